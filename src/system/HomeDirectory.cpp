@@ -1,0 +1,29 @@
+#include "system/HomeDirectory.h"
+
+#include <QDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace quorvel {
+
+QString homeDirectory()
+{
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty()) {
+        if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+            home = QString::fromLocal8Bit(entry->pw_dir);
+    }
+    while (home.size() > 1 && home.endsWith(QLatin1Char('/')))
+        home.chop(1);
+    return home;
+}
+
+QString homePath(const QString& relative)
+{
+    if (relative.startsWith(QLatin1Char('/')))
+        return homeDirectory() + relative;
+    return homeDirectory() + QLatin1Char('/') + relative;
+}
+
+} // namespace quorvel

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvel {
+
+// The user's home folder: $HOME when set, else the passwd entry. Every path under the
+// home folder is built from here so tests can run against a temporary HOME.
+QString homeDirectory();
+// homeDirectory() joined with a relative path ("/.claude/history.jsonl" style or without slash).
+QString homePath(const QString& relative);
+
+} // namespace quorvel
