@@ -8,8 +8,7 @@
 
 #include <cstdio>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     using namespace quorvel;
     if (!displayAvailable()) {
         std::fprintf(stderr, "quorvel: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");

@@ -12,8 +12,7 @@ namespace quorvel {
 namespace {
 int g_signalPipe[2] = {-1, -1};
 
-void onSignal(int signal)
-{
+void onSignal(int signal) {
     const char byte = static_cast<char>(signal);
     // Only async-signal-safe work here: hand the signal to the event loop.
     [[maybe_unused]] auto written = ::write(g_signalPipe[0], &byte, 1);
@@ -21,8 +20,7 @@ void onSignal(int signal)
 } // namespace
 
 QuitOnSignal::QuitOnSignal(QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return;
     m_notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
@@ -39,8 +37,7 @@ QuitOnSignal::QuitOnSignal(QObject* parent)
         ::sigaction(signal, &action, nullptr);
 }
 
-QuitOnSignal::~QuitOnSignal()
-{
+QuitOnSignal::~QuitOnSignal() {
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     for (int signal : {SIGTERM, SIGINT, SIGHUP})

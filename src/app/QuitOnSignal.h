@@ -8,8 +8,7 @@ namespace quorvel {
 
 // Turns SIGTERM, SIGINT and SIGHUP into QCoreApplication::quit() on the main thread,
 // so a session logout or `kill` still runs the normal shutdown (terminals ended, state saved).
-class QuitOnSignal : public QObject
-{
+class QuitOnSignal : public QObject {
     Q_OBJECT
 public:
     explicit QuitOnSignal(QObject* parent = nullptr);

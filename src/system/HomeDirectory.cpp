@@ -7,8 +7,7 @@
 
 namespace quorvel {
 
-QString homeDirectory()
-{
+QString homeDirectory() {
     QString home = qEnvironmentVariable("HOME");
     if (home.isEmpty()) {
         if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
@@ -19,8 +18,7 @@ QString homeDirectory()
     return home;
 }
 
-QString homePath(const QString& relative)
-{
+QString homePath(const QString& relative) {
     if (relative.startsWith(QLatin1Char('/')))
         return homeDirectory() + relative;
     return homeDirectory() + QLatin1Char('/') + relative;

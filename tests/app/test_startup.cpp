@@ -6,13 +6,11 @@
 using namespace quorvel::test;
 
 // The executable itself, started as a user would start it.
-class StartupTest : public QObject
-{
+class StartupTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void refusesToStartWithoutADisplay()
-    {
+    void refusesToStartWithoutADisplay() {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("DISPLAY");
@@ -26,8 +24,7 @@ private slots:
         QVERIFY(process.readAllStandardError().contains("no display"));
     }
 
-    void startsAndQuitsCleanlyOnSigterm()
-    {
+    void startsAndQuitsCleanlyOnSigterm() {
         QProcess process;
         process.start(qEnvironmentVariable("QUORVEL_BIN_DIR") + "/quorvel", {});
         QVERIFY(process.waitForStarted());

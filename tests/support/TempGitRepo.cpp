@@ -9,8 +9,7 @@
 namespace quorvel::test {
 
 int runProgram(const QString& program, const QStringList& arguments, const QString& directory, QString* out,
-               QString* err)
-{
+               QString* err) {
     QProcess process;
     process.setWorkingDirectory(directory);
     process.start(program, arguments);
@@ -24,8 +23,7 @@ int runProgram(const QString& program, const QStringList& arguments, const QStri
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-TempGitRepo::TempGitRepo()
-{
+TempGitRepo::TempGitRepo() {
     m_origin = m_root.path() + QStringLiteral("/origin.git");
     m_work = m_root.path() + QStringLiteral("/work");
     git({"init", "-q", "--bare", "-b", "main", m_origin}, m_root.path());
@@ -41,18 +39,16 @@ TempGitRepo::TempGitRepo()
     git({"remote", "set-head", "origin", "main"});
 }
 
-QString TempGitRepo::git(const QStringList& arguments, const QString& directory) const
-{
+QString TempGitRepo::git(const QStringList& arguments, const QString& directory) const {
     QString out, err;
-    const int status = runProgram(QStringLiteral("git"), arguments, directory.isEmpty() ? m_work : directory,
-                                  &out, &err);
+    const int status =
+        runProgram(QStringLiteral("git"), arguments, directory.isEmpty() ? m_work : directory, &out, &err);
     if (status != 0)
         qFatal("git %s failed (%d): %s", qPrintable(arguments.join(' ')), status, qPrintable(err));
     return out;
 }
 
-void TempGitRepo::write(const QString& relative, const QByteArray& contents) const
-{
+void TempGitRepo::write(const QString& relative, const QByteArray& contents) const {
     const QString target = m_work + QLatin1Char('/') + relative;
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile file(target);
@@ -61,16 +57,15 @@ void TempGitRepo::write(const QString& relative, const QByteArray& contents) con
     file.write(contents);
 }
 
-QString TempGitRepo::commitFile(const QString& relative, const QByteArray& contents, const QString& message) const
-{
+QString TempGitRepo::commitFile(const QString& relative, const QByteArray& contents,
+                                const QString& message) const {
     write(relative, contents);
     git({"add", "--", relative});
     git({"commit", "-q", "-m", message});
     return git({"rev-parse", "HEAD"}).trimmed();
 }
 
-QString TempGitRepo::cloneElsewhere(const QString& name) const
-{
+QString TempGitRepo::cloneElsewhere(const QString& name) const {
     const QString target = m_root.path() + QLatin1Char('/') + name;
     git({"clone", "-q", m_origin, target}, m_root.path());
     git({"config", "user.name", "Other User"}, target);

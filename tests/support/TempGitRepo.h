@@ -8,8 +8,7 @@ namespace quorvel::test {
 
 // A real git working copy in a temporary folder, cloned from a bare repository that
 // serves as its "origin". The working copy starts with one commit on "main", pushed.
-class TempGitRepo
-{
+class TempGitRepo {
 public:
     TempGitRepo();
 

@@ -7,11 +7,11 @@
 namespace quorvel::test {
 
 namespace {
-const QByteArray kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"};
+const QByteArray kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "XDG_STATE_HOME"};
 }
 
-TempHome::TempHome()
-{
+TempHome::TempHome() {
     for (const QByteArray& name : kVariables)
         m_saved.insert(name, qgetenv(name.constData()));
     const QString root = m_root.path();
@@ -28,8 +28,7 @@ TempHome::TempHome()
     }
 }
 
-TempHome::~TempHome()
-{
+TempHome::~TempHome() {
     for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
         if (it.value().isEmpty())
             qunsetenv(it.key().constData());
@@ -38,13 +37,11 @@ TempHome::~TempHome()
     }
 }
 
-QString TempHome::filePath(const QString& relative) const
-{
+QString TempHome::filePath(const QString& relative) const {
     return m_home + QLatin1Char('/') + relative;
 }
 
-QString TempHome::write(const QString& relative, const QByteArray& contents) const
-{
+QString TempHome::write(const QString& relative, const QByteArray& contents) const {
     const QString target = filePath(relative);
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile file(target);
@@ -54,8 +51,7 @@ QString TempHome::write(const QString& relative, const QByteArray& contents) con
     return target;
 }
 
-QByteArray TempHome::read(const QString& relative) const
-{
+QByteArray TempHome::read(const QString& relative) const {
     QFile file(filePath(relative));
     if (!file.open(QIODevice::ReadOnly))
         return {};

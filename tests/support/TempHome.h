@@ -9,8 +9,7 @@ namespace quorvel::test {
 
 // A throwaway HOME with its own XDG folders, active while the object lives.
 // The previous environment comes back when it is destroyed.
-class TempHome
-{
+class TempHome {
 public:
     TempHome();
     ~TempHome();
