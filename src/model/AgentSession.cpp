@@ -1,0 +1,52 @@
+#include "model/AgentSession.h"
+
+namespace quorvel {
+
+namespace {
+
+// Absent and present-but-empty must hash apart, so a presence mark goes first.
+size_t hashOptional(const std::optional<QString>& value, size_t seed) noexcept {
+    seed = qHashMulti(seed, value.has_value());
+    return value ? qHash(*value, seed) : seed;
+}
+
+} // namespace
+
+size_t qHash(const AgentSession& session, size_t seed) noexcept {
+    seed = qHashMulti(seed, session.id, session.projectPath, session.displayText, session.startedAt,
+                      session.lastActive, session.state, session.provider);
+    seed = hashOptional(session.customName, seed);
+    seed = hashOptional(session.sessionMemoryTitle, seed);
+    seed = hashOptional(session.firstUserMessage, seed);
+    seed = hashOptional(session.workingDirectory, seed);
+    return hashOptional(session.rolloutFilePath, seed);
+}
+
+QString projectDirectoryName(const QString& path) {
+    QString name = path;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name.replace(QLatin1Char(' '), QLatin1Char('-'));
+    return name;
+}
+
+bool isSafePathComponent(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+std::optional<QString> AgentSession::transcriptPath(const QString& home) const {
+    switch (provider) {
+    case Provider::claude: {
+        const QString folder = projectDirectoryName(projectPath);
+        if (!isSafePathComponent(folder) || !isSafePathComponent(id))
+            return std::nullopt;
+        return home + QStringLiteral("/.claude/projects/") + folder + QLatin1Char('/') + id +
+               QStringLiteral(".jsonl");
+    }
+    case Provider::codex:
+        return rolloutFilePath.value_or(home + QStringLiteral("/.codex/sessions"));
+    }
+    return std::nullopt;
+}
+
+} // namespace quorvel

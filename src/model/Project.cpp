@@ -1,0 +1,46 @@
+#include "model/Project.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+
+QList<AgentSession> sessionsOf(const QList<AgentSession>& sessions, Provider provider) {
+    QList<AgentSession> kept;
+    for (const AgentSession& session : sessions) {
+        if (session.provider == provider)
+            kept.append(session);
+    }
+    return kept;
+}
+
+} // namespace
+
+bool Workspace::hasRunningSession() const {
+    return std::any_of(sessions.cbegin(), sessions.cend(),
+                       [](const AgentSession& s) { return s.state == SessionState::running; });
+}
+
+size_t qHash(const Workspace& workspace, size_t seed) noexcept {
+    seed = qHashMulti(seed, workspace.id, workspace.name, workspace.path, workspace.isMain,
+                      workspace.currentBranch.has_value());
+    if (workspace.currentBranch)
+        seed = qHash(*workspace.currentBranch, seed);
+    seed = ::qHash(workspace.sessions.size(), seed);
+    for (const AgentSession& session : workspace.sessions)
+        seed = qHash(session, seed);
+    return seed;
+}
+
+std::optional<Project> Project::filteredByProvider(Provider provider) const {
+    QList<AgentSession> kept = sessionsOf(sessions, provider);
+    if (kept.isEmpty())
+        return std::nullopt;
+    Project narrowed{id, path, std::move(kept), workspaces};
+    for (Workspace& workspace : narrowed.workspaces)
+        workspace.sessions = sessionsOf(workspace.sessions, provider);
+    return narrowed;
+}
+
+} // namespace quorvel
