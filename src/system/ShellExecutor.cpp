@@ -1,0 +1,150 @@
+#include "system/ShellExecutor.h"
+
+#include "model/ShellQuoting.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringDecoder>
+
+#include <coroutine>
+#include <memory>
+#include <utility>
+
+namespace quorvel {
+
+namespace {
+
+struct ProcessOutcome {
+    bool launched = false;
+    QString launchError;
+    int exitStatus = 0;
+    QByteArray standardOutput;
+    QByteArray standardError;
+};
+
+// Shared between the process's signal handlers and the waiting coroutine.
+struct RunState {
+    bool done = false;
+    ProcessOutcome outcome;
+    std::coroutine_handle<> waiter;
+
+    void finish(ProcessOutcome result) {
+        if (done)
+            return;
+        done = true;
+        outcome = std::move(result);
+        if (auto handle = std::exchange(waiter, {})) {
+            // Resume from the event loop, not from inside QProcess's own signal emission.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        }
+    }
+};
+
+struct RunAwaiter {
+    std::shared_ptr<RunState> state;
+
+    bool await_ready() const noexcept { return state->done; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
+    ProcessOutcome await_resume() { return std::move(state->outcome); }
+};
+
+// Starts the child. The QProcess has no parent and deletes itself once the child has exited
+// (or failed to start), so nothing the caller does can kill a running child.
+RunAwaiter startChild(const QString& program, const QStringList& arguments,
+                      const std::optional<QString>& directory, const QProcessEnvironment& environment) {
+    auto state = std::make_shared<RunState>();
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessEnvironment(environment);
+    if (directory)
+        process->setWorkingDirectory(*directory);
+
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [state, process](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         ProcessOutcome outcome;
+                         outcome.launched = false;
+                         outcome.launchError = process->errorString();
+                         process->deleteLater();
+                         state->finish(std::move(outcome));
+                     });
+    QObject::connect(process, &QProcess::finished, process,
+                     [state, process](int exitCode, QProcess::ExitStatus) {
+                         ProcessOutcome outcome;
+                         outcome.launched = true;
+                         // For a child killed by a signal Qt reports the signal number here.
+                         outcome.exitStatus = exitCode;
+                         outcome.standardOutput = process->readAllStandardOutput();
+                         outcome.standardError = process->readAllStandardError();
+                         process->deleteLater();
+                         state->finish(std::move(outcome));
+                     });
+    process->start();
+    return RunAwaiter{state};
+}
+
+std::optional<QString> strictUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QCoro::Task<QByteArray> runChecked(QString program, QStringList arguments, std::optional<QString> directory,
+                                   QProcessEnvironment environment) {
+    ProcessOutcome outcome = co_await startChild(program, arguments, directory, environment);
+    if (!outcome.launched)
+        throw ShellError::launchFailed(program, outcome.launchError);
+    if (outcome.exitStatus != 0) {
+        throw ShellError::nonZeroExit(
+            outcome.exitStatus, strictUtf8(outcome.standardError).value_or(QStringLiteral("Unknown error")));
+    }
+    co_return outcome.standardOutput;
+}
+
+QProcessEnvironment mergedEnvironment(const QProcessEnvironment& extra) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QStringList keys = extra.keys();
+    for (const QString& key : keys)
+        environment.insert(key, extra.value(key));
+    return environment;
+}
+
+} // namespace
+
+QString ShellExecutor::decodeOutput(const QByteArray& bytes) {
+    return strictUtf8(bytes).value_or(QString()).trimmed();
+}
+
+QCoro::Task<QString> ShellExecutor::run(QString commandLine, std::optional<QString> directory) {
+    const QString script =
+        directory ? QStringLiteral("cd ") + shellQuoted(*directory) + QStringLiteral(" && ") + commandLine
+                  : commandLine;
+    // (built before the co_await: GCC mishandles braced lists inside coroutine expressions)
+    const QStringList arguments{QStringLiteral("-c"), script};
+    const QByteArray output = co_await runChecked(QStringLiteral("/bin/bash"), arguments, std::nullopt,
+                                                  QProcessEnvironment::systemEnvironment());
+    co_return decodeOutput(output);
+}
+
+QCoro::Task<QString> ShellExecutor::runProgram(QString program, QStringList arguments,
+                                               std::optional<QString> directory,
+                                               QProcessEnvironment extraEnvironment) {
+    const QByteArray output =
+        co_await runChecked(program, arguments, directory, mergedEnvironment(extraEnvironment));
+    co_return decodeOutput(output);
+}
+
+QCoro::Task<QByteArray> ShellExecutor::runProgramBytes(QString program, QStringList arguments,
+                                                       std::optional<QString> directory,
+                                                       QProcessEnvironment extraEnvironment) {
+    co_return co_await runChecked(program, arguments, directory, mergedEnvironment(extraEnvironment));
+}
+
+} // namespace quorvel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "system/ShellError.h"
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace quorvel {
+
+// Runs child processes without blocking the calling (main) thread. Each run owns its process
+// until the child exits; both output streams are read while it runs, so a child that writes
+// more than a pipe holds never stalls. A cancelled or abandoned caller never kills the child.
+//
+// Success gives the standard output; a status other than 0 throws ShellError::nonZeroExit with
+// the status and the standard error; a program that cannot start throws ShellError::launchFailed.
+class ShellExecutor {
+public:
+    // Runs `commandLine` with "/bin/bash -c". With a directory (an empty one included) the
+    // command line becomes "cd <quoted directory> && <commandLine>", so it runs only when the
+    // directory can be entered. Returns standard output decoded as UTF-8 (empty when it is not
+    // valid UTF-8), trimmed of white space and line breaks at both ends.
+    static QCoro::Task<QString> run(QString commandLine, std::optional<QString> directory = std::nullopt);
+
+    // Runs `program` with `arguments` directly, no shell involved: for fixed tools such as git,
+    // so that no outside text is ever parsed by a shell. The child gets the application's
+    // environment plus `extraEnvironment`, runs in `directory` when one is given, and reads
+    // nothing from standard input. Same result and errors as run(); a directory that does not
+    // exist makes the launch fail.
+    static QCoro::Task<QString> runProgram(QString program, QStringList arguments,
+                                           std::optional<QString> directory = std::nullopt,
+                                           QProcessEnvironment extraEnvironment = {});
+
+    // As runProgram(), but gives the standard output untouched (for NUL-separated output).
+    static QCoro::Task<QByteArray> runProgramBytes(QString program, QStringList arguments,
+                                                   std::optional<QString> directory = std::nullopt,
+                                                   QProcessEnvironment extraEnvironment = {});
+
+    // The text ShellExecutor makes of a child's standard output: strict UTF-8, trimmed.
+    static QString decodeOutput(const QByteArray& bytes);
+};
+
+} // namespace quorvel
