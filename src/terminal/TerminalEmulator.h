@@ -1,0 +1,116 @@
+#pragma once
+
+#include "terminal/TerminalScrollback.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+#include <vterm.h>
+
+namespace quorvel {
+
+// The terminal's state without any drawing: libvterm's screen, our own scrollback, and what
+// programs set through escape sequences (title, current directory, modes). Lines are numbered
+// over the whole buffer: the scrollback first (0 = oldest kept line), then the screen rows.
+class TerminalEmulator {
+public:
+    TerminalEmulator(int rows, int columns, int scrollbackLines);
+    ~TerminalEmulator();
+    TerminalEmulator(const TerminalEmulator&) = delete;
+    TerminalEmulator& operator=(const TerminalEmulator&) = delete;
+
+    // Program output.
+    void feed(const char* data, size_t length);
+    void feed(const QByteArray& bytes) { feed(bytes.constData(), static_cast<size_t>(bytes.size())); }
+    void resize(int rows, int columns);
+
+    int rows() const { return m_rows; }
+    int columns() const { return m_columns; }
+    TerminalScrollback& scrollback() { return m_scrollback; }
+    const TerminalScrollback& scrollback() const { return m_scrollback; }
+    int lineCount() const { return m_scrollback.count() + m_rows; }
+    // Line `index` of the buffer as columns() cells (a wide character's right half has
+    // chars[0] == 0xFFFFFFFF).
+    void line(int index, std::vector<VTermScreenCell>& cells) const;
+    // The text of a line, trailing blanks removed.
+    QString lineText(int index) const;
+    // The screen row's text (row 0 = top of the screen).
+    QString screenText(int row) const { return lineText(m_scrollback.count() + row); }
+    // Text from (line, column) up to and including (line, column), lines joined by "\n".
+    QString text(int fromLine, int fromColumn, int toLine, int toColumn) const;
+    // Lines pushed into the scrollback since the last call (to keep a scrolled-back view still).
+    int takePushedLines();
+
+    VTermPos cursor() const { return m_cursor; }
+    bool cursorVisible() const { return m_cursorVisible; }
+    bool cursorBlinks() const { return m_cursorBlink; }
+    int cursorShape() const { return m_cursorShape; }
+    bool altScreen() const { return m_altScreen; }
+    int mouseMode() const { return m_mouseMode; }
+    bool reverseVideo() const { return m_reverseVideo; }
+    QString title() const { return m_title; }
+    std::optional<QString> currentDirectory() const { return m_directory; }
+
+    // Input, encoded the way the running program asked for (cursor keys, bracketed paste,
+    // mouse protocol, focus events) and handed to onOutput.
+    void key(VTermKey key, VTermModifier modifiers);
+    void character(uint32_t codePoint, VTermModifier modifiers);
+    void startPaste();
+    void endPaste();
+    void mouseMove(int row, int column, VTermModifier modifiers);
+    void mouseButton(int button, bool pressed, VTermModifier modifiers);
+    void focusIn();
+    void focusOut();
+    // Bytes typed as they are (text, control characters).
+    void sendBytes(const QByteArray& bytes);
+
+    // Bytes for the program (keys, replies to queries).
+    std::function<void(const char* data, size_t length)> onOutput;
+    // Something visible changed (screen, cursor, modes).
+    std::function<void()> onChanged;
+    std::function<void(const QString& title)> onTitleChanged;
+    std::function<void(const std::optional<QString>& directory)> onDirectoryChanged;
+    std::function<void()> onBell;
+
+    // Reads one operating-system command (OSC 0/2 title, OSC 7 directory); public for tests.
+    void handleOsc(const QByteArray& command);
+
+private:
+    static int damageCallback(VTermRect rect, void* user);
+    static int moveCursorCallback(VTermPos pos, VTermPos old, int visible, void* user);
+    static int propertyCallback(VTermProp prop, VTermValue* value, void* user);
+    static int bellCallback(void* user);
+    static int pushLineCallback(int columns, const VTermScreenCell* cells, void* user);
+    static int popLineCallback(int columns, VTermScreenCell* cells, void* user);
+    static void outputCallback(const char* data, size_t length, void* user);
+    void scanOsc(const char* data, size_t length);
+
+    VTerm* m_vterm = nullptr;
+    VTermScreen* m_screen = nullptr;
+    VTermState* m_state = nullptr;
+    TerminalScrollback m_scrollback;
+    int m_rows;
+    int m_columns;
+    int m_pushed = 0;
+    bool m_changed = false;
+
+    VTermPos m_cursor{0, 0};
+    bool m_cursorVisible = true;
+    bool m_cursorBlink = true;
+    int m_cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
+    bool m_altScreen = false;
+    int m_mouseMode = VTERM_PROP_MOUSE_NONE;
+    bool m_reverseVideo = false;
+    QString m_title;
+    std::optional<QString> m_directory;
+
+    // OSC sequences are read here as well: libvterm 0.1.4 loses those split across writes.
+    enum class OscState { Text, Escape, Command, CommandEscape };
+    OscState m_oscState = OscState::Text;
+    QByteArray m_osc;
+};
+
+} // namespace quorvel

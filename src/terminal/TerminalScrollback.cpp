@@ -1,0 +1,266 @@
+#include "terminal/TerminalScrollback.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorvel {
+
+namespace {
+
+// Line layout: u16 cell count, u16 run count, runs, then the cells' characters.
+// Run: u16 first cell, u16 attributes, 4 bytes foreground, 4 bytes background.
+// Characters: UTF-8 per cell; kWide before a double-width cell (its right half is implied),
+// kCombining before each further code point of the same cell; an empty cell is a space.
+constexpr unsigned char kWide = 0xFE;
+constexpr unsigned char kCombining = 0xFF;
+constexpr size_t kHeader = 4;
+constexpr size_t kRun = 12;
+
+uint16_t packAttributes(const VTermScreenCellAttrs& a) {
+    return static_cast<uint16_t>(a.bold | (a.underline << 1) | (a.italic << 3) | (a.blink << 4) |
+                                 (a.reverse << 5) | (a.strike << 6) | (a.font << 7) | (a.dwl << 11) |
+                                 (a.dhl << 12));
+}
+
+VTermScreenCellAttrs unpackAttributes(uint16_t bits) {
+    VTermScreenCellAttrs a{};
+    a.bold = bits & 1;
+    a.underline = (bits >> 1) & 3;
+    a.italic = (bits >> 3) & 1;
+    a.blink = (bits >> 4) & 1;
+    a.reverse = (bits >> 5) & 1;
+    a.strike = (bits >> 6) & 1;
+    a.font = (bits >> 7) & 15;
+    a.dwl = (bits >> 11) & 1;
+    a.dhl = (bits >> 12) & 3;
+    return a;
+}
+
+void putU16(std::string& out, size_t at, uint16_t value) {
+    out[at] = static_cast<char>(value & 0xff);
+    out[at + 1] = static_cast<char>(value >> 8);
+}
+
+uint16_t getU16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+void appendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | ((c >> 18) & 0x07)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+uint32_t readUtf8(const unsigned char*& p, const unsigned char* end) {
+    const unsigned char lead = *p++;
+    if (lead < 0x80)
+        return lead;
+    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    uint32_t c = lead & (lead >= 0xF0 ? 0x07 : lead >= 0xE0 ? 0x0F : 0x1F);
+    while (extra-- > 0 && p < end)
+        c = (c << 6) | (*p++ & 0x3F);
+    return c;
+}
+
+bool sameStyle(const VTermScreenCell& a, const VTermScreenCell& b) {
+    return std::memcmp(&a.attrs, &b.attrs, sizeof a.attrs) == 0 && std::memcmp(&a.fg, &b.fg, 4) == 0 &&
+           std::memcmp(&a.bg, &b.bg, 4) == 0;
+}
+
+bool isBlank(const VTermScreenCell& cell) {
+    return (cell.chars[0] == 0 || cell.chars[0] == ' ') && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) &&
+           !cell.attrs.reverse && !cell.attrs.underline && !cell.attrs.strike;
+}
+
+} // namespace
+
+TerminalScrollback::TerminalScrollback(int limit)
+    : m_limit(std::max(limit, 0)) {}
+
+void TerminalScrollback::blankCell(VTermScreenCell& cell) {
+    std::memset(&cell, 0, sizeof cell);
+    cell.width = 1;
+    cell.fg.type = VTERM_COLOR_DEFAULT_FG;
+    cell.bg.type = VTERM_COLOR_DEFAULT_BG;
+}
+
+void TerminalScrollback::setLimit(int limit) {
+    m_limit = std::max(limit, 0);
+    while (m_lines.size() > static_cast<size_t>(m_limit)) {
+        m_lines.pop_front();
+        ++m_dropped;
+    }
+    m_lines.shrink_to_fit();
+}
+
+void TerminalScrollback::clear() {
+    m_dropped += m_lines.size();
+    m_lines.clear();
+    m_lines.shrink_to_fit();
+}
+
+void TerminalScrollback::push(int columns, const VTermScreenCell* cells) {
+    if (m_limit == 0)
+        return;
+    std::string line;
+    if (m_lines.size() >= static_cast<size_t>(m_limit)) {
+        // Full: the oldest line's storage takes the new one.
+        line = std::move(m_lines.front());
+        m_lines.pop_front();
+        ++m_dropped;
+    }
+    encode(columns, cells, line);
+    m_lines.push_back(std::move(line));
+}
+
+bool TerminalScrollback::pop(int columns, VTermScreenCell* cells) {
+    if (m_lines.empty())
+        return false;
+    decode(m_lines.back(), columns, cells);
+    m_lines.pop_back();
+    return true;
+}
+
+void TerminalScrollback::line(int index, int columns, VTermScreenCell* cells) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_lines.size()) {
+        for (int i = 0; i < columns; ++i)
+            blankCell(cells[i]);
+        return;
+    }
+    decode(m_lines[static_cast<size_t>(index)], columns, cells);
+}
+
+size_t TerminalScrollback::storedBytes() const {
+    size_t bytes = m_lines.size() * sizeof(std::string);
+    for (const std::string& line : m_lines) {
+        if (line.capacity() > 15)
+            bytes += line.capacity() + 1;
+    }
+    return bytes;
+}
+
+void TerminalScrollback::encode(int columns, const VTermScreenCell* cells, std::string& out) {
+    int used = columns;
+    while (used > 0 && isBlank(cells[used - 1]))
+        --used;
+    // A wide cell's right half is never the last kept cell.
+    if (used > 0 && cells[used - 1].chars[0] == static_cast<uint32_t>(-1) && used < columns)
+        ++used;
+
+    out.clear();
+    out.resize(kHeader);
+    uint16_t runs = 0;
+    for (int i = 0; i < used; ++i) {
+        if (i > 0 && sameStyle(cells[i], cells[i - 1]))
+            continue;
+        const size_t at = out.size();
+        out.resize(at + kRun);
+        putU16(out, at, static_cast<uint16_t>(i));
+        putU16(out, at + 2, packAttributes(cells[i].attrs));
+        std::memcpy(&out[at + 4], &cells[i].fg, 4);
+        std::memcpy(&out[at + 8], &cells[i].bg, 4);
+        ++runs;
+    }
+    for (int i = 0; i < used; ++i) {
+        const VTermScreenCell& cell = cells[i];
+        const uint32_t first = cell.chars[0];
+        if (first == static_cast<uint32_t>(-1))
+            continue;
+        if (cell.width == 2)
+            out.push_back(static_cast<char>(kWide));
+        if (first == 0) {
+            out.push_back(' ');
+            continue;
+        }
+        if (first < 0x80)
+            out.push_back(static_cast<char>(first));
+        else
+            appendUtf8(out, first);
+        for (int k = 1; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k) {
+            out.push_back(static_cast<char>(kCombining));
+            appendUtf8(out, cell.chars[k]);
+        }
+    }
+    putU16(out, 0, static_cast<uint16_t>(used));
+    putU16(out, 2, runs);
+    if (out.capacity() > 2 * out.size() + 32)
+        out.shrink_to_fit();
+}
+
+void TerminalScrollback::decode(const std::string& line, int columns, VTermScreenCell* cells) {
+    for (int i = 0; i < columns; ++i)
+        blankCell(cells[i]);
+    if (line.size() < kHeader)
+        return;
+    const auto* data = reinterpret_cast<const unsigned char*>(line.data());
+    const int used = getU16(data);
+    const int runs = getU16(data + 2);
+    const unsigned char* runData = data + kHeader;
+    const unsigned char* p = runData + static_cast<size_t>(runs) * kRun;
+    const unsigned char* end = data + line.size();
+
+    int run = -1;
+    int nextRunStart = runs > 0 ? getU16(runData) : used;
+    VTermScreenCellAttrs attrs{};
+    VTermColor fg{}, bg{};
+    fg.type = VTERM_COLOR_DEFAULT_FG;
+    bg.type = VTERM_COLOR_DEFAULT_BG;
+    int column = 0;
+    while (column < used && p < end) {
+        while (column >= nextRunStart && run + 1 < runs) {
+            ++run;
+            const unsigned char* r = runData + static_cast<size_t>(run) * kRun;
+            attrs = unpackAttributes(getU16(r + 2));
+            std::memcpy(&fg, r + 4, 4);
+            std::memcpy(&bg, r + 8, 4);
+            nextRunStart = run + 1 < runs ? getU16(r + kRun) : used;
+        }
+        bool wide = false;
+        if (*p == kWide) {
+            wide = true;
+            ++p;
+        }
+        const uint32_t first = readUtf8(p, end);
+        int k = 1;
+        uint32_t extra[VTERM_MAX_CHARS_PER_CELL] = {};
+        while (p < end && *p == kCombining && k < VTERM_MAX_CHARS_PER_CELL) {
+            ++p;
+            extra[k++] = readUtf8(p, end);
+        }
+        if (column >= columns)
+            break;
+        VTermScreenCell& cell = cells[column];
+        cell.chars[0] = first;
+        for (int i = 1; i < k; ++i)
+            cell.chars[i] = extra[i];
+        cell.attrs = attrs;
+        cell.fg = fg;
+        cell.bg = bg;
+        cell.width = wide ? 2 : 1;
+        ++column;
+        if (wide) {
+            if (column < columns) {
+                VTermScreenCell& right = cells[column];
+                right.chars[0] = static_cast<uint32_t>(-1);
+                right.attrs = attrs;
+                right.fg = fg;
+                right.bg = bg;
+            }
+            ++column;
+        }
+    }
+}
+
+} // namespace quorvel

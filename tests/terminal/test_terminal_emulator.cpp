@@ -1,0 +1,218 @@
+#include "terminal/TerminalEmulator.h"
+#include "terminal/TerminalKeyEncoder.h"
+
+#include <QtTest>
+
+using namespace quorvel;
+
+namespace {
+
+// Everything the emulator sends towards the program.
+struct Capture {
+    QByteArray bytes;
+    explicit Capture(TerminalEmulator& emulator) {
+        emulator.onOutput = [this](const char* data, size_t length) {
+            bytes.append(data, static_cast<qsizetype>(length));
+        };
+    }
+};
+
+VTermScreenCell cellAt(const TerminalEmulator& emulator, int line, int column) {
+    std::vector<VTermScreenCell> cells;
+    emulator.line(line, cells);
+    return cells[static_cast<size_t>(column)];
+}
+
+} // namespace
+
+class TerminalEmulatorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Lines that scroll off keep their characters and styles in the history.
+    void scrollbackKeepsTextAndStyles() {
+        TerminalEmulator emulator(3, 20, 100);
+        emulator.feed(
+            "\x1b[1;31mred\x1b[0m \x1b[38;2;1;2;3mrgb\x1b[0m \xe4\xb8\xad\xe6\x96\x87 e\xcc\x81!\r\n");
+        emulator.feed("\x1b[7mrev\x1b[0m \x1b[4;3munder\x1b[0m\r\n");
+        for (int i = 0; i < 5; ++i)
+            emulator.feed(QByteArray("filler ") + QByteArray::number(i) + "\r\n");
+
+        QCOMPARE(emulator.scrollback().count(), 5);
+        QCOMPARE(emulator.lineText(0), QString::fromUtf8("red rgb 中文 e\xcc\x81!"));
+        QCOMPARE(emulator.lineText(1), QStringLiteral("rev under"));
+
+        const VTermScreenCell red = cellAt(emulator, 0, 0);
+        QVERIFY(red.attrs.bold);
+        QVERIFY(VTERM_COLOR_IS_INDEXED(&red.fg));
+        QVERIFY(red.fg.indexed.idx == 1 || red.fg.indexed.idx == 9); // bold may brighten
+        const VTermScreenCell rgb = cellAt(emulator, 0, 4);
+        QVERIFY(VTERM_COLOR_IS_RGB(&rgb.fg));
+        QCOMPARE(int(rgb.fg.rgb.blue), 3);
+        const VTermScreenCell wide = cellAt(emulator, 0, 8);
+        QCOMPARE(int(wide.width), 2);
+        QCOMPARE(wide.chars[0], uint32_t(0x4E2D));
+        QCOMPARE(cellAt(emulator, 0, 9).chars[0], uint32_t(-1));
+        const VTermScreenCell combined = cellAt(emulator, 0, 13);
+        QCOMPARE(combined.chars[0], uint32_t('e'));
+        QCOMPARE(combined.chars[1], uint32_t(0x301));
+        QVERIFY(cellAt(emulator, 1, 0).attrs.reverse);
+        QVERIFY(!cellAt(emulator, 1, 3).attrs.reverse);
+        QVERIFY(cellAt(emulator, 1, 4).attrs.underline);
+        QVERIFY(cellAt(emulator, 1, 4).attrs.italic);
+        const VTermScreenCell blank = cellAt(emulator, 1, 15);
+        QVERIFY(VTERM_COLOR_IS_DEFAULT_BG(&blank.bg));
+    }
+
+    void scrollbackIsBoundedAndShrinks() {
+        TerminalEmulator emulator(2, 10, 5);
+        for (int i = 0; i < 20; ++i)
+            emulator.feed("line " + QByteArray::number(i) + "\r\n");
+        // 20 lines and a cursor line: 19 scrolled off, 5 kept (14..18), 19 on screen.
+        QCOMPARE(emulator.scrollback().count(), 5);
+        QCOMPARE(emulator.lineText(0), QStringLiteral("line 14"));
+        QCOMPARE(emulator.screenText(0), QStringLiteral("line 19"));
+        QCOMPARE(emulator.scrollback().droppedCount(), uint64_t(14));
+
+        emulator.scrollback().setLimit(2);
+        QCOMPARE(emulator.scrollback().count(), 2);
+        QCOMPARE(emulator.lineText(0), QStringLiteral("line 17"));
+        emulator.scrollback().setLimit(0);
+        emulator.feed("more\r\n");
+        QCOMPARE(emulator.scrollback().count(), 0);
+    }
+
+    // Growing the screen brings history back onto it; shrinking pushes it out again.
+    void resizeMovesLinesBetweenScreenAndHistory() {
+        TerminalEmulator emulator(4, 12, 100);
+        for (int i = 0; i < 10; ++i)
+            emulator.feed("row " + QByteArray::number(i) + (i < 9 ? "\r\n" : ""));
+        QCOMPARE(emulator.scrollback().count(), 6);
+        emulator.resize(8, 12);
+        QCOMPARE(emulator.scrollback().count(), 2);
+        QCOMPARE(emulator.screenText(0), QStringLiteral("row 2"));
+        QCOMPARE(emulator.screenText(7), QStringLiteral("row 9"));
+        QCOMPARE(emulator.cursor().row, 7);
+        emulator.resize(3, 12);
+        QCOMPARE(emulator.screenText(2), QStringLiteral("row 9"));
+        QCOMPARE(emulator.lineText(emulator.scrollback().count() - 1), QStringLiteral("row 6"));
+    }
+
+    void alternateScreenKeepsHistoryOut() {
+        TerminalEmulator emulator(3, 10, 100);
+        emulator.feed("a\r\nb\r\nc\r\nd");
+        const int before = emulator.scrollback().count();
+        emulator.feed("\x1b[?1049h");
+        QVERIFY(emulator.altScreen());
+        for (int i = 0; i < 10; ++i)
+            emulator.feed("x\r\n");
+        QCOMPARE(emulator.scrollback().count(), before);
+        emulator.feed("\x1b[?1049l");
+        QVERIFY(!emulator.altScreen());
+        QCOMPARE(emulator.screenText(2), QStringLiteral("d"));
+    }
+
+    // The title and the current directory survive being split anywhere between reads.
+    void titleAndDirectoryAcrossSplitWrites() {
+        const QByteArray stream =
+            "before\x1b]2;Build \xe2\x9c\x93 done\x07mid\x1b]7;file://host/tmp/a%20b\x1b\\after"
+            "\x1b]0;second\x1b\\";
+        for (int split = 1; split < stream.size(); ++split) {
+            TerminalEmulator emulator(3, 40, 10);
+            QStringList titles;
+            std::optional<QString> directory;
+            emulator.onTitleChanged = [&](const QString& title) { titles << title; };
+            emulator.onDirectoryChanged = [&](const std::optional<QString>& d) { directory = d; };
+            emulator.feed(stream.left(split));
+            emulator.feed(stream.mid(split));
+            QCOMPARE(titles, QStringList({QStringLiteral("Build ✓ done"), QStringLiteral("second")}));
+            QCOMPARE(directory, std::optional<QString>(QStringLiteral("/tmp/a b")));
+            QCOMPARE(emulator.screenText(0), QStringLiteral("beforemidafter"));
+        }
+    }
+
+    void directoryThatIsNoFileUrlIsNone() {
+        TerminalEmulator emulator(3, 40, 10);
+        emulator.feed("\x1b]7;file://host/home/me\x07");
+        QCOMPARE(emulator.currentDirectory(), std::optional<QString>(QStringLiteral("/home/me")));
+        emulator.feed("\x1b]7;http://host/x\x07");
+        QCOMPARE(emulator.currentDirectory(), std::nullopt);
+    }
+
+    void keyEncoding_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("applicationCursor");
+        QTest::addColumn<QByteArray>("expected");
+        const int none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier,
+                  alt = Qt::AltModifier;
+        QTest::newRow("letter") << int(Qt::Key_A) << none << "a" << false << QByteArray("a");
+        QTest::newRow("utf-8 text") << int(Qt::Key_unknown) << none << "é中" << false << QByteArray("é中");
+        QTest::newRow("enter") << int(Qt::Key_Return) << none << "\r" << false << QByteArray("\r");
+        QTest::newRow("shift+enter") << int(Qt::Key_Return) << shift << "\r" << false
+                                     << QByteArray("\x1b[13;2u");
+        QTest::newRow("tab") << int(Qt::Key_Tab) << none << "\t" << false << QByteArray("\t");
+        QTest::newRow("backtab") << int(Qt::Key_Backtab) << shift << "" << false << QByteArray("\x1b[Z");
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << "\b" << false << QByteArray("\x7f");
+        QTest::newRow("ctrl+backspace")
+            << int(Qt::Key_Backspace) << ctrl << "" << false << QByteArray("\x08");
+        QTest::newRow("alt+backspace")
+            << int(Qt::Key_Backspace) << alt << "" << false << QByteArray("\x1b\x7f");
+        QTest::newRow("escape") << int(Qt::Key_Escape) << none << "\x1b" << false << QByteArray("\x1b");
+        QTest::newRow("up") << int(Qt::Key_Up) << none << "" << false << QByteArray("\x1b[A");
+        QTest::newRow("up, application mode")
+            << int(Qt::Key_Up) << none << "" << true << QByteArray("\x1bOA");
+        QTest::newRow("ctrl+left") << int(Qt::Key_Left) << ctrl << "" << false << QByteArray("\x1b[1;5D");
+        QTest::newRow("shift+right") << int(Qt::Key_Right) << shift << "" << true << QByteArray("\x1b[1;2C");
+        QTest::newRow("alt+down") << int(Qt::Key_Down) << alt << "" << false << QByteArray("\x1b[1;3B");
+        QTest::newRow("home") << int(Qt::Key_Home) << none << "" << false << QByteArray("\x1b[H");
+        QTest::newRow("end, application mode")
+            << int(Qt::Key_End) << none << "" << true << QByteArray("\x1bOF");
+        QTest::newRow("page up") << int(Qt::Key_PageUp) << none << "" << false << QByteArray("\x1b[5~");
+        QTest::newRow("ctrl+page down")
+            << int(Qt::Key_PageDown) << ctrl << "" << false << QByteArray("\x1b[6;5~");
+        QTest::newRow("insert") << int(Qt::Key_Insert) << none << "" << false << QByteArray("\x1b[2~");
+        QTest::newRow("delete") << int(Qt::Key_Delete) << none << "" << false << QByteArray("\x1b[3~");
+        QTest::newRow("shift+delete")
+            << int(Qt::Key_Delete) << shift << "" << false << QByteArray("\x1b[3;2~");
+        QTest::newRow("f1") << int(Qt::Key_F1) << none << "" << false << QByteArray("\x1bOP");
+        QTest::newRow("ctrl+f1") << int(Qt::Key_F1) << ctrl << "" << false << QByteArray("\x1b[1;5P");
+        QTest::newRow("f5") << int(Qt::Key_F5) << none << "" << false << QByteArray("\x1b[15~");
+        QTest::newRow("shift+f5") << int(Qt::Key_F5) << shift << "" << false << QByteArray("\x1b[15;2~");
+        QTest::newRow("f12") << int(Qt::Key_F12) << none << "" << false << QByteArray("\x1b[24~");
+        QTest::newRow("ctrl+c") << int(Qt::Key_C) << ctrl << "\x03" << false << QByteArray("\x03");
+        QTest::newRow("ctrl+shift+a")
+            << int(Qt::Key_A) << (ctrl | shift) << "" << false << QByteArray("\x01");
+        QTest::newRow("ctrl+space") << int(Qt::Key_Space) << ctrl << "" << false << QByteArray("\x00", 1);
+        QTest::newRow("ctrl+[") << int(Qt::Key_BracketLeft) << ctrl << "" << false << QByteArray("\x1b");
+        QTest::newRow("ctrl+\\") << int(Qt::Key_Backslash) << ctrl << "" << false << QByteArray("\x1c");
+        QTest::newRow("ctrl+/") << int(Qt::Key_Slash) << ctrl << "" << false << QByteArray("\x1f");
+        QTest::newRow("ctrl+i") << int(Qt::Key_I) << ctrl << "" << false << QByteArray("\t");
+        QTest::newRow("alt+x (meta)") << int(Qt::Key_X) << alt << "x" << false << QByteArray("\x1bx");
+        QTest::newRow("alt+shift+x") << int(Qt::Key_X) << (alt | shift) << "X" << false
+                                     << QByteArray("\x1bX");
+        QTest::newRow("ctrl+alt+c") << int(Qt::Key_C) << (ctrl | alt) << "" << false
+                                    << QByteArray("\x1b\x03");
+        QTest::newRow("alt+é") << int(Qt::Key_Eacute) << alt << "é" << false << QByteArray("\x1bé");
+        QTest::newRow("shift alone") << int(Qt::Key_Shift) << shift << "" << false << QByteArray();
+    }
+
+    void keyEncoding() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(bool, applicationCursor);
+        QFETCH(QByteArray, expected);
+        TerminalEmulator emulator(5, 20, 10);
+        if (applicationCursor)
+            emulator.feed("\x1b[?1h");
+        Capture capture(emulator);
+        const bool sent = encodeKeyPress(emulator, key, Qt::KeyboardModifiers(modifiers), text);
+        QCOMPARE(sent, !expected.isEmpty());
+        QCOMPARE(capture.bytes, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TerminalEmulatorTest)
+#include "test_terminal_emulator.moc"
