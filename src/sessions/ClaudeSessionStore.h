@@ -1,0 +1,64 @@
+#pragma once
+
+#include "model/AgentSession.h"
+#include "sessions/FileStamp.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvel {
+
+// One line of ~/.claude/history.jsonl: one prompt the agent recorded.
+struct HistoryEntry {
+    QString display;
+    qint64 timestamp = 0; // milliseconds since 1970
+    QString project;
+    QString sessionId;
+    std::optional<QString> name;
+
+    bool operator==(const HistoryEntry&) const = default;
+
+    // Strict: a missing required key or a value of another JSON type gives none.
+    static std::optional<HistoryEntry> fromJson(QByteArrayView line);
+};
+
+// What one reading of the history leaves for the next: the newest line of every session taken
+// from the complete lines read so far, so that an unchanged file is not read again and a grown
+// one is read only from where the last reading stopped. Only ever changes how much is read,
+// never what the store returns.
+struct ClaudeStoreCache {
+    std::optional<FileStamp> historyStamp;
+    qint64 consumed = 0;         // bytes of complete lines taken in
+    QByteArray guard;            // the last bytes before `consumed`, to notice a rewritten file
+    QByteArray tail;             // bytes after the last complete line
+    bool invalidUtf8 = false;    // some complete line so far was not UTF-8
+    QList<HistoryEntry> winners; // newest line per session, in order of first appearance
+    QHash<QString, qsizetype> indexById;
+    // Title files that gave nothing, with their stamp then: looked at again only once changed.
+    QHash<QString, FileStamp> titleMisses;
+};
+
+// Every Claude Code session in the history, one per session identifier, with its provisional
+// state, its titles (through the two caches, which gain every title found) and its custom name.
+QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customNameOverrides,
+                                       QHash<QString, QString>& firstUserMessageCache,
+                                       QHash<QString, QString>& sessionMemoryTitleCache,
+                                       const QDateTime& refreshDate, double idleThresholdMinutes,
+                                       double stalenessThresholdMinutes, const QString& home,
+                                       ClaudeStoreCache* cache = nullptr);
+
+// The modification date of the session's transcript, or none when it cannot be read.
+std::optional<QDateTime> claudeTranscriptModificationDate(const QString& sessionId,
+                                                          const QString& projectPath, const QString& home);
+
+// ~/.claude/projects/<project folder>/<session id>.jsonl; none for an unusable identifier.
+std::optional<QString> claudeTranscriptFile(const QString& sessionId, const QString& projectPath,
+                                            const QString& home);
+
+} // namespace quorvel

@@ -1,0 +1,229 @@
+#include "sessions/CodexSessionStore.h"
+
+#include "model/SessionKey.h"
+#include "sessions/AgentFileText.h"
+#include "sessions/CustomNames.h"
+#include "sessions/FileStamp.h"
+#include "sessions/SessionAge.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <dirent.h>
+
+namespace quorvel {
+
+namespace {
+
+// Entries of a folder in the order the file system lists them, without names beginning with ".".
+// False when the folder cannot be listed.
+bool listFolder(const QByteArray& path, QList<QByteArray>& names) {
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        names.append(QByteArray(entry->d_name));
+    }
+    ::closedir(dir);
+    return true;
+}
+
+struct FoundValues {
+    std::optional<QString> identifier;
+    std::optional<QString> workingDirectory;
+    std::optional<QDateTime> startTime;
+    std::optional<QString> displayText;
+};
+
+std::optional<QString> userPromptText(const QJsonObject& payload) {
+    if (payload.value(QLatin1String("role")).toString() != QLatin1String("user") ||
+        !payload.value(QLatin1String("role")).isString())
+        return std::nullopt;
+    const QJsonValue content = payload.value(QLatin1String("content"));
+    if (!content.isArray())
+        return std::nullopt;
+    QString joined;
+    for (const QJsonValue& part : content.toArray()) {
+        if (!part.isObject())
+            return std::nullopt;
+        const QJsonValue text = part.toObject().value(QLatin1String("text"));
+        if (text.isString())
+            joined += text.toString();
+    }
+    joined = joined.trimmed();
+    if (joined.isEmpty() || joined.startsWith(QLatin1Char('#')) || joined.startsWith(QLatin1Char('<')) ||
+        graphemeCount(joined) > 500)
+        return std::nullopt;
+    return graphemePrefix(joined, 200);
+}
+
+// Looks at one line; false once nothing more is needed.
+bool takeLine(const QJsonObject& line, FoundValues& found) {
+    const bool knewIdentity = found.identifier && found.workingDirectory;
+    const QString type = line.value(QLatin1String("type")).toString();
+    const QJsonValue payloadValue = line.value(QLatin1String("payload"));
+    if ((!found.identifier || !found.workingDirectory) && type == QLatin1String("session_meta") &&
+        payloadValue.isObject()) {
+        const QJsonObject payload = payloadValue.toObject();
+        const QJsonValue id = payload.value(QLatin1String("id"));
+        found.identifier = id.isString() ? std::optional<QString>(id.toString()) : std::nullopt;
+        const QJsonValue cwd = payload.value(QLatin1String("cwd"));
+        if (cwd.isString())
+            found.workingDirectory = cwd.toString();
+        QJsonValue stamp = payload.value(QLatin1String("timestamp"));
+        if (!stamp.isString())
+            stamp = line.value(QLatin1String("timestamp"));
+        if (stamp.isString())
+            found.startTime = parseCodexTimestamp(stamp.toString());
+        return true;
+    }
+    if (!found.displayText && type == QLatin1String("response_item") && payloadValue.isObject())
+        found.displayText = userPromptText(payloadValue.toObject());
+    return !(found.displayText && knewIdentity);
+}
+
+} // namespace
+
+std::optional<QDateTime> parseCodexTimestamp(const QString& text) {
+    static const QRegularExpression withFraction(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\\.\\d+(Z|[+-]\\d{2}:?\\d{2})$"));
+    static const QRegularExpression withoutFraction(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:?\\d{2})$"));
+    if (!withFraction.match(text).hasMatch() && !withoutFraction.match(text).hasMatch())
+        return std::nullopt;
+    QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!date.isValid())
+        return std::nullopt;
+    return date.toUTC();
+}
+
+std::optional<AgentSession> parseCodexSessionFile(const QString& path, const QDateTime& modDate,
+                                                  QHash<QString, QString>& firstUserMessageCache,
+                                                  const QDateTime& refreshDate, double idleThresholdMinutes,
+                                                  double stalenessThresholdMinutes, const QString& home) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+
+    // Rollouts grow to many megabytes; only their first lines are read, in growing steps.
+    FoundValues found;
+    QByteArray buffer;
+    qsizetype scanned = 0;
+    qsizetype step = 16384;
+    int pieces = 0;
+    bool done = false;
+    bool invalid = false;
+    bool atEnd = false;
+    while (!done && !atEnd) {
+        const QByteArray more = file.read(step);
+        if (more.isEmpty() && file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        buffer.append(more);
+        atEnd = more.size() < step;
+        step *= 2;
+        const QByteArrayView pending = QByteArrayView(buffer).sliced(scanned);
+        const qsizetype complete = atEnd ? pending.size() : endOfLastLine(pending);
+        forEachPiece(pending.first(complete), [&](QByteArrayView piece) {
+            if (++pieces > kCodexLinesRead) {
+                done = true;
+                return false;
+            }
+            if (piece.isEmpty())
+                return true;
+            if (!isValidUtf8(piece)) {
+                invalid = true;
+                done = true;
+                return false;
+            }
+            const QJsonDocument document =
+                QJsonDocument::fromJson(QByteArray::fromRawData(piece.data(), piece.size()));
+            if (!document.isObject())
+                return true;
+            if (!takeLine(document.object(), found)) {
+                done = true;
+                return false;
+            }
+            return true;
+        });
+        scanned += complete;
+    }
+    if (invalid)
+        return std::nullopt;
+
+    const QString baseName = path.section(QLatin1Char('/'), -1).chopped(6);
+    AgentSession session;
+    session.id = found.identifier.value_or(baseName);
+    session.projectPath = found.workingDirectory.value_or(home);
+    session.displayText = found.displayText.value_or(baseName);
+    session.startedAt = found.startTime.value_or(modDate);
+    session.lastActive = modDate;
+    session.provider = Provider::codex;
+    session.rolloutFilePath = path;
+    const QString key = sessionKey(Provider::codex, session.id);
+    if (found.displayText && !firstUserMessageCache.contains(key))
+        firstUserMessageCache.insert(key, *found.displayText);
+    if (const auto cached = firstUserMessageCache.constFind(key); cached != firstUserMessageCache.cend())
+        session.firstUserMessage = *cached;
+    session.state = ageState(refreshDate, modDate, idleThresholdMinutes, stalenessThresholdMinutes);
+    return session;
+}
+
+QList<AgentSession> loadCodexSessions(const QHash<QString, QString>& customNameOverrides,
+                                      QHash<QString, CodexSessionCacheEntry>& codexSessionCache,
+                                      QHash<QString, QString>& firstUserMessageCache,
+                                      const QDateTime& refreshDate, double idleThresholdMinutes,
+                                      double stalenessThresholdMinutes, const QString& home) {
+    const QByteArray root = QFile::encodeName(home + QLatin1String("/.codex/sessions"));
+    QList<QByteArray> years;
+    if (!listFolder(root, years))
+        return {};
+    QList<AgentSession> sessions;
+    for (const QByteArray& year : std::as_const(years)) {
+        const QByteArray yearPath = root + '/' + year;
+        QList<QByteArray> months;
+        if (!listFolder(yearPath, months))
+            continue;
+        for (const QByteArray& month : std::as_const(months)) {
+            const QByteArray monthPath = yearPath + '/' + month;
+            QList<QByteArray> days;
+            if (!listFolder(monthPath, days))
+                continue;
+            for (const QByteArray& day : std::as_const(days)) {
+                const QByteArray dayPath = monthPath + '/' + day;
+                QList<QByteArray> files;
+                if (!listFolder(dayPath, files))
+                    continue;
+                for (const QByteArray& name : std::as_const(files)) {
+                    if (!name.endsWith(".jsonl"))
+                        continue;
+                    const QByteArray encoded = dayPath + '/' + name;
+                    const QString path = QFile::decodeName(encoded);
+                    const auto stamp = fileStamp(encoded);
+                    const QDateTime modDate = stamp ? stamp->modificationDate() : refreshDate;
+                    const qint64 size = stamp ? stamp->size : -1;
+                    const auto cached = codexSessionCache.constFind(path);
+                    if (cached != codexSessionCache.constEnd() && cached->modDate == modDate &&
+                        cached->size == size) {
+                        sessions.append(cached->session);
+                        continue;
+                    }
+                    auto session =
+                        parseCodexSessionFile(path, modDate, firstUserMessageCache, refreshDate,
+                                              idleThresholdMinutes, stalenessThresholdMinutes, home);
+                    if (!session)
+                        continue;
+                    codexSessionCache.insert(path, CodexSessionCacheEntry{modDate, *session, size});
+                    sessions.append(std::move(*session));
+                }
+            }
+        }
+    }
+    return applyCustomNameOverrides(std::move(sessions), customNameOverrides);
+}
+
+} // namespace quorvel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "model/AgentSession.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvel {
+
+// A parsed rollout file, reused while the file keeps its modification date and size.
+struct CodexSessionCacheEntry {
+    QDateTime modDate;
+    AgentSession session;
+    qint64 size = -1;
+
+    bool operator==(const CodexSessionCacheEntry&) const = default;
+};
+
+// Rollout files are read only this far: the session's metadata and first prompt are at the top.
+inline constexpr int kCodexLinesRead = 30;
+
+// One session per rollout file under ~/.codex/sessions/<year>/<month>/<day>/*.jsonl, parsing
+// only files whose modification date changed since they were cached.
+QList<AgentSession> loadCodexSessions(const QHash<QString, QString>& customNameOverrides,
+                                      QHash<QString, CodexSessionCacheEntry>& codexSessionCache,
+                                      QHash<QString, QString>& firstUserMessageCache,
+                                      const QDateTime& refreshDate, double idleThresholdMinutes,
+                                      double stalenessThresholdMinutes, const QString& home);
+
+std::optional<AgentSession> parseCodexSessionFile(const QString& path, const QDateTime& modDate,
+                                                  QHash<QString, QString>& firstUserMessageCache,
+                                                  const QDateTime& refreshDate, double idleThresholdMinutes,
+                                                  double stalenessThresholdMinutes, const QString& home);
+
+// ISO 8601 date-time in UTC, with or without fractional seconds.
+std::optional<QDateTime> parseCodexTimestamp(const QString& text);
+
+} // namespace quorvel

@@ -1,0 +1,29 @@
+#include "sessions/FileStamp.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace quorvel {
+
+QDateTime FileStamp::modificationDate() const {
+    return QDateTime::fromMSecsSinceEpoch(modifiedNs / 1000000, Qt::UTC);
+}
+
+std::optional<FileStamp> fileStamp(const QByteArray& encodedPath) {
+    struct stat info {};
+    if (::stat(encodedPath.constData(), &info) != 0)
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+std::optional<FileStamp> fileStamp(const QString& path) {
+    return fileStamp(QFile::encodeName(path));
+}
+
+} // namespace quorvel

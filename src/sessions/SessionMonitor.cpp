@@ -1,0 +1,229 @@
+#include "sessions/SessionMonitor.h"
+
+#include "model/SessionKey.h"
+#include "sessions/SessionPaths.h"
+#include "system/DirectoryWatcher.h"
+#include "system/FileWatcher.h"
+#include "system/HomeDirectory.h"
+#include "system/Preferences.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaType>
+
+namespace quorvel {
+
+namespace {
+
+constexpr auto kDismissedKey = "dismissedSessionIds";
+constexpr auto kPinnedKey = "pinnedSessionIds";
+constexpr auto kCustomNamesKey = "sessionCustomNames";
+
+// A stored array of strings as a set; anything else is empty.
+QSet<QString> storedKeySet(const QVariant& value) {
+    QSet<QString> keys;
+    if (value.typeId() == QMetaType::QStringList) {
+        const QStringList list = value.toStringList();
+        return QSet<QString>(list.begin(), list.end());
+    }
+    if (value.typeId() != QMetaType::QVariantList)
+        return {};
+    for (const QVariant& item : value.toList()) {
+        if (item.typeId() != QMetaType::QString)
+            return {};
+        keys.insert(item.toString());
+    }
+    return keys;
+}
+
+// A stored dictionary whose values are all strings; anything else is empty.
+QHash<QString, QString> storedNames(const QVariant& value) {
+    if (value.typeId() != QMetaType::QVariantMap && value.typeId() != QMetaType::QVariantHash)
+        return {};
+    QHash<QString, QString> names;
+    const QVariantMap map = value.toMap();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (it.value().typeId() != QMetaType::QString)
+            return {};
+        names.insert(it.key(), it.value().toString());
+    }
+    return names;
+}
+
+QVariant keySetValue(const QSet<QString>& keys) {
+    return QStringList(keys.begin(), keys.end());
+}
+
+QVariant namesValue(const QHash<QString, QString>& names) {
+    QVariantMap map;
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+} // namespace
+
+SessionMonitor::SessionMonitor(QObject* parent)
+    : QObject(parent)
+    , m_preferences(std::make_unique<Preferences>())
+    , m_lastRefresh(QDateTime::currentDateTimeUtc()) {}
+
+SessionMonitor::~SessionMonitor() {
+    for (DirectoryWatcher* watcher : std::as_const(m_worktreeWatchers))
+        watcher->stop();
+}
+
+QString SessionMonitor::hookDirectory() {
+    return homePath(QStringLiteral(".vestrel"));
+}
+
+QString SessionMonitor::eventsFilePath() {
+    return hookDirectory() + QLatin1String("/events.jsonl");
+}
+
+QStringList SessionMonitor::worktreeWatcherPaths() const {
+    return m_worktreeWatchers.keys();
+}
+
+void SessionMonitor::setStalenessThresholdMinutes(double minutes) {
+    if (minutes == m_stalenessThresholdMinutes)
+        return;
+    m_stalenessThresholdMinutes = minutes;
+    emit stalenessThresholdMinutesChanged();
+}
+
+void SessionMonitor::setRecencyFilter(SessionRecency recency) {
+    if (recency != m_recencyFilter) {
+        m_recencyFilter = recency;
+        emit recencyFilterChanged();
+    }
+    refreshSessions();
+}
+
+void SessionMonitor::setOnSessionStateChange(StateChangeHandler handler) {
+    m_onSessionStateChange = std::move(handler);
+    emit onSessionStateChangeChanged();
+}
+
+void SessionMonitor::setDismissedSessionIds(const QSet<QString>& keys) {
+    const bool changed = keys != m_dismissedSessionIds;
+    m_dismissedSessionIds = keys;
+    m_preferences->setValue(QLatin1String(kDismissedKey), keySetValue(keys));
+    if (changed)
+        emit dismissedSessionIdsChanged();
+}
+
+void SessionMonitor::setPinnedSessionIds(const QSet<QString>& keys) {
+    const bool changed = keys != m_pinnedSessionIds;
+    m_pinnedSessionIds = keys;
+    m_preferences->setValue(QLatin1String(kPinnedKey), keySetValue(keys));
+    if (changed)
+        emit pinnedSessionIdsChanged();
+}
+
+void SessionMonitor::setCustomNameOverrides(const QHash<QString, QString>& names) {
+    const bool changed = names != m_customNameOverrides;
+    m_customNameOverrides = names;
+    m_preferences->setValue(QLatin1String(kCustomNamesKey), namesValue(names));
+    if (changed)
+        emit customNameOverridesChanged();
+}
+
+void SessionMonitor::setProjects(QList<Project> projects) {
+    if (projects == m_projects)
+        return;
+    m_projects = std::move(projects);
+    invalidateCandidates();
+    emit projectsChanged();
+}
+
+void SessionMonitor::setLastRefresh(const QDateTime& when) {
+    if (when == m_lastRefresh)
+        return;
+    m_lastRefresh = when;
+    emit lastRefreshChanged();
+}
+
+void SessionMonitor::startMonitoring() {
+    if (m_started)
+        return;
+    m_started = true;
+    setDismissedSessionIds(storedKeySet(m_preferences->value(QLatin1String(kDismissedKey))));
+    setPinnedSessionIds(storedKeySet(m_preferences->value(QLatin1String(kPinnedKey))));
+    setCustomNameOverrides(storedNames(m_preferences->value(QLatin1String(kCustomNamesKey))));
+    refreshSessions();
+    startDirectoryWatcher();
+    startEventsWatcher();
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setInterval(30000);
+    connect(m_refreshTimer, &QTimer::timeout, this, &SessionMonitor::refreshSessions);
+    m_refreshTimer->start();
+    loadExistingHookEvents();
+}
+
+void SessionMonitor::scheduleRefresh() {
+    // Watchers only schedule: the refresh starts in a later turn of the event loop, never
+    // inside the watcher's own callback.
+    QMetaObject::invokeMethod(this, &SessionMonitor::refreshSessions, Qt::QueuedConnection);
+}
+
+void SessionMonitor::startDirectoryWatcher() {
+    QPointer<SessionMonitor> self(this);
+    m_directoryWatcher = std::make_unique<DirectoryWatcher>(homePath(QStringLiteral(".claude")), 0.5, [self] {
+        if (self)
+            self->scheduleRefresh();
+    });
+}
+
+void SessionMonitor::startCodexDirectoryWatcher() {
+    if (m_codexDirectoryWatcher)
+        return;
+    const QString folder = homePath(QStringLiteral(".codex/sessions"));
+    if (!QFileInfo::exists(folder))
+        return;
+    QPointer<SessionMonitor> self(this);
+    m_codexDirectoryWatcher = std::make_unique<DirectoryWatcher>(folder, 2.0, [self] {
+        if (self)
+            self->scheduleRefresh();
+    });
+}
+
+void SessionMonitor::updateWorktreeWatchers() {
+    QSet<QString> current;
+    for (const Project& project : std::as_const(m_projects))
+        current.insert(project.path);
+    for (auto it = m_worktreeWatchers.begin(); it != m_worktreeWatchers.end();) {
+        if (current.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->stop();
+        delete it.value();
+        it = m_worktreeWatchers.erase(it);
+    }
+    const QString home = homeDirectory();
+    QPointer<SessionMonitor> self(this);
+    for (const QString& path : std::as_const(current)) {
+        if (m_worktreeWatchers.contains(path))
+            continue;
+        const QString worktrees = path + QLatin1String("/.claude/worktrees");
+        if (!QFileInfo::exists(worktrees)) {
+            if (!QFileInfo::exists(path + QLatin1String("/.claude")))
+                continue;
+            // The home folder's ".claude" is the agent's own configuration folder: nothing is
+            // created in there.
+            if (QDir::cleanPath(path) == home)
+                continue;
+            QDir().mkpath(worktrees);
+        }
+        m_worktreeWatchers.insert(path, new DirectoryWatcher(
+                                            worktrees, 1.0,
+                                            [self] {
+                                                if (self)
+                                                    self->scheduleRefresh();
+                                            },
+                                            this));
+    }
+}
+
+} // namespace quorvel

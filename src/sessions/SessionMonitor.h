@@ -1,0 +1,238 @@
+#pragma once
+
+#include "model/AgentSession.h"
+#include "model/HookEvent.h"
+#include "model/Project.h"
+#include "model/SessionRecency.h"
+#include "sessions/RefreshRecords.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class DirectoryWatcher;
+class FileWatcher;
+class Preferences;
+
+// A known session as hook events are matched against it.
+struct SessionMatchCandidate {
+    AgentSession session;
+    Provider provider = Provider::claude;
+    QString sessionId;
+    QString hookLookupKey;
+    QStringList pathCandidates;
+};
+
+// The candidates of each agent, each list in the order of the sessions it was built from.
+struct CandidatesByProvider {
+    QList<SessionMatchCandidate> claude;
+    QList<SessionMatchCandidate> codex;
+
+    const QList<SessionMatchCandidate>& of(Provider provider) const {
+        return provider == Provider::codex ? codex : claude;
+    }
+};
+
+// The one store of everything the app knows about coding-agent sessions: the sessions found in
+// the agents' files grouped into projects and workspaces, the pinned and dismissed lists, the
+// user's choices about sessions, and the hook events taken in. Watchers and a 30-second timer
+// keep it current; every refresh is computed off the main thread and applied only while it is
+// the latest one started. Main thread only.
+class SessionMonitor : public QObject {
+    Q_OBJECT
+public:
+    using StateChangeHandler = std::function<void(const QString& sessionId, Provider provider,
+                                                  SessionState state, const QString& projectPath)>;
+
+    static constexpr int orphanHookRetentionLimit = 512;
+    static constexpr qint64 orphanHookRetentionWindow = 172800; // seconds
+
+    explicit SessionMonitor(QObject* parent = nullptr);
+    ~SessionMonitor() override;
+
+    // Loads the user's choices, refreshes, starts the watchers and the timer, and replays the
+    // events file. Runs once; later calls do nothing.
+    void startMonitoring();
+    // Starts one refresh and returns at once.
+    void refreshSessions();
+
+    const QList<Project>& projects() const { return m_projects; }
+    int totalProjectCount() const { return m_totalProjectCount; }
+    QDateTime lastRefresh() const { return m_lastRefresh; }
+    const QList<AgentSession>& dismissedSessions() const { return m_dismissedSessions; }
+    const QList<AgentSession>& pinnedSessions() const { return m_pinnedSessions; }
+
+    double idleThresholdMinutes() const { return m_idleThresholdMinutes; }
+    double stalenessThresholdMinutes() const { return m_stalenessThresholdMinutes; }
+    // Takes effect at the next refresh.
+    void setStalenessThresholdMinutes(double minutes);
+    SessionRecency recencyFilter() const { return m_recencyFilter; }
+    // Always refreshes, also when the value is unchanged.
+    void setRecencyFilter(SessionRecency recency);
+
+    // Called while hook events are taken in, once per event passed on; the state is running,
+    // waitingForInput or completed.
+    const StateChangeHandler& onSessionStateChange() const { return m_onSessionStateChange; }
+    void setOnSessionStateChange(StateChangeHandler handler);
+
+    const QSet<QString>& dismissedSessionIds() const { return m_dismissedSessionIds; }
+    const QSet<QString>& pinnedSessionIds() const { return m_pinnedSessionIds; }
+    const QHash<QString, QString>& customNameOverrides() const { return m_customNameOverrides; }
+    // Each assignment also writes the value to the user defaults.
+    void setDismissedSessionIds(const QSet<QString>& keys);
+    void setPinnedSessionIds(const QSet<QString>& keys);
+    void setCustomNameOverrides(const QHash<QString, QString>& names);
+
+    // Hook tables (kept in memory only).
+    const QHash<HookSessionKey, HookEvent>& hookEvents() const { return m_hookEvents; }
+    const QList<HookEvent>& orphanHookEvents() const { return m_orphanHookEvents; }
+    const QHash<HookSessionKey, SessionState>& previousStates() const { return m_previousStates; }
+    const QHash<HookSessionKey, QString>& lastDeliveredEventSignatures() const {
+        return m_lastDeliveredEventSignatures;
+    }
+    quint64 eventsFileOffset() const { return m_eventsFileOffset; }
+    bool hasCompletedLegacyMigration() const { return m_hasCompletedLegacyMigration; }
+    const QHash<QString, QString>& firstUserMessageCache() const { return m_firstUserMessageCache; }
+    const QHash<QString, QString>& sessionMemoryTitleCache() const { return m_sessionMemoryTitleCache; }
+    QStringList worktreeWatcherPaths() const;
+    bool hasCodexDirectoryWatcher() const { return m_codexDirectoryWatcher != nullptr; }
+    int refreshGeneration() const { return m_refreshGeneration; }
+
+    // ~/.vestrel and ~/.vestrel/events.jsonl.
+    static QString hookDirectory();
+    static QString eventsFilePath();
+
+    // List actions. All take session keys ("<provider>:<session id>") and, but for renaming,
+    // write the changed collection and refresh.
+    void dismissSession(const QString& key);
+    void dismissSessions(const QSet<QString>& keys);
+    void undismissSession(const QString& key);
+    void undismissSessions(const QSet<QString>& keys);
+    void restoreDismissedSessions(const QString& projectPath);
+    void pinSession(const QString& key);
+    void pinSessions(const QSet<QString>& keys);
+    void unpinSession(const QString& key);
+    void unpinSessions(const QSet<QString>& keys);
+    void renameSession(const QString& key, const QString& name);
+
+    // A branch learned elsewhere for a workspace path; no refresh.
+    void updateWorkspaceBranch(const QString& branch, const QString& path);
+
+    // Refresh pipeline.
+    RefreshInput makeRefreshInput() const;
+    static RefreshOutput computeRefresh(RefreshInput input);
+    void applyRefreshOutput(RefreshOutput output);
+
+    // Hook intake.
+    void startEventsWatcher();
+    void loadExistingHookEvents();
+    void readNewHookEvents();
+    void storeHookEvent(const HookEvent& event);
+    void pruneOrphanHookEvents();
+    bool shouldDeliverHookEvent(const HookSessionKey& key, const HookEvent& event, SessionState state) const;
+    QList<AgentSession> allKnownSessions() const;
+
+    // Matching of hook events to sessions, and the states of a refresh.
+    static QStringList pathCandidates(const AgentSession& session);
+    static bool candidateMatchesPath(const QString& path, const SessionMatchCandidate& candidate);
+    static bool isCloserInTime(const AgentSession& a, const AgentSession& b, const HookEvent& event);
+    static CandidatesByProvider makeCandidates(const QList<AgentSession>& sessions);
+    static const SessionMatchCandidate* matchHookEvent(const HookEvent& event,
+                                                       const CandidatesByProvider& candidates);
+    static std::optional<AgentSession> findSessionForHookEvent(const HookEvent& event,
+                                                               const CandidatesByProvider& candidates);
+    static std::optional<QString> resolveHookLookupKey(const HookEvent& event,
+                                                       const CandidatesByProvider& candidates);
+    static QHash<QString, HookEvent>
+    collectHookEventsBySessionKey(const QList<AgentSession>& sessions,
+                                  const QHash<QString, HookEvent>& hookEvents,
+                                  const QList<HookEvent>& orphanHookEvents);
+    static QList<AgentSession> deriveSessionStates(QList<AgentSession> sessions,
+                                                   const QHash<QString, HookEvent>& eventsByKey,
+                                                   const QDateTime& referenceDate,
+                                                   double idleThresholdMinutes,
+                                                   double stalenessThresholdMinutes);
+
+signals:
+    void projectsChanged();
+    void totalProjectCountChanged();
+    void lastRefreshChanged();
+    void dismissedSessionsChanged();
+    void pinnedSessionsChanged();
+    void stalenessThresholdMinutesChanged();
+    void recencyFilterChanged();
+    void onSessionStateChangeChanged();
+    void dismissedSessionIdsChanged();
+    void pinnedSessionIdsChanged();
+    void customNameOverridesChanged();
+    void hookEventsChanged();
+    // Ends of refresh computations: applied, or dropped as "stale".
+    void refreshApplied();
+    void refreshDiscarded(const QString& reason);
+    // Every branch query of the run started by an applied refresh has answered.
+    void workspaceBranchesRefreshed();
+
+private:
+    void startDirectoryWatcher();
+    void startCodexDirectoryWatcher();
+    void updateWorktreeWatchers();
+    void refreshWorkspaceBranches();
+    void scheduleRefresh();
+    void setProjects(QList<Project> projects);
+    void setLastRefresh(const QDateTime& when);
+    void setEventsFileOffset(quint64 offset);
+    void takeInHookLines(QByteArrayView bytes, bool deliver);
+    void invalidateCandidates() { m_candidates.reset(); }
+    const CandidatesByProvider& candidates();
+
+    std::unique_ptr<Preferences> m_preferences;
+    QList<Project> m_projects;
+    int m_totalProjectCount = 0;
+    QDateTime m_lastRefresh;
+    QList<AgentSession> m_dismissedSessions;
+    QList<AgentSession> m_pinnedSessions;
+    double m_idleThresholdMinutes = 5.0;
+    double m_stalenessThresholdMinutes = 120.0;
+    SessionRecency m_recencyFilter = SessionRecency::lastDay;
+    StateChangeHandler m_onSessionStateChange;
+    QSet<QString> m_dismissedSessionIds;
+    QSet<QString> m_pinnedSessionIds;
+    QHash<QString, QString> m_customNameOverrides;
+    std::unique_ptr<DirectoryWatcher> m_directoryWatcher;
+    QMap<QString, DirectoryWatcher*> m_worktreeWatchers;
+    std::unique_ptr<FileWatcher> m_eventsWatcher;
+    QTimer* m_refreshTimer = nullptr;
+    QHash<HookSessionKey, HookEvent> m_hookEvents;
+    QList<HookEvent> m_orphanHookEvents;
+    QHash<HookSessionKey, SessionState> m_previousStates;
+    QHash<HookSessionKey, QString> m_lastDeliveredEventSignatures;
+    quint64 m_eventsFileOffset = 0;
+    quint64 m_eventsFileInode = 0;
+    bool m_hasCompletedLegacyMigration = false;
+    QHash<QString, QString> m_firstUserMessageCache;
+    QHash<QString, QString> m_sessionMemoryTitleCache;
+    QHash<QString, CodexSessionCacheEntry> m_codexSessionCache;
+    ClaudeStoreCache m_claudeStoreCache;
+    int m_refreshGeneration = 0;
+    std::unique_ptr<DirectoryWatcher> m_codexDirectoryWatcher;
+    bool m_started = false;
+    bool m_branchRunActive = false;
+    bool m_branchRunPending = false;
+    bool m_branchRunChanged = false;
+    QHash<QString, HookEvent> m_hookEventsByKeyText; // hookEvents under their key's text
+    std::optional<CandidatesByProvider> m_candidates;
+};
+
+} // namespace quorvel

@@ -1,0 +1,270 @@
+#include "sessions/SessionMonitor.h"
+
+#include "git/GitService.h"
+#include "model/SessionKey.h"
+#include "sessions/CustomNames.h"
+#include "sessions/SessionGrouping.h"
+#include "sessions/SessionPaths.h"
+#include "system/HomeDirectory.h"
+#include "system/Logging.h"
+#include "system/Preferences.h"
+#include "system/ProjectIcons.h"
+
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace quorvel {
+
+namespace {
+
+// Refresh computations run at low priority beside the app's other background work.
+QThreadPool& refreshPool() {
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setThreadPriority(QThread::LowPriority);
+        pool.setMaxThreadCount(qMax(2, QThread::idealThreadCount() / 2));
+        return true;
+    }();
+    Q_UNUSED(configured);
+    return pool;
+}
+
+int nextSignpostId() {
+    static int last = 0;
+    return ++last;
+}
+
+QCoro::Task<void>
+runWorkspaceBranches(QPointer<SessionMonitor> self, QList<std::tuple<QString, QString, QString>> triples,
+                     std::function<void(const QString&, const QString&, const QString&)> store,
+                     std::function<void()> finish) {
+    for (const auto& [projectId, workspaceId, path] : triples) {
+        const std::optional<QString> branch = co_await GitService::currentBranch(path);
+        if (!self)
+            co_return;
+        // The workspace is looked up again: the list may have been replaced while git ran.
+        if (branch)
+            store(projectId, workspaceId, *branch);
+    }
+    if (self)
+        finish();
+}
+
+} // namespace
+
+RefreshInput SessionMonitor::makeRefreshInput() const {
+    RefreshInput input;
+    input.dismissedSessionIds = m_dismissedSessionIds;
+    input.pinnedSessionIds = m_pinnedSessionIds;
+    input.customNameOverrides = m_customNameOverrides;
+    input.recencyCutoffDate = cutoffDate(m_recencyFilter);
+    input.idleThresholdMinutes = m_idleThresholdMinutes;
+    input.stalenessThresholdMinutes = m_stalenessThresholdMinutes;
+    input.hookEvents = m_hookEventsByKeyText;
+    input.orphanHookEvents = m_orphanHookEvents;
+    input.hasCompletedLegacyMigration = m_hasCompletedLegacyMigration;
+    for (const Project& project : m_projects) {
+        for (const Workspace& workspace : project.workspaces) {
+            if (workspace.currentBranch)
+                input.branchSnapshot.insert(workspacePathKey(workspace.path), *workspace.currentBranch);
+        }
+    }
+    input.codexSessionCache = m_codexSessionCache;
+    input.firstUserMessageCache = m_firstUserMessageCache;
+    input.sessionMemoryTitleCache = m_sessionMemoryTitleCache;
+    input.refreshDate = QDateTime::currentDateTimeUtc();
+    input.home = homeDirectory();
+    input.claudeStoreCache = m_claudeStoreCache;
+    return input;
+}
+
+RefreshOutput SessionMonitor::computeRefresh(RefreshInput input) {
+    RefreshOutput output;
+    output.codexSessionCache = std::move(input.codexSessionCache);
+    output.firstUserMessageCache = std::move(input.firstUserMessageCache);
+    output.sessionMemoryTitleCache = std::move(input.sessionMemoryTitleCache);
+    output.claudeStoreCache = std::move(input.claudeStoreCache);
+
+    QList<AgentSession> sessions =
+        loadClaudeSessions(input.customNameOverrides, output.firstUserMessageCache,
+                           output.sessionMemoryTitleCache, input.refreshDate, input.idleThresholdMinutes,
+                           input.stalenessThresholdMinutes, input.home, &output.claudeStoreCache);
+    sessions += loadCodexSessions(input.customNameOverrides, output.codexSessionCache,
+                                  output.firstUserMessageCache, input.refreshDate, input.idleThresholdMinutes,
+                                  input.stalenessThresholdMinutes, input.home);
+
+    output.dismissedSessionIds = std::move(input.dismissedSessionIds);
+    output.pinnedSessionIds = std::move(input.pinnedSessionIds);
+    output.customNameOverrides = std::move(input.customNameOverrides);
+    output.hasCompletedLegacyMigration = input.hasCompletedLegacyMigration;
+    migrateLegacySessionKeys(sessions, output.dismissedSessionIds, output.pinnedSessionIds,
+                             output.customNameOverrides, output.hasCompletedLegacyMigration);
+    sessions = applyCustomNameOverrides(std::move(sessions), output.customNameOverrides);
+
+    const QHash<QString, HookEvent> eventsByKey =
+        collectHookEventsBySessionKey(sessions, input.hookEvents, input.orphanHookEvents);
+    sessions = deriveSessionStates(std::move(sessions), eventsByKey, input.refreshDate,
+                                   input.idleThresholdMinutes, input.stalenessThresholdMinutes);
+
+    QList<AgentSession> listed;
+    QSet<QString> projectPaths;
+    for (AgentSession& session : sessions) {
+        const QString key = sessionKey(session);
+        if (output.dismissedSessionIds.contains(key)) {
+            output.dismissedSessions.append(std::move(session));
+            continue;
+        }
+        projectPaths.insert(parentProjectPath(session.projectPath));
+        if (output.pinnedSessionIds.contains(key))
+            output.pinnedSessions.append(std::move(session));
+        else
+            listed.append(std::move(session));
+    }
+    sortSessionsByLastActive(output.dismissedSessions);
+    sortSessionsByLastActive(output.pinnedSessions);
+    output.totalProjectCount = int(projectPaths.size());
+
+    if (input.recencyCutoffDate) {
+        const QDateTime& cutoff = *input.recencyCutoffDate;
+        listed.removeIf([&](const AgentSession& session) { return session.lastActive < cutoff; });
+    }
+    output.projects = groupSessionsIntoProjects(std::move(listed), eventsByKey, input.branchSnapshot);
+    output.refreshDate = input.refreshDate;
+    return output;
+}
+
+void SessionMonitor::refreshSessions() {
+    const int signpost = nextSignpostId();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qCDebug(lcSessionMonitor) << "Monitor Refresh begin" << signpost;
+
+    startCodexDirectoryWatcher();
+    const int generation = ++m_refreshGeneration;
+    RefreshInput input = makeRefreshInput();
+
+    auto* watcher = new QFutureWatcher<RefreshOutput>();
+    QPointer<SessionMonitor> self(this);
+    connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, self, generation, signpost, elapsed] {
+        watcher->deleteLater();
+        if (!self) {
+            qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms"
+                                      << "discarded=no-self";
+            return;
+        }
+        if (self->m_refreshGeneration != generation) {
+            qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms"
+                                      << "discarded=stale";
+            emit self->refreshDiscarded(QStringLiteral("discarded=stale"));
+            return;
+        }
+        self->applyRefreshOutput(watcher->result());
+        qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms";
+        if (self)
+            emit self->refreshApplied();
+    });
+    watcher->setFuture(QtConcurrent::run(
+        &refreshPool(), [input = std::move(input)]() mutable { return computeRefresh(std::move(input)); }));
+}
+
+void SessionMonitor::applyRefreshOutput(RefreshOutput output) {
+    if (output.dismissedSessionIds != m_dismissedSessionIds)
+        setDismissedSessionIds(output.dismissedSessionIds);
+    if (output.pinnedSessionIds != m_pinnedSessionIds)
+        setPinnedSessionIds(output.pinnedSessionIds);
+    if (output.customNameOverrides != m_customNameOverrides)
+        setCustomNameOverrides(output.customNameOverrides);
+    m_hasCompletedLegacyMigration = output.hasCompletedLegacyMigration;
+    if (output.dismissedSessions != m_dismissedSessions) {
+        m_dismissedSessions = std::move(output.dismissedSessions);
+        invalidateCandidates();
+        emit dismissedSessionsChanged();
+    }
+    if (output.pinnedSessions != m_pinnedSessions) {
+        m_pinnedSessions = std::move(output.pinnedSessions);
+        invalidateCandidates();
+        emit pinnedSessionsChanged();
+    }
+    setProjects(std::move(output.projects));
+    if (output.totalProjectCount != m_totalProjectCount) {
+        m_totalProjectCount = output.totalProjectCount;
+        emit totalProjectCountChanged();
+    }
+    m_codexSessionCache = std::move(output.codexSessionCache);
+    m_firstUserMessageCache = std::move(output.firstUserMessageCache);
+    m_sessionMemoryTitleCache = std::move(output.sessionMemoryTitleCache);
+    m_claudeStoreCache = std::move(output.claudeStoreCache);
+
+    QStringList paths;
+    for (const Project& project : std::as_const(m_projects))
+        paths.append(project.path);
+    reconcileProjectIcons(paths, *m_preferences);
+
+    updateWorktreeWatchers();
+    setLastRefresh(output.refreshDate);
+    QPointer<SessionMonitor> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->refreshWorkspaceBranches();
+        },
+        Qt::QueuedConnection);
+}
+
+void SessionMonitor::refreshWorkspaceBranches() {
+    // One git query per workspace, one after another. A run that is still waiting on git is not
+    // doubled: the next run starts when it ends.
+    if (m_branchRunActive) {
+        m_branchRunPending = true;
+        return;
+    }
+    QList<std::tuple<QString, QString, QString>> triples;
+    for (const Project& project : std::as_const(m_projects)) {
+        for (const Workspace& workspace : project.workspaces)
+            triples.append({project.id, workspace.id, workspace.path});
+    }
+    if (triples.isEmpty()) {
+        emit workspaceBranchesRefreshed();
+        return;
+    }
+    m_branchRunActive = true;
+    QPointer<SessionMonitor> self(this);
+    auto store = [self](const QString& projectId, const QString& workspaceId, const QString& branch) {
+        if (!self)
+            return;
+        for (Project& project : self->m_projects) {
+            if (project.id != projectId)
+                continue;
+            for (Workspace& workspace : project.workspaces) {
+                if (workspace.id != workspaceId)
+                    continue;
+                if (workspace.currentBranch != branch) {
+                    workspace.currentBranch = branch;
+                    self->m_branchRunChanged = true;
+                    emit self->projectsChanged();
+                }
+                return;
+            }
+            return;
+        }
+    };
+    auto finish = [self] {
+        if (!self)
+            return;
+        self->m_branchRunActive = false;
+        if (self->m_branchRunChanged)
+            self->setLastRefresh(QDateTime::currentDateTimeUtc());
+        self->m_branchRunChanged = false;
+        emit self->workspaceBranchesRefreshed();
+        if (self->m_branchRunPending) {
+            self->m_branchRunPending = false;
+            self->refreshWorkspaceBranches();
+        }
+    };
+    runWorkspaceBranches(self, std::move(triples), std::move(store), std::move(finish));
+}
+
+} // namespace quorvel

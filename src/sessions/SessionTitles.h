@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace quorvel {
+
+// The two titles a Claude session can carry besides its prompt text. Both readers only read
+// files and keep no state, so they run on any thread. `home` is the user's home folder.
+
+// The first non-blank line of the session's "session-memory/summary.md", with a leading
+// Markdown heading mark removed.
+std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QString& projectPath,
+                                              const QString& home);
+
+// The first line of the first user message found in the first 65,536 bytes of the transcript.
+std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QString& projectPath,
+                                            const QString& home);
+
+// A message's "content": a string as it is, or the "text" of its blocks joined with one blank.
+std::optional<QString> messageContentText(const QJsonValue& content);
+
+// Largest part of a transcript searched for the first user message.
+inline constexpr qsizetype kFirstUserMessageReadLimit = 65536;
+
+} // namespace quorvel

@@ -1,0 +1,501 @@
+// The Claude and Codex session stores and the session titles, read from real-shaped agent files
+// in a temporary home folder.
+#include "sessions/ClaudeSessionStore.h"
+#include "sessions/CodexSessionStore.h"
+#include "sessions/SessionTitles.h"
+#include "support/AgentHomeBuilder.h"
+#include "support/TempHome.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace quorvel;
+using quorvel::test::AgentHomeBuilder;
+using quorvel::test::TempHome;
+
+namespace {
+
+const QDateTime kNow = QDateTime(QDate(2025, 9, 20), QTime(12, 0), Qt::UTC);
+
+struct ClaudeRun {
+    QHash<QString, QString> firstMessages;
+    QHash<QString, QString> titles;
+    QList<AgentSession> sessions;
+};
+
+ClaudeRun readClaude(const QString& home, const QHash<QString, QString>& overrides = {},
+                     ClaudeStoreCache* cache = nullptr, ClaudeRun run = {}) {
+    run.sessions =
+        loadClaudeSessions(overrides, run.firstMessages, run.titles, kNow, 5.0, 120.0, home, cache);
+    return run;
+}
+
+const AgentSession* byId(const QList<AgentSession>& sessions, const QString& id) {
+    for (const AgentSession& session : sessions) {
+        if (session.id == id)
+            return &session;
+    }
+    return nullptr;
+}
+
+QList<AgentSession> sortedById(QList<AgentSession> sessions) {
+    std::sort(sessions.begin(), sessions.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    return sessions;
+}
+
+} // namespace
+
+class SessionStoresTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void historyCollapsesToNewestLinePerSession();
+    void historySkipsBadLinesAndReadsCrLf();
+    void historyThatIsNotUtf8GivesNothing();
+    void unsafeSessionIdentifiersAreSkipped();
+    void ageStates_data();
+    void ageStates();
+    void namesAndOverrides();
+    void titlesAreReadOnceAndCached();
+    void sessionMemoryTitle_data();
+    void sessionMemoryTitle();
+    void firstUserMessage_data();
+    void firstUserMessage();
+    void firstUserMessageOnlyWithinReadLimit();
+    void historyCacheGivesTheSameAsAFreshRead();
+    void codexRolloutGivesSession();
+    void codexDisplayTextRules_data();
+    void codexDisplayTextRules();
+    void codexReadsOnlyThirtyLines();
+    void codexCacheFollowsModificationDate();
+    void codexFallbacksAndIgnoredEntries();
+    void codexTimestamps_data();
+    void codexTimestamps();
+};
+
+void SessionStoresTest::historyCollapsesToNewestLinePerSession() {
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    const QDateTime ten = kNow.addSecs(-100 * 60);
+    agent.addPrompt("s1", "/work/old", "first prompt", ten);
+    agent.addPrompt("s2", "/work/b", "b one", ten);
+    agent.addPrompt("s1", "/work/app", "second prompt", ten.addSecs(3600));
+    agent.addPrompt("s3", "/work/c", "tie first", ten);
+    agent.addPrompt("s3", "/work/c2", "tie second", ten);
+    agent.addPrompt("s1", "/work/older", "older again", ten.addSecs(60));
+    // The winning line's project decides which transcript gives the last activity.
+    agent.writeTranscript("s1", "/work/app", {AgentHomeBuilder::userLine("hi")}, kNow.addSecs(-60));
+    agent.writeTranscript("s1", "/work/old", {AgentHomeBuilder::userLine("hi")}, kNow.addSecs(-30000));
+
+    const QList<AgentSession> sessions = readClaude(home.path()).sessions;
+    QCOMPARE(sessions.size(), 3);
+    const AgentSession* s1 = byId(sessions, "s1");
+    QVERIFY(s1);
+    QCOMPARE(s1->displayText, QString("second prompt"));
+    QCOMPARE(s1->projectPath, QString("/work/app"));
+    QCOMPARE(s1->startedAt, ten.addSecs(3600));
+    QCOMPARE(s1->lastActive, kNow.addSecs(-60));
+    QCOMPARE(s1->state, SessionState::running);
+    QCOMPARE(s1->provider, Provider::claude);
+    QVERIFY(!s1->rolloutFilePath && !s1->workingDirectory);
+    const AgentSession* s3 = byId(sessions, "s3");
+    QCOMPARE(s3->displayText, QString("tie first"));
+    // Without a transcript the prompt's own time is the last activity.
+    QCOMPARE(s3->lastActive, ten);
+    QCOMPARE(s3->state, SessionState::idle);
+}
+
+void SessionStoresTest::historySkipsBadLinesAndReadsCrLf() {
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    const QDateTime at = kNow.addDays(-1);
+    agent.appendHistory(AgentHomeBuilder::historyLine("good", "/p", "ok", at) + "\r\n");
+    agent.appendHistory(
+        R"({"display":"x","timestamp":"1700000000000","project":"/p","sessionId":"string-time"})"
+        "\r\n");
+    agent.appendHistory(R"({"display":"x","timestamp":1700000000000,"sessionId":"no-project"})"
+                        "\n");
+    agent.appendHistory(
+        R"({"display":"x","timestamp":1700000000000,"project":"/p","sessionId":"bad-name","name":5})"
+        "\n");
+    agent.appendHistory("not json at all\n\n");
+    agent.appendHistory(
+        R"({"display":"n","timestamp":1700000000000,"project":"/p","sessionId":"null-name","name":null})"
+        "\r\n");
+    // A last line still being written does not count, and costs nothing else.
+    agent.appendHistory(R"({"display":"half","timestamp":17000)");
+
+    const QList<AgentSession> sessions = readClaude(home.path()).sessions;
+    QCOMPARE(sessions.size(), 2);
+    QVERIFY(byId(sessions, "good"));
+    QCOMPARE(byId(sessions, "null-name")->customName, std::nullopt);
+    QCOMPARE(byId(sessions, "good")->state, SessionState::stale);
+}
+
+void SessionStoresTest::historyThatIsNotUtf8GivesNothing() {
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    agent.addPrompt("a", "/p", "fine", kNow);
+    agent.appendHistory(
+        "{\"display\":\"\xff\xfe\",\"timestamp\":1,\"project\":\"/p\",\"sessionId\":\"b\"}\n");
+    QVERIFY(readClaude(home.path()).sessions.isEmpty());
+    // Also when the bad bytes arrive after the file was read once.
+    TempHome second;
+    AgentHomeBuilder again(second.path());
+    again.addPrompt("a", "/p", "fine", kNow);
+    ClaudeStoreCache cache;
+    QCOMPARE(readClaude(second.path(), {}, &cache).sessions.size(), 1);
+    again.appendHistory("\xc3\x28\n");
+    QVERIFY(readClaude(second.path(), {}, &cache).sessions.isEmpty());
+    QVERIFY(readClaude(second.path(), {}, nullptr).sessions.isEmpty());
+}
+
+void SessionStoresTest::unsafeSessionIdentifiersAreSkipped() {
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    agent.addPrompt("../../escape", "/p", "walks out", kNow);
+    agent.addPrompt("..", "/p", "parent", kNow);
+    agent.addPrompt("fine", "/p", "stays", kNow);
+    const auto sessions = readClaude(home.path()).sessions;
+    QCOMPARE(sessions.size(), 1);
+    QCOMPARE(sessions.first().id, QString("fine"));
+}
+
+void SessionStoresTest::ageStates_data() {
+    QTest::addColumn<qint64>("ageSeconds");
+    QTest::addColumn<SessionState>("state");
+    QTest::newRow("2 minutes") << qint64(120) << SessionState::running;
+    QTest::newRow("exactly 5 minutes") << qint64(300) << SessionState::idle;
+    QTest::newRow("10 minutes") << qint64(600) << SessionState::idle;
+    QTest::newRow("exactly 120 minutes") << qint64(7200) << SessionState::stale;
+    QTest::newRow("3 hours") << qint64(3 * 3600) << SessionState::stale;
+    QTest::newRow("in the future") << qint64(-60) << SessionState::running;
+}
+
+void SessionStoresTest::ageStates() {
+    QFETCH(qint64, ageSeconds);
+    QFETCH(SessionState, state);
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    agent.addPrompt("s", "/p", "x", kNow.addDays(-3));
+    agent.writeTranscript("s", "/p", {AgentHomeBuilder::userLine("x")}, kNow.addSecs(-ageSeconds));
+    QCOMPARE(readClaude(home.path()).sessions.first().state, state);
+}
+
+void SessionStoresTest::namesAndOverrides() {
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    agent.addPrompt("named", "/p", "x", kNow, QString("From history"));
+    agent.addPrompt("overridden", "/p", "x", kNow, QString("From history"));
+    agent.addPrompt("plain", "/p", "x", kNow);
+    const auto sessions =
+        readClaude(home.path(), {{"claude:overridden", "Mine"}, {"codex:plain", "Other agent"}}).sessions;
+    QCOMPARE(byId(sessions, "named")->customName, QString("From history"));
+    QCOMPARE(byId(sessions, "overridden")->customName, QString("Mine"));
+    QCOMPARE(byId(sessions, "plain")->customName, std::nullopt);
+}
+
+void SessionStoresTest::titlesAreReadOnceAndCached() {
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    agent.addPrompt("s", "/work/my app", "prompt", kNow);
+    agent.addPrompt("untitled", "/work/my app", "prompt", kNow);
+    agent.writeSummary("s", "/work/my app", "\n\n# Fixing the login\nmore text\n");
+    agent.writeTranscript(
+        "s", "/work/my app",
+        {AgentHomeBuilder::summaryLine("old"), AgentHomeBuilder::userLine("Please fix login\nthanks")});
+    agent.writeTranscript("untitled", "/work/my app", {AgentHomeBuilder::assistantLine("hello")});
+
+    ClaudeStoreCache cache;
+    ClaudeRun run = readClaude(home.path(), {}, &cache);
+    const AgentSession* s = byId(run.sessions, "s");
+    QCOMPARE(s->sessionMemoryTitle, QString("Fixing the login"));
+    QCOMPARE(s->firstUserMessage, QString("Please fix login"));
+    QCOMPARE(run.titles, (QHash<QString, QString>{{"claude:s", "Fixing the login"}}));
+    QCOMPARE(run.firstMessages, (QHash<QString, QString>{{"claude:s", "Please fix login"}}));
+    QCOMPARE(byId(run.sessions, "untitled")->firstUserMessage, std::nullopt);
+
+    // Found titles stay for the process; missing ones are looked for again.
+    QFile::remove(agent.path(".claude/projects/-work-my-app/s/session-memory/summary.md"));
+    agent.writeTranscript("untitled", "/work/my app", {AgentHomeBuilder::userLine("late arrival")});
+    run = readClaude(home.path(), {}, &cache, run);
+    QCOMPARE(byId(run.sessions, "s")->sessionMemoryTitle, QString("Fixing the login"));
+    QCOMPARE(byId(run.sessions, "untitled")->firstUserMessage, QString("late arrival"));
+}
+
+void SessionStoresTest::sessionMemoryTitle_data() {
+    QTest::addColumn<QByteArray>("markdown");
+    QTest::addColumn<std::optional<QString>>("title");
+    QTest::newRow("heading after blank lines")
+        << QByteArray("\n  \n# Word\n") << std::optional<QString>("Word");
+    QTest::newRow("only hashes") << QByteArray("###\nnext") << std::optional<QString>("###");
+    QTest::newRow("indented sentence")
+        << QByteArray("\t  A plain sentence.  \n# later") << std::optional<QString>("A plain sentence.");
+    QTest::newRow("deep heading") << QByteArray("### Three  words here \n")
+                                  << std::optional<QString>("Three  words here");
+    QTest::newRow("blank") << QByteArray(" \n\t\n") << std::optional<QString>();
+    QTest::newRow("empty") << QByteArray() << std::optional<QString>();
+    QTest::newRow("not UTF-8") << QByteArray("# Title \xff\n") << std::optional<QString>();
+}
+
+void SessionStoresTest::sessionMemoryTitle() {
+    QFETCH(QByteArray, markdown);
+    QFETCH(std::optional<QString>, title);
+    TempHome home;
+    AgentHomeBuilder(home.path()).writeSummary("s", "/p", markdown);
+    QCOMPARE(loadSessionMemoryTitle("s", "/p", home.path()), title);
+}
+
+void SessionStoresTest::firstUserMessage_data() {
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::addColumn<std::optional<QString>>("message");
+    using B = AgentHomeBuilder;
+    QTest::newRow("after summary and assistant")
+        << QList<QByteArray>{B::summaryLine("s"), B::assistantLine("hi"),
+                             B::userLine("\n  first line\nsecond")}
+        << std::optional<QString>("first line");
+    QTest::newRow("text block beside a tool result")
+        << QList<QByteArray>{B::userBlocksLine({"from block"}, true)} << std::optional<QString>("from block");
+    QTest::newRow("tool results only, then a prompt")
+        << QList<QByteArray>{B::userBlocksLine({}, true), B::userLine("next one")}
+        << std::optional<QString>("next one");
+    QTest::newRow("blocks joined with a blank")
+        << QList<QByteArray>{B::userBlocksLine({"one", "two"})} << std::optional<QString>("one two");
+    QTest::newRow("bare string in the blocks")
+        << QList<QByteArray>{R"({"type":"user","message":{"role":"user","content":["text",{"text":"x"}]}})"}
+        << std::optional<QString>();
+    QTest::newRow("role not user")
+        << QList<QByteArray>{R"({"type":"user","message":{"role":"assistant","content":"no"}})"}
+        << std::optional<QString>();
+    QTest::newRow("a line of bad bytes costs only itself")
+        << QList<QByteArray>{"{\"type\":\"user\",\"x\":\"\xff\"}", B::userLine("still found")}
+        << std::optional<QString>("still found");
+    QTest::newRow("blank message") << QList<QByteArray>{B::userLine("  \n ")} << std::optional<QString>();
+}
+
+void SessionStoresTest::firstUserMessage() {
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(std::optional<QString>, message);
+    TempHome home;
+    AgentHomeBuilder(home.path()).writeTranscript("s", "/p", lines);
+    QCOMPARE(loadFirstUserMessage("s", "/p", home.path()), message);
+    QCOMPARE(loadFirstUserMessage("../s", "/p", home.path()), std::nullopt);
+}
+
+void SessionStoresTest::firstUserMessageOnlyWithinReadLimit() {
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    const QByteArray filler = AgentHomeBuilder::assistantLine(QString(1000, QChar(u'é')));
+    QList<QByteArray> lines;
+    qsizetype size = 0;
+    while (size < kFirstUserMessageReadLimit) {
+        lines.append(filler);
+        size += filler.size() + 1;
+    }
+    lines.append(AgentHomeBuilder::userLine("too late"));
+    agent.writeTranscript("late", "/p", lines);
+    QCOMPARE(loadFirstUserMessage("late", "/p", home.path()), std::nullopt);
+
+    // A multi-byte character cut by the limit does not hide a message found before it.
+    QList<QByteArray> early{AgentHomeBuilder::userLine("found early")};
+    early += lines;
+    agent.writeTranscript("early", "/p", early);
+    QCOMPARE(loadFirstUserMessage("early", "/p", home.path()), QString("found early"));
+}
+
+void SessionStoresTest::historyCacheGivesTheSameAsAFreshRead() {
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    for (int i = 0; i < 30; ++i)
+        agent.addPrompt(QString("s%1").arg(i % 7), QString("/p%1").arg(i % 3), QString("prompt %1").arg(i),
+                        kNow.addSecs(-i * 10));
+    ClaudeStoreCache cache;
+    auto compareWithFresh = [&] {
+        const auto cached = sortedById(readClaude(home.path(), {}, &cache).sessions);
+        const auto fresh = sortedById(readClaude(home.path()).sessions);
+        QCOMPARE(cached, fresh);
+    };
+    compareWithFresh();
+    // Grown with a newer prompt for a known session and a new session.
+    agent.addPrompt("s3", "/p9", "newest", kNow.addSecs(5));
+    agent.addPrompt("new", "/p1", "hello", kNow);
+    compareWithFresh();
+    QCOMPARE(byId(readClaude(home.path(), {}, &cache).sessions, "s3")->displayText, QString("newest"));
+    // A half-written line is left for later, then counted once whole.
+    const QByteArray line = AgentHomeBuilder::historyLine("late", "/p1", "late", kNow);
+    agent.appendHistory(line.left(20));
+    compareWithFresh();
+    agent.appendHistory(line.mid(20) + '\n');
+    compareWithFresh();
+    QVERIFY(byId(readClaude(home.path(), {}, &cache).sessions, "late"));
+    // Rewritten in place with other contents: read from the start again.
+    AgentHomeBuilder::writeFile(agent.historyPath(),
+                                AgentHomeBuilder::historyLine("only", "/x", "y", kNow) + '\n');
+    compareWithFresh();
+    QCOMPARE(readClaude(home.path(), {}, &cache).sessions.size(), 1);
+    // Removed: nothing.
+    QFile::remove(agent.historyPath());
+    QVERIFY(readClaude(home.path(), {}, &cache).sessions.isEmpty());
+}
+
+void SessionStoresTest::codexRolloutGivesSession() {
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    const QString file = agent.writeRollout(
+        QDate(2025, 9, 20), "rollout-2025-09-20T10-00-00-abc.jsonl",
+        {AgentHomeBuilder::sessionMetaLine("019a-abc", "/work/tool", "2025-09-20T10:00:00.250Z"),
+         AgentHomeBuilder::codexUserLine({"<environment_context>cwd</environment_context>"}),
+         AgentHomeBuilder::codexUserLine({"Add a ", "flag"})},
+        kNow.addSecs(-30));
+    QHash<QString, CodexSessionCacheEntry> cache;
+    QHash<QString, QString> firstMessages;
+    const auto sessions =
+        loadCodexSessions({{"codex:019a-abc", "Named"}}, cache, firstMessages, kNow, 5, 120, home.path());
+    QCOMPARE(sessions.size(), 1);
+    const AgentSession& s = sessions.first();
+    QCOMPARE(s.id, QString("019a-abc"));
+    QCOMPARE(s.projectPath, QString("/work/tool"));
+    QCOMPARE(s.displayText, QString("Add a flag"));
+    QCOMPARE(s.firstUserMessage, QString("Add a flag"));
+    QCOMPARE(s.startedAt, QDateTime(QDate(2025, 9, 20), QTime(10, 0, 0, 250), Qt::UTC));
+    QCOMPARE(s.lastActive, kNow.addSecs(-30));
+    QCOMPARE(s.state, SessionState::running);
+    QCOMPARE(s.provider, Provider::codex);
+    QCOMPARE(s.rolloutFilePath, file);
+    QCOMPARE(s.customName, QString("Named"));
+    QCOMPARE(cache.value(file).session.customName, std::nullopt);
+    QCOMPARE(firstMessages.value("codex:019a-abc"), QString("Add a flag"));
+}
+
+void SessionStoresTest::codexDisplayTextRules_data() {
+    QTest::addColumn<QStringList>("firstPrompt");
+    QTest::addColumn<QString>("expected");
+    const QString fiveHundred = QString(500, 'a');
+    QTest::newRow("500 characters shortened to 200") << QStringList{fiveHundred} << QString(200, 'a');
+    QTest::newRow("501 characters rejected") << QStringList{QString(501, 'a')} << QString("fallback prompt");
+    QTest::newRow("500 emoji counted as characters")
+        << QStringList{QString("👍").repeated(500)} << QString("👍").repeated(200);
+    QTest::newRow("hash skipped") << QStringList{"# AGENTS.md"} << QString("fallback prompt");
+    QTest::newRow("angle after blanks skipped")
+        << QStringList{"  \n<user_instructions>"} << QString("fallback prompt");
+    QTest::newRow("parts run together") << QStringList{"one", "two"} << QString("onetwo");
+    QTest::newRow("blank") << QStringList{"   "} << QString("fallback prompt");
+}
+
+void SessionStoresTest::codexDisplayTextRules() {
+    QFETCH(QStringList, firstPrompt);
+    QFETCH(QString, expected);
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    agent.writeRollout(QDate(2025, 1, 2), "r.jsonl",
+                       {AgentHomeBuilder::sessionMetaLine("id", "/w", "2025-01-02T00:00:00Z"),
+                        AgentHomeBuilder::codexUserLine(firstPrompt),
+                        AgentHomeBuilder::codexUserLine({"fallback prompt"})});
+    QHash<QString, CodexSessionCacheEntry> cache;
+    QHash<QString, QString> first;
+    const auto sessions = loadCodexSessions({}, cache, first, kNow, 5, 120, home.path());
+    QCOMPARE(sessions.size(), 1);
+    QCOMPARE(sessions.first().displayText, expected);
+}
+
+void SessionStoresTest::codexReadsOnlyThirtyLines() {
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    QList<QByteArray> lines{AgentHomeBuilder::sessionMetaLine("id", "/w", "2025-01-02T00:00:00Z")};
+    // A non-object item in the content makes that item count for nothing.
+    lines.append(R"({"type":"response_item","payload":{"role":"user","content":["bare",{"text":"x"}]}})");
+    while (lines.size() < 30)
+        lines.append(R"({"type":"event_msg","payload":{"type":"token_count"}})");
+    lines.append(AgentHomeBuilder::codexUserLine({"on line 31"}));
+    // Megabytes after the head are never needed.
+    lines.append(QByteArray(3 << 20, 'x'));
+    agent.writeRollout(QDate(2025, 1, 2), "rollout-base.jsonl", lines);
+    QHash<QString, CodexSessionCacheEntry> cache;
+    QHash<QString, QString> first;
+    const auto sessions = loadCodexSessions({}, cache, first, kNow, 5, 120, home.path());
+    QCOMPARE(sessions.size(), 1);
+    QCOMPARE(sessions.first().displayText, QString("rollout-base"));
+    QCOMPARE(sessions.first().firstUserMessage, std::nullopt);
+}
+
+void SessionStoresTest::codexCacheFollowsModificationDate() {
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    const QDate day(2025, 9, 20);
+    const QDateTime mtime = kNow.addSecs(-3600);
+    const QList<QByteArray> original{AgentHomeBuilder::sessionMetaLine("c1", "/w", "2025-09-20T09:00:00Z"),
+                                     AgentHomeBuilder::codexUserLine({"first words"})};
+    const QString file = agent.writeRollout(day, "a.jsonl", original, mtime);
+    QHash<QString, CodexSessionCacheEntry> cache;
+    QHash<QString, QString> first;
+    QCOMPARE(loadCodexSessions({}, cache, first, kNow, 5, 120, home.path()).first().displayText,
+             QString("first words"));
+
+    // Same size and date: the cached session is taken without reading the file.
+    agent.writeRollout(day, "a.jsonl",
+                       {AgentHomeBuilder::sessionMetaLine("c1", "/w", "2025-09-20T09:00:00Z"),
+                        AgentHomeBuilder::codexUserLine({"other words"})},
+                       mtime);
+    QCOMPARE(loadCodexSessions({}, cache, first, kNow, 5, 120, home.path()).first().displayText,
+             QString("first words"));
+
+    // Touched: parsed again; the first message stays the one first found for the key.
+    AgentHomeBuilder::setModified(file, mtime.addSecs(60));
+    const auto reparsed = loadCodexSessions({}, cache, first, kNow, 5, 120, home.path());
+    QCOMPARE(reparsed.first().displayText, QString("other words"));
+    QCOMPARE(reparsed.first().firstUserMessage, QString("first words"));
+    QCOMPARE(cache.value(file).modDate, mtime.addSecs(60));
+}
+
+void SessionStoresTest::codexFallbacksAndIgnoredEntries() {
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    QHash<QString, CodexSessionCacheEntry> cache;
+    QHash<QString, QString> first;
+    QVERIFY(loadCodexSessions({}, cache, first, kNow, 5, 120, home.path()).isEmpty());
+    QVERIFY(cache.isEmpty());
+
+    const QDateTime mtime = kNow.addDays(-2);
+    agent.writeRollout(QDate(2025, 1, 2), "no-meta.jsonl",
+                       {AgentHomeBuilder::codexUserLine({"x"}, "assistant")}, mtime);
+    agent.writeRollout(QDate(2025, 1, 2), "upper.JSONL", {AgentHomeBuilder::sessionMetaLine("u", "/w", "")});
+    AgentHomeBuilder::writeFile(agent.path(".codex/sessions/.hidden/01/02/h.jsonl"),
+                                AgentHomeBuilder::sessionMetaLine("h", "/w", "") + '\n');
+    AgentHomeBuilder::writeFile(agent.path(".codex/sessions/2025/03/not-a-day"), "plain file");
+    AgentHomeBuilder::writeFile(agent.path(".codex/sessions/2025/01/02/bad.jsonl"), "\xff\xfe\n");
+    const auto sessions = loadCodexSessions({}, cache, first, kNow, 5, 120, home.path());
+    QCOMPARE(sessions.size(), 1);
+    const AgentSession& s = sessions.first();
+    QCOMPARE(s.id, QString("no-meta"));
+    QCOMPARE(s.displayText, QString("no-meta"));
+    QCOMPARE(s.projectPath, home.path());
+    QCOMPARE(s.startedAt, mtime);
+    QCOMPARE(s.state, SessionState::stale);
+    QCOMPARE(cache.size(), 1);
+}
+
+void SessionStoresTest::codexTimestamps_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("date");
+    QTest::newRow("fraction") << "2025-09-20T10:00:00.123Z"
+                              << QDateTime(QDate(2025, 9, 20), QTime(10, 0, 0, 123), Qt::UTC);
+    QTest::newRow("no fraction") << "2025-09-20T10:00:00Z"
+                                 << QDateTime(QDate(2025, 9, 20), QTime(10, 0), Qt::UTC);
+    QTest::newRow("offset") << "2025-09-20T12:00:00+02:00"
+                            << QDateTime(QDate(2025, 9, 20), QTime(10, 0), Qt::UTC);
+    QTest::newRow("date only") << "2025-09-20" << QDateTime();
+    QTest::newRow("words") << "yesterday" << QDateTime();
+}
+
+void SessionStoresTest::codexTimestamps() {
+    QFETCH(QString, text);
+    QFETCH(QDateTime, date);
+    const auto parsed = parseCodexTimestamp(text);
+    QCOMPARE(parsed.has_value(), date.isValid());
+    if (parsed)
+        QCOMPARE(*parsed, date);
+}
+
+QTEST_GUILESS_MAIN(SessionStoresTest)
+#include "test_session_stores.moc"
