@@ -4,16 +4,14 @@
 
 namespace quorvel {
 
-bool JsonFields::require(const QString& key)
-{
+bool JsonFields::require(const QString& key) {
     if (m_object.contains(key) && !m_object.value(key).isNull())
         return true;
     fail(QStringLiteral("missing \"%1\"").arg(key));
     return false;
 }
 
-QString JsonFields::string(const QString& key)
-{
+QString JsonFields::string(const QString& key) {
     if (!require(key))
         return {};
     const QJsonValue v = m_object.value(key);
@@ -22,35 +20,32 @@ QString JsonFields::string(const QString& key)
     return v.toString();
 }
 
-std::optional<QString> JsonFields::optionalString(const QString& key)
-{
+std::optional<QString> JsonFields::optionalString(const QString& key) {
     if (!has(key))
         return std::nullopt;
     return string(key);
 }
 
-qint64 JsonFields::integer(const QString& key)
-{
+qint64 JsonFields::integer(const QString& key) {
     if (!require(key))
         return 0;
     const QJsonValue v = m_object.value(key);
     const double d = v.toDouble();
-    if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d) {
+    // toInteger() falls back to its default when the number does not fit 64 bits.
+    if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d || v.toInteger(0) != v.toInteger(1)) {
         fail(QStringLiteral("\"%1\" must be an integer").arg(key));
         return 0;
     }
     return v.toInteger();
 }
 
-std::optional<qint64> JsonFields::optionalInteger(const QString& key)
-{
+std::optional<qint64> JsonFields::optionalInteger(const QString& key) {
     if (!has(key))
         return std::nullopt;
     return integer(key);
 }
 
-double JsonFields::number(const QString& key)
-{
+double JsonFields::number(const QString& key) {
     if (!require(key))
         return 0;
     const QJsonValue v = m_object.value(key);
@@ -59,8 +54,7 @@ double JsonFields::number(const QString& key)
     return v.toDouble();
 }
 
-bool JsonFields::boolean(const QString& key)
-{
+bool JsonFields::boolean(const QString& key) {
     if (!require(key))
         return false;
     const QJsonValue v = m_object.value(key);
@@ -69,15 +63,13 @@ bool JsonFields::boolean(const QString& key)
     return v.toBool();
 }
 
-std::optional<bool> JsonFields::optionalBoolean(const QString& key)
-{
+std::optional<bool> JsonFields::optionalBoolean(const QString& key) {
     if (!has(key))
         return std::nullopt;
     return boolean(key);
 }
 
-QDateTime JsonFields::referenceDate(const QString& key)
-{
+QDateTime JsonFields::referenceDate(const QString& key) {
     if (!require(key))
         return {};
     auto date = decodeReferenceDate(m_object.value(key));
@@ -88,15 +80,13 @@ QDateTime JsonFields::referenceDate(const QString& key)
     return *date;
 }
 
-std::optional<QDateTime> JsonFields::optionalReferenceDate(const QString& key)
-{
+std::optional<QDateTime> JsonFields::optionalReferenceDate(const QString& key) {
     if (!has(key))
         return std::nullopt;
     return referenceDate(key);
 }
 
-QUuid JsonFields::uuid(const QString& key)
-{
+QUuid JsonFields::uuid(const QString& key) {
     const QString text = string(key);
     if (!ok())
         return {};
@@ -107,8 +97,7 @@ QUuid JsonFields::uuid(const QString& key)
     return parsed;
 }
 
-QJsonArray JsonFields::array(const QString& key)
-{
+QJsonArray JsonFields::array(const QString& key) {
     if (!require(key))
         return {};
     const QJsonValue v = m_object.value(key);
@@ -117,8 +106,7 @@ QJsonArray JsonFields::array(const QString& key)
     return v.toArray();
 }
 
-QJsonObject JsonFields::object(const QString& key)
-{
+QJsonObject JsonFields::object(const QString& key) {
     if (!require(key))
         return {};
     const QJsonValue v = m_object.value(key);
@@ -127,13 +115,11 @@ QJsonObject JsonFields::object(const QString& key)
     return v.toObject();
 }
 
-QString uuidText(const QUuid& uuid)
-{
+QString uuidText(const QUuid& uuid) {
     return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
-void insertOptional(QJsonObject& object, const QString& key, const std::optional<QString>& value)
-{
+void insertOptional(QJsonObject& object, const QString& key, const std::optional<QString>& value) {
     if (value)
         object.insert(key, *value);
 }
