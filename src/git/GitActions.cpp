@@ -1,0 +1,104 @@
+#include "git/GitCommand.h"
+#include "git/GitService.h"
+
+namespace quorvel::GitService {
+
+namespace {
+
+// The one "has no upstream" failure of "git push" that pushCurrentBranch recovers from; git runs
+// in the C locale, so this text is never translated.
+const QString kNoUpstream = QStringLiteral("has no upstream branch");
+
+} // namespace
+
+QCoro::Task<void> createBranch(QString branchName, QString directory) {
+    // The attached form keeps a name that starts with "-" from being read as an option.
+    const QStringList arguments{QStringLiteral("switch"), QStringLiteral("--create=") + branchName};
+    co_await gitcommand::action(directory, arguments);
+}
+
+QCoro::Task<void> checkoutBranch(QString branchName, QString directory) {
+    // "switch" never takes the name for a path: a folder that shares the name of a branch that
+    // does not exist is not restored over local edits, as "git checkout <name>" would.
+    const QStringList arguments{QStringLiteral("switch"), QStringLiteral("--end-of-options"), branchName};
+    co_await gitcommand::action(directory, arguments);
+}
+
+QCoro::Task<void> fetchBranch(QString branchName, QString directory) {
+    // An explicit refspec: the name can only ever name origin's branch and its tracking ref.
+    const QStringList arguments{QStringLiteral("fetch"), QStringLiteral("origin"),
+                                QStringLiteral("--end-of-options"),
+                                QStringLiteral("+refs/heads/%1:refs/remotes/origin/%1").arg(branchName)};
+    co_await gitcommand::action(directory, arguments);
+}
+
+QCoro::Task<void> pushSettingUpstream(QString branchName, QString directory) {
+    const QStringList arguments{QStringLiteral("push"), QStringLiteral("-u"), QStringLiteral("origin"),
+                                QStringLiteral("--end-of-options"),
+                                QStringLiteral("refs/heads/%1:refs/heads/%1").arg(branchName)};
+    co_await gitcommand::action(directory, arguments);
+}
+
+QCoro::Task<void> pushCurrentBranch(QString directory) {
+    std::optional<ShellError> pushError;
+    try {
+        const QStringList push{QStringLiteral("push")};
+        co_await gitcommand::action(directory, push);
+        co_return;
+    } catch (const ShellError& error) {
+        pushError = error;
+    }
+    if (pushError->kind() != ShellError::Kind::nonZeroExit || !pushError->errorText().contains(kNoUpstream))
+        throw *pushError;
+
+    QString branch;
+    try {
+        const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"),
+                                    QStringLiteral("HEAD")};
+        branch = co_await gitcommand::action(directory, arguments);
+    } catch (const ShellError&) {
+        throw *pushError;
+    }
+    co_await pushSettingUpstream(branch, directory);
+}
+
+QCoro::Task<void> commitAndPush(QString message, QString directory) {
+    const QStringList addAll{QStringLiteral("add"), QStringLiteral("-A")};
+    co_await gitcommand::action(directory, addAll);
+    const QStringList arguments{QStringLiteral("commit"), QStringLiteral("--message=") + message};
+    co_await gitcommand::action(directory, arguments);
+    co_await pushCurrentBranch(directory);
+}
+
+QCoro::Task<void> mergeDefaultBranch(QString directory) {
+    const QString branch = (co_await defaultBranch(directory)).value_or(QStringLiteral("main"));
+
+    const std::optional<QString> current = co_await currentBranch(directory);
+    if (current && *current == branch)
+        throw MergeError::alreadyOnDefaultBranch(branch);
+    if (co_await hasUncommittedChanges(directory))
+        throw MergeError::uncommittedChanges();
+
+    const QStringList fetch{QStringLiteral("fetch"), QStringLiteral("origin")};
+    co_await gitcommand::action(directory, fetch);
+
+    std::optional<ShellError> mergeError;
+    try {
+        // No editor for the merge commit's message: nobody could answer it.
+        QProcessEnvironment noEditor;
+        noEditor.insert(QStringLiteral("GIT_MERGE_AUTOEDIT"), QStringLiteral("no"));
+        const QStringList arguments{QStringLiteral("merge"), QStringLiteral("--end-of-options"),
+                                    QStringLiteral("origin/") + branch};
+        co_await gitcommand::action(directory, arguments, noEditor);
+        co_return;
+    } catch (const ShellError& error) {
+        mergeError = error;
+    }
+    const QStringList mergeHead{QStringLiteral("rev-parse"), QStringLiteral("-q"), QStringLiteral("--verify"),
+                                QStringLiteral("MERGE_HEAD")};
+    if (co_await gitcommand::query(directory, mergeHead))
+        throw MergeError::mergeConflict();
+    throw *mergeError;
+}
+
+} // namespace quorvel::GitService

@@ -1,0 +1,92 @@
+#include "git/GitCommand.h"
+
+#include "system/ShellExecutor.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+#include <coroutine>
+#include <memory>
+#include <vector>
+
+namespace quorvel::gitcommand {
+
+namespace {
+
+const QString kGit = QStringLiteral("git");
+
+// One running query that later identical queries join. Main thread only.
+struct SharedQuery {
+    bool done = false;
+    std::optional<QByteArray> result;
+    std::vector<std::coroutine_handle<>> waiters;
+};
+
+QHash<QString, std::shared_ptr<SharedQuery>>& runningQueries() {
+    static QHash<QString, std::shared_ptr<SharedQuery>> queries;
+    return queries;
+}
+
+struct JoinAwaiter {
+    std::shared_ptr<SharedQuery> query;
+
+    bool await_ready() const noexcept { return query->done; }
+    void await_suspend(std::coroutine_handle<> handle) { query->waiters.push_back(handle); }
+    std::optional<QByteArray> await_resume() const { return query->result; }
+};
+
+QString queryKey(const QString& directory, const QStringList& arguments) {
+    return directory + QChar(u'\0') + arguments.join(QChar(u'\0'));
+}
+
+} // namespace
+
+QProcessEnvironment gitEnvironment(bool readOnly) {
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    if (readOnly)
+        environment.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
+    return environment;
+}
+
+QCoro::Task<std::optional<QByteArray>> query(QString directory, QStringList arguments) {
+    const QString key = queryKey(directory, arguments);
+    if (const auto running = runningQueries().value(key))
+        co_return co_await JoinAwaiter{running};
+
+    auto shared = std::make_shared<SharedQuery>();
+    runningQueries().insert(key, shared);
+    std::optional<QByteArray> result;
+    try {
+        result = co_await ShellExecutor::runProgramBytes(kGit, arguments, directory, gitEnvironment(true));
+    } catch (const ShellError&) {
+        result = std::nullopt;
+    }
+    if (runningQueries().value(key) == shared)
+        runningQueries().remove(key);
+    shared->done = true;
+    shared->result = result;
+    for (const std::coroutine_handle<> waiter : std::exchange(shared->waiters, {})) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> queryText(QString directory, QStringList arguments) {
+    const std::optional<QByteArray> output = co_await query(directory, arguments);
+    if (!output)
+        co_return std::nullopt;
+    co_return ShellExecutor::decodeOutput(*output);
+}
+
+QCoro::Task<QString> action(QString directory, QStringList arguments, QProcessEnvironment extraEnvironment) {
+    QProcessEnvironment environment = gitEnvironment(false);
+    const QStringList extraKeys = extraEnvironment.keys();
+    for (const QString& name : extraKeys)
+        environment.insert(name, extraEnvironment.value(name));
+    co_return co_await ShellExecutor::runProgram(kGit, arguments, directory, environment);
+}
+
+} // namespace quorvel::gitcommand

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// Runs the git program (never through a shell) with the environment every git child gets:
+// the C locale, so output parsing does not depend on the user's language, no credential prompt,
+// and nothing on standard input.
+namespace quorvel::gitcommand {
+
+QProcessEnvironment gitEnvironment(bool readOnly);
+
+// A read-only query. Never throws: any failure gives none. Takes no optional locks, so it never
+// gets in the way of a commit running at the same time. While the same query for the same
+// working copy is still running (a stale lock, a slow network mount), a new call waits for that
+// one's result instead of starting another git process.
+QCoro::Task<std::optional<QByteArray>> query(QString directory, QStringList arguments);
+
+// As query(), decoded as UTF-8 and trimmed as ShellExecutor does.
+QCoro::Task<std::optional<QString>> queryText(QString directory, QStringList arguments);
+
+// A command that changes the working copy or the remote: throws ShellError on failure and gives
+// the trimmed standard output.
+QCoro::Task<QString> action(QString directory, QStringList arguments,
+                            QProcessEnvironment extraEnvironment = {});
+
+} // namespace quorvel::gitcommand
