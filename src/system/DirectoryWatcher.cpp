@@ -1,0 +1,113 @@
+#include "system/DirectoryWatcher.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <cmath>
+#include <sys/inotify.h>
+
+namespace quorvel {
+
+namespace {
+constexpr uint32_t treeMask = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                              IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+} // namespace
+
+DirectoryWatcher::DirectoryWatcher(const QString& path, double latency, std::function<void()> handler,
+                                   QObject* parent)
+    : QObject(parent)
+    , m_path(QDir::cleanPath(path))
+    , m_handler(std::move(handler)) {
+    m_latency.setSingleShot(true);
+    m_latency.setInterval(std::max(0, int(std::lround(latency * 1000.0))));
+    connect(&m_latency, &QTimer::timeout, this, &DirectoryWatcher::deliver);
+    if (InotifyHub::instance())
+        m_running = watchTree(m_path, true);
+}
+
+DirectoryWatcher::~DirectoryWatcher() {
+    if (InotifyHub* hub = InotifyHub::existing())
+        hub->unsubscribe(this);
+}
+
+void DirectoryWatcher::stop() {
+    if (!m_running)
+        return;
+    m_running = false;
+    m_latency.stop();
+    m_directories.clear();
+    if (InotifyHub* hub = InotifyHub::existing())
+        hub->unsubscribe(this);
+}
+
+bool DirectoryWatcher::watchTree(const QString& directory, bool isRoot) {
+    InotifyHub* hub = InotifyHub::instance();
+    // The root may be a symbolic link to the real folder; links below it are not followed.
+    const int wd = hub->addWatch(this, directory, isRoot ? treeMask : (treeMask | IN_DONT_FOLLOW));
+    if (wd < 0)
+        return false;
+    m_directories.insert(wd, directory);
+    // A folder made while this walk runs reports itself to its parent's watch, added above.
+    QDirIterator it(directory, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        const QString child = it.next();
+        if (!it.fileInfo().isSymLink())
+            watchTree(child, false);
+    }
+    return true;
+}
+
+void DirectoryWatcher::unwatchTree(const QString& directory) {
+    InotifyHub* hub = InotifyHub::existing();
+    const QString prefix = directory + QLatin1Char('/');
+    for (auto it = m_directories.begin(); it != m_directories.end();) {
+        if (it.value() == directory || it.value().startsWith(prefix)) {
+            if (hub)
+                hub->removeWatch(this, it.key());
+            it = m_directories.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void DirectoryWatcher::inotifyEvents(const QList<InotifyEvent>& events, bool overflowed) {
+    if (!m_running)
+        return;
+    bool changed = overflowed;
+    for (const InotifyEvent& event : events) {
+        if (event.mask & IN_IGNORED) {
+            m_directories.remove(event.wd);
+            continue;
+        }
+        changed = true;
+        if (!(event.mask & IN_ISDIR) || event.name.isEmpty())
+            continue;
+        const auto parent = m_directories.constFind(event.wd);
+        if (parent == m_directories.cend())
+            continue;
+        const QString child = *parent + QLatin1Char('/') + QFile::decodeName(event.name);
+        if (event.mask & IN_MOVED_FROM)
+            unwatchTree(child); // moved out, or renamed: IN_MOVED_TO below watches it again
+        else if (event.mask & (IN_CREATE | IN_MOVED_TO))
+            watchTree(child, false);
+    }
+    if (changed && !m_latency.isActive())
+        m_latency.start();
+}
+
+void DirectoryWatcher::deliver() {
+    // Scheduled rather than called here, so that `stop` after this point still lets it run.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const std::function<void()> handler = m_handler;
+            if (handler)
+                handler();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace quorvel

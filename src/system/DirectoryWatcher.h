@@ -1,0 +1,48 @@
+#pragma once
+
+#include "system/InotifyHub.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+namespace quorvel {
+
+// Watches a directory tree (subfolders made later included) and calls a handler on the main
+// thread when anything in it changes. Changes are coalesced: the first change starts a wait of
+// `latency` seconds, after which one handler call is scheduled for everything that happened
+// meanwhile. Changes made before the watcher was created are not reported.
+//
+// A watcher whose directory cannot be watched (missing, unreadable) is inert. `stop` ends the
+// watch for good; a handler call already scheduled still runs once. Destroying the watcher
+// stops it and drops any scheduled call. Every watcher shares the process's one inotify
+// instance. Main thread only.
+class DirectoryWatcher : public QObject, private InotifySubscriber {
+    Q_OBJECT
+public:
+    DirectoryWatcher(const QString& path, double latency, std::function<void()> handler,
+                     QObject* parent = nullptr);
+    ~DirectoryWatcher() override;
+
+    void stop();
+    // True from a successful start until `stop`.
+    bool isRunning() const { return m_running; }
+    QString path() const { return m_path; }
+
+private:
+    void inotifyEvents(const QList<InotifyEvent>& events, bool overflowed) override;
+    bool watchTree(const QString& directory, bool isRoot);
+    void unwatchTree(const QString& directory);
+    void deliver();
+
+    QString m_path;
+    std::function<void()> m_handler;
+    QTimer m_latency;
+    bool m_running = false;
+    QHash<int, QString> m_directories; // watch descriptor → folder path
+};
+
+} // namespace quorvel
