@@ -1,0 +1,38 @@
+#pragma once
+
+#include "system/KeychainError.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace quorvel {
+
+// The app's small secrets (GitHub tokens, the analytics device identifier) in the user's
+// secret store (the Secret Service through QtKeychain): one item per key, under the service
+// "com.tavrik.Quorvel" with the key as the account. Never falls back to a plain-text file.
+//
+// The secret store answers over D-Bus, so every operation is asynchronous: callers co_await
+// them on the main thread, which stays free meanwhile (no nested event loop).
+namespace KeychainStore {
+
+inline constexpr char serviceName[] = "com.tavrik.Quorvel";
+
+// The stored value, or none when there is no item, the store cannot be reached or refuses,
+// or the stored bytes are not UTF-8. Never throws.
+QCoro::Task<std::optional<QString>> load(QString key);
+
+// Stores the value, replacing an earlier one in a single step: when the store refuses, the
+// earlier value is still there. Throws KeychainError (encodingFailed before touching the store
+// when the text cannot be stored exactly, saveFailed when the store refuses).
+QCoro::Task<void> save(QString key, QString value);
+
+// Removes the item; no item is fine. Throws KeychainError::deleteFailed when an item may
+// still be there (store unreachable or refusing), so a sign-out can say so.
+QCoro::Task<void> remove(QString key);
+
+} // namespace KeychainStore
+
+} // namespace quorvel

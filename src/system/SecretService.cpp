@@ -1,0 +1,115 @@
+#include "system/SecretService.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+
+#include <QCoro/QCoroSignal>
+
+#include <memory>
+
+using StringMap = QMap<QString, QString>;
+
+namespace quorvel {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const SecretServiceSecret& secret) {
+    argument.beginStructure();
+    argument << secret.session << secret.parameters << secret.value << secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, SecretServiceSecret& secret) {
+    argument.beginStructure();
+    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+namespace SecretService {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.secrets");
+const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
+const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+const QString kItemInterface = QStringLiteral("org.freedesktop.Secret.Item");
+const QString kSessionInterface = QStringLiteral("org.freedesktop.Secret.Session");
+
+// Sends the call without blocking and gives the reply (an error reply on failure).
+QCoro::Task<QDBusMessage> call(QDBusMessage message) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return message.createErrorReply(QDBusError::Disconnected, QStringLiteral("No session bus"));
+    auto watcher = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(message));
+    if (!watcher->isFinished())
+        co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
+    co_return watcher->reply();
+}
+
+QDBusMessage methodCall(const QString& path, const QString& interface, const QString& method) {
+    return QDBusMessage::createMethodCall(kService, path, interface, method);
+}
+
+} // namespace
+
+void registerTypes() {
+    static const bool registered = [] {
+        qDBusRegisterMetaType<SecretServiceSecret>();
+        qDBusRegisterMetaType<StringMap>();
+        qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+QCoro::Task<QList<QDBusObjectPath>> searchUnlockedItems(QMap<QString, QString> attributes) {
+    registerTypes();
+    QDBusMessage message = methodCall(kServicePath, kServiceInterface, QStringLiteral("SearchItems"));
+    message << QVariant::fromValue(attributes);
+    const QDBusMessage reply = co_await call(message);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        co_return {};
+    co_return qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().constFirst());
+}
+
+QCoro::Task<QMap<QString, QString>> itemAttributes(QDBusObjectPath item) {
+    registerTypes();
+    QDBusMessage message =
+        methodCall(item.path(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    message << kItemInterface << QStringLiteral("Attributes");
+    const QDBusMessage reply = co_await call(message);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        co_return {};
+    const QVariant value = qdbus_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
+    co_return qdbus_cast<StringMap>(value);
+}
+
+QCoro::Task<std::optional<QByteArray>> itemSecret(QDBusObjectPath item) {
+    registerTypes();
+    QDBusMessage open = methodCall(kServicePath, kServiceInterface, QStringLiteral("OpenSession"));
+    open << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
+    const QDBusMessage opened = co_await call(open);
+    if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2)
+        co_return std::nullopt;
+    const QDBusObjectPath session = qdbus_cast<QDBusObjectPath>(opened.arguments().at(1));
+
+    QDBusMessage get = methodCall(item.path(), kItemInterface, QStringLiteral("GetSecret"));
+    get << QVariant::fromValue(session);
+    const QDBusMessage reply = co_await call(get);
+
+    // The session is only needed for this one secret.
+    QDBusConnection::sessionBus().asyncCall(
+        methodCall(session.path(), kSessionInterface, QStringLiteral("Close")));
+
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        co_return std::nullopt;
+    co_return qdbus_cast<SecretServiceSecret>(reply.arguments().constFirst()).value;
+}
+
+} // namespace SecretService
+
+} // namespace quorvel

@@ -1,0 +1,70 @@
+#include "support/SecretServiceItems.h"
+
+#include "system/SecretService.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+
+namespace quorvel::test::SecretServiceItems {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.secrets");
+
+QDBusMessage callService(const QString& path, const QString& interface, const QString& method,
+                         const QList<QVariant>& arguments) {
+    SecretService::registerTypes();
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, interface, method);
+    message.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(message);
+}
+
+QList<QDBusObjectPath> search(const QMap<QString, QString>& attributes) {
+    const QDBusMessage reply = callService(QStringLiteral("/org/freedesktop/secrets"),
+                                           QStringLiteral("org.freedesktop.Secret.Service"),
+                                           QStringLiteral("SearchItems"), {QVariant::fromValue(attributes)});
+    QList<QDBusObjectPath> items;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return items;
+    for (const QVariant& list : reply.arguments())
+        items += qdbus_cast<QList<QDBusObjectPath>>(list);
+    return items;
+}
+
+} // namespace
+
+bool create(const QMap<QString, QString>& attributes, const QByteArray& secret, const QString& label) {
+    const QDBusMessage opened =
+        callService(QStringLiteral("/org/freedesktop/secrets"),
+                    QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"),
+                    {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+    if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2)
+        return false;
+    SecretServiceSecret value;
+    value.session = qdbus_cast<QDBusObjectPath>(opened.arguments().at(1));
+    value.value = secret;
+    value.contentType = QStringLiteral("text/plain");
+
+    QVariantMap properties;
+    properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Label"), label);
+    properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Attributes"),
+                      QVariant::fromValue(attributes));
+    const QDBusMessage reply =
+        callService(QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+                    QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("CreateItem"),
+                    {properties, QVariant::fromValue(value), true});
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+int count(const QMap<QString, QString>& attributes) {
+    return int(search(attributes).size());
+}
+
+void removeAll(const QMap<QString, QString>& attributes) {
+    for (const QDBusObjectPath& item : search(attributes))
+        callService(item.path(), QStringLiteral("org.freedesktop.Secret.Item"), QStringLiteral("Delete"), {});
+}
+
+} // namespace quorvel::test::SecretServiceItems
