@@ -39,6 +39,10 @@ void ensureEventsFile(const QString& path) {
     }
 }
 
+// A deleted or moved file is made again at once, so the hook helper finds it.
+constexpr FileWatcher::Events kEventsFileChanges =
+    FileWatcher::Write | FileWatcher::Delete | FileWatcher::Rename;
+
 } // namespace
 
 void SessionMonitor::setEventsFileOffset(quint64 offset) {
@@ -54,7 +58,7 @@ void SessionMonitor::startEventsWatcher() {
         m_eventsFileInode = stamp->inode;
     }
     QPointer<SessionMonitor> self(this);
-    m_eventsWatcher = FileWatcher::create(path, FileWatcher::Write, [self] {
+    m_eventsWatcher = FileWatcher::create(path, kEventsFileChanges, [self] {
         if (self)
             QMetaObject::invokeMethod(self, &SessionMonitor::readNewHookEvents, Qt::QueuedConnection);
     });
@@ -85,7 +89,7 @@ void SessionMonitor::readNewHookEvents() {
             m_eventsFileInode = created->inode;
         if (!m_eventsWatcher) {
             QPointer<SessionMonitor> self(this);
-            m_eventsWatcher = FileWatcher::create(path, FileWatcher::Write, [self] {
+            m_eventsWatcher = FileWatcher::create(path, kEventsFileChanges, [self] {
                 if (self)
                     QMetaObject::invokeMethod(self, &SessionMonitor::readNewHookEvents, Qt::QueuedConnection);
             });
