@@ -125,21 +125,22 @@ private slots:
 
     void pushWithAndWithoutUpstream() {
         TempGitRepo repo;
-        repo.git({"switch", "-q", "-c", "feature-x"});
+        repo.git({"switch", "-q", "-c", "feature/it's-x"});
         repo.commitFile("x", "x", "work");
         // No upstream yet: git says so (in the C locale, whatever the user's language) and the
         // branch is pushed to origin with tracking.
         qputenv("LANGUAGE", "de");
         runTask(GitService::pushCurrentBranch(repo.path()));
         qunsetenv("LANGUAGE");
-        QVERIFY(originHas(repo, "feature-x"));
-        QCOMPARE(repo.git({"rev-parse", "--abbrev-ref", "feature-x@{u}"}).trimmed(),
-                 QStringLiteral("origin/feature-x"));
+        QVERIFY(originHas(repo, "feature/it's-x"));
+        QCOMPARE(repo.git({"rev-parse", "--abbrev-ref", "feature/it's-x@{u}"}).trimmed(),
+                 QStringLiteral("origin/feature/it's-x"));
 
         // With an upstream, a plain push.
         repo.commitFile("y", "y", "more");
         runTask(GitService::pushCurrentBranch(repo.path()));
-        QCOMPARE(repo.git({"rev-parse", "HEAD"}), repo.git({"rev-parse", "feature-x"}, repo.originPath()));
+        QCOMPARE(repo.git({"rev-parse", "HEAD"}),
+                 repo.git({"rev-parse", "feature/it's-x"}, repo.originPath()));
     }
 
     void rejectedPushIsThrownAsItIs() {

@@ -186,7 +186,7 @@ private slots:
         TempGitRepo repo;
         repo.write("a/b/c", "x\n");
         test::RecordingGit recorder;
-        recorder.setDelay(0.5);
+        recorder.setDelay(0.2);
         QList<qint64> counts;
         std::optional<QString> url;
         int finished = 0;
