@@ -1,5 +1,6 @@
 #include "sessions/CanberraSoundOutput.h"
 #include "sessions/SoundPlayer.h"
+#include "support/RecordingSoundOutput.h"
 #include "support/TempHome.h"
 
 #include <QTemporaryFile>
@@ -12,34 +13,7 @@ using namespace quorvel;
 
 namespace {
 
-// Stands in for the audio device: records what would have played.
-class RecordingOutput : public SoundOutput {
-public:
-    struct Play {
-        QString kind; // "file" or "theme"
-        QString what;
-        float volume = 0;
-    };
-    QList<Play>* plays;
-    bool fail = false;
-    bool missing = false;
-    quint32 next = 100;
-
-    explicit RecordingOutput(QList<Play>* log)
-        : plays(log) {}
-    Result playFile(const QString& path, float volume) override { return record("file", path, volume); }
-    Result playThemeSound(const QString& eventId, float volume) override {
-        return record("theme", eventId, volume);
-    }
-
-private:
-    Result record(const QString& kind, const QString& what, float volume) {
-        if (fail || missing)
-            return {false, missing, "device is gone", 0};
-        plays->append({kind, what, volume});
-        return {true, false, {}, next++};
-    }
-};
+using RecordingOutput = test::RecordingSoundOutput;
 
 // What a call wrote to standard output.
 template <typename F>
