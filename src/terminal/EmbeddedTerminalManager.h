@@ -1,0 +1,103 @@
+#pragma once
+
+#include "terminal/TerminalEmulatorView.h"
+#include "terminal/TerminalLaunchSpec.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class Preferences;
+
+// Receives a cached terminal's process callbacks for the manager.
+class TerminalProcessDelegate : public QObject {
+    Q_OBJECT
+public:
+    using Callback = std::function<void(const QString& key, std::optional<int> exitCode)>;
+    TerminalProcessDelegate(const QString& key, Callback onTerminated);
+
+    // The key the terminal is cached under (a rekey changes it).
+    QString key;
+    bool isProcessAlive = true;
+    Callback onTerminated;
+
+    // The view's process ended.
+    void processTerminated(std::optional<int> exitCode);
+};
+
+// One cached terminal.
+struct TerminalEntry {
+    // Owned by the manager; a host view that shows it is its parent meanwhile.
+    QPointer<TerminalEmulatorView> terminal;
+    std::unique_ptr<TerminalProcessDelegate> delegate;
+    // The scrollback size last applied to the view.
+    int scrollbackLines = 0;
+    QDateTime lastAccessed;
+};
+
+// The application's live embedded terminals, found by terminal key (a session key, or the
+// board's launch key while a launch is pending). Asking for a key again returns the same view,
+// so moving it between hosts never restarts the agent. At most 8 live at once: before a ninth
+// is made one is dropped, preferring one whose process has ended, else the least recently used.
+// Everything here lives on the main thread.
+class EmbeddedTerminalManager : public QObject {
+    Q_OBJECT
+public:
+    using ViewFactory = std::function<TerminalEmulatorView*()>;
+    using Clock = std::function<QDateTime()>;
+
+    static constexpr int maxCachedTerminals = 8;
+
+    // Reads the scrollback setting through `preferences` (the user's preferences when none)
+    // and makes views with `factory` (TerminalView when none).
+    explicit EmbeddedTerminalManager(Preferences* preferences = nullptr, ViewFactory factory = {},
+                                     QObject* parent = nullptr);
+    ~EmbeddedTerminalManager() override;
+
+    struct Lookup {
+        TerminalEmulatorView* view = nullptr;
+        bool reused = false;
+    };
+    // The terminal cached under `key` (the spec is then not looked at), or a new one running
+    // the spec's agent command line in a login shell.
+    Lookup terminalView(const TerminalLaunchSpec& spec, const QString& key);
+    // Switches the cached view of `key` to GPU drawing, once; a refusal is tried again next time.
+    void enableGpuRenderer(const QString& key);
+    // Moves a cached terminal to another key without touching its process.
+    void rekeyTerminal(const QString& oldKey, const QString& newKey);
+    // Terminates every cached terminal's process and forgets them all (done at quit).
+    void terminateAllTerminals();
+
+    const QHash<QString, std::shared_ptr<TerminalEntry>>& terminals() const { return m_terminals; }
+    const QSet<QString>& gpuEnabledKeys() const { return m_gpuEnabledKeys; }
+    // Whether `view` is one of the cached terminals (host views must not delete those).
+    bool isCached(const QWidget* view) const;
+
+    // Tests order creations deterministically with their own clock.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+private:
+    void evictLeastRecentlyUsed(const QString& creatingKey);
+    void handleProcessTermination(const QString& key, std::optional<int> exitCode,
+                                  QPointer<TerminalProcessDelegate> delegate);
+    int currentScrollbackLines() const;
+    // Lets go of a view that left the cache: deleted now unless a host still shows it (that
+    // host removes it at its next update).
+    static void release(TerminalEmulatorView* view);
+
+    Preferences* m_preferences;
+    ViewFactory m_factory;
+    Clock m_clock;
+    QHash<QString, std::shared_ptr<TerminalEntry>> m_terminals;
+    QSet<QString> m_gpuEnabledKeys;
+};
+
+} // namespace quorvel
