@@ -1,0 +1,192 @@
+#include "app/IssueWorkLinkStore.h"
+
+#include "model/SessionKey.h"
+#include "system/Preferences.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QTimeZone>
+
+namespace quorvel {
+
+namespace {
+
+std::optional<QJsonObject> storedObject(const QVariant& stored) {
+    if (!stored.isValid() || stored.isNull())
+        return std::nullopt;
+    if (stored.typeId() == QMetaType::QVariantMap)
+        return QJsonObject::fromVariantMap(stored.toMap());
+    if (stored.typeId() == QMetaType::QString || stored.typeId() == QMetaType::QByteArray) {
+        const QJsonDocument document = QJsonDocument::fromJson(stored.toByteArray());
+        if (document.isObject())
+            return document.object();
+    }
+    return std::nullopt;
+}
+
+QByteArray storedBytes(const QVariant& stored) {
+    if (stored.typeId() == QMetaType::QVariantMap)
+        return QJsonDocument(QJsonObject::fromVariantMap(stored.toMap())).toJson(QJsonDocument::Compact);
+    if (stored.canConvert<QByteArray>())
+        return stored.toByteArray();
+    return QJsonDocument::fromVariant(stored).toJson(QJsonDocument::Compact);
+}
+
+// 1 January of year 1, 00:00:00 UTC: the creation time of links migrated from the legacy form.
+QDateTime distantPast() {
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+}
+
+} // namespace
+
+IssueWorkLinkStore::IssueWorkLinkStore(Preferences* preferences, QObject* parent)
+    : QObject(parent)
+    , m_preferences(preferences) {
+    migrateIssueSessionLinks();
+    loadIssueWorkLinks();
+}
+
+QString IssueWorkLinkStore::linkKey(const QString& repoFullName, qint64 issueNumber) {
+    return repoFullName + QLatin1Char('#') + QString::number(issueNumber);
+}
+
+void IssueWorkLinkStore::setLinks(const LinkMap& links) {
+    const bool changed = links != m_links;
+    m_links = links;
+    saveIssueWorkLinks();
+    if (changed)
+        emit linksChanged();
+}
+
+void IssueWorkLinkStore::setLink(const QString& key, const IssueWorkLink& link) {
+    m_links.insert(key, link);
+    saveIssueWorkLinks();
+    emit linksChanged();
+}
+
+std::optional<IssueWorkLink> IssueWorkLinkStore::link(const QString& key) const {
+    const auto it = m_links.constFind(key);
+    if (it == m_links.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QString IssueWorkLinkStore::unreadableBackupPath() const {
+    const QString folder =
+        m_preferences ? QFileInfo(m_preferences->filePath()).absolutePath() : QDir::tempPath();
+    return folder + QStringLiteral("/issueWorkLinks.unreadable.json");
+}
+
+std::optional<IssueWorkLinkStore::LinkMap> IssueWorkLinkStore::decodeLinks(const QVariant& stored) {
+    const auto object = storedObject(stored);
+    if (!object)
+        return std::nullopt;
+    LinkMap links;
+    for (auto it = object->constBegin(); it != object->constEnd(); ++it) {
+        if (!it->isObject())
+            return std::nullopt;
+        auto link = IssueWorkLink::fromJson(it->toObject());
+        if (!link)
+            return std::nullopt;
+        links.insert(it.key(), *link);
+    }
+    return links;
+}
+
+QJsonObject IssueWorkLinkStore::encodeLinks(const LinkMap& links) {
+    QJsonObject object;
+    for (auto it = links.constBegin(); it != links.constEnd(); ++it)
+        object.insert(it.key(), it->toJson());
+    return object;
+}
+
+void IssueWorkLinkStore::saveIssueWorkLinks() {
+    if (!m_preferences)
+        return;
+    m_preferences->setValue(QLatin1String(kStorageKey), encodeLinks(m_links).toVariantMap());
+}
+
+void IssueWorkLinkStore::loadIssueWorkLinks() {
+    if (!m_preferences || !m_preferences->contains(QLatin1String(kStorageKey)))
+        return;
+    const QVariant stored = m_preferences->value(QLatin1String(kStorageKey));
+    const auto links = decodeLinks(stored);
+    if (!links) {
+        // The next save replaces the stored value; keep what could not be read beside the
+        // preferences so that it is not lost.
+        QSaveFile backup(unreadableBackupPath());
+        if (backup.open(QIODevice::WriteOnly)) {
+            backup.write(storedBytes(stored));
+            backup.commit();
+        }
+        return;
+    }
+    setLinks(*links);
+    migrateIssueWorkLinkKeys();
+}
+
+void IssueWorkLinkStore::migrateIssueWorkLinkKeys() {
+    bool changed = false;
+    const QStringList keys = m_links.keys();
+    for (const QString& key : keys) {
+        IssueWorkLink link = m_links.value(key);
+        if (!link.sessionID || parseSessionKey(*link.sessionID))
+            continue;
+        link.sessionID = QStringLiteral("claude:") + *link.sessionID;
+        setLink(key, link);
+        changed = true;
+    }
+    if (changed)
+        saveIssueWorkLinks();
+}
+
+void IssueWorkLinkStore::migrateIssueSessionLinks() {
+    if (!m_preferences || !m_preferences->contains(QLatin1String(kLegacyStorageKey)))
+        return;
+    const auto legacy = storedObject(m_preferences->value(QLatin1String(kLegacyStorageKey)));
+    if (!legacy)
+        return;
+    LinkMap migrated;
+    for (auto repo = legacy->constBegin(); repo != legacy->constEnd(); ++repo) {
+        if (!repo->isObject())
+            return;
+        const QJsonObject sessions = repo->toObject();
+        for (auto entry = sessions.constBegin(); entry != sessions.constEnd(); ++entry) {
+            bool isNumber = false;
+            const qint64 number = entry.key().toLongLong(&isNumber);
+            if (!isNumber || !entry->isString())
+                return; // undecodable: the legacy value stays for a later try
+            IssueWorkLink link;
+            link.repoFullName = repo.key();
+            link.issueNumber = number;
+            link.branchName = QStringLiteral("feat/") + QString::number(number) + QStringLiteral("-migrated");
+            link.sessionID = entry->toString();
+            link.createdAt = distantPast();
+            link.isSessionConfirmed = false;
+            migrated.insert(linkKey(repo.key(), number), link);
+        }
+    }
+    if (!migrated.isEmpty()) {
+        // Links already stored under the current key win over migrated ones for the same issue.
+        if (m_preferences->contains(QLatin1String(kStorageKey))) {
+            const auto existing = decodeLinks(m_preferences->value(QLatin1String(kStorageKey)));
+            if (existing) {
+                for (auto it = existing->constBegin(); it != existing->constEnd(); ++it)
+                    migrated.insert(it.key(), it.value());
+                m_preferences->setValue(QLatin1String(kStorageKey), encodeLinks(migrated).toVariantMap());
+            }
+            // An unreadable current value is left for the load, which keeps it aside; the
+            // legacy links then stay too.
+            else
+                return;
+        } else {
+            m_preferences->setValue(QLatin1String(kStorageKey), encodeLinks(migrated).toVariantMap());
+        }
+    }
+    m_preferences->remove(QLatin1String(kLegacyStorageKey));
+}
+
+} // namespace quorvel

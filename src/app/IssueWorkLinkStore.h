@@ -1,0 +1,64 @@
+#pragma once
+
+#include "model/IssueWorkLink.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+namespace quorvel {
+
+class Preferences;
+
+// The application's one set of issue work links, keyed by link key ("owner/name#42"), kept in the
+// user defaults under "issueWorkLinks" as one JSON object. Every board window reads and writes
+// this same object, so no window can overwrite links another one wrote.
+//
+// Construction moves legacy links ("issueSessionLinks") in, loads the stored links and makes every
+// stored session value a session key. Every assignment is written at once.
+class IssueWorkLinkStore : public QObject {
+    Q_OBJECT
+public:
+    using LinkMap = QMap<QString, IssueWorkLink>;
+
+    static constexpr auto kStorageKey = "issueWorkLinks";
+    static constexpr auto kLegacyStorageKey = "issueSessionLinks";
+
+    explicit IssueWorkLinkStore(Preferences* preferences, QObject* parent = nullptr);
+
+    static QString linkKey(const QString& repoFullName, qint64 issueNumber);
+
+    const LinkMap& links() const { return m_links; }
+    // Replaces every link. Always written; observers hear of it only when something changed.
+    void setLinks(const LinkMap& links);
+    // Stores one link under its key (replacing any), written and announced on every call.
+    void setLink(const QString& key, const IssueWorkLink& link);
+    std::optional<IssueWorkLink> link(const QString& key) const;
+    std::optional<IssueWorkLink> workLink(const QString& repoFullName, qint64 issueNumber) const {
+        return link(linkKey(repoFullName, issueNumber));
+    }
+
+    // Where an undecodable stored value is kept aside before it can be overwritten.
+    QString unreadableBackupPath() const;
+
+    // Decoding of the stored forms (a JSON object, or its text); none when any entry fails.
+    static std::optional<LinkMap> decodeLinks(const QVariant& stored);
+    static QJsonObject encodeLinks(const LinkMap& links);
+
+signals:
+    void linksChanged();
+
+private:
+    void migrateIssueSessionLinks();
+    void loadIssueWorkLinks();
+    void migrateIssueWorkLinkKeys();
+    void saveIssueWorkLinks();
+
+    QPointer<Preferences> m_preferences;
+    LinkMap m_links;
+};
+
+} // namespace quorvel

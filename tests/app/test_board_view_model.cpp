@@ -1,0 +1,418 @@
+#include "app/DebugLine.h"
+#include "app/IssueWorkLinkStore.h"
+#include "app/QuorvelBoardViewModel.h"
+#include "model/SessionKey.h"
+#include "system/Preferences.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace quorvel;
+
+namespace {
+
+const QDateTime kLaunch = QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+
+AgentSession session(const QString& id, Provider provider = Provider::claude,
+                     const QString& project = QStringLiteral("/work/app"), qint64 startOffsetMs = 0,
+                     qint64 activeOffsetMs = 0) {
+    AgentSession s;
+    s.id = id;
+    s.provider = provider;
+    s.projectPath = project;
+    s.startedAt = kLaunch.addMSecs(startOffsetMs);
+    s.lastActive = kLaunch.addMSecs(activeOffsetMs);
+    return s;
+}
+
+QSet<QString> keys(std::initializer_list<const char*> list) {
+    QSet<QString> result;
+    for (const char* k : list)
+        result.insert(QString::fromLatin1(k));
+    return result;
+}
+
+} // namespace
+
+// The board window's selection, launch and promotion rules over a real preferences file.
+class BoardViewModelTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<IssueWorkLinkStore> m_store;
+    std::unique_ptr<QuorvelBoardViewModel> m_model;
+    QDateTime m_now;
+
+    void makeModel() {
+        m_model.reset();
+        m_store = std::make_unique<IssueWorkLinkStore>(m_preferences.get());
+        m_model = std::make_unique<QuorvelBoardViewModel>(m_store.get());
+        m_model->setClock([this] { return m_now; });
+    }
+
+private slots:
+    void init() {
+        m_preferences = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.json")));
+        for (const QString& key : {QStringLiteral("issueWorkLinks"), QStringLiteral("issueSessionLinks")})
+            m_preferences->remove(key);
+        m_now = kLaunch;
+        makeModel();
+    }
+
+    void cleanup() {
+        m_model.reset();
+        m_store.reset();
+        m_preferences.reset();
+    }
+
+    void selectingASessionMakesItTheWholeSelectionAndAbandonsALaunch() {
+        m_model->startNewSessionInFolder(QStringLiteral("/work/other"), Provider::codex);
+        QVERIFY(m_model->pendingSession());
+        const QUuid before = m_model->terminalPresentationID();
+
+        AgentSession s = session(QStringLiteral("abc"), Provider::codex);
+        s.workingDirectory = QStringLiteral("/work/app/.claude/worktrees/x");
+        m_model->selectSession(s, false);
+        QCOMPARE(m_model->selectedSessionIDs(), keys({"codex:abc"}));
+        QCOMPARE(m_model->primarySelectedSessionKey(), QStringLiteral("codex:abc"));
+        QCOMPARE(m_model->activeTerminalKey(), QStringLiteral("codex:abc"));
+        QCOMPARE(m_model->selectedProjectPath(), QStringLiteral("/work/app"));
+        QCOMPARE(m_model->selectedWorkspacePath(), QStringLiteral("/work/app/.claude/worktrees/x"));
+        QVERIFY(!m_model->isNewSession());
+        QVERIFY(!m_model->pendingSession());
+        QCOMPARE(m_model->terminalPresentationID(), before);
+        QCOMPARE(m_model->selectedSessionID(), QStringLiteral("abc"));
+
+        m_model->selectSession(s, true);
+        QVERIFY(m_model->terminalPresentationID() != before);
+    }
+
+    void clearingTheSelectionKeepsTheLaunchFlags() {
+        m_model->startSession(GitHubIssue{}, QStringLiteral("octo/app"), QStringLiteral("/work/app"),
+                              Provider::claude);
+        m_model->selectSession(std::nullopt, false);
+        QVERIFY(m_model->selectedSessionIDs().isEmpty());
+        QVERIFY(!m_model->activeTerminalKey());
+        QVERIFY(!m_model->pendingSession());
+        QVERIFY(!m_model->pendingIssueLaunchKey());
+        QVERIFY(m_model->isNewSession());
+        QVERIFY(m_model->pendingIssueLinkKey());
+    }
+
+    void activatingKeepsTheMultiSelection() {
+        m_model->setSelectedSessionIDs(keys({"claude:a", "claude:b"}));
+        m_model->activateSession(session(QStringLiteral("b")), false);
+        QCOMPARE(m_model->selectedSessionIDs(), keys({"claude:a", "claude:b"}));
+        QCOMPARE(m_model->primarySelectedSessionKey(), QStringLiteral("claude:b"));
+        QCOMPARE(m_model->activeTerminalKey(), QStringLiteral("claude:b"));
+    }
+
+    void reconcileSelection_data() {
+        QTest::addColumn<QStringList>("previous");
+        QTest::addColumn<QStringList>("current");
+        QTest::addColumn<QString>("primaryBefore");
+        QTest::addColumn<QStringList>("allowedPrimary"); // empty: none
+
+        QTest::newRow("empty clears") << QStringList{"a"} << QStringList{} << "a" << QStringList{};
+        QTest::newRow("single becomes primary")
+            << QStringList{"a", "b"} << QStringList{"b"} << "a" << QStringList{"b"};
+        QTest::newRow("one added becomes primary")
+            << QStringList{"a"} << QStringList{"a", "b"} << "a" << QStringList{"b"};
+        QTest::newRow("two added keep the primary")
+            << QStringList{"a"} << QStringList{"a", "b", "c"} << "a" << QStringList{"a"};
+        QTest::newRow("primary gone: any member")
+            << QStringList{"a", "b", "c"} << QStringList{"b", "c"} << "a" << QStringList{"b", "c"};
+    }
+
+    void reconcileSelection() {
+        QFETCH(QStringList, previous);
+        QFETCH(QStringList, current);
+        QFETCH(QString, primaryBefore);
+        QFETCH(QStringList, allowedPrimary);
+        m_model->setPrimarySelectedSessionKey(primaryBefore);
+        m_model->setSelectedSessionIDs(QSet<QString>(current.begin(), current.end()));
+        m_model->reconcileSelection(QSet<QString>(previous.begin(), previous.end()));
+        if (allowedPrimary.isEmpty())
+            QVERIFY(!m_model->primarySelectedSessionKey());
+        else
+            QVERIFY2(allowedPrimary.contains(m_model->primarySelectedSessionKey().value_or(QString())),
+                     qPrintable(m_model->primarySelectedSessionKey().value_or(QStringLiteral("none"))));
+    }
+
+    void switchProviderSelection_data() {
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QStringList>("validKeys"); // "*" alone: no set given
+        QTest::addColumn<QStringList>("expectedSelection");
+        QTest::addColumn<QString>("expectedPrimary"); // "" none, "?" any of the selection
+
+        QTest::newRow("nothing remembered clears") << false << QStringList{"*"} << QStringList{} << "";
+        QTest::newRow("no set restores all")
+            << true << QStringList{"*"} << QStringList{"codex:a", "codex:b"} << "codex:b";
+        QTest::newRow("all still valid") << true << QStringList{"codex:a", "codex:b", "codex:c"}
+                                         << QStringList{"codex:a", "codex:b"} << "codex:b";
+        QTest::newRow("primary gone, other kept")
+            << true << QStringList{"codex:a"} << QStringList{"codex:a"} << "codex:a";
+        QTest::newRow("none valid clears") << true << QStringList{"codex:z"} << QStringList{} << "";
+    }
+
+    void switchProviderSelection() {
+        QFETCH(bool, saved);
+        QFETCH(QStringList, validKeys);
+        QFETCH(QStringList, expectedSelection);
+        QFETCH(QString, expectedPrimary);
+        if (saved) {
+            m_model->setSelectedSessionIDs(keys({"codex:a", "codex:b"}));
+            m_model->setPrimarySelectedSessionKey(QStringLiteral("codex:b"));
+            m_model->setSelectedProjectPath(QStringLiteral("/p"));
+            m_model->setSelectedWorkspacePath(QStringLiteral("/p/w"));
+            m_model->setActiveTerminalKey(QStringLiteral("codex:b"));
+            m_model->saveSelection(Provider::codex);
+        }
+        m_model->selectSession(session(QStringLiteral("x")), false); // the other provider's selection
+        const QUuid before = m_model->terminalPresentationID();
+
+        std::optional<QSet<QString>> valid;
+        if (validKeys != QStringList{"*"})
+            valid = QSet<QString>(validKeys.begin(), validKeys.end());
+        m_model->switchProviderSelection(Provider::codex, valid);
+
+        QCOMPARE(m_model->selectedSessionIDs(),
+                 QSet<QString>(expectedSelection.begin(), expectedSelection.end()));
+        QVERIFY(m_model->terminalPresentationID() != before);
+        if (expectedPrimary.isEmpty()) {
+            QVERIFY(!m_model->primarySelectedSessionKey());
+            QVERIFY(!m_model->selectedProjectPath());
+            QVERIFY(!m_model->activeTerminalKey());
+        } else {
+            QCOMPARE(m_model->primarySelectedSessionKey(), expectedPrimary);
+            QCOMPARE(m_model->selectedProjectPath(), QStringLiteral("/p"));
+            QCOMPARE(m_model->selectedWorkspacePath(), QStringLiteral("/p/w"));
+            QCOMPARE(m_model->activeTerminalKey(), QStringLiteral("codex:b"));
+        }
+    }
+
+    void workspaceBindingDefaultsToMainAndOutlivesNothing() {
+        auto binding = m_model->workspaceSelectionBinding(QStringLiteral("/p"));
+        QCOMPARE(binding.value(), QStringLiteral("main"));
+        QSignalSpy spy(m_model.get(), &QuorvelBoardViewModel::workspaceSelectionsChanged);
+        binding.setValue(QStringLiteral("wt-1"));
+        binding.setValue(QStringLiteral("wt-1"));
+        QCOMPARE(spy.count(), 2); // every write is announced
+        QCOMPARE(binding.value(), QStringLiteral("wt-1"));
+        m_model.reset();
+        QCOMPARE(binding.value(), QStringLiteral("main"));
+        binding.setValue(QStringLiteral("other")); // no crash, nothing to write to
+    }
+
+    void launchesSetUpAPendingSession() {
+        m_model->startNewSessionInWorkspace(QStringLiteral("/p"), QStringLiteral("/p/wt"), Provider::codex);
+        const auto pending = m_model->pendingSession();
+        QVERIFY(pending);
+        QCOMPARE(pending->projectPath, QStringLiteral("/p"));
+        QCOMPARE(pending->displayName, QStringLiteral("New Session"));
+        QCOMPARE(pending->provider, Provider::codex);
+        QCOMPARE(pending->createdAt, kLaunch);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
+                    .match(pending->id)
+                    .hasMatch());
+        QCOMPARE(m_model->selectedSessionIDs(), QSet<QString>{pending->id});
+        QCOMPARE(m_model->primarySelectedSessionKey(), pending->id);
+        QCOMPARE(m_model->activeTerminalKey(), pending->id);
+        QCOMPARE(m_model->selectedWorkspacePath(), QStringLiteral("/p/wt"));
+        QVERIFY(m_model->isNewSession());
+    }
+
+    void newWorktreeLaunchIsAlwaysClaudeAndClosesTheSheet() {
+        m_model->setShowNewWorktreeSheet(true);
+        m_model->setNewWorktreeName(QStringLiteral("x"));
+        m_model->startSessionInNewWorktree(QString(), QStringLiteral("/p"));
+        QVERIFY(!m_model->pendingSession());
+        QVERIFY(m_model->showNewWorktreeSheet());
+
+        m_model->startSessionInNewWorktree(QStringLiteral(" feature "), QStringLiteral("/p"));
+        QCOMPARE(m_model->pendingSession()->provider, Provider::claude);
+        QCOMPARE(m_model->pendingSession()->displayName, QStringLiteral("Worktree:  feature "));
+        QCOMPARE(m_model->pendingWorktreeLaunchName(), QStringLiteral(" feature "));
+        QVERIFY(!m_model->showNewWorktreeSheet());
+        QCOMPARE(m_model->newWorktreeName(), QString());
+    }
+
+    void equalAssignmentsNotifyNobody() {
+        QSignalSpy paths(m_model.get(), &QuorvelBoardViewModel::selectedProjectPathChanged);
+        QSignalSpy saved(m_model.get(), &QuorvelBoardViewModel::selectionByProviderChanged);
+        m_model->setSelectedProjectPath(QStringLiteral("/p"));
+        m_model->setSelectedProjectPath(QStringLiteral("/p"));
+        QCOMPARE(paths.count(), 1);
+        m_model->setSelectionByProvider(m_model->selectionByProvider());
+        QCOMPARE(saved.count(), 1); // the remembered selections announce every assignment
+    }
+
+    // ---- promotion ----
+
+    void promotion_data() {
+        QTest::addColumn<int>("launchProvider");
+        QTest::addColumn<bool>("issueLaunch");
+        QTest::addColumn<qint64>("ageMs");
+        QTest::addColumn<QList<AgentSession>>("sessions");
+        QTest::addColumn<QString>("expectedKey"); // "" stays pending
+
+        const QString p = QStringLiteral("/work/app");
+        const auto claude = int(Provider::claude);
+        const auto codex = int(Provider::codex);
+        QTest::newRow("exact id promotes at once")
+            << claude << false << qint64(0) << QList<AgentSession>{session(QStringLiteral("LAUNCH"))}
+            << "claude:LAUNCH";
+        QTest::newRow("exact id of the other provider is no match")
+            << claude << false << qint64(60000)
+            << QList<AgentSession>{session(QStringLiteral("LAUNCH"), Provider::codex)} << "";
+        QTest::newRow("codex at 4 s waits")
+            << codex << false << qint64(4000)
+            << QList<AgentSession>{session(QStringLiteral("c1"), Provider::codex, p, 1000)} << "";
+        QTest::newRow("codex at 6 s takes the latest start")
+            << codex << false << qint64(6000)
+            << QList<AgentSession>{session(QStringLiteral("c1"), Provider::codex, p, 1000),
+                                   session(QStringLiteral("c2"), Provider::codex, p, 3000),
+                                   session(QStringLiteral("c3"), Provider::codex,
+                                           QStringLiteral("/elsewhere"), 4000)}
+            << "codex:c2";
+        QTest::newRow("codex window start is inclusive")
+            << codex << false << qint64(6000)
+            << QList<AgentSession>{session(QStringLiteral("c0"), Provider::codex, p, -2000)} << "codex:c0";
+        QTest::newRow("codex started 3 s before is never a candidate")
+            << codex << true << qint64(60000)
+            << QList<AgentSession>{session(QStringLiteral("c0"), Provider::codex, p, -3000)} << "";
+        QTest::newRow("plain claude launch gets no fallback")
+            << claude << false << qint64(60000)
+            << QList<AgentSession>{session(QStringLiteral("s1"), Provider::claude, p, 1000)} << "";
+        QTest::newRow("issue launch at 12 s waits")
+            << claude << true << qint64(12000)
+            << QList<AgentSession>{session(QStringLiteral("s1"), Provider::claude, p, 1000)} << "";
+        QTest::newRow("issue launch at 13 s takes the most recently active")
+            << claude << true << qint64(13000)
+            << QList<AgentSession>{session(QStringLiteral("s1"), Provider::claude, p, 1000, 9000),
+                                   session(QStringLiteral("s2"), Provider::claude, p, 2000, 5000),
+                                   session(QStringLiteral("s3"), Provider::codex, p, 2000, 12000)}
+            << "claude:s1";
+        QTest::newRow("issue fallback tie goes to the later start")
+            << claude << true << qint64(13000)
+            << QList<AgentSession>{session(QStringLiteral("s1"), Provider::claude, p, 1000, 9000),
+                                   session(QStringLiteral("s2"), Provider::claude, p, 2000, 9000)}
+            << "claude:s2";
+    }
+
+    void promotion() {
+        QFETCH(int, launchProvider);
+        QFETCH(bool, issueLaunch);
+        QFETCH(qint64, ageMs);
+        QFETCH(QList<AgentSession>, sessions);
+        QFETCH(QString, expectedKey);
+
+        QStringList lines;
+        const auto previous = setDebugLineObserver([&](const QString& line) { lines << line; });
+        auto restore = qScopeGuard([&] { setDebugLineObserver(previous); });
+
+        if (issueLaunch) {
+            GitHubIssue issue;
+            issue.number = 7;
+            issue.title = QStringLiteral("Login");
+            m_model->startSession(issue, QStringLiteral("octo/app"), QStringLiteral("/work/app"),
+                                  Provider(launchProvider));
+        } else {
+            m_model->startNewSessionInFolder(QStringLiteral("/work/app"), Provider(launchProvider));
+        }
+        // The launch's identifier is replaced so that the table can name it.
+        PendingSession pending = *m_model->pendingSession();
+        const QString launchKey = pending.id;
+        pending.id = QStringLiteral("LAUNCH");
+        m_model->setPendingSession(pending);
+        if (issueLaunch)
+            m_model->setPendingIssueLaunchKey(launchKey);
+        const QUuid presentation = m_model->terminalPresentationID();
+
+        QList<QPair<QString, QString>> rekeys;
+        m_model->setOnSessionIDPromoted([&](const QString& from, const QString& to) {
+            rekeys.append({from, to});
+        });
+        m_now = kLaunch.addMSecs(ageMs);
+        m_model->resolvePendingSession(sessions);
+
+        if (expectedKey.isEmpty()) {
+            QVERIFY(m_model->pendingSession());
+            QVERIFY(rekeys.isEmpty());
+            return;
+        }
+        QVERIFY(!m_model->pendingSession());
+        QVERIFY(!m_model->pendingIssueLinkKey());
+        QCOMPARE(rekeys, (QList<QPair<QString, QString>>{
+                             {issueLaunch ? launchKey : QStringLiteral("LAUNCH"), expectedKey}}));
+        QCOMPARE(m_model->selectedSessionIDs(), QSet<QString>{expectedKey});
+        QCOMPARE(m_model->activeTerminalKey(), expectedKey);
+        QVERIFY(!m_model->isNewSession());
+        QCOMPARE(m_model->terminalPresentationID(), presentation);
+        QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+            return l.startsWith(QStringLiteral("🔵 [ResolveLinks] "));
+        }));
+        if (issueLaunch) {
+            const auto link = m_model->workLink(QStringLiteral("octo/app"), 7);
+            QVERIFY(link);
+            QCOMPARE(link->sessionID, expectedKey);
+            QVERIFY(link->isSessionConfirmed);
+        }
+    }
+
+    void promotionToTheActiveKeyLeavesTheSelection() {
+        m_model->startNewSessionInFolder(QStringLiteral("/p"), Provider::claude);
+        const QString launch = m_model->pendingSession()->id;
+        m_model->setActiveTerminalKey(QStringLiteral("claude:") + launch);
+        m_model->setSelectedSessionIDs(keys({"claude:other"}));
+        m_model->promotePendingSession(session(launch, Provider::claude, QStringLiteral("/p")));
+        QVERIFY(!m_model->pendingSession());
+        QCOMPARE(m_model->selectedSessionIDs(), keys({"claude:other"}));
+    }
+
+    void promotionKeepsALinkThatAlreadyHasASession() {
+        GitHubIssue issue;
+        issue.number = 3;
+        m_model->startSession(issue, QStringLiteral("octo/app"), QStringLiteral("/p"), Provider::claude);
+        auto link = *m_model->workLink(QStringLiteral("octo/app"), 3);
+        link.sessionID = QStringLiteral("claude:first");
+        m_store->setLink(IssueWorkLinkStore::linkKey(QStringLiteral("octo/app"), 3), link);
+        m_model->promotePendingSession(
+            session(m_model->pendingSession()->id, Provider::claude, QStringLiteral("/p")));
+        QCOMPARE(m_model->workLink(QStringLiteral("octo/app"), 3)->sessionID, QStringLiteral("claude:first"));
+        QVERIFY(!m_model->workLink(QStringLiteral("octo/app"), 3)->isSessionConfirmed);
+    }
+
+    void startSessionSetsOneLaunchKeyEverywhere() {
+        QStringList lines;
+        const auto previous = setDebugLineObserver([&](const QString& line) { lines << line; });
+        auto restore = qScopeGuard([&] { setDebugLineObserver(previous); });
+        GitHubIssue issue;
+        issue.number = 12;
+        issue.title = QStringLiteral("Fix login");
+        m_model->startSession(issue, QStringLiteral("octo/app"), QStringLiteral("/p"), Provider::codex);
+        const QString key = m_model->pendingSession()->id;
+        QCOMPARE(m_model->pendingSession()->displayName, QStringLiteral("#12 Fix login"));
+        QCOMPARE(m_model->primarySelectedSessionKey(), key);
+        QCOMPARE(m_model->activeTerminalKey(), key);
+        QCOMPARE(m_model->pendingIssueLaunchKey(), key);
+        QCOMPARE(m_model->pendingIssueLinkKey(), QStringLiteral("octo/app#12"));
+        const auto link = m_model->workLink(QStringLiteral("octo/app"), 12);
+        QVERIFY(link);
+        QVERIFY(!link->branchName);
+        QCOMPARE(link->issueTitle, QStringLiteral("Fix login"));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("🔵 [StartSession] No branch. Setting state: launchKey=") + key +
+                               QStringLiteral(", projectPath=/p"));
+        QCOMPARE(lines[1],
+                 QStringLiteral("🔵 [StartSession] State set: isNewSession=true, selectedSessionID=") + key +
+                     QStringLiteral(", activeTerminalKey=") + key);
+    }
+};
+
+QTEST_GUILESS_MAIN(BoardViewModelTest)
+#include "test_board_view_model.moc"
