@@ -1,0 +1,242 @@
+#include "sessions/TranscriptAnalyzer.h"
+#include "support/TempHome.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace quorvel;
+namespace TA = quorvel::TranscriptAnalyzer;
+
+namespace {
+
+QByteArray line(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray user(const QString& text) {
+    return line({{"type", "user"}, {"message", QJsonObject{{"role", "user"}, {"content", text}}}});
+}
+
+QByteArray assistant(const QString& text) {
+    return line({{"type", "assistant"}, {"message", QJsonObject{{"role", "assistant"}, {"content", text}}}});
+}
+
+// An assistant entry with tool calls (name, input or null) and an optional text block first.
+QByteArray tools(const QList<QPair<QString, QJsonValue>>& calls, const QString& text = {}) {
+    QJsonArray blocks;
+    if (!text.isEmpty())
+        blocks.append(QJsonObject{{"type", "text"}, {"text", text}});
+    for (const auto& [name, input] : calls) {
+        QJsonObject block{{"type", "tool_use"}, {"name", name}, {"id", "toolu_1"}};
+        if (!input.isNull())
+            block.insert("input", input);
+        blocks.append(block);
+    }
+    return line(
+        {{"type", "assistant"}, {"message", QJsonObject{{"role", "assistant"}, {"content", blocks}}}});
+}
+
+QByteArray apiError(const QString& text) {
+    QJsonObject entry{{"type", "assistant"}, {"isApiErrorMessage", true}};
+    if (!text.isEmpty())
+        entry.insert("message", QJsonObject{{"role", "assistant"}, {"content", text}});
+    return line(entry);
+}
+
+QList<QPair<QString, QJsonValue>> named(const QStringList& names) {
+    QList<QPair<QString, QJsonValue>> calls;
+    for (const QString& name : names)
+        calls.append({name, QJsonObject{{"file_path", "/x"}}});
+    return calls;
+}
+
+// Filler of exactly `length` characters that holds no sentence end and no review keyword.
+QString filler(int length) {
+    QString text;
+    while (text.size() < length)
+        text += "lorem ipsum dolor ";
+    return text.left(length);
+}
+
+} // namespace
+
+class TranscriptAnalyzerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void classifiesTheLastTurn_data() {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<TranscriptOutcome>("outcome");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("session limit wins over tools")
+            << QList<QByteArray>{user("go"), tools(named({"Write"})),
+                                 assistant("Oops: Session LIMIT reached here"), tools(named({"Edit"}))}
+            << TranscriptOutcome::sessionLimitReached
+            << QString("Session limit reached. Please start a new conversation.");
+        QTest::newRow("session limit too far back")
+            << QList<QByteArray>{user("go"), assistant("session limit reached"), assistant("a"),
+                                 assistant("b"), assistant("Back again and done")}
+            << TranscriptOutcome::taskCompleted << QString("Back again and done");
+        QTest::newRow("api error before the last prompt")
+            << QList<QByteArray>{apiError("**Overloaded** (529)"), user("retry"), assistant("fine")}
+            << TranscriptOutcome::apiError << QString("Overloaded (529)");
+        QTest::newRow("api error without text")
+            << QList<QByteArray>{user("x"), apiError({})} << TranscriptOutcome::apiError
+            << QString("API error occurred");
+        QTest::newRow("question from the tool")
+            << QList<QByteArray>{user("x"),
+                                 tools({{"AskUserQuestion",
+                                         QJsonObject{
+                                             {"questions", QJsonArray{QJsonObject{
+                                                               {"question", "Use **Postgres** or SQLite?"},
+                                                               {"header", "DB"}}}}}}})}
+            << TranscriptOutcome::needsInput << QString("Use Postgres or SQLite?");
+        QTest::newRow("question from the text")
+            << QList<QByteArray>{user("x"),
+                                 assistant("I looked around.\nShould I also update the docs?\nOr what "
+                                           "would you like next?\nOk?"),
+                                 tools({{"AskUserQuestion", QJsonValue()}})}
+            << TranscriptOutcome::needsInput << QString("Or what would you like next?");
+        QTest::newRow("question with nothing to say")
+            << QList<QByteArray>{user("x"), tools({{"AskUserQuestion", QJsonObject{}}})}
+            << TranscriptOutcome::needsInput << QString("Claude needs your input to continue");
+        QTest::newRow("plan heading")
+            << QList<QByteArray>{user("x"),
+                                 tools({{"ExitPlanMode",
+                                         QJsonObject{{"plan", "\n# Add the login page\n\n1. Form"}}}})}
+            << TranscriptOutcome::planReady << QString("Add the login page");
+        QTest::newRow("plan of blank lines")
+            << QList<QByteArray>{user("x"), tools({{"ExitPlanMode", QJsonObject{{"plan", "  \n\t\n"}}}})}
+            << TranscriptOutcome::planReady << QString("");
+        QTest::newRow("plan without input")
+            << QList<QByteArray>{user("x"), tools({{"ExitPlanMode", QJsonValue()}})}
+            << TranscriptOutcome::planReady << QString("Plan is ready for review");
+        QTest::newRow("plan earlier, then edits")
+            << QList<QByteArray>{user("x"), tools({{"ExitPlanMode", QJsonObject{{"plan", "p"}}}}),
+                                 tools(named({"Edit", "Bash"}), "Implemented it")}
+            << TranscriptOutcome::taskCompleted << QString::fromUtf8("Implemented it — 1 edited, 1 cmds");
+        QTest::newRow("review of 250 characters")
+            << QList<QByteArray>{user("x"), tools(named({"Read", "Grep"})),
+                                 tools(named({"Read"}),
+                                       filler(200) + "\nI finished the Review of the parser. Ok")}
+            << TranscriptOutcome::reviewComplete << QString("I finished the Review of the parser");
+        QTest::newRow("review too short")
+            << QList<QByteArray>{user("x"), tools(named({"Read", "Grep", "Read"}), filler(200))}
+            << TranscriptOutcome::taskCompleted << QString(filler(147).trimmed() + QString::fromUtf8("…"));
+        QTest::newRow("edit summary")
+            << QList<QByteArray>{user("x"), tools(named({"Write", "Edit", "Edit"})),
+                                 tools(named({"MultiEdit", "Bash"})), assistant("All done")}
+            << TranscriptOutcome::taskCompleted << QString::fromUtf8("All done — 1 new, 3 edited, 1 cmds");
+        QTest::newRow("edits without text") << QList<QByteArray>{user("x"), tools(named({"Bash"}))}
+                                            << TranscriptOutcome::taskCompleted << QString("1 cmds");
+        QTest::newRow("one other tool") << QList<QByteArray>{user("x"), tools(named({"WebFetch"}))}
+                                        << TranscriptOutcome::taskCompleted << QString("1 tool used");
+        QTest::newRow("two other tools") << QList<QByteArray>{user("x"), tools(named({"WebFetch", "Task"}))}
+                                         << TranscriptOutcome::taskCompleted << QString("2 tools used");
+        QTest::newRow("nothing said or done")
+            << QList<QByteArray>{user("x"), line({{"type", "summary"}})} << TranscriptOutcome::taskCompleted
+            << QString("Task completed");
+        QTest::newRow("tools before the last prompt don't count")
+            << QList<QByteArray>{user("a"), tools({{"ExitPlanMode", QJsonObject{{"plan", "old"}}}}),
+                                 user("b"), assistant("Answered the *question*.")}
+            << TranscriptOutcome::taskCompleted << QString("Answered the question.");
+        QTest::newRow("long last text, long first sentence")
+            << QList<QByteArray>{user("x"), assistant("Short. " + QString(160, 'w') + ". " + filler(233))}
+            << TranscriptOutcome::taskCompleted << QString(147, 'w') + QString::fromUtf8("…");
+    }
+    void classifiesTheLastTurn() {
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(TranscriptOutcome, outcome);
+        QFETCH(QString, message);
+        test::TempHome home;
+        const QString path = home.write("t.jsonl", lines.join('\n') + '\n');
+        const auto verdict = TA::analyzeTranscript(path);
+        QVERIFY(verdict);
+        QCOMPARE(rawValue(verdict->outcome), rawValue(outcome));
+        QCOMPARE(verdict->message, message);
+    }
+
+    void onlyTheLastFifteenAssistantEntriesCount() {
+        QList<QByteArray> lines{user("x"), tools(named({"Write"}))};
+        for (int i = 0; i < 15; ++i)
+            lines.append(tools(named({"Read"})));
+        lines.append(tools(named({"Read"}), filler(230)));
+        // The Write is the 17th assistant entry from the end: without it the turn reads as a review.
+        const auto verdict =
+            TA::classifyTranscript(TA::parseTranscriptLines(QString::fromUtf8(lines.join('\n'))));
+        QCOMPARE(rawValue(verdict.outcome), QString("reviewComplete"));
+        QCOMPARE(verdict.message, QString("Reviewed 15 files"));
+    }
+
+    void nothingToRead_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not utf-8") << QByteArray(assistant("hi") + "\n\xff\xfe\n");
+        QTest::newRow("no decodable line") << QByteArray("not json\n[1]\n{\"type\": 5}\n");
+    }
+    void nothingToRead() {
+        QFETCH(QByteArray, contents);
+        test::TempHome home;
+        QVERIFY(!TA::analyzeTranscript(home.write("t.jsonl", contents)));
+        QVERIFY(!TA::analyzeTranscript(home.filePath("missing.jsonl")));
+    }
+
+    void linesSplitAtEveryNewlineAndBadLinesAreSkipped() {
+        test::TempHome home;
+        const QByteArray sep2028 = QString(QChar(0x2028)).toUtf8();
+        const QByteArray contents = user("x") + "\r\n" + "{broken\r\n" + tools(named({"Edit"})) + sep2028 +
+                                    assistant("Fixed the bug") + "\r\n";
+        const auto verdict = TA::analyzeTranscript(home.write("t.jsonl", contents));
+        QVERIFY(verdict);
+        QCOMPARE(verdict->message, QString::fromUtf8("Fixed the bug — 1 edited"));
+        QCOMPARE(TA::parseTranscriptLines(QString::fromUtf8(contents)).size(), 3);
+    }
+
+    void messagesAreCappedInCharacters() {
+        QCOMPARE(TA::capped(QString(150, 'a')), QString(150, 'a'));
+        QCOMPARE(TA::capped(QString(151, 'a')), QString(149, 'a') + QString::fromUtf8("…"));
+        // Characters as the user sees them: a family emoji is one character of many code units.
+        const QString family = QString::fromUtf8("👨‍👩‍👧");
+        QString emojis;
+        for (int i = 0; i < 151; ++i)
+            emojis += family;
+        QString expected;
+        for (int i = 0; i < 149; ++i)
+            expected += family;
+        QCOMPARE(TA::capped(emojis), expected + QString::fromUtf8("…"));
+        QString fits;
+        for (int i = 0; i < 150; ++i)
+            fits += family;
+        QCOMPARE(TA::capped(fits), fits);
+    }
+
+    void stripsMarkdown_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fence") << "Before\n```cpp\nint x;\n```\nafter"
+                               << "Before after";
+        QTest::newRow("inline code goes with its text") << "Run `make test` now"
+                                                        << "Run now";
+        QTest::newRow("headings") << "## Title\n#no"
+                                  << "Title #no";
+        QTest::newRow("emphasis") << "a **bold** and *it* and ***both***"
+                                  << "a bold and it and both";
+        QTest::newRow("links keep their text") << "see [the docs](https://x.y/z) here"
+                                               << "see the docs here";
+        QTest::newRow("quotes and bullets") << "> quoted\n- one\n* two\n+ three"
+                                            << "quoted one two three";
+        QTest::newRow("white space") << "  a \t\n\n b  "
+                                     << "a b";
+    }
+    void stripsMarkdown() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(TA::stripMarkdown(text), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TranscriptAnalyzerTest)
+#include "test_transcript_analyzer.moc"
