@@ -1,4 +1,5 @@
 // The hook helper script run for real by /usr/bin/python3, in both agents' forms.
+#include "model/HookEvent.h"
 #include "sessions/HookHelperScript.h"
 #include "sessions/HooksManager.h"
 #include "support/TempHome.h"
@@ -350,7 +351,12 @@ private slots:
             const QJsonObject record = QJsonDocument::fromJson(line, &error).object();
             QVERIFY2(error.error == QJsonParseError::NoError, line.left(80).constData());
             QVERIFY(record.value("cwd").toString().size() > 3000);
-            ids.insert(record.value("session_id").toString());
+            // The app's own reader takes every line the helper writes.
+            const auto event = HookEvent::decode(line);
+            QVERIFY(event);
+            QCOMPARE(event->event, record.value("provider") == "codex" ? HookEvent::EventType::notification
+                                                                       : HookEvent::EventType::stop);
+            ids.insert(event->normalizedSessionId().value_or(QString()));
         }
         QCOMPARE(ids.size(), kWriters);
         QVERIFY(ids.contains("thread-1"));

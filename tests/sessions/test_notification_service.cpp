@@ -129,8 +129,8 @@ private slots:
         f.service.notifySessionWaiting("shop", "t", std::nullopt, std::nullopt, "w1", "/p");
         f.service.notifySessionStale("shop", "t", std::nullopt, "s1", "/p");
         f.service.notifySessionFinished("shop", "t", std::nullopt, std::nullopt, "f1", "/p");
+        // Posts reach the server in order: a silenced first one would stand before the stale one.
         QVERIFY(f.waitFor(2));
-        QTest::qWait(100); // a third (the silenced one) would have arrived by now
         const QList<Notification> shown = f.server.notifications();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.at(0).summary, QString("Session Gone Stale"));
@@ -201,8 +201,8 @@ private slots:
         // The real one, with the activation token the server sends first.
         f.server.sendActivationToken(sessionId, "token-1");
         f.server.invokeAction(sessionId, "SNOOZE");
+        // Signals arrive in the order they were sent, so the ignored ones were handled before this.
         QVERIFY(responses.wait(5000));
-        QTest::qWait(50);
         QCOMPARE(responses.size(), 1);
         const auto response = responses.first().first().value<NotificationResponse>();
         QCOMPARE(response.actionIdentifier, QString("SNOOZE"));
@@ -212,10 +212,9 @@ private slots:
 
         // A closed notification no longer answers.
         f.server.close(sessionId);
+        f.server.invokeAction(sessionId, "OPEN_IN_BOARD");
         f.server.invokeAction(issueId, "OPEN_IN_BOARD");
         QVERIFY(responses.wait(5000));
-        f.server.invokeAction(sessionId, "OPEN_IN_BOARD");
-        QTest::qWait(100);
         QCOMPARE(responses.size(), 2);
         QCOMPARE(responses.last().first().value<NotificationResponse>().request.identifier,
                  QString("issue-note"));
