@@ -24,6 +24,9 @@ public:
     std::optional<QString> gpuError;
     int offset = 0;
     int cursor = 0;
+    // A viewport that moves at every look.
+    bool moving = false;
+    mutable int offsetReads = 0;
     int scrollToBottomCount = 0;
 
     void setScrollbackLines(int lines) override { scrollbackChanges.append(lines); }
@@ -42,7 +45,10 @@ public:
             return GpuRendererError{*gpuError};
         return std::nullopt;
     }
-    int displayOffset() const override { return offset; }
+    int displayOffset() const override {
+        ++offsetReads;
+        return moving ? offset + offsetReads : offset;
+    }
     int cursorRow() const override { return cursor; }
     void scrollToBottom() override { ++scrollToBottomCount; }
 
