@@ -30,27 +30,34 @@ TerminalEmulator::TerminalEmulator(int rows, int columns, int scrollbackLines)
     : m_scrollback(scrollbackLines)
     , m_rows(std::max(rows, 1))
     , m_columns(std::max(columns, 1)) {
+    TerminalScrollback::blankCell(m_defaultBlank);
+    m_pen = m_defaultBlank;
+    m_primary.cells.assign(static_cast<size_t>(m_rows) * static_cast<size_t>(m_columns), m_defaultBlank);
+    m_alternate.cells = m_primary.cells;
+
     m_vterm = vterm_new(m_rows, m_columns);
     vterm_set_utf8(m_vterm, 1);
     vterm_output_set_callback(m_vterm, &TerminalEmulator::outputCallback, this);
-    m_screen = vterm_obtain_screen(m_vterm);
     m_state = vterm_obtain_state(m_vterm);
-    static const VTermScreenCallbacks callbacks = [] {
-        VTermScreenCallbacks c;
+    static const VTermStateCallbacks callbacks = [] {
+        VTermStateCallbacks c;
         std::memset(&c, 0, sizeof c);
-        c.damage = &TerminalEmulator::damageCallback;
+        c.putglyph = &TerminalEmulator::putGlyphCallback;
         c.movecursor = &TerminalEmulator::moveCursorCallback;
+        c.scrollrect = &TerminalEmulator::scrollRectCallback;
+        c.moverect = &TerminalEmulator::moveRectCallback;
+        c.erase = &TerminalEmulator::eraseCallback;
+        c.initpen = &TerminalEmulator::initPenCallback;
+        c.setpenattr = &TerminalEmulator::penAttributeCallback;
         c.settermprop = &TerminalEmulator::propertyCallback;
         c.bell = &TerminalEmulator::bellCallback;
-        c.sb_pushline = &TerminalEmulator::pushLineCallback;
-        c.sb_popline = &TerminalEmulator::popLineCallback;
+        c.resize = &TerminalEmulator::resizeCallback;
+        c.setlineinfo = &TerminalEmulator::lineInfoCallback;
         return c;
     }();
-    vterm_screen_set_callbacks(m_screen, &callbacks, this);
-    vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_SCROLL);
-    vterm_screen_enable_altscreen(m_screen, 1);
+    vterm_state_set_callbacks(m_state, &callbacks, this);
     vterm_state_set_bold_highbright(m_state, 1);
-    vterm_screen_reset(m_screen, 1);
+    vterm_state_reset(m_state, 1);
 }
 
 TerminalEmulator::~TerminalEmulator() {
@@ -62,7 +69,6 @@ void TerminalEmulator::feed(const char* data, size_t length) {
         return;
     scanOsc(data, length);
     vterm_input_write(m_vterm, data, length);
-    vterm_screen_flush_damage(m_screen);
     if (m_changed) {
         m_changed = false;
         if (onChanged)
@@ -75,14 +81,33 @@ void TerminalEmulator::resize(int rows, int columns) {
     columns = std::max(columns, 1);
     if (rows == m_rows && columns == m_columns)
         return;
-    m_rows = rows;
-    m_columns = columns;
+    // libvterm calls resizeCallback, which reshapes the buffers.
     vterm_set_size(m_vterm, rows, columns);
-    vterm_screen_flush_damage(m_screen);
     vterm_state_get_cursorpos(m_state, &m_cursor);
     m_changed = false;
     if (onChanged)
         onChanged();
+}
+
+void TerminalEmulator::eraseCells(VTermScreenCell* cells, int count, const VTermScreenCell& blank) const {
+    if (count <= 0)
+        return;
+    // Fill by doubling copies: far cheaper than one assignment per 40-byte cell.
+    cells[0] = blank;
+    int filled = 1;
+    while (filled < count) {
+        const int chunk = std::min(filled, count - filled);
+        std::memcpy(static_cast<void*>(cells + filled), cells,
+                    static_cast<size_t>(chunk) * sizeof(VTermScreenCell));
+        filled += chunk;
+    }
+}
+
+VTermScreenCell TerminalEmulator::penBlank() const {
+    VTermScreenCell blank = m_pen;
+    std::memset(blank.chars, 0, sizeof blank.chars);
+    blank.width = 1;
+    return blank;
 }
 
 void TerminalEmulator::line(int index, std::vector<VTermScreenCell>& cells) const {
@@ -92,14 +117,63 @@ void TerminalEmulator::line(int index, std::vector<VTermScreenCell>& cells) cons
         m_scrollback.line(index, m_columns, cells.data());
         return;
     }
-    const int row = index - history;
-    if (row >= m_rows) {
-        for (VTermScreenCell& cell : cells)
-            TerminalScrollback::blankCell(cell);
+    const int screenRow = index - history;
+    if (screenRow >= m_rows) {
+        std::fill(cells.begin(), cells.end(), m_defaultBlank);
         return;
     }
-    for (int column = 0; column < m_columns; ++column)
-        vterm_screen_get_cell(m_screen, VTermPos{row, column}, &cells[static_cast<size_t>(column)]);
+    const VTermScreenCell* source = row(screenRow);
+    std::copy(source, source + m_columns, cells.begin());
+}
+
+void TerminalEmulator::scrollUp(int top, int bottom, int count, bool toHistory) {
+    const int height = bottom - top;
+    count = std::min(count, height);
+    if (toHistory) {
+        for (int i = 0; i < count; ++i) {
+            m_scrollback.push(m_columns, row(top + i));
+            ++m_pushed;
+        }
+    }
+    const VTermScreenCell blank = penBlank();
+    if (top == 0 && bottom == m_rows) {
+        // The whole screen: rotate the ring.
+        m_buffer->top = (m_buffer->top + count) % m_rows;
+    } else {
+        for (int r = top; r < bottom - count; ++r)
+            std::copy(row(r + count), row(r + count) + m_columns, row(r));
+    }
+    for (int r = bottom - count; r < bottom; ++r)
+        eraseCells(row(r), m_columns, blank);
+}
+
+void TerminalEmulator::scrollDown(int top, int bottom, int count) {
+    const int height = bottom - top;
+    count = std::min(count, height);
+    const VTermScreenCell blank = penBlank();
+    if (top == 0 && bottom == m_rows) {
+        m_buffer->top = (m_buffer->top - count % m_rows + m_rows) % m_rows;
+    } else {
+        for (int r = bottom - 1; r >= top + count; --r)
+            std::copy(row(r - count), row(r - count) + m_columns, row(r));
+    }
+    for (int r = top; r < top + count; ++r)
+        eraseCells(row(r), m_columns, blank);
+}
+
+void TerminalEmulator::reshape(Buffer& buffer, int oldRows, int oldColumns, int rows, int columns) {
+    VTermScreenCell blank;
+    TerminalScrollback::blankCell(blank);
+    std::vector<VTermScreenCell> cells(static_cast<size_t>(rows) * columns, blank);
+    const int keepRows = std::min(rows, oldRows);
+    const int keepColumns = std::min(columns, oldColumns);
+    for (int r = 0; r < keepRows; ++r) {
+        const VTermScreenCell* source =
+            buffer.cells.data() + static_cast<size_t>((buffer.top + r) % oldRows) * oldColumns;
+        std::copy(source, source + keepColumns, cells.begin() + static_cast<ptrdiff_t>(r) * columns);
+    }
+    buffer.cells = std::move(cells);
+    buffer.top = 0;
 }
 
 QString TerminalEmulator::lineText(int index) const {
@@ -236,16 +310,140 @@ void TerminalEmulator::handleOsc(const QByteArray& command) {
     }
 }
 
-int TerminalEmulator::damageCallback(VTermRect, void* user) {
-    static_cast<TerminalEmulator*>(user)->m_changed = true;
+int TerminalEmulator::putGlyphCallback(VTermGlyphInfo* info, VTermPos pos, void* user) {
+    auto* self = static_cast<TerminalEmulator*>(user);
+    if (pos.row < 0 || pos.row >= self->m_rows || pos.col < 0 || pos.col >= self->m_columns)
+        return 1;
+    VTermScreenCell* cells = self->row(pos.row);
+    VTermScreenCell& cell = cells[pos.col];
+    // Half of a wide character cannot stay: writing over either half blanks the other.
+    if (cell.chars[0] == static_cast<uint32_t>(-1) && pos.col > 0) {
+        VTermScreenCell& left = cells[pos.col - 1];
+        left.chars[0] = 0;
+        left.chars[1] = 0;
+        left.width = 1;
+    }
+    const int after = pos.col + std::max(info->width, 1);
+    if (after < self->m_columns && cells[after].chars[0] == static_cast<uint32_t>(-1) &&
+        !(cell.width == 2 && info->width == 2)) {
+        cells[after].chars[0] = 0;
+        cells[after].width = 1;
+    }
+    int i = 0;
+    for (; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i]; ++i)
+        cell.chars[i] = info->chars[i];
+    if (i < VTERM_MAX_CHARS_PER_CELL)
+        cell.chars[i] = 0;
+    cell.width = static_cast<char>(info->width);
+    cell.attrs = self->m_pen.attrs;
+    cell.fg = self->m_pen.fg;
+    cell.bg = self->m_pen.bg;
+    for (int column = 1; column < info->width && pos.col + column < self->m_columns; ++column) {
+        VTermScreenCell& right = cells[pos.col + column];
+        right = cell;
+        right.chars[0] = static_cast<uint32_t>(-1);
+        right.chars[1] = 0;
+        right.width = 1;
+    }
+    self->m_changed = true;
     return 1;
 }
 
-int TerminalEmulator::moveCursorCallback(VTermPos pos, VTermPos, int visible, void* user) {
+int TerminalEmulator::moveCursorCallback(VTermPos pos, VTermPos, int, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
     self->m_cursor = pos;
-    Q_UNUSED(visible);
     self->m_changed = true;
+    return 1;
+}
+
+int TerminalEmulator::scrollRectCallback(VTermRect rect, int downward, int rightward, void* user) {
+    auto* self = static_cast<TerminalEmulator*>(user);
+    // Sideways and partial-width scrolls are rare: libvterm does them with moves and erases.
+    if (rightward != 0 || rect.start_col != 0 || rect.end_col != self->m_columns)
+        return 0;
+    if (downward > 0)
+        self->scrollUp(rect.start_row, rect.end_row, downward,
+                       rect.start_row == 0 && self->m_buffer == &self->m_primary &&
+                           self->m_scrollback.limit() > 0);
+    else if (downward < 0)
+        self->scrollDown(rect.start_row, rect.end_row, -downward);
+    self->m_changed = true;
+    return 1;
+}
+
+int TerminalEmulator::moveRectCallback(VTermRect dest, VTermRect src, void* user) {
+    auto* self = static_cast<TerminalEmulator*>(user);
+    const int width = src.end_col - src.start_col;
+    const int height = src.end_row - src.start_row;
+    const auto copyRow = [&](int r) {
+        VTermScreenCell* from = self->row(src.start_row + r) + src.start_col;
+        VTermScreenCell* to = self->row(dest.start_row + r) + dest.start_col;
+        std::memmove(static_cast<void*>(to), from, static_cast<size_t>(width) * sizeof(VTermScreenCell));
+    };
+    if (dest.start_row < src.start_row) {
+        for (int r = 0; r < height; ++r)
+            copyRow(r);
+    } else {
+        for (int r = height - 1; r >= 0; --r)
+            copyRow(r);
+    }
+    self->m_changed = true;
+    return 1;
+}
+
+int TerminalEmulator::eraseCallback(VTermRect rect, int, void* user) {
+    auto* self = static_cast<TerminalEmulator*>(user);
+    const VTermScreenCell blank = self->penBlank();
+    const int end = std::min(rect.end_row, self->m_rows);
+    for (int r = std::max(rect.start_row, 0); r < end; ++r) {
+        const int first = std::max(rect.start_col, 0);
+        const int last = std::min(rect.end_col, self->m_columns);
+        if (last > first)
+            self->eraseCells(self->row(r) + first, last - first, blank);
+    }
+    self->m_changed = true;
+    return 1;
+}
+
+int TerminalEmulator::initPenCallback(void* user) {
+    auto* self = static_cast<TerminalEmulator*>(user);
+    self->m_pen = self->m_defaultBlank;
+    return 1;
+}
+
+int TerminalEmulator::penAttributeCallback(VTermAttr attr, VTermValue* value, void* user) {
+    VTermScreenCell& pen = static_cast<TerminalEmulator*>(user)->m_pen;
+    switch (attr) {
+    case VTERM_ATTR_BOLD:
+        pen.attrs.bold = value->boolean;
+        break;
+    case VTERM_ATTR_UNDERLINE:
+        pen.attrs.underline = value->number;
+        break;
+    case VTERM_ATTR_ITALIC:
+        pen.attrs.italic = value->boolean;
+        break;
+    case VTERM_ATTR_BLINK:
+        pen.attrs.blink = value->boolean;
+        break;
+    case VTERM_ATTR_REVERSE:
+        pen.attrs.reverse = value->boolean;
+        break;
+    case VTERM_ATTR_STRIKE:
+        pen.attrs.strike = value->boolean;
+        break;
+    case VTERM_ATTR_FONT:
+        pen.attrs.font = value->number;
+        break;
+    case VTERM_ATTR_FOREGROUND:
+        pen.fg = value->color;
+        break;
+    case VTERM_ATTR_BACKGROUND:
+        pen.bg = value->color;
+        break;
+    default:
+        break;
+    }
     return 1;
 }
 
@@ -263,6 +461,11 @@ int TerminalEmulator::propertyCallback(VTermProp prop, VTermValue* value, void* 
         break;
     case VTERM_PROP_ALTSCREEN:
         self->m_altScreen = value->boolean;
+        self->m_buffer = self->m_altScreen ? &self->m_alternate : &self->m_primary;
+        if (self->m_altScreen) {
+            self->m_alternate.top = 0;
+            std::fill(self->m_alternate.cells.begin(), self->m_alternate.cells.end(), self->m_defaultBlank);
+        }
         break;
     case VTERM_PROP_MOUSE:
         self->m_mouseMode = value->number;
@@ -285,18 +488,51 @@ int TerminalEmulator::bellCallback(void* user) {
     return 1;
 }
 
-int TerminalEmulator::pushLineCallback(int columns, const VTermScreenCell* cells, void* user) {
+int TerminalEmulator::resizeCallback(int rows, int columns, VTermPos* delta, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
-    self->m_scrollback.push(columns, cells);
-    ++self->m_pushed;
+    const int oldRows = self->m_rows;
+    const int oldColumns = self->m_columns;
+    const bool primary = self->m_buffer == &self->m_primary;
+
+    // Fewer rows: the lines above the cursor that no longer fit go to the history, blank
+    // lines below the cursor are simply dropped.
+    if (primary && rows < oldRows) {
+        int last = oldRows - 1;
+        for (; last >= rows; --last) {
+            const VTermScreenCell* cells = self->row(last);
+            const bool blank = std::all_of(cells, cells + oldColumns,
+                                           [](const VTermScreenCell& c) { return c.chars[0] == 0; });
+            if (!blank || self->m_cursor.row == last)
+                break;
+        }
+        const int firstBlank = last + 1;
+        if (firstBlank > rows) {
+            self->scrollUp(0, oldRows, firstBlank - rows, self->m_scrollback.limit() > 0);
+            delta->row -= firstBlank - rows;
+        }
+    }
+    reshape(self->m_primary, oldRows, oldColumns, rows, columns);
+    reshape(self->m_alternate, oldRows, oldColumns, rows, columns);
+    self->m_rows = rows;
+    self->m_columns = columns;
+
+    // More rows: history comes back onto the top of the screen.
+    if (primary && rows > oldRows) {
+        std::vector<VTermScreenCell> cells(static_cast<size_t>(columns));
+        for (int added = rows - oldRows; added > 0; --added) {
+            if (!self->m_scrollback.pop(columns, cells.data()))
+                break;
+            self->m_pushed = std::max(self->m_pushed - 1, 0);
+            self->scrollDown(0, rows, 1);
+            std::copy(cells.begin(), cells.end(), self->row(0));
+            delta->row++;
+        }
+    }
+    self->m_changed = true;
     return 1;
 }
 
-int TerminalEmulator::popLineCallback(int columns, VTermScreenCell* cells, void* user) {
-    auto* self = static_cast<TerminalEmulator*>(user);
-    if (!self->m_scrollback.pop(columns, cells))
-        return 0;
-    self->m_pushed = std::max(self->m_pushed - 1, 0);
+int TerminalEmulator::lineInfoCallback(int, const VTermLineInfo*, const VTermLineInfo*, void*) {
     return 1;
 }
 

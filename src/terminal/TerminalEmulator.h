@@ -12,9 +12,12 @@
 
 namespace quorvel {
 
-// The terminal's state without any drawing: libvterm's screen, our own scrollback, and what
-// programs set through escape sequences (title, current directory, modes). Lines are numbered
-// over the whole buffer: the scrollback first (0 = oldest kept line), then the screen rows.
+// The terminal's state without any drawing: libvterm's parser and state machine, our own
+// screen buffers and scrollback, and what programs set through escape sequences (title,
+// current directory, modes). The screen is ours rather than libvterm's so that scrolling is a
+// rotation of a ring of rows, not a move of every cell, and history lines go to the scrollback
+// straight from the cells. Lines are numbered over the whole buffer: the scrollback first
+// (0 = oldest kept line), then the screen rows.
 class TerminalEmulator {
 public:
     TerminalEmulator(int rows, int columns, int scrollbackLines);
@@ -79,18 +82,45 @@ public:
     void handleOsc(const QByteArray& command);
 
 private:
-    static int damageCallback(VTermRect rect, void* user);
+    // One screen's cells, rows in a ring starting at `top`.
+    struct Buffer {
+        mutable std::vector<VTermScreenCell> cells;
+        int top = 0;
+    };
+
+    static int putGlyphCallback(VTermGlyphInfo* info, VTermPos pos, void* user);
     static int moveCursorCallback(VTermPos pos, VTermPos old, int visible, void* user);
+    static int scrollRectCallback(VTermRect rect, int downward, int rightward, void* user);
+    static int moveRectCallback(VTermRect dest, VTermRect src, void* user);
+    static int eraseCallback(VTermRect rect, int selective, void* user);
+    static int initPenCallback(void* user);
+    static int penAttributeCallback(VTermAttr attr, VTermValue* value, void* user);
     static int propertyCallback(VTermProp prop, VTermValue* value, void* user);
     static int bellCallback(void* user);
-    static int pushLineCallback(int columns, const VTermScreenCell* cells, void* user);
-    static int popLineCallback(int columns, VTermScreenCell* cells, void* user);
+    static int resizeCallback(int rows, int columns, VTermPos* delta, void* user);
+    static int lineInfoCallback(int row, const VTermLineInfo* info, const VTermLineInfo* old, void* user);
     static void outputCallback(const char* data, size_t length, void* user);
     void scanOsc(const char* data, size_t length);
 
+    VTermScreenCell* row(int index) const {
+        int physical = m_buffer->top + index;
+        if (physical >= m_rows)
+            physical -= m_rows;
+        return m_buffer->cells.data() + static_cast<size_t>(physical) * static_cast<size_t>(m_columns);
+    }
+    void eraseCells(VTermScreenCell* cells, int count, const VTermScreenCell& blank) const;
+    VTermScreenCell penBlank() const;
+    void scrollUp(int top, int bottom, int count, bool toHistory);
+    void scrollDown(int top, int bottom, int count);
+    static void reshape(Buffer& buffer, int oldRows, int oldColumns, int rows, int columns);
+
     VTerm* m_vterm = nullptr;
-    VTermScreen* m_screen = nullptr;
     VTermState* m_state = nullptr;
+    Buffer m_primary;
+    Buffer m_alternate;
+    Buffer* m_buffer = &m_primary;
+    VTermScreenCell m_pen;
+    VTermScreenCell m_defaultBlank;
     TerminalScrollback m_scrollback;
     int m_rows;
     int m_columns;

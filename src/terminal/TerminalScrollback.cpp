@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace quorvel {
 
@@ -36,31 +37,27 @@ VTermScreenCellAttrs unpackAttributes(uint16_t bits) {
     return a;
 }
 
-void putU16(std::string& out, size_t at, uint16_t value) {
-    out[at] = static_cast<char>(value & 0xff);
-    out[at + 1] = static_cast<char>(value >> 8);
-}
-
 uint16_t getU16(const unsigned char* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-void appendUtf8(std::string& out, uint32_t c) {
+unsigned char* writeUtf8(unsigned char* p, uint32_t c) {
     if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
+        *p++ = static_cast<unsigned char>(c);
     } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+        *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *p++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+        *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xF0 | ((c >> 18) & 0x07)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *p++ = static_cast<unsigned char>(0xF0 | ((c >> 18) & 0x07));
+        *p++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+        *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
     }
+    return p;
 }
 
 uint32_t readUtf8(const unsigned char*& p, const unsigned char* end) {
@@ -75,8 +72,15 @@ uint32_t readUtf8(const unsigned char*& p, const unsigned char* end) {
 }
 
 bool sameStyle(const VTermScreenCell& a, const VTermScreenCell& b) {
-    return std::memcmp(&a.attrs, &b.attrs, sizeof a.attrs) == 0 && std::memcmp(&a.fg, &b.fg, 4) == 0 &&
-           std::memcmp(&a.bg, &b.bg, 4) == 0;
+    static_assert(sizeof(VTermScreenCellAttrs) == 4 && sizeof(VTermColor) == 4);
+    uint32_t x[3], y[3];
+    std::memcpy(&x[0], &a.attrs, 4);
+    std::memcpy(&x[1], &a.fg, 4);
+    std::memcpy(&x[2], &a.bg, 4);
+    std::memcpy(&y[0], &b.attrs, 4);
+    std::memcpy(&y[1], &b.fg, 4);
+    std::memcpy(&y[2], &b.bg, 4);
+    return x[0] == y[0] && x[1] == y[1] && x[2] == y[2];
 }
 
 bool isBlank(const VTermScreenCell& cell) {
@@ -159,42 +163,55 @@ void TerminalScrollback::encode(int columns, const VTermScreenCell* cells, std::
     if (used > 0 && cells[used - 1].chars[0] == static_cast<uint32_t>(-1) && used < columns)
         ++used;
 
-    out.clear();
-    out.resize(kHeader);
+    // Written through a raw pointer into a scratch buffer large enough for the worst case
+    // (every cell a run, every cell six code points), then copied once.
+    static thread_local std::vector<unsigned char> scratch;
+    const size_t worst = kHeader + static_cast<size_t>(used) * (kRun + 2 + VTERM_MAX_CHARS_PER_CELL * 5);
+    if (scratch.size() < worst)
+        scratch.resize(worst);
+    unsigned char* const begin = scratch.data();
+
+    // Runs first: count them to know where the text starts.
     uint16_t runs = 0;
+    unsigned char* p = begin + kHeader;
     for (int i = 0; i < used; ++i) {
         if (i > 0 && sameStyle(cells[i], cells[i - 1]))
             continue;
-        const size_t at = out.size();
-        out.resize(at + kRun);
-        putU16(out, at, static_cast<uint16_t>(i));
-        putU16(out, at + 2, packAttributes(cells[i].attrs));
-        std::memcpy(&out[at + 4], &cells[i].fg, 4);
-        std::memcpy(&out[at + 8], &cells[i].bg, 4);
+        const uint16_t start = static_cast<uint16_t>(i);
+        const uint16_t attrs = packAttributes(cells[i].attrs);
+        p[0] = static_cast<unsigned char>(start & 0xff);
+        p[1] = static_cast<unsigned char>(start >> 8);
+        p[2] = static_cast<unsigned char>(attrs & 0xff);
+        p[3] = static_cast<unsigned char>(attrs >> 8);
+        std::memcpy(p + 4, &cells[i].fg, 4);
+        std::memcpy(p + 8, &cells[i].bg, 4);
+        p += kRun;
         ++runs;
     }
     for (int i = 0; i < used; ++i) {
         const VTermScreenCell& cell = cells[i];
         const uint32_t first = cell.chars[0];
-        if (first == static_cast<uint32_t>(-1))
+        if (first < 0x80) {
+            *p++ = first ? static_cast<unsigned char>(first) : ' ';
+            if (!cell.chars[1])
+                continue;
+        } else if (first == static_cast<uint32_t>(-1)) {
             continue;
-        if (cell.width == 2)
-            out.push_back(static_cast<char>(kWide));
-        if (first == 0) {
-            out.push_back(' ');
-            continue;
+        } else {
+            if (cell.width == 2)
+                *p++ = kWide;
+            p = writeUtf8(p, first);
         }
-        if (first < 0x80)
-            out.push_back(static_cast<char>(first));
-        else
-            appendUtf8(out, first);
         for (int k = 1; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k) {
-            out.push_back(static_cast<char>(kCombining));
-            appendUtf8(out, cell.chars[k]);
+            *p++ = kCombining;
+            p = writeUtf8(p, cell.chars[k]);
         }
     }
-    putU16(out, 0, static_cast<uint16_t>(used));
-    putU16(out, 2, runs);
+    begin[0] = static_cast<unsigned char>(used & 0xff);
+    begin[1] = static_cast<unsigned char>(used >> 8);
+    begin[2] = static_cast<unsigned char>(runs & 0xff);
+    begin[3] = static_cast<unsigned char>(runs >> 8);
+    out.assign(reinterpret_cast<const char*>(begin), static_cast<size_t>(p - begin));
     if (out.capacity() > 2 * out.size() + 32)
         out.shrink_to_fit();
 }

@@ -112,6 +112,62 @@ private slots:
         QCOMPARE(emulator.screenText(2), QStringLiteral("d"));
     }
 
+    // Screen edits that move parts of the screen: scroll regions, line and character
+    // insertion and deletion, reverse index, erasing.
+    void screenOperations_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("screen");
+        QTest::addColumn<int>("history");
+        const QByteArray four = "one\r\ntwo\r\nthree\r\nfour";
+        QTest::newRow("plain scroll")
+            << four + "\r\nfive" << QStringList{"two", "three", "four", "five"} << 1;
+        QTest::newRow("scroll region keeps the rows outside")
+            << four + "\x1b[2;3r\x1b[3;1H\nnew" << QStringList{"one", "three", "new", "four"} << 0;
+        QTest::newRow("region from the top feeds the history")
+            << four + "\x1b[1;3r\x1b[3;1H\nnew" << QStringList{"two", "three", "new", "four"} << 1;
+        QTest::newRow("insert line") << four + "\x1b[2;1H\x1b[L" << QStringList{"one", "", "two", "three"}
+                                     << 0;
+        QTest::newRow("delete line") << four + "\x1b[2;1H\x1b[M" << QStringList{"one", "three", "four", ""}
+                                     << 0;
+        QTest::newRow("insert characters")
+            << four + "\x1b[3;2H\x1b[2@XY" << QStringList{"one", "two", "tXYhree", "four"} << 0;
+        QTest::newRow("delete characters")
+            << four + "\x1b[3;2H\x1b[2P" << QStringList{"one", "two", "tee", "four"} << 0;
+        QTest::newRow("reverse index at the top")
+            << four + "\x1b[1;1H\x1bMtop" << QStringList{"top", "one", "two", "three"} << 0;
+        QTest::newRow("erase display") << four + "\x1b[2;2H\x1b[J" << QStringList{"one", "t", "", ""} << 0;
+        QTest::newRow("wide character overwritten")
+            << QByteArray("\xe4\xb8\xad\xe6\x96\x87\r\x1b[3Cx") << QStringList{"\u4E2D x", "", "", ""} << 0;
+    }
+
+    void screenOperations() {
+        QFETCH(QByteArray, input);
+        QFETCH(QStringList, screen);
+        QFETCH(int, history);
+        TerminalEmulator emulator(4, 10, 100);
+        emulator.feed(input);
+        QStringList actual;
+        for (int row = 0; row < 4; ++row)
+            actual << emulator.screenText(row);
+        QCOMPARE(actual, screen);
+        QCOMPARE(emulator.scrollback().count(), history);
+    }
+
+    // Erasing takes the current background colour (as xterm does).
+    void eraseUsesTheCurrentBackground() {
+        TerminalEmulator emulator(3, 10, 100);
+        emulator.feed("ab\x1b[44m\x1b[K\x1b[0m\r\n\x1b[42m\r\n");
+        const VTermScreenCell erased = cellAt(emulator, 0, 5);
+        QVERIFY(VTERM_COLOR_IS_INDEXED(&erased.bg));
+        QCOMPARE(int(erased.bg.indexed.idx), 4);
+        const VTermScreenCell plain = cellAt(emulator, 0, 1);
+        QVERIFY(VTERM_COLOR_IS_DEFAULT_BG(&plain.bg));
+        // A line scrolled in while a background is set gets it.
+        emulator.feed("\r\n");
+        const VTermScreenCell scrolledIn = cellAt(emulator, emulator.scrollback().count() + 2, 3);
+        QCOMPARE(int(scrolledIn.bg.indexed.idx), 2);
+    }
+
     // The title and the current directory survive being split anywhere between reads.
     void titleAndDirectoryAcrossSplitWrites() {
         const QByteArray stream =
