@@ -1,0 +1,316 @@
+#include "github/GitHubAuthService.h"
+
+#include "github/AccessTokenResponse.h"
+#include "github/GitHubOAuthConstants.h"
+#include "github/NetworkAccess.h"
+#include "github/OAuthAttempt.h"
+#include "github/OAuthError.h"
+#include "model/JsonCoding.h"
+#include "system/KeychainStore.h"
+#include "system/Logging.h"
+#include "system/Preferences.h"
+
+#include <QDesktopServices>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <QCoro/QCoroSignal>
+
+#include <memory>
+
+namespace quorvel {
+
+namespace {
+
+// Log form of an address: every query value replaced, so no state, code or client identifier
+// reaches the log.
+QByteArray redacted(const QUrl& url) {
+    QUrl copy = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    if (copy.hasQuery()) {
+        QStringList items;
+        for (const QString& item : copy.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+            const QString name = item.section(QLatin1Char('='), 0, 0);
+            items.append(item.contains(QLatin1Char('=')) ? name + QStringLiteral("=<private>") : name);
+        }
+        copy.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
+    }
+    return copy.toString(QUrl::FullyEncoded).toUtf8();
+}
+
+// The value of the first query item named exactly `name`: none when there is no such item or
+// it was written without "=".
+std::optional<QString> firstQueryValue(const QUrl& url, const QString& name) {
+    if (!url.hasQuery())
+        return std::nullopt;
+    for (const QString& item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        const QString itemName = QUrl::fromPercentEncoding((eq < 0 ? item : item.left(eq)).toUtf8());
+        if (itemName != name)
+            continue;
+        if (eq < 0)
+            return std::nullopt;
+        return QUrl::fromPercentEncoding(item.mid(eq + 1).toUtf8());
+    }
+    return std::nullopt;
+}
+
+QByteArray formValue(const QString& value) {
+    return QUrl::toPercentEncoding(value);
+}
+
+} // namespace
+
+GitHubAuthService::OAuthClient GitHubAuthService::OAuthClient::fromBuild() {
+    return {GitHubOAuthConstants::clientID(), GitHubOAuthConstants::clientSecret()};
+}
+
+bool GitHubAuthService::OAuthClient::isConfigured() const {
+    return !clientId.isEmpty() && clientId != QLatin1String("YOUR_CLIENT_ID_HERE");
+}
+
+GitHubAuthService::GitHubAuthService(QObject* parent)
+    : QObject(parent) {
+    Preferences().remove(QStringLiteral("github-oauth-client-id"));
+}
+
+GitHubAuthService::~GitHubAuthService() {
+    if (m_attempt)
+        m_attempt->finish(OAuthAttempt::Outcome::abandoned);
+}
+
+QCoro::Task<void> GitHubAuthService::loadStoredTokens() {
+    QPointer<GitHubAuthService> self(this);
+    // (Arguments of co_await calls are named values: GCC 12 mishandles temporaries there.)
+    const QString patItem = QString::fromLatin1(kPATItem);
+    const QString oauthItem = QString::fromLatin1(kOAuthTokenItem);
+    const std::optional<QString> pat = co_await KeychainStore::load(patItem);
+    if (!self)
+        co_return;
+    setCachedPAT(pat);
+    const std::optional<QString> oauth = co_await KeychainStore::load(oauthItem);
+    if (!self)
+        co_return;
+    setCachedOAuthToken(oauth);
+}
+
+void GitHubAuthService::setCachedPAT(const std::optional<QString>& value) {
+    if (m_cachedPAT == value)
+        return;
+    m_cachedPAT = value;
+    emit cachedPATChanged();
+}
+
+void GitHubAuthService::setCachedOAuthToken(const std::optional<QString>& value) {
+    if (m_cachedOAuthToken == value)
+        return;
+    m_cachedOAuthToken = value;
+    emit cachedOAuthTokenChanged();
+}
+
+void GitHubAuthService::setIsAuthorizing(bool value) {
+    if (m_isAuthorizing == value)
+        return;
+    m_isAuthorizing = value;
+    emit isAuthorizingChanged();
+}
+
+void GitHubAuthService::setAuthError(const std::optional<QString>& value) {
+    if (m_authError == value)
+        return;
+    m_authError = value;
+    emit authErrorChanged();
+}
+
+QString GitHubAuthService::authMethodDescription() const {
+    if (m_cachedOAuthToken)
+        return QStringLiteral("GitHub OAuth");
+    if (m_cachedPAT)
+        return QStringLiteral("Personal Access Token");
+    return QStringLiteral("Not connected");
+}
+
+bool GitHubAuthService::setEndpoints(const GitHubEndpoints& endpoints) {
+    if (!endpoints.isAcceptable())
+        return false;
+    m_endpoints = endpoints;
+    return true;
+}
+
+bool GitHubAuthService::handleCallbackUrl(const QUrl& url) {
+    if (!m_attempt || url.scheme() != QLatin1String(kCallbackScheme))
+        return false;
+    m_attempt->finish(OAuthAttempt::Outcome::callback, url);
+    return true;
+}
+
+void GitHubAuthService::cancelWebOAuth() {
+    if (m_attempt)
+        m_attempt->finish(OAuthAttempt::Outcome::cancelled);
+}
+
+QCoro::Task<void> GitHubAuthService::startWebOAuth() {
+    QPointer<GitHubAuthService> self(this);
+    qCInfo(lcGitHubAuth, "startWebOAuth called");
+    if (!m_client.isConfigured()) {
+        qCWarning(lcGitHubAuth, "Client ID is placeholder — not configured");
+        setAuthError(QStringLiteral("OAuth Client ID not configured. See GitHubOAuthConstants."));
+        co_return;
+    }
+    qCInfo(lcGitHubAuth, "Client ID: <private>");
+    setIsAuthorizing(true);
+    setAuthError(std::nullopt);
+
+    const QString state = uuidText(QUuid::createUuid());
+    QUrl authorizeUrl = joinedUrl(m_endpoints.web, QStringLiteral("/login/oauth/authorize"));
+    QUrlQuery query;
+    query.setQueryItems({{QStringLiteral("client_id"), m_client.clientId},
+                         {QStringLiteral("redirect_uri"), QString::fromLatin1(kRedirectUri)},
+                         {QStringLiteral("scope"), QString::fromLatin1(kScope)},
+                         {QStringLiteral("state"), state}});
+    authorizeUrl.setQuery(query);
+    if (!authorizeUrl.isValid() || !GitHubEndpoints::isAcceptableBase(m_endpoints.web)) {
+        qCWarning(lcGitHubAuth, "Failed to build authorization URL");
+        setAuthError(QStringLiteral("Failed to build authorization URL."));
+        setIsAuthorizing(false);
+        co_return;
+    }
+    qCInfo(lcGitHubAuth, "Auth URL: %s", redacted(authorizeUrl).constData());
+
+    // A newer sign-in replaces an open one; the older one ends without touching the state.
+    if (m_attempt)
+        m_attempt->finish(OAuthAttempt::Outcome::superseded);
+    std::unique_ptr<OAuthAttempt, void (*)(OAuthAttempt*)> attempt(new OAuthAttempt(state, m_timeout),
+                                                                   [](OAuthAttempt* a) { a->deleteLater(); });
+    m_attempt = attempt.get();
+    emit browserStepChanged();
+
+    const auto closeBrowserStep = [&] {
+        if (m_attempt == attempt.get()) {
+            m_attempt = nullptr;
+            emit browserStepChanged();
+        }
+    };
+
+    std::optional<QString> failure;
+    bool cancelled = false;
+    try {
+        qCInfo(lcGitHubAuth, "Opening the browser for sign-in");
+        const bool opened = QDesktopServices::openUrl(authorizeUrl);
+        qCInfo(lcGitHubAuth, "Browser opened: %d", int(opened));
+        if (!opened) {
+            qCWarning(lcGitHubAuth, "Browser sign-in callback error: %s",
+                      qUtf8Printable(OAuthError::browserUnavailable().description()));
+            throw OAuthError::browserUnavailable();
+        }
+        if (!attempt->isFinished())
+            co_await qCoro(attempt.get(), &OAuthAttempt::finished);
+        switch (attempt->outcome()) {
+        case OAuthAttempt::Outcome::abandoned:
+            co_return; // the service is gone
+        case OAuthAttempt::Outcome::superseded:
+            qCInfo(lcGitHubAuth, "Browser sign-in replaced by a newer one");
+            co_return;
+        case OAuthAttempt::Outcome::cancelled:
+            cancelled = true;
+            break;
+        case OAuthAttempt::Outcome::timedOut:
+            qCWarning(lcGitHubAuth, "Browser sign-in callback error: %s",
+                      qUtf8Printable(OAuthError::timedOut().description()));
+            throw OAuthError::timedOut();
+        case OAuthAttempt::Outcome::pending:
+        case OAuthAttempt::Outcome::callback:
+            break;
+        }
+        if (!cancelled) {
+            const QUrl callback = attempt->callbackUrl();
+            qCInfo(lcGitHubAuth, "Browser sign-in callback URL: %s", redacted(callback).constData());
+            closeBrowserStep();
+            qCInfo(lcGitHubAuth, "Callback URL received: %s", redacted(callback).constData());
+            const std::optional<QString> code = firstQueryValue(callback, QStringLiteral("code"));
+            const std::optional<QString> returnedState = firstQueryValue(callback, QStringLiteral("state"));
+            if (!code || !returnedState || *returnedState != attempt->state()) {
+                qCWarning(lcGitHubAuth, "Invalid callback URL — missing code or state mismatch");
+                throw OAuthError::invalidResponse();
+            }
+            qCInfo(lcGitHubAuth, "Got authorization code, exchanging for token...");
+            const QString token = co_await exchangeCodeForToken(*code);
+            if (!self)
+                co_return;
+            const QString oauthItem = QString::fromLatin1(kOAuthTokenItem);
+            co_await KeychainStore::save(oauthItem, token);
+            if (!self)
+                co_return;
+            setCachedOAuthToken(token);
+            qCInfo(lcGitHubAuth, "Token saved to keychain successfully");
+            setAuthError(std::nullopt);
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (cancelled) {
+        qCInfo(lcGitHubAuth, "User cancelled login");
+        setAuthError(std::nullopt);
+    } else if (failure) {
+        qCWarning(lcGitHubAuth, "OAuth error: %s", qUtf8Printable(*failure));
+        setAuthError(failure);
+    }
+    closeBrowserStep();
+    setIsAuthorizing(false);
+    qCInfo(lcGitHubAuth, "startWebOAuth finished. isAuthenticated=%d", int(isAuthenticated()));
+}
+
+QCoro::Task<QString> GitHubAuthService::exchangeCodeForToken(QString code) {
+    QNetworkRequest request(joinedUrl(m_endpoints.web, QStringLiteral("/login/oauth/access_token")));
+    request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("User-Agent", "Quorvel");
+    const QByteArray body =
+        "client_id=" + formValue(m_client.clientId) + "&client_secret=" + formValue(m_client.clientSecret) +
+        "&code=" + formValue(code) + "&redirect_uri=" + formValue(QString::fromLatin1(kRedirectUri));
+    const QByteArray verb("POST");
+    const HttpReply reply = co_await sendHttpRequest(request, verb, body);
+    if (reply.status < 200 || reply.status > 299)
+        throw OAuthError::httpError();
+    const AccessTokenResponse response = AccessTokenResponse::decode(reply.body);
+    if (response.accessToken)
+        co_return *response.accessToken;
+    throw OAuthError::apiError(response.error.value_or(QStringLiteral("unknown")));
+}
+
+QCoro::Task<void> GitHubAuthService::savePersonalAccessToken(QString token) {
+    QPointer<GitHubAuthService> self(this);
+    const QString patItem = QString::fromLatin1(kPATItem);
+    co_await KeychainStore::save(patItem, token);
+    if (self)
+        setCachedPAT(token);
+}
+
+QCoro::Task<void> GitHubAuthService::signOut() {
+    QPointer<GitHubAuthService> self(this);
+    std::exception_ptr failure;
+    for (const char* item : {kPATItem, kOAuthTokenItem}) {
+        try {
+            const QString itemName = QString::fromLatin1(item);
+            co_await KeychainStore::remove(itemName);
+            if (!self)
+                co_return;
+            if (qstrcmp(item, kPATItem) == 0)
+                setCachedPAT(std::nullopt);
+            else
+                setCachedOAuthToken(std::nullopt);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+    }
+    setAuthError(std::nullopt);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace quorvel

@@ -1,0 +1,162 @@
+// Issue writes of GitHubService: create, update, close, reopen.
+#include "github/GitHubError.h"
+#include "github/GitHubRest.h"
+#include "github/GitHubService.h"
+
+#include <QJsonArray>
+
+namespace quorvel {
+
+namespace {
+
+GitHubIssue decodeIssue(const QByteArray& body) {
+    const QJsonDocument document = rest::parseJson(body);
+    if (!document.isObject())
+        throw DecodingError(QStringLiteral("expected a JSON object"));
+    QString error;
+    std::optional<GitHubIssue> issue =
+        GitHubIssue::fromJson(document.object(), GitHubDateCoding::iso8601(), &error);
+    if (!issue)
+        throw DecodingError(error);
+    return *issue;
+}
+
+bool containsNumber(const QList<GitHubIssue>& list, qint64 number) {
+    return std::any_of(list.begin(), list.end(), [&](const GitHubIssue& i) { return i.number == number; });
+}
+
+void removeNumber(QList<GitHubIssue>& list, qint64 number) {
+    list.removeIf([&](const GitHubIssue& i) { return i.number == number; });
+}
+
+QString issuePath(qint64 number) {
+    return QStringLiteral("/issues/") + QString::number(number);
+}
+
+} // namespace
+
+QCoro::Task<GitHubIssue> GitHubService::createIssue(QString owner, QString repo, QString title,
+                                                    std::optional<QString> body,
+                                                    std::optional<QStringList> labels,
+                                                    std::optional<qint64> milestone) {
+    QPointer<GitHubService> self(this);
+    QJsonObject json{{QStringLiteral("title"), title}};
+    if (body)
+        json.insert(QStringLiteral("body"), *body);
+    if (labels)
+        json.insert(QStringLiteral("labels"), QJsonArray::fromStringList(*labels));
+    if (milestone)
+        json.insert(QStringLiteral("milestone"), *milestone);
+    const QString path = QStringLiteral("/issues");
+    const QByteArray verb("POST");
+    const std::optional<QJsonObject> payload = json;
+    const QByteArray reply = co_await write(owner, repo, path, verb, payload, 201);
+    const GitHubIssue issue = decodeIssue(reply);
+    if (!self)
+        co_return issue;
+    const QString key = owner + QLatin1Char('/') + repo;
+    QList<GitHubIssue> open = m_issues.value(key);
+    if (!containsNumber(open, issue.number)) {
+        open.prepend(issue);
+        m_issues.insert(key, open);
+        emit issuesChanged();
+    }
+    if (m_closedIssues.contains(key)) {
+        removeNumber(m_closedIssues[key], issue.number);
+        emit closedIssuesChanged();
+    }
+    co_return issue;
+}
+
+QCoro::Task<GitHubIssue> GitHubService::updateIssue(QString owner, QString repo, qint64 number, QString title,
+                                                    std::optional<QString> body,
+                                                    std::optional<QStringList> labels,
+                                                    std::optional<qint64> milestone, bool clearMilestone) {
+    QPointer<GitHubService> self(this);
+    QJsonObject json{{QStringLiteral("title"), title}};
+    // Sending null would erase the description; an unknown body is left out instead.
+    if (body)
+        json.insert(QStringLiteral("body"), *body);
+    if (labels)
+        json.insert(QStringLiteral("labels"), QJsonArray::fromStringList(*labels));
+    if (clearMilestone)
+        json.insert(QStringLiteral("milestone"), QJsonValue::Null);
+    else if (milestone)
+        json.insert(QStringLiteral("milestone"), *milestone);
+    const QString path = issuePath(number);
+    const QByteArray verb("PATCH");
+    const std::optional<QJsonObject> payload = json;
+    const QByteArray reply = co_await write(owner, repo, path, verb, payload, 200);
+    const GitHubIssue issue = decodeIssue(reply);
+    if (!self)
+        co_return issue;
+    const QString key = owner + QLatin1Char('/') + repo;
+    const auto replaceIn = [&](Cache<GitHubIssue>& cache, auto changed) {
+        auto it = cache.find(key);
+        if (it == cache.end())
+            return;
+        for (GitHubIssue& entry : *it) {
+            if (entry.number == number) {
+                entry = issue;
+                break;
+            }
+        }
+        emit(this->*changed)();
+    };
+    replaceIn(m_issues, &GitHubService::issuesChanged);
+    replaceIn(m_closedIssues, &GitHubService::closedIssuesChanged);
+    bumpIssueStateVersion();
+    co_return issue;
+}
+
+QCoro::Task<GitHubIssue> GitHubService::closeIssue(QString owner, QString repo, qint64 number) {
+    QPointer<GitHubService> self(this);
+    const QJsonObject json{{QStringLiteral("state"), QStringLiteral("closed")}};
+    const QString path = issuePath(number);
+    const QByteArray verb("PATCH");
+    const std::optional<QJsonObject> payload = json;
+    const QByteArray reply = co_await write(owner, repo, path, verb, payload, 200);
+    const GitHubIssue issue = decodeIssue(reply);
+    if (!self)
+        co_return issue;
+    const QString key = owner + QLatin1Char('/') + repo;
+    if (m_issues.contains(key)) {
+        removeNumber(m_issues[key], issue.number);
+        emit issuesChanged();
+    }
+    QList<GitHubIssue> closed = m_closedIssues.value(key);
+    if (!containsNumber(closed, issue.number)) {
+        closed.prepend(issue);
+        m_closedIssues.insert(key, closed);
+        emit closedIssuesChanged();
+    }
+    bumpIssueStateVersion();
+    co_return issue;
+}
+
+QCoro::Task<GitHubIssue> GitHubService::reopenIssue(QString owner, QString repo, qint64 number) {
+    QPointer<GitHubService> self(this);
+    const QJsonObject json{{QStringLiteral("state"), QStringLiteral("open")}};
+    const QString path = issuePath(number);
+    const QByteArray verb("PATCH");
+    const std::optional<QJsonObject> payload = json;
+    const QByteArray reply = co_await write(owner, repo, path, verb, payload, 200);
+    const GitHubIssue issue = decodeIssue(reply);
+    if (!self)
+        co_return issue;
+    const QString key = owner + QLatin1Char('/') + repo;
+    if (m_closedIssues.contains(key)) {
+        removeNumber(m_closedIssues[key], issue.number);
+        emit closedIssuesChanged();
+    }
+    QList<GitHubIssue> open = m_issues.value(key);
+    if (!containsNumber(open, issue.number)) {
+        open.prepend(issue);
+        m_issues.insert(key, open);
+        emit issuesChanged();
+    }
+    bumpIssueStateVersion();
+    co_return issue;
+}
+
+} // namespace quorvel

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "github/GitHubAuthService.h"
+#include "github/GitHubEndpoints.h"
+#include "github/GitHubRepository.h"
+#include "github/NetworkAccess.h"
+#include "model/GitHubIssue.h"
+#include "model/GitHubPR.h"
+#include "model/MonitoredRepo.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QTimer;
+
+namespace quorvel {
+
+// The GitHub client: polls the linked repositories' open and recently closed issues, open pull
+// requests, milestones and labels into caches keyed by "owner/name", and performs the writes the
+// views offer, applying GitHub's reply to the caches at once. Main thread only. Passes and writes
+// are not serialised: they may interleave, each applying its own reply when it arrives. Writes
+// throw their failures (GitHubClientError and subclasses, or the keychain's) to the caller and
+// never touch lastError(), which belongs to polling.
+class GitHubService : public QObject {
+    Q_OBJECT
+public:
+    template <typename T>
+    using Cache = QHash<QString, QList<T>>;
+
+    explicit GitHubService(GitHubAuthService* authService, QObject* parent = nullptr);
+    ~GitHubService() override;
+
+    GitHubAuthService* authService() const { return m_authService; }
+    const GitHubEndpoints& endpoints() const { return m_endpoints; }
+    // Ignored (false) unless both bases are acceptable (https, or http to a loopback address).
+    bool setEndpoints(const GitHubEndpoints& endpoints);
+
+    // Caches. Each write of one repository's list emits the cache's signal, equal or not.
+    const Cache<GitHubIssue>& issues() const { return m_issues; }
+    const Cache<GitHubIssue>& closedIssues() const { return m_closedIssues; }
+    const Cache<GitHubPR>& pullRequests() const { return m_pullRequests; }
+    const Cache<GitHubIssue::Milestone>& repoMilestones() const { return m_repoMilestones; }
+    const Cache<GitHubIssue::Label>& repoLabels() const { return m_repoLabels; }
+    qint64 issueStateVersion() const { return m_issueStateVersion; }
+    bool isLoading() const { return m_isLoading; }
+    std::optional<QString> lastError() const { return m_lastError; }
+    std::optional<qint64> rateLimitRemaining() const { return m_rateLimitRemaining; }
+    // Stays empty: nothing fills it.
+    const QList<GitHubRepository>& availableRepositories() const { return m_availableRepositories; }
+    const QList<MonitoredRepo>& pollingRepos() const { return m_pollingRepos; }
+    QTimer* pollTimer() const { return m_pollTimer; }
+
+    // ---- polling ----
+    // Replaces any running polling: a pass over `repos` starts right after this returns, then one
+    // every `intervalSeconds` over the repositories held at that moment.
+    void startPolling(const QList<MonitoredRepo>& repos, int intervalSeconds);
+    // One pass over `repos`, one repository after another, the five lists of each in order.
+    // Never fails: problems go to lastError(). Lists GitHub reports unchanged (304 to our
+    // If-None-Match) keep their cached entry.
+    QCoro::Task<void> fetchAll(QList<MonitoredRepo> repos);
+    // The five list requests of a pass; none when GitHub answered that the list is unchanged.
+    QCoro::Task<std::optional<QList<GitHubIssue>>> fetchOpenIssues(QString owner, QString repo,
+                                                                   QString token);
+    QCoro::Task<std::optional<QList<GitHubIssue>>> fetchClosedIssues(QString owner, QString repo,
+                                                                     QString token);
+    QCoro::Task<std::optional<QList<GitHubPR>>> fetchPullRequests(QString owner, QString repo, QString token);
+    QCoro::Task<std::optional<QList<GitHubIssue::Milestone>>> fetchMilestones(QString owner, QString repo,
+                                                                              QString token);
+    QCoro::Task<std::optional<QList<GitHubIssue::Label>>> fetchLabels(QString owner, QString repo,
+                                                                      QString token);
+
+    // ---- milestones and labels ----
+    QCoro::Task<GitHubIssue::Milestone> createMilestone(QString owner, QString repo, QString title,
+                                                        std::optional<QString> description);
+    QCoro::Task<GitHubIssue::Milestone> updateMilestone(QString owner, QString repo, qint64 number,
+                                                        QString title, std::optional<QString> description);
+    QCoro::Task<void> deleteMilestone(QString owner, QString repo, qint64 number);
+    QCoro::Task<GitHubIssue::Label> createLabel(QString owner, QString repo, QString name, QString color,
+                                                std::optional<QString> description);
+    // A rename that changes only letter case goes through a temporary name (GitHub matches label
+    // names without regard to case), with a rollback when the second step fails.
+    QCoro::Task<GitHubIssue::Label> updateLabel(QString owner, QString repo, QString currentName,
+                                                QString newName, QString color,
+                                                std::optional<QString> description);
+    QCoro::Task<void> deleteLabel(QString owner, QString repo, QString name);
+
+    // "tmp-" and 8 hexadecimal digits that no label of `labels` has, ignoring case.
+    static QString temporaryLabelName(const QList<GitHubIssue::Label>& labels,
+                                      const std::function<QUuid()>& makeUuid = &QUuid::createUuid);
+
+    // ---- issues ----
+    // `body`: none leaves it out of the request. `labels`: none leaves them out, an empty list
+    // sends [].
+    QCoro::Task<GitHubIssue> createIssue(QString owner, QString repo, QString title,
+                                         std::optional<QString> body, std::optional<QStringList> labels,
+                                         std::optional<qint64> milestone);
+    // `body`: none leaves the description untouched (it is never sent as null, which would erase
+    // it); pass an empty text to clear it. `clearMilestone` wins over `milestone`.
+    QCoro::Task<GitHubIssue> updateIssue(QString owner, QString repo, qint64 number, QString title,
+                                         std::optional<QString> body, std::optional<QStringList> labels,
+                                         std::optional<qint64> milestone, bool clearMilestone);
+    QCoro::Task<GitHubIssue> closeIssue(QString owner, QString repo, qint64 number);
+    QCoro::Task<GitHubIssue> reopenIssue(QString owner, QString repo, qint64 number);
+
+    // ---- pull requests ----
+    QCoro::Task<GitHubPR> createPullRequest(QString owner, QString repo, QString title, QString body,
+                                            QString head, QString base);
+
+    // ---- branches and commits ----
+    // The SHA of the commit `ref` (a branch, tag or SHA) points to.
+    QCoro::Task<QString> fetchCommitSHA(QString owner, QString repo, QString ref);
+    // Creates branch `name` at commit `oid`, linked to the issue with node id `issueId`; returns
+    // the name GitHub reports.
+    QCoro::Task<QString> createLinkedBranch(QString issueId, QString name, QString oid);
+
+    // The GraphQL mutation document of createLinkedBranch.
+    static const QString& createLinkedBranchMutation();
+
+signals:
+    void issuesChanged();
+    void closedIssuesChanged();
+    void pullRequestsChanged();
+    void repoMilestonesChanged();
+    void repoLabelsChanged();
+    void issueStateVersionChanged();
+    void isLoadingChanged();
+    void lastErrorChanged();
+    void rateLimitRemainingChanged();
+    void pollTimerChanged();
+    void pollingReposChanged();
+    void availableRepositoriesChanged();
+
+private:
+    struct EtagEntry {
+        QByteArray etag;
+        QString token;
+    };
+    template <typename T>
+    using Decoder = std::function<std::optional<QList<T>>(const QJsonArray&, QString*)>;
+
+    // The token for a write, or httpError(401) when none is held.
+    QString requireToken() const;
+    // One REST request under /repos/owner/repo. Applies the rate-limit header; throws on transport
+    // failure. The caller checks the status.
+    QCoro::Task<HttpReply> sendRepoRequest(QString owner, QString repo, QString encodedSuffix,
+                                           QByteArray verb, std::optional<QJsonObject> body, QString token,
+                                           QList<QPair<QByteArray, QByteArray>> extraHeaders);
+    // A write: token, request, exact status, rate limit; returns the body.
+    QCoro::Task<QByteArray> write(QString owner, QString repo, QString encodedSuffix, QByteArray verb,
+                                  std::optional<QJsonObject> body, int expectedStatus);
+    template <typename T>
+    QCoro::Task<std::optional<QList<T>>> fetchList(QString owner, QString repo, QString encodedSuffix,
+                                                   QString token, Decoder<T> decode);
+    QCoro::Task<GitHubIssue::Label> sendLabelUpdate(QString owner, QString repo, QString currentName,
+                                                    QString newName, QString color,
+                                                    std::optional<QString> description);
+    void applyLabelChangeToCachedIssues(const QString& oldName,
+                                        const std::optional<GitHubIssue::Label>& newLabel,
+                                        const QString& repoKey);
+    void applyRateLimit(const HttpReply& reply);
+    void bumpIssueStateVersion();
+    void setIsLoading(bool value);
+    void setLastError(const std::optional<QString>& value);
+    void setPollingRepos(const QList<MonitoredRepo>& repos);
+
+    QPointer<GitHubAuthService> m_authService;
+    GitHubEndpoints m_endpoints;
+    Cache<GitHubIssue> m_issues;
+    Cache<GitHubIssue> m_closedIssues;
+    Cache<GitHubPR> m_pullRequests;
+    Cache<GitHubIssue::Milestone> m_repoMilestones;
+    Cache<GitHubIssue::Label> m_repoLabels;
+    qint64 m_issueStateVersion = 0;
+    bool m_isLoading = false;
+    std::optional<QString> m_lastError;
+    std::optional<qint64> m_rateLimitRemaining;
+    QList<GitHubRepository> m_availableRepositories;
+    QTimer* m_pollTimer = nullptr;
+    QList<MonitoredRepo> m_pollingRepos;
+    QHash<QString, EtagEntry> m_etags; // by request URL
+};
+
+} // namespace quorvel
