@@ -1,0 +1,245 @@
+// Resuming sessions, running projects and opening tools outside the app.
+#include "app/DebugLine.h"
+#include "app/MenuBarViewModel.h"
+#include "app/SystemTerminal.h"
+
+#include "model/PendingSession.h"
+#include "model/SessionKey.h"
+#include "system/AgentCommands.h"
+#include "system/ShellError.h"
+#include "system/ShellExecutor.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace quorvel {
+
+namespace {
+
+// The workspace, else the project, directly inside `folder`: the entry a build tool opens.
+std::optional<QString> buildToolDocument(const QString& folder) {
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    for (const char* extension : {"xcworkspace", "xcodeproj"})
+        for (const QFileInfo& entry : entries)
+            if (entry.suffix() == QLatin1String(extension))
+                return entry.absoluteFilePath();
+    return std::nullopt;
+}
+
+} // namespace
+
+// ---- resume ----
+
+void MenuBarViewModel::resumeSession(const AgentSession& session) {
+    printDebugLine(QStringLiteral("[Resume] Tapped for session: ") + session.id);
+    if (m_resumeInBoard) {
+        printDebugLine(QStringLiteral("[Resume] Opening in Quorvel Board"));
+        setPendingResumeSessionID(sessionKey(session));
+        return;
+    }
+    [](QPointer<MenuBarViewModel> self, AgentSession session) -> QCoro::Task<void> {
+        const bool running = co_await self->isSessionProcessRunning(session.id);
+        if (!self)
+            co_return;
+        printDebugLine(QStringLiteral("[Resume] isSessionProcessRunning = ") +
+                       (running ? QStringLiteral("true") : QStringLiteral("false")));
+        if (running) {
+            // A running terminal window cannot be brought to the front from here on Linux.
+            printDebugLine(QStringLiteral("[Resume] Focusing existing Terminal window"));
+            co_return;
+        }
+        printDebugLine(QStringLiteral("[Resume] Launching new Terminal with claude --resume"));
+        self->launchResumeCommandFile(session);
+    }(this, session);
+}
+
+QCoro::Task<bool> MenuBarViewModel::isSessionProcessRunning(QString sessionId) {
+    static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9\\-]+$"));
+    if (!pattern.match(sessionId).hasMatch()) {
+        printDebugLine(QStringLiteral("[Resume] Invalid session ID format, rejecting: ") + sessionId);
+        co_return false;
+    }
+    try {
+        // An argument list: pgrep never sees its own command line, so no filtering is needed.
+        QStringList arguments{QString::fromLatin1("-fl"), QString::fromLatin1("--"), sessionId};
+        const QString output = co_await ShellExecutor::runProgram(QString::fromLatin1("pgrep"), arguments);
+        printDebugLine(QStringLiteral("[Resume] pgrep found: ") + output);
+        co_return !output.isEmpty();
+    } catch (const ShellError&) {
+        printDebugLine(QStringLiteral("[Resume] pgrep: no match (session not running)"));
+        co_return false;
+    }
+}
+
+std::optional<QString> MenuBarViewModel::launchResumeCommandFile(const AgentSession& session) {
+    QString error;
+    const auto script = SystemTerminal::writeScript(
+        SystemTerminal::scriptFileName(QStringLiteral("quorvel-resume-"), session.id.left(8)),
+        session.directory(), resumeCommand(session.id, m_skipPermissions, session.provider), &error);
+    std::optional<QString> failure;
+    if (!script)
+        failure = error;
+    else
+        failure = SystemTerminal::openInTerminal(*script);
+    if (failure) {
+        if (script)
+            QFile::remove(*script);
+        printDebugLine(QStringLiteral("[Resume] Failed to create/launch .command file: ") + *failure);
+        return failure;
+    }
+    printDebugLine(QStringLiteral("[Resume] Launched .command file: ") + *script);
+    return std::nullopt;
+}
+
+// ---- run presets ----
+
+QString MenuBarViewModel::runCommand(RunToolPreset preset) {
+    switch (preset) {
+    case RunToolPreset::xcode:
+        return {};
+    case RunToolPreset::flutter:
+        return QStringLiteral("flutter run");
+    case RunToolPreset::web:
+        return QStringLiteral("npm run dev");
+    case RunToolPreset::reactNative:
+        return QStringLiteral("npx react-native run-ios");
+    case RunToolPreset::rust:
+        return QStringLiteral("cargo run");
+    case RunToolPreset::go:
+        return QStringLiteral("go run .");
+    }
+    return {};
+}
+
+QString MenuBarViewModel::runPresetLabel(RunToolPreset preset) {
+    switch (preset) {
+    case RunToolPreset::xcode:
+        return QStringLiteral("Xcode");
+    case RunToolPreset::flutter:
+        return QStringLiteral("Flutter");
+    case RunToolPreset::web:
+        return QStringLiteral("Web (npm)");
+    case RunToolPreset::reactNative:
+        return QStringLiteral("React Native");
+    case RunToolPreset::rust:
+        return QStringLiteral("Rust");
+    case RunToolPreset::go:
+        return QStringLiteral("Go");
+    }
+    return {};
+}
+
+void MenuBarViewModel::runProject(const QString& folder) {
+    if (m_runToolPreset == RunToolPreset::xcode) {
+        runInXcode(folder);
+        return;
+    }
+    if (const auto error = runInTerminal(runCommand(m_runToolPreset), folder))
+        setRunError(error);
+}
+
+std::optional<QString> MenuBarViewModel::runInTerminal(const QString& command, const QString& folder) {
+    QString error;
+    const auto script = SystemTerminal::writeScript(
+        SystemTerminal::scriptFileName(QStringLiteral("quorvel-run-"), QFileInfo(folder).fileName()), folder,
+        command, &error);
+    if (!script)
+        return error;
+    if (auto failure = SystemTerminal::openInTerminal(*script)) {
+        QFile::remove(*script);
+        return failure;
+    }
+    return std::nullopt;
+}
+
+void MenuBarViewModel::runInXcode(const QString&) {
+    setRunError(QStringLiteral("Xcode is not available on Linux. Choose another run preset in Settings."));
+}
+
+// ---- external tools ----
+
+std::optional<QString> MenuBarViewModel::launchTool(const QString& applicationPath, const QString& toolName,
+                                                    const QString& folder) {
+    const QFileInfo application(applicationPath);
+    const QString missing =
+        QStringLiteral("%1 was not found at %2. Choose the application in Settings.")
+            .arg(toolName.isEmpty() ? QStringLiteral("The tool") : toolName, applicationPath);
+    if (applicationPath.endsWith(QLatin1String(".desktop"))) {
+        const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+        if (!application.isFile() || gio.isEmpty())
+            return missing;
+        if (!QProcess::startDetached(gio, {QStringLiteral("launch"), applicationPath, folder}, folder))
+            return QStringLiteral("%1 could not be started.").arg(applicationPath);
+        return std::nullopt;
+    }
+    if (!application.isFile() || !application.isExecutable())
+        return missing;
+    if (!QProcess::startDetached(applicationPath, {folder}, folder))
+        return QStringLiteral("%1 could not be started.").arg(applicationPath);
+    return std::nullopt;
+}
+
+void MenuBarViewModel::openProjectInBuildTool(const QString& folder) {
+    if (!m_buildToolPath.isEmpty()) {
+        if (const auto error = launchTool(m_buildToolPath, m_buildToolName, folder))
+            setToolLaunchError(error);
+        return;
+    }
+    if (const auto document = buildToolDocument(folder))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(*document));
+}
+
+void MenuBarViewModel::openInGitTool(const QString& folder) {
+    if (const auto error = launchTool(m_gitToolPath, m_gitToolName, folder))
+        setToolLaunchError(error);
+}
+
+bool MenuBarViewModel::openURLString(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const bool secure = url.scheme() == QLatin1String("https");
+    const bool loopback = url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
+    if (!secure && !loopback)
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+// ---- worktree launch ----
+
+std::optional<QString> MenuBarViewModel::launchWorktreeSession(const QString& worktreeName,
+                                                               const QString& projectPath) {
+    if (worktreeName.isEmpty())
+        return std::nullopt;
+    auto fail = [](const QString& reason) {
+        printDebugLine(QStringLiteral("[Worktree] Failed to create worktree session: ") + reason);
+        return std::optional<QString>(reason);
+    };
+    if (worktreeName.startsWith(QLatin1Char('-')))
+        return fail(QStringLiteral("A worktree name cannot start with \"-\"."));
+    const QString command =
+        newSessionCommand(PendingSession::newLaunchKey(), worktreeName, m_skipPermissions, m_providerFilter);
+    QString error;
+    const auto script = SystemTerminal::writeScript(
+        SystemTerminal::scriptFileName(QStringLiteral("quorvel-worktree-"), worktreeName), projectPath,
+        command, &error);
+    if (!script)
+        return fail(error);
+    if (const auto failure = SystemTerminal::openInTerminal(*script)) {
+        QFile::remove(*script);
+        return fail(*failure);
+    }
+    printDebugLine(QStringLiteral("[Worktree] Launched worktree session '") + worktreeName +
+                   QStringLiteral("' in '") + projectPath + QLatin1Char('\''));
+    return std::nullopt;
+}
+
+} // namespace quorvel

@@ -1,0 +1,284 @@
+// Session titles, session lists and actions, project links and the tray icon.
+#include "app/DebugLine.h"
+#include "app/MenuBarViewModel.h"
+
+#include "github/GitHubService.h"
+#include "model/SessionKey.h"
+#include "sessions/SessionMonitor.h"
+#include "system/MonitoredRepoStore.h"
+#include "system/ProjectIcons.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+namespace quorvel {
+
+namespace {
+
+// Counts and cuts in user-perceived characters, so an emoji or an accented letter is never split.
+QList<qsizetype> graphemeBoundaries(const QString& text) {
+    QList<qsizetype> bounds;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype pos = finder.toNextBoundary(); pos != -1; pos = finder.toNextBoundary())
+        bounds.append(pos);
+    return bounds;
+}
+
+std::optional<QString> present(const std::optional<QString>& text) {
+    if (text && !text->trimmed().isEmpty())
+        return text;
+    return std::nullopt;
+}
+
+QString firstLine(const QString& text) {
+    static const QRegularExpression lineBreak(
+        QStringLiteral("[\\n\\r\\x{2028}\\x{2029}\\x{0B}\\x{0C}\\x{85}]"));
+    const auto match = lineBreak.match(text);
+    return match.hasMatch() ? text.left(match.capturedStart()) : text;
+}
+
+} // namespace
+
+QString MenuBarViewModel::shortened(const QString& text, int limit) {
+    const QList<qsizetype> bounds = graphemeBoundaries(text);
+    if (bounds.size() <= limit)
+        return text;
+    return text.left(bounds.at(limit - 4)) + QStringLiteral("…");
+}
+
+QString MenuBarViewModel::cleanedMessage(const QString& text) {
+    static const QRegularExpression pasted(QStringLiteral("\\[Pasted text.*?\\]"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    QString cleaned = text;
+    cleaned.remove(pasted);
+    return cleaned.trimmed();
+}
+
+QString MenuBarViewModel::sessionDisplayTitle(const AgentSession& session) const {
+    if (const auto name = present(session.customName))
+        return shortened(*name, 50);
+    if (const auto cached = present(m_issueTitleBySessionID.value(sessionKey(session))))
+        return shortened(*cached, 50);
+    if (const auto memory = present(session.sessionMemoryTitle))
+        return shortened(*memory, 50);
+    if (session.firstUserMessage) {
+        const QString cleaned = firstLine(cleanedMessage(*session.firstUserMessage));
+        if (!cleaned.isEmpty())
+            return shortened(cleaned, 80);
+    }
+    if (const auto link = m_projectLinks.constFind(session.projectPath);
+        link != m_projectLinks.constEnd() && link->issue)
+        return shortened(link->issue->title, 50);
+    const QString display = firstLine(cleanedMessage(session.displayText.trimmed()));
+    if (!display.isEmpty())
+        return shortened(display, 60);
+    return QStringLiteral("Session ") + session.id.left(8) + QStringLiteral("…");
+}
+
+bool MenuBarViewModel::usesFallbackTitle(const AgentSession& session) const {
+    if (present(session.customName) || present(m_issueTitleBySessionID.value(sessionKey(session))) ||
+        present(session.sessionMemoryTitle))
+        return false;
+    if (session.firstUserMessage && !firstLine(cleanedMessage(*session.firstUserMessage)).isEmpty())
+        return false;
+    const auto link = m_projectLinks.constFind(session.projectPath);
+    return !(link != m_projectLinks.constEnd() && link->issue);
+}
+
+std::optional<QString> MenuBarViewModel::sessionSubtitle(const AgentSession& session) const {
+    const bool named = present(session.customName).has_value() ||
+                       present(m_issueTitleBySessionID.value(sessionKey(session)));
+    if (session.sessionMemoryTitle) {
+        const bool memoryEmpty = session.sessionMemoryTitle->trimmed().isEmpty();
+        if (named && !memoryEmpty)
+            return shortened(*session.sessionMemoryTitle, 80);
+        if (!named && memoryEmpty)
+            return std::nullopt;
+    } else if (!named) {
+        return std::nullopt;
+    }
+    if (!session.firstUserMessage)
+        return std::nullopt;
+    const QString cleaned = firstLine(cleanedMessage(*session.firstUserMessage));
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    return shortened(cleaned, 80);
+}
+
+QList<AgentSession> MenuBarViewModel::sessionsForSelection() const {
+    QList<AgentSession> sessions;
+    const QList<Project> projects = filteredProjects();
+    const Project* project = nullptr;
+    if (m_selectedProject)
+        for (const Project& p : projects)
+            if (p.id == m_selectedProject->id) {
+                project = &p;
+                break;
+            }
+    if (!project) {
+        sessions = filteredSessions();
+    } else if (m_showExperimentalWorktrees && project->workspaces.size() >= 2) {
+        sessions = project->sessions;
+        for (const Workspace& w : project->workspaces)
+            if (w.id == m_selectedMenuBarWorkspaceID) {
+                sessions = w.sessions;
+                break;
+            }
+    } else {
+        sessions = project->sessions;
+    }
+    std::stable_sort(sessions.begin(), sessions.end(), [](const AgentSession& a, const AgentSession& b) {
+        return a.lastActive > b.lastActive;
+    });
+    return sessions;
+}
+
+QList<AgentSession> MenuBarViewModel::pinnedSessions() const {
+    QList<AgentSession> result;
+    for (const AgentSession& s : m_sessionMonitor->pinnedSessions())
+        if (s.provider == m_providerFilter)
+            result.append(s);
+    return result;
+}
+
+std::optional<AgentSession> MenuBarViewModel::session(const QString& keyOrIdentifier) const {
+    auto matches = [&](const AgentSession& s) {
+        return sessionKey(s) == keyOrIdentifier || s.id == keyOrIdentifier;
+    };
+    for (const Project& project : m_sessionMonitor->projects())
+        for (const AgentSession& s : project.sessions)
+            if (matches(s))
+                return s;
+    for (const AgentSession& s : m_sessionMonitor->pinnedSessions())
+        if (matches(s))
+            return s;
+    for (const AgentSession& s : m_sessionMonitor->dismissedSessions())
+        if (matches(s))
+            return s;
+    return std::nullopt;
+}
+
+void MenuBarViewModel::dismissSession(const AgentSession& session) {
+    m_sessionMonitor->dismissSession(sessionKey(session));
+    raiseSessionVersion();
+}
+
+void MenuBarViewModel::pinSession(const AgentSession& session) {
+    m_sessionMonitor->pinSession(sessionKey(session));
+    raiseSessionVersion();
+}
+
+void MenuBarViewModel::unpinSession(const AgentSession& session) {
+    m_sessionMonitor->unpinSession(sessionKey(session));
+    raiseSessionVersion();
+}
+
+void MenuBarViewModel::renameSession(const AgentSession& session, const QString& name) {
+    m_sessionMonitor->renameSession(sessionKey(session), name);
+    raiseSessionVersion();
+}
+
+void MenuBarViewModel::updateBranch(const QString& branch, const QString& workspacePath,
+                                    const QString& projectPath) {
+    m_sessionMonitor->updateWorkspaceBranch(branch, workspacePath);
+    const auto it = m_projectLinks.constFind(projectPath);
+    if (it == m_projectLinks.constEnd() || it->branch != branch) {
+        ProjectLink link;
+        link.branch = branch;
+        if (it != m_projectLinks.constEnd()) {
+            link.issue = it->issue;
+            link.pullRequest = it->pullRequest;
+        }
+        setProjectLink(projectPath, link);
+        raiseLinkResolutionVersion();
+    }
+    resolveAllLinks(fetchRepos());
+}
+
+std::optional<QString> MenuBarViewModel::repoFullName(const QString& path) const {
+    const QString key = folderMatchKey(path);
+    if (m_modelContainer)
+        for (const MonitoredRepo& repo : m_modelContainer->repos())
+            if (folderMatchKey(repo.localPath) == key)
+                return repo.fullName();
+    if (const auto it = m_resolvedRepoNames.constFind(path); it != m_resolvedRepoNames.constEnd())
+        return *it;
+    return std::nullopt;
+}
+
+QList<GitHubPR> MenuBarViewModel::openPRs(const QString& projectPath) const {
+    const auto fullName = repoFullName(projectPath);
+    if (!fullName) {
+        printDebugLine(QStringLiteral("[Links] openPRs: no repo match for project '") + projectPath +
+                       QLatin1Char('\''));
+        return {};
+    }
+    const QList<GitHubPR> pulls = m_allPRsByRepo.value(*fullName);
+    printDebugLine(QStringLiteral("[Links] openPRs: matched repo '") + *fullName + QStringLiteral("' with ") +
+                   QString::number(pulls.size()) + QStringLiteral(" PRs for project '") + projectPath +
+                   QLatin1Char('\''));
+    return pulls;
+}
+
+QList<QPair<Project, GitHubIssue>> MenuBarViewModel::allProjectIssues() const {
+    QList<QPair<Project, GitHubIssue>> result;
+    for (const Project& project : m_sessionMonitor->projects()) {
+        const auto fullName = repoFullName(project.path);
+        if (!fullName)
+            continue;
+        for (const GitHubIssue& issue : m_gitHubService->issues().value(*fullName))
+            result.append({project, issue});
+    }
+    return result;
+}
+
+std::optional<QString> MenuBarViewModel::projectIcon(const AgentSession& session) const {
+    for (const Project& project : m_sessionMonitor->projects())
+        if (project.path == session.projectPath)
+            return quorvel::projectIcon(session.projectPath, *m_preferences);
+    return std::nullopt;
+}
+
+QIcon MenuBarViewModel::menuBarIcon() const {
+    QIcon symbol =
+        QIcon::fromTheme(QStringLiteral("utilities-terminal"), QIcon(QStringLiteral(":/icons/quorvel.svg")));
+    std::optional<QColor> accent;
+    if (hasWaitingSessions())
+        accent = QColor(255, 149, 0);
+    else if (hasStaleSessions())
+        accent = QColor(255, 59, 48);
+    if (!accent) {
+        symbol.setIsMask(true);
+        return symbol;
+    }
+    QPixmap pixmap = symbol.pixmap(32, 32);
+    if (pixmap.isNull()) {
+        pixmap = QPixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+    }
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(*accent);
+    // A dot of 5/16 of the side, 1/16 in from the upper right corner.
+    const qreal side = pixmap.width() / pixmap.devicePixelRatio();
+    const qreal dot = side * 5.0 / 16.0;
+    painter.drawEllipse(QRectF(side - dot - side / 16.0, side / 16.0, dot, dot));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QString MenuBarViewModel::relativeTimeString(const QDateTime& date, const QDateTime& now) {
+    const qint64 seconds = date.secsTo(now);
+    if (seconds < 60)
+        return QStringLiteral("now");
+    if (seconds < 3600)
+        return QString::number(seconds / 60) + QLatin1Char('m');
+    if (seconds < 86400)
+        return QString::number(seconds / 3600) + QLatin1Char('h');
+    return QString::number(seconds / 86400) + QLatin1Char('d');
+}
+
+} // namespace quorvel

@@ -1,0 +1,228 @@
+// The coordinator's construction, its settings and the provider-filtered lists.
+#include "app/MenuBarViewModel.h"
+
+#include "github/GitHubAuthService.h"
+#include "github/GitHubService.h"
+#include "sessions/HooksManager.h"
+#include "sessions/NotificationCenter.h"
+#include "sessions/NotificationService.h"
+#include "sessions/SessionMonitor.h"
+#include "sessions/SoundPlayer.h"
+#include "system/MonitoredRepoStore.h"
+#include "system/Preferences.h"
+
+#include <QTimer>
+
+namespace quorvel {
+
+namespace {
+
+template <typename T, typename Signal>
+void assign(MenuBarViewModel* self, T& member, const T& value, Signal signal) {
+    if (member == value)
+        return;
+    member = value;
+    emit(self->*signal)();
+}
+
+} // namespace
+
+MenuBarViewModel::MenuBarViewModel(QObject* parent)
+    : QObject(parent) {
+    m_preferences = new Preferences(this);
+    m_sessionMonitor = new SessionMonitor(this);
+    m_hooksManager = new HooksManager(this); // writes the hook helper and reads the hook status
+    m_soundPlayer = new SoundPlayer(this);
+    m_gitHubAuthService = new GitHubAuthService(this);
+    m_gitHubService = new GitHubService(m_gitHubAuthService, this);
+    m_notificationCenter = new NotificationCenter(this);
+    m_notificationService = new NotificationService(m_notificationCenter, m_soundPlayer, this);
+    m_issueWorkLinkStore = new IssueWorkLinkStore(m_preferences, this);
+    loadSettings();
+}
+
+MenuBarViewModel::~MenuBarViewModel() = default;
+
+void MenuBarViewModel::loadSettings() {
+    Preferences& p = *m_preferences;
+    if (p.contains(QStringLiteral("resumeInBoard")))
+        setResumeInBoard(p.boolean(QStringLiteral("resumeInBoard"), true));
+    if (p.contains(QStringLiteral("skipPermissions")))
+        setSkipPermissions(p.boolean(QStringLiteral("skipPermissions"), false));
+
+    const QString mode = p.string(QStringLiteral("providerMode"));
+    if (mode == QLatin1String("both")) {
+        setProviderMode(ProviderMode::both);
+        if (const auto filter = providerFromRaw(p.string(QStringLiteral("providerFilter"))))
+            setProviderFilter(*filter);
+    } else if (mode == QLatin1String("codex")) {
+        setProviderMode(ProviderMode::codex);
+        setProviderFilter(Provider::codex);
+    } else if (mode == QLatin1String("claude")) {
+        setProviderMode(ProviderMode::claude);
+        setProviderFilter(Provider::claude);
+    }
+
+    if (const auto style = enumFromRaw<ProjectIconStyle>(p.string(QStringLiteral("projectIconStyle"))))
+        setProjectIconStyle(*style);
+    setShowProjectIcons(p.boolean(QStringLiteral("projectIconsVisible"), true));
+    if (const auto style =
+            enumFromRaw<SessionIndicatorStyle>(p.string(QStringLiteral("sessionIndicatorStyle"))))
+        setSessionIndicatorStyle(*style);
+
+    auto storedText = [&](const char* key) -> std::optional<QString> {
+        const QVariant value = p.value(QLatin1String(key));
+        if (value.typeId() == QMetaType::QString)
+            return value.toString();
+        return std::nullopt;
+    };
+    if (const auto v = storedText("buildToolPath"))
+        setBuildToolPath(*v);
+    if (const auto v = storedText("buildToolName"))
+        setBuildToolName(*v);
+    if (const auto v = storedText("gitToolPath"))
+        setGitToolPath(*v);
+    if (const auto v = storedText("gitToolName"))
+        setGitToolName(*v);
+    if (const auto preset = runToolPresetFromRaw(p.string(QStringLiteral("runToolPreset"))))
+        setRunToolPreset(*preset);
+    setShowExperimentalWorktrees(false);
+}
+
+// ---- observed state ----
+
+void MenuBarViewModel::setSelectedProject(const std::optional<Project>& project) {
+    const bool changed =
+        m_selectedProject.has_value() != project.has_value() ||
+        (project && (m_selectedProject->id != project->id || m_selectedProject->path != project->path ||
+                     !(*m_selectedProject == *project)));
+    m_selectedProject = project;
+    if (changed)
+        emit selectedProjectChanged();
+    setSelectedMenuBarWorkspaceID(QStringLiteral("main"));
+}
+void MenuBarViewModel::setSelectedMenuBarWorkspaceID(const QString& id) {
+    assign(this, m_selectedMenuBarWorkspaceID, id, &MenuBarViewModel::selectedMenuBarWorkspaceIDChanged);
+}
+void MenuBarViewModel::setShowMenuBarWorktreeSheet(bool show) {
+    assign(this, m_showMenuBarWorktreeSheet, show, &MenuBarViewModel::showMenuBarWorktreeSheetChanged);
+}
+void MenuBarViewModel::setPendingResumeSessionID(const std::optional<QString>& id) {
+    assign(this, m_pendingResumeSessionID, id, &MenuBarViewModel::pendingResumeSessionIDChanged);
+}
+void MenuBarViewModel::setPendingReminderTarget(const std::optional<ReminderTarget>& target) {
+    assign(this, m_pendingReminderTarget, target, &MenuBarViewModel::pendingReminderTargetChanged);
+}
+void MenuBarViewModel::setRunError(const std::optional<QString>& message) {
+    assign(this, m_runError, message, &MenuBarViewModel::runErrorChanged);
+}
+void MenuBarViewModel::setToolLaunchError(const std::optional<QString>& message) {
+    assign(this, m_toolLaunchError, message, &MenuBarViewModel::toolLaunchErrorChanged);
+}
+void MenuBarViewModel::setIssueTitleBySessionID(const QHash<QString, QString>& titles) {
+    assign(this, m_issueTitleBySessionID, titles, &MenuBarViewModel::issueTitleBySessionIDChanged);
+}
+void MenuBarViewModel::setIssueSyncStatus(IssueSyncStatus status) {
+    assign(this, m_issueSyncStatus, status, &MenuBarViewModel::issueSyncStatusChanged);
+}
+void MenuBarViewModel::raiseLinkResolutionVersion() {
+    ++m_linkResolutionVersion;
+    emit linkResolutionVersionChanged();
+}
+void MenuBarViewModel::raiseSessionVersion() {
+    ++m_sessionVersion;
+    emit sessionVersionChanged();
+}
+void MenuBarViewModel::setProjectLink(const QString& path, const ProjectLink& link) {
+    m_projectLinks.insert(path, link);
+    emit projectLinksChanged();
+}
+
+// ---- settings ----
+
+void MenuBarViewModel::setResumeInBoard(bool value) {
+    assign(this, m_resumeInBoard, value, &MenuBarViewModel::resumeInBoardChanged);
+    m_preferences->setValue(QStringLiteral("resumeInBoard"), value);
+}
+void MenuBarViewModel::setSkipPermissions(bool value) {
+    assign(this, m_skipPermissions, value, &MenuBarViewModel::skipPermissionsChanged);
+    m_preferences->setValue(QStringLiteral("skipPermissions"), value);
+}
+void MenuBarViewModel::setProviderMode(ProviderMode value) {
+    assign(this, m_providerMode, value, &MenuBarViewModel::providerModeChanged);
+    m_preferences->setValue(QStringLiteral("providerMode"), rawValue(value));
+}
+void MenuBarViewModel::setProviderFilter(Provider value) {
+    assign(this, m_providerFilter, value, &MenuBarViewModel::providerFilterChanged);
+    if (m_providerMode == ProviderMode::both)
+        m_preferences->setValue(QStringLiteral("providerFilter"), rawValue(value));
+}
+void MenuBarViewModel::setSessionIndicatorStyle(SessionIndicatorStyle value) {
+    assign(this, m_sessionIndicatorStyle, value, &MenuBarViewModel::sessionIndicatorStyleChanged);
+    m_preferences->setValue(QStringLiteral("sessionIndicatorStyle"), rawValue(value));
+}
+void MenuBarViewModel::setProjectIconStyle(ProjectIconStyle value) {
+    assign(this, m_projectIconStyle, value, &MenuBarViewModel::projectIconStyleChanged);
+    m_preferences->setValue(QStringLiteral("projectIconStyle"), rawValue(value));
+    m_sessionMonitor->refreshSessions();
+}
+void MenuBarViewModel::setShowProjectIcons(bool value) {
+    assign(this, m_showProjectIcons, value, &MenuBarViewModel::showProjectIconsChanged);
+    m_preferences->setValue(QStringLiteral("projectIconsVisible"), value);
+    m_sessionMonitor->refreshSessions();
+}
+void MenuBarViewModel::setBuildToolPath(const QString& value) {
+    assign(this, m_buildToolPath, value, &MenuBarViewModel::buildToolPathChanged);
+    m_preferences->setValue(QStringLiteral("buildToolPath"), value);
+}
+void MenuBarViewModel::setBuildToolName(const QString& value) {
+    assign(this, m_buildToolName, value, &MenuBarViewModel::buildToolNameChanged);
+    m_preferences->setValue(QStringLiteral("buildToolName"), value);
+}
+void MenuBarViewModel::setGitToolPath(const QString& value) {
+    assign(this, m_gitToolPath, value, &MenuBarViewModel::gitToolPathChanged);
+    m_preferences->setValue(QStringLiteral("gitToolPath"), value);
+}
+void MenuBarViewModel::setGitToolName(const QString& value) {
+    assign(this, m_gitToolName, value, &MenuBarViewModel::gitToolNameChanged);
+    m_preferences->setValue(QStringLiteral("gitToolName"), value);
+}
+void MenuBarViewModel::setRunToolPreset(RunToolPreset value) {
+    assign(this, m_runToolPreset, value, &MenuBarViewModel::runToolPresetChanged);
+    m_preferences->setValue(QStringLiteral("runToolPreset"), rawValue(value));
+}
+void MenuBarViewModel::setShowExperimentalWorktrees(bool value) {
+    assign(this, m_showExperimentalWorktrees, value, &MenuBarViewModel::showExperimentalWorktreesChanged);
+    m_preferences->setValue(QStringLiteral("showExperimentalWorktrees"), value);
+}
+
+// ---- provider-filtered lists ----
+
+QList<Project> MenuBarViewModel::filteredProjects() const {
+    QList<Project> result;
+    for (const Project& project : m_sessionMonitor->projects())
+        if (auto narrowed = project.filteredByProvider(m_providerFilter))
+            result.append(*narrowed);
+    return result;
+}
+
+QList<AgentSession> MenuBarViewModel::filteredSessions() const {
+    QList<AgentSession> result;
+    for (const Project& project : filteredProjects())
+        result.append(project.sessions);
+    return result;
+}
+
+bool MenuBarViewModel::hasWaitingSessions() const {
+    const auto sessions = filteredSessions();
+    return std::any_of(sessions.begin(), sessions.end(),
+                       [](const AgentSession& s) { return s.state == SessionState::waitingForInput; });
+}
+
+bool MenuBarViewModel::hasStaleSessions() const {
+    const auto sessions = filteredSessions();
+    return std::any_of(sessions.begin(), sessions.end(),
+                       [](const AgentSession& s) { return s.state == SessionState::stale; });
+}
+
+} // namespace quorvel

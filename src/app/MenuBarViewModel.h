@@ -1,0 +1,290 @@
+#pragma once
+
+#include "app/IssueWorkLinkStore.h"
+#include "model/AgentSession.h"
+#include "model/GitHubIssue.h"
+#include "model/GitHubPR.h"
+#include "model/MonitoredRepo.h"
+#include "model/Project.h"
+#include "model/ProjectIconCatalog.h"
+#include "model/ProjectLink.h"
+#include "model/Provider.h"
+#include "model/ReminderTarget.h"
+#include "model/RunToolPreset.h"
+#include "model/SessionIndicatorStyle.h"
+#include "model/SessionState.h"
+#include "system/MonitoredRepoStore.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QTimer;
+
+namespace quorvel {
+
+class GitHubAuthService;
+class GitHubService;
+class HooksManager;
+class NotificationCenter;
+class NotificationService;
+class Preferences;
+class SessionMonitor;
+class SoundPlayer;
+
+// The application's coordinator: creates and owns every long-lived service, holds the
+// application-wide settings (each written to the user defaults on every assignment), starts
+// monitoring, GitHub polling and the link pass, turns session-state changes into notifications,
+// links projects to GitHub, titles sessions and launches sessions and tools outside the app.
+// One instance for the life of the process, on the main thread.
+class MenuBarViewModel : public QObject {
+    Q_OBJECT
+public:
+    enum class IssueSyncStatus { idle, syncing, synced, noReposLinked, notAuthenticated };
+    Q_ENUM(IssueSyncStatus)
+
+    // Linux defaults of the external tools.
+    static constexpr auto kDefaultBuildToolPath = "/usr/bin/code";
+    static constexpr auto kDefaultBuildToolName = "VS Code";
+    static constexpr auto kDefaultGitToolPath = "/usr/bin/gitk";
+    static constexpr auto kDefaultGitToolName = "gitk";
+    static constexpr int kPollingIntervalSeconds = 120;
+    static constexpr int kLinkTimerIntervalMs = 30000;
+
+    explicit MenuBarViewModel(QObject* parent = nullptr);
+    ~MenuBarViewModel() override;
+
+    // ---- services (created by the constructor, never replaced) ----
+    SessionMonitor* sessionMonitor() const { return m_sessionMonitor; }
+    GitHubAuthService* gitHubAuthService() const { return m_gitHubAuthService; }
+    GitHubService* gitHubService() const { return m_gitHubService; }
+    HooksManager* hooksManager() const { return m_hooksManager; }
+    SoundPlayer* soundPlayer() const { return m_soundPlayer; }
+    NotificationCenter* notificationCenter() const { return m_notificationCenter; }
+    NotificationService* notificationService() const { return m_notificationService; }
+    IssueWorkLinkStore* issueWorkLinkStore() const { return m_issueWorkLinkStore; }
+    Preferences* preferences() const { return m_preferences; }
+    // The store of linked repositories; none until startServices().
+    MonitoredRepoStore* modelContainer() const { return m_modelContainer; }
+
+    // ---- observed state ----
+    int sessionVersion() const { return m_sessionVersion; }
+    const std::optional<Project>& selectedProject() const { return m_selectedProject; }
+    void setSelectedProject(const std::optional<Project>& project);
+    const QString& selectedMenuBarWorkspaceID() const { return m_selectedMenuBarWorkspaceID; }
+    void setSelectedMenuBarWorkspaceID(const QString& id);
+    bool showMenuBarWorktreeSheet() const { return m_showMenuBarWorktreeSheet; }
+    void setShowMenuBarWorktreeSheet(bool show);
+    const std::optional<QString>& pendingResumeSessionID() const { return m_pendingResumeSessionID; }
+    void setPendingResumeSessionID(const std::optional<QString>& id);
+    const std::optional<ReminderTarget>& pendingReminderTarget() const { return m_pendingReminderTarget; }
+    void setPendingReminderTarget(const std::optional<ReminderTarget>& target);
+    const std::optional<QString>& runError() const { return m_runError; }
+    void setRunError(const std::optional<QString>& message);
+    // Why opening an external tool failed (a missing or unstartable application); the views
+    // show it and clear it.
+    const std::optional<QString>& toolLaunchError() const { return m_toolLaunchError; }
+    void setToolLaunchError(const std::optional<QString>& message);
+    const QHash<QString, ProjectLink>& projectLinks() const { return m_projectLinks; }
+    const QHash<QString, QString>& issueTitleBySessionID() const { return m_issueTitleBySessionID; }
+    void setIssueTitleBySessionID(const QHash<QString, QString>& titles);
+    int linkResolutionVersion() const { return m_linkResolutionVersion; }
+    const QHash<QString, QList<GitHubPR>>& allPRsByRepo() const { return m_allPRsByRepo; }
+    const QHash<QString, QString>& resolvedRepoNames() const { return m_resolvedRepoNames; }
+    IssueSyncStatus issueSyncStatus() const { return m_issueSyncStatus; }
+
+    // ---- settings (written on every assignment; observers hear only of changes) ----
+    bool resumeInBoard() const { return m_resumeInBoard; }
+    void setResumeInBoard(bool value);
+    bool skipPermissions() const { return m_skipPermissions; }
+    void setSkipPermissions(bool value);
+    ProviderMode providerMode() const { return m_providerMode; }
+    void setProviderMode(ProviderMode value);
+    Provider providerFilter() const { return m_providerFilter; }
+    void setProviderFilter(Provider value);
+    SessionIndicatorStyle sessionIndicatorStyle() const { return m_sessionIndicatorStyle; }
+    void setSessionIndicatorStyle(SessionIndicatorStyle value);
+    ProjectIconStyle projectIconStyle() const { return m_projectIconStyle; }
+    void setProjectIconStyle(ProjectIconStyle value);
+    bool showProjectIcons() const { return m_showProjectIcons; }
+    void setShowProjectIcons(bool value);
+    const QString& buildToolPath() const { return m_buildToolPath; }
+    void setBuildToolPath(const QString& value);
+    const QString& buildToolName() const { return m_buildToolName; }
+    void setBuildToolName(const QString& value);
+    const QString& gitToolPath() const { return m_gitToolPath; }
+    void setGitToolPath(const QString& value);
+    const QString& gitToolName() const { return m_gitToolName; }
+    void setGitToolName(const QString& value);
+    RunToolPreset runToolPreset() const { return m_runToolPreset; }
+    void setRunToolPreset(RunToolPreset value);
+    bool showExperimentalWorktrees() const { return m_showExperimentalWorktrees; }
+    void setShowExperimentalWorktrees(bool value);
+
+    // ---- provider-filtered lists ----
+    QList<Project> filteredProjects() const;
+    QList<AgentSession> filteredSessions() const;
+    bool hasWaitingSessions() const;
+    bool hasStaleSessions() const;
+
+    // ---- start ----
+    // Keeps the store, connects the monitor, starts monitoring and polling, runs the first link
+    // pass and arms the link timer. Called once.
+    void startServices(MonitoredRepoStore* modelContainer);
+    QList<MonitoredRepo> fetchRepos() const;
+    QCoro::Task<void> autoDetectRepos();
+    QTimer* linkTimer() const { return m_linkTimer; }
+
+    // ---- state changes ----
+    void handleSessionStateChange(const QString& sessionId, Provider provider, SessionState state,
+                                  const QString& projectPath);
+
+    // ---- links ----
+    // Starts a link pass over `repos`, unless one is still running (then that one's result stands).
+    void resolveAllLinks(const QList<MonitoredRepo>& repos);
+    QCoro::Task<void> resolveProjectLinks(QList<MonitoredRepo> repos);
+    bool isResolvingLinks() const { return m_isResolvingLinks; }
+    QCoro::Task<std::optional<MonitoredRepo>> matchRepo(QString projectPath, QList<MonitoredRepo> repos);
+    // Nothing on success, else the message to show.
+    QCoro::Task<std::optional<QString>> linkRepo(QString path);
+    QCoro::Task<void> syncIssues();
+    // The folder match key: the standardised path without any leading or trailing "/".
+    static QString folderMatchKey(const QString& path);
+
+    // ---- titles and lists ----
+    QString sessionDisplayTitle(const AgentSession& session) const;
+    bool usesFallbackTitle(const AgentSession& session) const;
+    std::optional<QString> sessionSubtitle(const AgentSession& session) const;
+    QList<AgentSession> sessionsForSelection() const;
+    QList<AgentSession> displayedSessions() const { return sessionsForSelection(); }
+    QList<AgentSession> pinnedSessions() const;
+    std::optional<AgentSession> session(const QString& keyOrIdentifier) const;
+    void dismissSession(const AgentSession& session);
+    void pinSession(const AgentSession& session);
+    void unpinSession(const AgentSession& session);
+    void renameSession(const AgentSession& session, const QString& name);
+    void updateBranch(const QString& branch, const QString& workspacePath, const QString& projectPath);
+    std::optional<QString> repoFullName(const QString& path) const;
+    QList<GitHubPR> openPRs(const QString& projectPath) const;
+    QList<QPair<Project, GitHubIssue>> allProjectIssues() const;
+    std::optional<QString> projectIcon(const AgentSession& session) const;
+    // The tray icon: the terminal symbol, with an orange dot while a session waits, else a red dot
+    // while one is stale.
+    QIcon menuBarIcon() const;
+    static QString relativeTimeString(const QDateTime& date,
+                                      const QDateTime& now = QDateTime::currentDateTimeUtc());
+    static QString shortened(const QString& text, int limit);
+    static QString cleanedMessage(const QString& text);
+
+    // ---- outside the app ----
+    void resumeSession(const AgentSession& session);
+    QCoro::Task<bool> isSessionProcessRunning(QString sessionId);
+    // Writes the resume script and opens it in a terminal window; the error text when it fails.
+    std::optional<QString> launchResumeCommandFile(const AgentSession& session);
+    void runProject(const QString& folder);
+    // Opens a terminal window that runs `command` in `folder`; the error text when it fails.
+    std::optional<QString> runInTerminal(const QString& command, const QString& folder);
+    void runInXcode(const QString& folder);
+    void openProjectInBuildTool(const QString& folder);
+    void openInGitTool(const QString& folder);
+    // Opens web addresses only (https, or http to this machine).
+    bool openURLString(const QString& text);
+    static QString runCommand(RunToolPreset preset);
+    static QString runPresetLabel(RunToolPreset preset);
+    // Starts a new agent session in a new worktree in a terminal window; the error text when the
+    // name is refused or the launch fails (nothing at all for an empty name).
+    std::optional<QString> launchWorktreeSession(const QString& worktreeName, const QString& projectPath);
+
+signals:
+    void sessionVersionChanged();
+    void selectedProjectChanged();
+    void selectedMenuBarWorkspaceIDChanged();
+    void showMenuBarWorktreeSheetChanged();
+    void pendingResumeSessionIDChanged();
+    void pendingReminderTargetChanged();
+    void runErrorChanged();
+    void toolLaunchErrorChanged();
+    void projectLinksChanged();
+    void issueTitleBySessionIDChanged();
+    void linkResolutionVersionChanged();
+    void allPRsByRepoChanged();
+    void resolvedRepoNamesChanged();
+    void issueSyncStatusChanged();
+    void resumeInBoardChanged();
+    void skipPermissionsChanged();
+    void providerModeChanged();
+    void providerFilterChanged();
+    void sessionIndicatorStyleChanged();
+    void projectIconStyleChanged();
+    void showProjectIconsChanged();
+    void buildToolPathChanged();
+    void buildToolNameChanged();
+    void gitToolPathChanged();
+    void gitToolNameChanged();
+    void runToolPresetChanged();
+    void showExperimentalWorktreesChanged();
+    // A link pass finished (after linkResolutionVersion was raised).
+    void linkPassFinished();
+
+private:
+    void loadSettings();
+    void setIssueSyncStatus(IssueSyncStatus status);
+    void setProjectLink(const QString& path, const ProjectLink& link);
+    void raiseLinkResolutionVersion();
+    void raiseSessionVersion();
+    std::optional<QString> launchTool(const QString& applicationPath, const QString& toolName,
+                                      const QString& folder);
+    QCoro::Task<void> runLinkPass(QList<MonitoredRepo> repos);
+
+    Preferences* m_preferences = nullptr;
+    SessionMonitor* m_sessionMonitor = nullptr;
+    HooksManager* m_hooksManager = nullptr;
+    SoundPlayer* m_soundPlayer = nullptr;
+    GitHubAuthService* m_gitHubAuthService = nullptr;
+    GitHubService* m_gitHubService = nullptr;
+    NotificationCenter* m_notificationCenter = nullptr;
+    NotificationService* m_notificationService = nullptr;
+    IssueWorkLinkStore* m_issueWorkLinkStore = nullptr;
+    QPointer<MonitoredRepoStore> m_modelContainer;
+    QTimer* m_linkTimer = nullptr;
+    bool m_started = false;
+    bool m_isResolvingLinks = false;
+
+    int m_sessionVersion = 0;
+    std::optional<Project> m_selectedProject;
+    QString m_selectedMenuBarWorkspaceID = QStringLiteral("main");
+    bool m_showMenuBarWorktreeSheet = false;
+    bool m_resumeInBoard = true;
+    std::optional<QString> m_pendingResumeSessionID;
+    std::optional<ReminderTarget> m_pendingReminderTarget;
+    ProviderMode m_providerMode = ProviderMode::claude;
+    Provider m_providerFilter = Provider::claude;
+    bool m_skipPermissions = false;
+    SessionIndicatorStyle m_sessionIndicatorStyle = SessionIndicatorStyle::rails;
+    ProjectIconStyle m_projectIconStyle = ProjectIconStyle::classic;
+    bool m_showProjectIcons = true;
+    QString m_buildToolPath = QString::fromLatin1(kDefaultBuildToolPath);
+    QString m_buildToolName = QString::fromLatin1(kDefaultBuildToolName);
+    QString m_gitToolPath = QString::fromLatin1(kDefaultGitToolPath);
+    QString m_gitToolName = QString::fromLatin1(kDefaultGitToolName);
+    RunToolPreset m_runToolPreset = RunToolPreset::web;
+    std::optional<QString> m_runError;
+    std::optional<QString> m_toolLaunchError;
+    bool m_showExperimentalWorktrees = false;
+    QHash<QString, ProjectLink> m_projectLinks;
+    QHash<QString, QString> m_issueTitleBySessionID;
+    int m_linkResolutionVersion = 0;
+    QHash<QString, QList<GitHubPR>> m_allPRsByRepo;
+    QHash<QString, QString> m_resolvedRepoNames;
+    IssueSyncStatus m_issueSyncStatus = IssueSyncStatus::idle;
+};
+
+} // namespace quorvel
