@@ -13,11 +13,11 @@ class CoordinatorSettingsTest : public QObject {
     Preferences m_preferences;
 
     void clearPreferences() {
-        for (const QString& key :
+        for (const char* key :
              {"resumeInBoard", "skipPermissions", "providerMode", "providerFilter", "projectIconStyle",
               "projectIconsVisible", "sessionIndicatorStyle", "buildToolPath", "buildToolName", "gitToolPath",
               "gitToolName", "runToolPreset", "showExperimentalWorktrees"})
-            m_preferences.remove(key);
+            m_preferences.remove(QLatin1String(key));
     }
 
 private slots:
