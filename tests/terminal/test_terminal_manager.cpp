@@ -60,7 +60,7 @@ private slots:
     void initTestCase() {
         QLoggingCategory::setFilterRules(QStringLiteral("com.tavrik.Quorvel.Terminal.debug=false"));
         m_home = std::make_unique<TempHome>();
-        m_agent = m_home->write(".local/bin/claude", "#!/bin/sh\necho \"in:$(pwd) args:$*\"\n"
+        m_agent = m_home->write(".local/bin/claude", "#!/bin/sh\necho \"in:$(basename \"$(pwd)\") args:$*\"\n"
                                                      "if [ \"$2\" = fail ]; then exit 3; fi\nread line\n");
         QFile::setPermissions(m_agent, QFile::permissions(m_agent) | QFileDevice::ExeOwner);
     }
@@ -321,8 +321,8 @@ private slots:
         EmbeddedTerminalManager manager(&preferences);
         auto* view =
             static_cast<TerminalView*>(manager.terminalView(resumeSpec(project, "s-1"), "claude:s-1").view);
-        QTRY_VERIFY_WITH_TIMEOUT(view->emulator().screenText(0).startsWith("in:"), 10000);
-        QCOMPARE(view->emulator().screenText(0), "in:" + project + " args:--resume s-1");
+        QTRY_COMPARE_WITH_TIMEOUT(view->emulator().screenText(0), QStringLiteral("in:it's dir args:--resume s-1"),
+                                  10000);
 
         auto* failing =
             static_cast<TerminalView*>(manager.terminalView(resumeSpec(project, "fail"), "claude:fail").view);
