@@ -3,6 +3,7 @@
 #include "model/SessionKey.h"
 #include "sessions/AgentFileText.h"
 #include "sessions/CustomNames.h"
+#include "sessions/JsonLine.h"
 #include "sessions/SessionAge.h"
 #include "sessions/SessionTitles.h"
 
@@ -45,7 +46,9 @@ void takeLines(QByteArrayView bytes, QList<HistoryEntry>& winners, QHash<QString
 }
 
 void resetCache(ClaudeStoreCache& cache) {
-    cache = ClaudeStoreCache{{}, 0, {}, {}, false, {}, {}, std::move(cache.titleMisses)};
+    ClaudeStoreCache fresh;
+    fresh.titleMisses = std::move(cache.titleMisses);
+    cache = std::move(fresh);
 }
 
 // Brings the cache up to date with the history file; false when the file cannot be read.
@@ -116,6 +119,28 @@ struct TitleLookup {
 } // namespace
 
 std::optional<HistoryEntry> HistoryEntry::fromJson(QByteArrayView line) {
+    // The quick reader decides the common lines; anything it is unsure of goes to the full parser.
+    JsonLine quick;
+    if (quick.read(line)) {
+        const JsonLine::Value display = quick.value(QLatin1StringView("display"));
+        const JsonLine::Value timestamp = quick.value(QLatin1StringView("timestamp"));
+        const JsonLine::Value project = quick.value(QLatin1StringView("project"));
+        const JsonLine::Value sessionId = quick.value(QLatin1StringView("sessionId"));
+        const JsonLine::Value name = quick.value(QLatin1StringView("name"));
+        if (display.kind == JsonLine::Kind::string && timestamp.kind == JsonLine::Kind::integer &&
+            project.kind == JsonLine::Kind::string && sessionId.kind == JsonLine::Kind::string &&
+            (name.kind == JsonLine::Kind::absent || name.kind == JsonLine::Kind::null ||
+             name.kind == JsonLine::Kind::string)) {
+            HistoryEntry entry;
+            entry.display = JsonLine::text(display);
+            entry.timestamp = timestamp.integer;
+            entry.project = JsonLine::text(project);
+            entry.sessionId = JsonLine::text(sessionId);
+            if (name.kind == JsonLine::Kind::string)
+                entry.name = JsonLine::text(name);
+            return entry;
+        }
+    }
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()));
     if (!document.isObject())
         return std::nullopt;
@@ -164,7 +189,7 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
                                        QHash<QString, QString>& sessionMemoryTitleCache,
                                        const QDateTime& refreshDate, double idleThresholdMinutes,
                                        double stalenessThresholdMinutes, const QString& home,
-                                       ClaudeStoreCache* cache) {
+                                       ClaudeStoreCache* cache, ChangeJournalUse* journal) {
     ClaudeStoreCache scratch;
     ClaudeStoreCache& state = cache ? *cache : scratch;
     if (!updateHistory(home + QLatin1String("/.claude/history.jsonl"), state))
@@ -188,43 +213,82 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
     TitleLookup lookup{home, state.titleMisses};
     QList<AgentSession> sessions;
     sessions.reserve(winners.size());
+    const QString projectsFolder = home + QLatin1String("/.claude/projects/");
     for (const HistoryEntry& entry : std::as_const(winners)) {
-        AgentSession session;
-        session.id = entry.sessionId;
-        session.projectPath = entry.project;
-        session.displayText = entry.display;
-        session.startedAt = QDateTime::fromMSecsSinceEpoch(entry.timestamp, Qt::UTC);
-        const QString transcript = *claudeTranscriptFile(entry.sessionId, entry.project, home);
-        const auto transcriptStamp = fileStamp(transcript);
-        session.lastActive = transcriptStamp ? transcriptStamp->modificationDate() : session.startedAt;
+        // What depends only on the winning line is built once and kept while that line wins.
+        ClaudeStoreCache::Built& built = state.built[entry.sessionId];
+        if (!built.session || built.entry != entry) {
+            built = ClaudeStoreCache::Built{};
+            built.entry = entry;
+            built.transcriptPath = projectsFolder + projectDirectoryName(entry.project) + QLatin1Char('/') +
+                                   entry.sessionId + QLatin1String(".jsonl");
+            built.transcriptFile = QFile::encodeName(built.transcriptPath);
+            built.key = QLatin1String("claude:") + entry.sessionId;
+            AgentSession session;
+            session.id = entry.sessionId;
+            session.projectPath = entry.project;
+            session.displayText = entry.display;
+            session.startedAt = QDateTime::fromMSecsSinceEpoch(entry.timestamp, Qt::UTC);
+            session.lastActive = session.startedAt;
+            session.provider = Provider::claude;
+            session.customName = entry.name;
+            built.session = std::move(session);
+        }
+        AgentSession& session = *built.session;
+        // A transcript nothing has touched since it was last looked at keeps its stamp.
+        const QByteArray folder = built.transcriptFile.left(built.transcriptFile.lastIndexOf('/'));
+        if (journal)
+            journal->folders.insert(folder);
+        const bool untouched =
+            journal && journal->view && built.stampSequence &&
+            journal->view->unchangedSince(folder, built.transcriptFile, built.stampSequence);
+        if (!untouched) {
+            const auto stamp = fileStamp(built.transcriptFile);
+            if (stamp != built.transcriptStamp || built.stampSequence == 0) {
+                built.transcriptStamp = stamp;
+                session.lastActive = stamp ? stamp->modificationDate() : session.startedAt;
+            }
+        }
+        built.stampSequence = journal && journal->view ? journal->view->sequence : 0;
+        const std::optional<FileStamp>& transcriptStamp = built.transcriptStamp;
         session.state =
             ageState(refreshDate, session.lastActive, idleThresholdMinutes, stalenessThresholdMinutes);
-        session.provider = Provider::claude;
-        session.customName = entry.name;
 
-        const QString key = sessionKey(Provider::claude, session.id);
-        if (const auto cached = sessionMemoryTitleCache.constFind(key);
-            cached != sessionMemoryTitleCache.cend()) {
-            session.sessionMemoryTitle = *cached;
-        } else {
-            const QString summary = transcript.chopped(6) + QLatin1String("/session-memory/summary.md");
-            session.sessionMemoryTitle = lookup(summary, fileStamp(summary), [&] {
-                return loadSessionMemoryTitle(session.id, session.projectPath, home);
-            });
-            if (session.sessionMemoryTitle)
-                sessionMemoryTitleCache.insert(key, *session.sessionMemoryTitle);
+        if (!session.sessionMemoryTitle) {
+            const QByteArray sessionFolder = built.transcriptFile.chopped(6);
+            if (const auto cached = sessionMemoryTitleCache.constFind(built.key);
+                cached != sessionMemoryTitleCache.cend()) {
+                session.sessionMemoryTitle = *cached;
+            } else if (journal && journal->view && built.summaryAbsentSince &&
+                       journal->view->unchangedSince(folder, sessionFolder, built.summaryAbsentSince)) {
+                // The session's folder did not exist and nothing has made it since: no summary.
+                built.summaryAbsentSince = journal->view->sequence;
+            } else {
+                built.summaryAbsentSince = 0;
+                const QString summary =
+                    built.transcriptPath.chopped(6) + QLatin1String("/session-memory/summary.md");
+                session.sessionMemoryTitle = lookup(summary, fileStamp(summary), [&] {
+                    return loadSessionMemoryTitle(session.id, session.projectPath, home);
+                });
+                if (session.sessionMemoryTitle)
+                    sessionMemoryTitleCache.insert(built.key, *session.sessionMemoryTitle);
+                else if (journal && journal->view && !fileStamp(sessionFolder))
+                    built.summaryAbsentSince = journal->view->sequence;
+            }
         }
-        if (const auto cached = firstUserMessageCache.constFind(key);
-            cached != firstUserMessageCache.cend()) {
-            session.firstUserMessage = *cached;
-        } else {
-            session.firstUserMessage = lookup(transcript, transcriptStamp, [&] {
-                return loadFirstUserMessage(session.id, session.projectPath, home);
-            });
-            if (session.firstUserMessage)
-                firstUserMessageCache.insert(key, *session.firstUserMessage);
+        if (!session.firstUserMessage) {
+            if (const auto cached = firstUserMessageCache.constFind(built.key);
+                cached != firstUserMessageCache.cend()) {
+                session.firstUserMessage = *cached;
+            } else {
+                session.firstUserMessage = lookup(built.transcriptPath, transcriptStamp, [&] {
+                    return loadFirstUserMessage(session.id, session.projectPath, home);
+                });
+                if (session.firstUserMessage)
+                    firstUserMessageCache.insert(built.key, *session.firstUserMessage);
+            }
         }
-        sessions.append(std::move(session));
+        sessions.append(session);
     }
     return applyCustomNameOverrides(std::move(sessions), customNameOverrides);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AgentSession.h"
+#include "sessions/FileChangeJournal.h"
 #include "sessions/FileStamp.h"
 
 #include <QByteArray>
@@ -42,6 +43,19 @@ struct ClaudeStoreCache {
     QHash<QString, qsizetype> indexById;
     // Title files that gave nothing, with their stamp then: looked at again only once changed.
     QHash<QString, FileStamp> titleMisses;
+
+    // Per session identifier, the session built from its winning line and what it was built from.
+    struct Built {
+        HistoryEntry entry;
+        QString key;
+        QString transcriptPath;
+        QByteArray transcriptFile;
+        std::optional<FileStamp> transcriptStamp;
+        quint64 stampSequence = 0;      // journal sequence the stamp is known true at
+        quint64 summaryAbsentSince = 0; // journal sequence the session's folder was missing at
+        std::optional<AgentSession> session;
+    };
+    QHash<QString, Built> built;
 };
 
 // Every Claude Code session in the history, one per session identifier, with its provisional
@@ -51,7 +65,8 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
                                        QHash<QString, QString>& sessionMemoryTitleCache,
                                        const QDateTime& refreshDate, double idleThresholdMinutes,
                                        double stalenessThresholdMinutes, const QString& home,
-                                       ClaudeStoreCache* cache = nullptr);
+                                       ClaudeStoreCache* cache = nullptr,
+                                       ChangeJournalUse* journal = nullptr);
 
 // The modification date of the session's transcript, or none when it cannot be read.
 std::optional<QDateTime> claudeTranscriptModificationDate(const QString& sessionId,

@@ -177,7 +177,9 @@ QList<AgentSession> loadCodexSessions(const QHash<QString, QString>& customNameO
                                       QHash<QString, CodexSessionCacheEntry>& codexSessionCache,
                                       QHash<QString, QString>& firstUserMessageCache,
                                       const QDateTime& refreshDate, double idleThresholdMinutes,
-                                      double stalenessThresholdMinutes, const QString& home) {
+                                      double stalenessThresholdMinutes, const QString& home,
+                                      ChangeJournalUse* journal) {
+    const ChangeJournalView* journalView = journal ? journal->view : nullptr;
     const QByteArray root = QFile::encodeName(home + QLatin1String("/.codex/sessions"));
     QList<QByteArray> years;
     if (!listFolder(root, years))
@@ -198,17 +200,28 @@ QList<AgentSession> loadCodexSessions(const QHash<QString, QString>& customNameO
                 QList<QByteArray> files;
                 if (!listFolder(dayPath, files))
                     continue;
+                if (journal)
+                    journal->folders.insert(dayPath);
                 for (const QByteArray& name : std::as_const(files)) {
                     if (!name.endsWith(".jsonl"))
                         continue;
                     const QByteArray encoded = dayPath + '/' + name;
                     const QString path = QFile::decodeName(encoded);
+                    const auto cached = codexSessionCache.find(path);
+                    const bool known = cached != codexSessionCache.end();
+                    // A file nothing has touched since it was last looked at is taken as cached.
+                    if (journalView && known && cached->stampSequence &&
+                        journalView->unchangedSince(dayPath, encoded, cached->stampSequence)) {
+                        cached->stampSequence = journalView->sequence;
+                        sessions.append(cached->session);
+                        continue;
+                    }
+                    const quint64 sequence = journalView ? journalView->sequence : 0;
                     const auto stamp = fileStamp(encoded);
                     const QDateTime modDate = stamp ? stamp->modificationDate() : refreshDate;
                     const qint64 size = stamp ? stamp->size : -1;
-                    const auto cached = codexSessionCache.constFind(path);
-                    if (cached != codexSessionCache.constEnd() && cached->modDate == modDate &&
-                        cached->size == size) {
+                    if (known && cached->modDate == modDate && cached->size == size) {
+                        cached->stampSequence = stamp ? sequence : 0;
                         sessions.append(cached->session);
                         continue;
                     }
@@ -217,7 +230,8 @@ QList<AgentSession> loadCodexSessions(const QHash<QString, QString>& customNameO
                                               idleThresholdMinutes, stalenessThresholdMinutes, home);
                     if (!session)
                         continue;
-                    codexSessionCache.insert(path, CodexSessionCacheEntry{modDate, *session, size});
+                    codexSessionCache.insert(
+                        path, CodexSessionCacheEntry{modDate, *session, size, stamp ? sequence : 0});
                     sessions.append(std::move(*session));
                 }
             }

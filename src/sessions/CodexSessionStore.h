@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AgentSession.h"
+#include "sessions/FileChangeJournal.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -16,6 +17,7 @@ struct CodexSessionCacheEntry {
     QDateTime modDate;
     AgentSession session;
     qint64 size = -1;
+    quint64 stampSequence = 0; // change-journal sequence the file was known unchanged at
 
     bool operator==(const CodexSessionCacheEntry&) const = default;
 };
@@ -29,7 +31,8 @@ QList<AgentSession> loadCodexSessions(const QHash<QString, QString>& customNameO
                                       QHash<QString, CodexSessionCacheEntry>& codexSessionCache,
                                       QHash<QString, QString>& firstUserMessageCache,
                                       const QDateTime& refreshDate, double idleThresholdMinutes,
-                                      double stalenessThresholdMinutes, const QString& home);
+                                      double stalenessThresholdMinutes, const QString& home,
+                                      ChangeJournalUse* journal = nullptr);
 
 std::optional<AgentSession> parseCodexSessionFile(const QString& path, const QDateTime& modDate,
                                                   QHash<QString, QString>& firstUserMessageCache,

@@ -36,6 +36,7 @@ struct RefreshInput {
     // The user's home folder, read once for the whole computation.
     QString home;
     ClaudeStoreCache claudeStoreCache;
+    ChangeJournalView journal;
 };
 
 // What a computation hands back to the main thread.
@@ -53,6 +54,7 @@ struct RefreshOutput {
     QHash<QString, QString> sessionMemoryTitleCache;
     QDateTime refreshDate;
     ClaudeStoreCache claudeStoreCache;
+    QSet<QByteArray> journalFolders; // folders the readers relied on, to be watched
 };
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "sessions/SessionMonitor.h"
 
 #include "model/SessionKey.h"
+#include "sessions/FileChangeJournal.h"
 #include "sessions/SessionPaths.h"
 #include "system/DirectoryWatcher.h"
 #include "system/FileWatcher.h"
@@ -66,7 +67,8 @@ QVariant namesValue(const QHash<QString, QString>& names) {
 SessionMonitor::SessionMonitor(QObject* parent)
     : QObject(parent)
     , m_preferences(std::make_unique<Preferences>())
-    , m_lastRefresh(QDateTime::currentDateTimeUtc()) {}
+    , m_lastRefresh(QDateTime::currentDateTimeUtc())
+    , m_changeJournal(std::make_unique<FileChangeJournal>()) {}
 
 SessionMonitor::~SessionMonitor() {
     for (DirectoryWatcher* watcher : std::as_const(m_worktreeWatchers))

@@ -23,6 +23,7 @@
 namespace quorvel {
 
 class DirectoryWatcher;
+class FileChangeJournal;
 class FileWatcher;
 class Preferences;
 
@@ -96,7 +97,7 @@ public:
     void setCustomNameOverrides(const QHash<QString, QString>& names);
 
     // Hook tables (kept in memory only).
-    const QHash<HookSessionKey, HookEvent>& hookEvents() const { return m_hookEvents; }
+    QHash<HookSessionKey, HookEvent> hookEvents() const;
     const QList<HookEvent>& orphanHookEvents() const { return m_orphanHookEvents; }
     const QHash<HookSessionKey, SessionState>& previousStates() const { return m_previousStates; }
     const QHash<HookSessionKey, QString>& lastDeliveredEventSignatures() const {
@@ -214,7 +215,6 @@ private:
     QMap<QString, DirectoryWatcher*> m_worktreeWatchers;
     std::unique_ptr<FileWatcher> m_eventsWatcher;
     QTimer* m_refreshTimer = nullptr;
-    QHash<HookSessionKey, HookEvent> m_hookEvents;
     QList<HookEvent> m_orphanHookEvents;
     QHash<HookSessionKey, SessionState> m_previousStates;
     QHash<HookSessionKey, QString> m_lastDeliveredEventSignatures;
@@ -231,8 +231,9 @@ private:
     bool m_branchRunActive = false;
     bool m_branchRunPending = false;
     bool m_branchRunChanged = false;
-    QHash<QString, HookEvent> m_hookEventsByKeyText; // hookEvents under their key's text
+    QHash<QString, HookEvent> m_hookEventsByKeyText; // the hook events under their key's text
     std::optional<CandidatesByProvider> m_candidates;
+    std::unique_ptr<FileChangeJournal> m_changeJournal;
 };
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "git/GitService.h"
 #include "model/SessionKey.h"
 #include "sessions/CustomNames.h"
+#include "sessions/FileChangeJournal.h"
 #include "sessions/SessionGrouping.h"
 #include "sessions/SessionPaths.h"
 #include "system/HomeDirectory.h"
@@ -77,6 +78,7 @@ RefreshInput SessionMonitor::makeRefreshInput() const {
     input.refreshDate = QDateTime::currentDateTimeUtc();
     input.home = homeDirectory();
     input.claudeStoreCache = m_claudeStoreCache;
+    input.journal = m_changeJournal->view();
     return input;
 }
 
@@ -87,13 +89,15 @@ RefreshOutput SessionMonitor::computeRefresh(RefreshInput input) {
     output.sessionMemoryTitleCache = std::move(input.sessionMemoryTitleCache);
     output.claudeStoreCache = std::move(input.claudeStoreCache);
 
+    ChangeJournalUse journal{&input.journal, {}};
     QList<AgentSession> sessions =
         loadClaudeSessions(input.customNameOverrides, output.firstUserMessageCache,
                            output.sessionMemoryTitleCache, input.refreshDate, input.idleThresholdMinutes,
-                           input.stalenessThresholdMinutes, input.home, &output.claudeStoreCache);
+                           input.stalenessThresholdMinutes, input.home, &output.claudeStoreCache, &journal);
     sessions += loadCodexSessions(input.customNameOverrides, output.codexSessionCache,
                                   output.firstUserMessageCache, input.refreshDate, input.idleThresholdMinutes,
-                                  input.stalenessThresholdMinutes, input.home);
+                                  input.stalenessThresholdMinutes, input.home, &journal);
+    output.journalFolders = std::move(journal.folders);
 
     output.dismissedSessionIds = std::move(input.dismissedSessionIds);
     output.pinnedSessionIds = std::move(input.pinnedSessionIds);
@@ -127,8 +131,11 @@ RefreshOutput SessionMonitor::computeRefresh(RefreshInput input) {
     output.totalProjectCount = int(projectPaths.size());
 
     if (input.recencyCutoffDate) {
-        const QDateTime& cutoff = *input.recencyCutoffDate;
-        listed.removeIf([&](const AgentSession& session) { return session.lastActive < cutoff; });
+        // Compared as instants: the cut-off is a local time, the sessions' times are UTC.
+        const qint64 cutoff = input.recencyCutoffDate->toMSecsSinceEpoch();
+        listed.removeIf([cutoff](const AgentSession& session) {
+            return session.lastActive.toMSecsSinceEpoch() < cutoff;
+        });
     }
     output.projects = groupSessionsIntoProjects(std::move(listed), eventsByKey, input.branchSnapshot);
     output.refreshDate = input.refreshDate;
@@ -196,6 +203,7 @@ void SessionMonitor::applyRefreshOutput(RefreshOutput output) {
     m_firstUserMessageCache = std::move(output.firstUserMessageCache);
     m_sessionMemoryTitleCache = std::move(output.sessionMemoryTitleCache);
     m_claudeStoreCache = std::move(output.claudeStoreCache);
+    m_changeJournal->watchFolders(output.journalFolders);
 
     QStringList paths;
     for (const Project& project : std::as_const(m_projects))

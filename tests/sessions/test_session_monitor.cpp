@@ -69,6 +69,7 @@ private slots:
     void unchangedRefreshNotifiesNothing();
     void codexWatcherAppearsWithItsFolder();
     void recencyFilterAlwaysRefreshes();
+    void changedFilesAreSeenAfterQuietRefreshes();
 };
 
 void SessionMonitorTest::startLoadsStoredChoices() {
@@ -426,6 +427,50 @@ void SessionMonitorTest::recencyFilterAlwaysRefreshes() {
     monitor.setStalenessThresholdMinutes(60);
     QCOMPARE(staleness.count(), 1);
     QCOMPARE(monitor.refreshGeneration(), generation);
+}
+
+void SessionMonitorTest::changedFilesAreSeenAfterQuietRefreshes() {
+    // Files nothing touched are not looked at again; every kind of change still shows.
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    const QDateTime earlier = now().addSecs(-600);
+    agent.addPrompt("c", "/work/app", "claude", earlier);
+    agent.addPrompt("untitled", "/work/app", "no summary yet", earlier);
+    const QString transcript =
+        agent.writeTranscript("c", "/work/app", {AgentHomeBuilder::userLine("hi")}, earlier);
+    agent.writeTranscript("untitled", "/work/app", {AgentHomeBuilder::userLine("hi")}, earlier);
+    const QString rollout =
+        agent.writeRollout(QDate::currentDate(), "r.jsonl",
+                           {AgentHomeBuilder::sessionMetaLine("x", "/work/app", "2025-01-01T00:00:00Z"),
+                            AgentHomeBuilder::codexUserLine({"first"})},
+                           earlier);
+    SessionMonitor monitor;
+    QVERIFY(startAndWait(monitor));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(refreshAndWait(monitor));
+    auto find = [&](const QString& id) {
+        for (const AgentSession& session : monitor.projects().first().sessions) {
+            if (session.id == id)
+                return session;
+        }
+        return AgentSession{};
+    };
+    QCOMPARE(find("c").lastActive, earlier);
+
+    const QDateTime later = now().addSecs(-5);
+    AgentHomeBuilder::setModified(transcript, later);
+    agent.writeRollout(QDate::currentDate(), "r.jsonl",
+                       {AgentHomeBuilder::sessionMetaLine("x", "/work/app", "2025-01-01T00:00:00Z"),
+                        AgentHomeBuilder::codexUserLine({"second version"})},
+                       later);
+    agent.writeSummary("untitled", "/work/app", "# Now titled\n");
+    QTRY_COMPARE_WITH_TIMEOUT(find("c").lastActive, later, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(find("x").displayText, QString("second version"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(find("untitled").sessionMemoryTitle, QString("Now titled"), 10000);
+    // And without any watcher's help, through the next refresh alone.
+    AgentHomeBuilder::setModified(transcript, later.addSecs(2));
+    QVERIFY(refreshAndWait(monitor));
+    QTRY_COMPARE(find("c").lastActive, later.addSecs(2));
 }
 
 QTEST_GUILESS_MAIN(SessionMonitorTest)
