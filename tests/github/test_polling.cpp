@@ -1,0 +1,272 @@
+#include "github/GitHubError.h"
+#include "support/AwaitTask.h"
+#include "support/GitHubClientFixture.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+QList<qint64> numbers(const QList<GitHubIssue>& issues) {
+    QList<qint64> result;
+    for (const GitHubIssue& issue : issues)
+        result.append(issue.number);
+    return result;
+}
+
+QStringList labelNames(const QList<GitHubIssue::Label>& labels) {
+    QStringList result;
+    for (const auto& label : labels)
+        result.append(label.name);
+    return result;
+}
+
+QCoro::Task<void> runPass(GitHubService* service, QList<MonitoredRepo> repos, bool* done)
+{
+    co_await service->fetchAll(repos);
+    *done = true;
+}
+
+} // namespace
+
+// Fetch passes over linked repositories and the caches they fill.
+class PollingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // One pass reads the first page of the five lists, in order, and keeps pull requests out of
+    // the issue lists while keeping GitHub's order.
+    void passFillsTheFiveCaches() {
+        GitHubClientFixture f;
+        f.server.addIssue("octo/app", "One", "open", {"bug"});
+        f.server.addPullRequest("octo/app", "PR A", "feat/a");
+        f.server.addIssue("octo/app", "Three");
+        f.server.addPullRequest("octo/app", "PR B", "feat/b");
+        f.server.addIssue("octo/app", "Five");
+        f.server.addIssue("octo/app", "Old", "closed");
+        f.server.addMilestone("octo/app", "v1");
+        f.server.addLabel("octo/app", "urgent", "ff0000");
+
+        QSignalSpy loading(&f.service, &GitHubService::isLoadingChanged);
+        QVERIFY(awaitTask(f.service.fetchAll({GitHubClientFixture::repo("octo", "app")})).ok());
+
+        QCOMPARE(numbers(f.service.issues().value("octo/app")), (QList<qint64>{5, 3, 1}));
+        QCOMPARE(numbers(f.service.closedIssues().value("octo/app")), (QList<qint64>{6}));
+        QCOMPARE(f.service.pullRequests().value("octo/app").size(), 2);
+        QCOMPARE(f.service.pullRequests().value("octo/app").first().number, 4);
+        QCOMPARE(f.service.repoMilestones().value("octo/app").first().title, QStringLiteral("v1"));
+        QCOMPARE(labelNames(f.service.repoLabels().value("octo/app")), (QStringList{"bug", "urgent"}));
+        QCOMPARE(f.service.issues().value("octo/app").last().labels.first().name, QStringLiteral("bug"));
+        QCOMPARE(loading.count(), 2);
+        QVERIFY(!f.service.isLoading());
+        QCOMPARE(f.service.lastError(), std::optional<QString>());
+        QCOMPARE(f.service.issueStateVersion(), 0);
+        QVERIFY(f.service.rateLimitRemaining().has_value());
+
+        QStringList sent;
+        for (const RecordedRequest& r : f.server.requests())
+            sent << QString::fromUtf8(r.method + ' ' + r.path + '?' + r.query);
+        QCOMPARE(sent, (QStringList{"GET /repos/octo/app/issues?state=open&per_page=50",
+                                    "GET /repos/octo/app/issues?state=closed&per_page=30&sort=updated",
+                                    "GET /repos/octo/app/pulls?state=open&per_page=50",
+                                    "GET /repos/octo/app/milestones?state=open&per_page=100",
+                                    "GET /repos/octo/app/labels?per_page=100"}));
+        for (const RecordedRequest& r : f.server.requests())
+            QVERIFY(!r.hasHeader("Content-Type"));
+    }
+
+    void closedIssuesAreMostRecentlyUpdatedFirst() {
+        GitHubClientFixture f;
+        f.server.addIssue("octo/app", "A", "closed");
+        f.server.addIssue("octo/app", "B", "closed");
+        f.server.addIssue("octo/app", "C");
+        QVERIFY(awaitTask(f.service.closeIssue("octo", "app", 3)).ok()); // updated last
+        QVERIFY(awaitTask(f.service.fetchAll({GitHubClientFixture::repo("octo", "app")})).ok());
+        QCOMPARE(numbers(f.service.closedIssues().value("octo/app")), (QList<qint64>{3, 2, 1}));
+    }
+
+    // Without a token the pass changes nothing but lastError, sends nothing, and leaves a running
+    // pass's loading flag alone.
+    void noTokenReportsAndKeepsCaches() {
+        GitHubClientFixture f;
+        f.server.addIssue("octo/app", "One");
+        QVERIFY(awaitTask(f.service.fetchAll({GitHubClientFixture::repo("octo", "app")})).ok());
+        const QList<qint64> before = numbers(f.service.issues().value("octo/app"));
+        f.server.clearRequests();
+        f.server.holdReplies("GET", "/repos/octo/app/issues");
+        f.service.fetchAll({GitHubClientFixture::repo("octo", "app")});
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        QVERIFY(f.service.isLoading());
+
+        f.auth.setCachedPAT(std::nullopt);
+        QVERIFY(awaitTask(f.service.fetchAll({GitHubClientFixture::repo("octo", "app")})).ok());
+        QCOMPARE(f.service.lastError(), std::optional<QString>("No GitHub token configured"));
+        QVERIFY(f.service.isLoading());
+        QCOMPARE(numbers(f.service.issues().value("octo/app")), before);
+        QCOMPARE(f.server.requests().size(), 1);
+        f.server.releaseHeld();
+    }
+
+    void emptyListTogglesLoadingAndClearsError() {
+        GitHubClientFixture f;
+        f.auth.setCachedPAT(std::nullopt);
+        QVERIFY(awaitTask(f.service.fetchAll({})).ok());
+        QVERIFY(f.service.lastError());
+        f.auth.setCachedPAT(QString::fromLatin1(GitHubClientFixture::kToken));
+        QSignalSpy loading(&f.service, &GitHubService::isLoadingChanged);
+        QVERIFY(awaitTask(f.service.fetchAll({})).ok());
+        QCOMPARE(loading.count(), 2);
+        QVERIFY(!f.service.isLoading());
+        QCOMPARE(f.service.lastError(), std::optional<QString>());
+        QVERIFY(f.service.issues().isEmpty());
+        QCOMPARE(f.server.requests().size(), 0);
+    }
+
+    // A failure stops that repository's pass at the failed list; earlier lists keep their new
+    // values, later ones their old; the next repository is still fetched.
+    void failureStopsOnlyThatRepository() {
+        GitHubClientFixture f;
+        f.server.addRepository("octo/lib");
+        f.server.addMilestone("octo/app", "v1");
+        f.server.addLabel("octo/app", "old-label");
+        const QList<MonitoredRepo> repos{GitHubClientFixture::repo("octo", "app"),
+                                         GitHubClientFixture::repo("octo", "lib")};
+        QVERIFY(awaitTask(f.service.fetchAll(repos)).ok());
+
+        f.server.addIssue("octo/app", "New issue");
+        f.server.addMilestone("octo/app", "v2");
+        f.server.addLabel("octo/app", "new-label");
+        f.server.addIssue("octo/lib", "Lib issue");
+        f.server.overrideReply("GET", "/repos/octo/app/milestones", CannedReply::json(500, QJsonObject{}));
+        QVERIFY(awaitTask(f.service.fetchAll(repos)).ok());
+
+        QCOMPARE(f.service.issues().value("octo/app").size(), 1);
+        QCOMPARE(f.service.repoMilestones().value("octo/app").size(), 1);
+        QCOMPARE(labelNames(f.service.repoLabels().value("octo/app")), (QStringList{"old-label"}));
+        QCOMPARE(f.service.issues().value("octo/lib").size(), 1);
+        QCOMPARE(f.service.lastError(),
+                 std::optional<QString>("Failed to fetch octo/app: GitHub API returned status 500"));
+        QVERIFY(f.server.requestsTo("GET", "/repos/octo/app/labels").size() == 1); // only the first pass
+        QVERIFY(!f.service.isLoading());
+    }
+
+    // A list read accepts only 200; a reply that does not decode fails with the decoder's text.
+    void listStatusAndDecoding_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("created") << 201 << QByteArray("[]")
+                                 << "Failed to fetch octo/app: GitHub API returned status 201";
+        QTest::newRow("not modified, unasked")
+            << 304 << QByteArray() << "Failed to fetch octo/app: GitHub API returned status 304";
+        QTest::newRow("not found") << 404 << QByteArray(R"({"message":"Not Found"})")
+                                   << "Failed to fetch octo/app: GitHub API returned status 404";
+        QTest::newRow("missing node_id") << 200 << QByteArray(R"([{"id":1,"number":1}])") << "node_id";
+        QTest::newRow("not an array") << 200 << QByteArray(R"({"message":"x"})") << "expected a JSON array";
+        QTest::newRow("not json") << 200 << QByteArray("<html>")
+                                  << "Failed to fetch octo/app: The data couldn";
+    }
+    void listStatusAndDecoding() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        GitHubClientFixture f;
+        f.server.overrideReply("GET", "/repos/octo/app/issues",
+                               CannedReply::raw(status, body, "application/json"));
+        QVERIFY(awaitTask(f.service.fetchAll({GitHubClientFixture::repo("octo", "app")})).ok());
+        QVERIFY2(f.service.lastError() && f.service.lastError()->contains(error),
+                 qPrintable(f.service.lastError().value_or("<none>")));
+        QVERIFY(!f.service.issues().contains("octo/app"));
+        QCOMPARE(f.server.requests().size(), 1);
+    }
+
+    void repositoriesWithoutOwnerOrNameAreSkipped() {
+        GitHubClientFixture f;
+        MonitoredRepo unnamed = GitHubClientFixture::repo("octo", "");
+        unnamed.normalizedRemote = "github.com/octo/app";
+        QVERIFY(awaitTask(f.service.fetchAll({unnamed})).ok());
+        QCOMPARE(f.server.requests().size(), 0);
+        QCOMPARE(f.service.lastError(), std::optional<QString>());
+    }
+
+    // A second pass asks with the ETags of the first; GitHub's 304 leaves the caches and costs no
+    // rate limit, while a changed list comes back whole.
+    void unchangedListsAreNotReloaded() {
+        GitHubClientFixture f;
+        f.server.addIssue("octo/app", "One");
+        f.server.addLabel("octo/app", "bug");
+        const QList<MonitoredRepo> repos{GitHubClientFixture::repo("octo", "app")};
+        QVERIFY(awaitTask(f.service.fetchAll(repos)).ok());
+        const qint64 remaining = f.server.rateLimitRemaining();
+
+        f.server.clearRequests();
+        f.server.addLabel("octo/app", "feature");
+        QSignalSpy issuesChanged(&f.service, &GitHubService::issuesChanged);
+        QSignalSpy labelsChanged(&f.service, &GitHubService::repoLabelsChanged);
+        QVERIFY(awaitTask(f.service.fetchAll(repos)).ok());
+        for (const RecordedRequest& r : f.server.requests())
+            QVERIFY2(r.hasHeader("If-None-Match"), r.path.constData());
+        QCOMPARE(issuesChanged.count(), 0);
+        QCOMPARE(labelsChanged.count(), 1);
+        QCOMPARE(labelNames(f.service.repoLabels().value("octo/app")), (QStringList{"bug", "feature"}));
+        QCOMPARE(f.service.issues().value("octo/app").size(), 1);
+        QCOMPARE(f.server.rateLimitRemaining(), remaining - 1);
+        QCOMPARE(f.service.rateLimitRemaining(), std::optional<qint64>(remaining - 1));
+        QCOMPARE(f.service.lastError(), std::optional<QString>());
+
+        // Another token never reuses the first one's ETags.
+        f.server.clearRequests();
+        f.server.acceptToken("gho_other");
+        f.auth.setCachedOAuthToken(QStringLiteral("gho_other"));
+        QVERIFY(awaitTask(f.service.fetchAll(repos)).ok());
+        for (const RecordedRequest& r : f.server.requests())
+            QVERIFY(!r.hasHeader("If-None-Match"));
+    }
+
+    // Passes are not serialised: a second pass runs while the first waits, the later reply wins,
+    // and the first pass to end clears the loading flag.
+    void passesInterleave() {
+        GitHubClientFixture f;
+        f.server.addIssue("octo/app", "One");
+        const QList<MonitoredRepo> repos{GitHubClientFixture::repo("octo", "app")};
+        f.server.holdReplies("GET", "/repos/octo/app/issues");
+        bool firstDone = false;
+        runPass(&f.service, repos, &firstDone);
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        f.server.addIssue("octo/app", "Two");
+        bool secondDone = false;
+        runPass(&f.service, repos, &secondDone);
+        QTRY_COMPARE(f.server.heldCount(), 2);
+        QVERIFY(f.service.isLoading());
+        f.server.releaseHeld();
+        QTRY_VERIFY(firstDone && secondDone);
+        QVERIFY(!f.service.isLoading());
+        QCOMPARE(f.service.issues().value("octo/app").size(), 2);
+    }
+
+    void startPollingRunsAtOnceAndOnATimer() {
+        GitHubClientFixture f;
+        f.server.addRepository("octo/lib");
+        f.service.startPolling({GitHubClientFixture::repo("octo", "app")}, 1);
+        QCOMPARE(f.server.requests().size(), 0); // the first pass starts after the call returns
+        QTimer* firstTimer = f.service.pollTimer();
+        QVERIFY(firstTimer);
+        f.service.startPolling({GitHubClientFixture::repo("octo", "lib")}, 1);
+        QVERIFY(f.service.pollTimer() != firstTimer);
+        QCOMPARE(f.service.findChildren<QTimer*>().size() - int(firstTimer != nullptr), 1);
+        QCOMPARE(f.service.pollingRepos().first().name, QStringLiteral("lib"));
+        // One pass for each call, then the timer ticks over the repositories held now.
+        QTRY_COMPARE(f.server.requestsTo("GET", "/repos/octo/app/labels").size(), 1);
+        QTRY_COMPARE(f.server.requestsTo("GET", "/repos/octo/lib/labels").size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(f.server.requestsTo("GET", "/repos/octo/lib/labels").size() >= 2, 5000);
+        QCOMPARE(f.server.requestsTo("GET", "/repos/octo/app/labels").size(), 1);
+        QVERIFY(f.service.issues().contains("octo/app")); // entries of repositories no longer polled stay
+    }
+};
+
+QTEST_MAIN(PollingTest)
+#include "test_polling.moc"
