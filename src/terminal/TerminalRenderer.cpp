@@ -3,10 +3,12 @@
 #include "terminal/TerminalEmulator.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace quorvel {
 
@@ -53,6 +55,20 @@ void TerminalRenderer::setFont(const QFont& font) {
     m_underline = std::min(m_ascent + std::max(metrics.underlinePos(), 1.0), m_cell.height() - 1);
     m_lineWidth = std::max(metrics.lineWidth(), 1.0);
     m_fitsCell.clear();
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+        m_rawFonts[i] = QRawFont::fromFont(m_fonts[i]);
+        m_glyphs[i].clear();
+        for (char32_t c = 0; c < 128; ++c) {
+            quint32 glyph = 0;
+            int count = 1;
+            const QChar ch(static_cast<char16_t>(c));
+            if (c > 0x20 && c < 0x7f && m_rawFonts[i].isValid() &&
+                m_rawFonts[i].glyphIndexesForChars(&ch, 1, &glyph, &count) && count == 1)
+                m_asciiGlyphs[i][c] = glyph;
+            else
+                m_asciiGlyphs[i][c] = 0;
+        }
+    }
 }
 
 const QFont& TerminalRenderer::fontFor(const VTermScreenCellAttrs& attrs) const {
@@ -72,14 +88,48 @@ bool TerminalRenderer::fitsCell(char32_t c) {
     return fits;
 }
 
+quint32 TerminalRenderer::glyphFor(int font, char32_t c) {
+    if (c < 128)
+        return m_asciiGlyphs[static_cast<size_t>(font)][c];
+    QHash<char32_t, quint32>& cache = m_glyphs[static_cast<size_t>(font)];
+    auto found = cache.constFind(c);
+    if (found != cache.constEnd())
+        return *found;
+    quint32 glyph = 0;
+    const QRawFont& raw = m_rawFonts[static_cast<size_t>(font)];
+    if (raw.isValid() && raw.supportsCharacter(static_cast<uint>(c))) {
+        const QString text = QString::fromUcs4(&c, 1);
+        int count = 2;
+        quint32 glyphs[2] = {0, 0};
+        if (!raw.glyphIndexesForChars(text.constData(), text.size(), glyphs, &count) || count != 1)
+            glyphs[0] = 0;
+        glyph = glyphs[0];
+    }
+    cache.insert(c, glyph);
+    return glyph;
+}
+
+void TerminalRenderer::addGlyph(int font, const QColor& colour, quint32 glyph, const QPointF& position) {
+    const QRgb rgb = colour.rgba();
+    for (GlyphBatch& batch : m_batches) {
+        if (batch.colour == rgb && batch.font == font) {
+            batch.glyphs.append(glyph);
+            batch.positions.append(position);
+            return;
+        }
+    }
+    m_batches.push_back(GlyphBatch{rgb, font, {glyph}, {position}});
+}
+
 void TerminalRenderer::paint(QPainter& painter, const TerminalEmulator& emulator, int firstLine, int count,
                              const TerminalSelection& selection, const TerminalCursorState& cursor) {
     const qreal cw = m_cell.width();
     const qreal ch = m_cell.height();
     const int columns = emulator.columns();
     const bool screenReversed = emulator.reverseVideo();
-    QString run;
-    run.reserve(columns);
+    m_batches.clear();
+    std::optional<VTermScreenCell> cursorCell;
+    qreal cursorTop = 0;
 
     struct Style {
         QColor fg;
@@ -146,36 +196,18 @@ void TerminalRenderer::paint(QPainter& painter, const TerminalEmulator& emulator
                 column += std::max<int>(cell.width, 1);
                 continue;
             }
-            // A run of one-cell characters (and blanks between them) in one style.
-            run.clear();
-            int end = column;
-            while (end < columns) {
-                const VTermScreenCell& next = m_cells[static_cast<size_t>(end)];
-                const Style& nextStyle = styles[static_cast<size_t>(end)];
-                if (nextStyle.fg != style.fg ||
-                    std::memcmp(&nextStyle.attrs, &style.attrs, sizeof style.attrs) != 0)
-                    break;
-                const uint32_t c = next.chars[0];
-                if (c == 0 || c == ' ') {
-                    run.append(QLatin1Char(' '));
-                } else if (next.width == 1 && next.chars[1] == 0 && c != static_cast<uint32_t>(-1) &&
-                           fitsCell(c)) {
-                    const char32_t wide = c;
-                    if (c < 0x80)
-                        run.append(QLatin1Char(static_cast<char>(c)));
-                    else
-                        run.append(QString::fromUcs4(&wide, 1));
-                } else {
-                    break;
-                }
-                ++end;
+            // A one-cell character the font has: its glyph joins the frame's batch.
+            const int font = (style.attrs.bold ? 1 : 0) + (style.attrs.italic ? 2 : 0);
+            const quint32 glyph = glyphFor(font, first);
+            if (glyph) {
+                addGlyph(font, style.fg, glyph, QPointF(column * cw, baseline));
+            } else {
+                const char32_t c = first;
+                painter.setFont(fontFor(style.attrs));
+                painter.setPen(style.fg);
+                painter.drawText(QPointF(column * cw, baseline), QString::fromUcs4(&c, 1));
             }
-            while (run.endsWith(QLatin1Char(' ')))
-                run.chop(1);
-            painter.setFont(fontFor(style.attrs));
-            painter.setPen(style.fg);
-            painter.drawText(QPointF(column * cw, baseline), run);
-            column = end;
+            ++column;
         }
 
         // Underline and strike-through, per cell run of the same style.
@@ -192,29 +224,46 @@ void TerminalRenderer::paint(QPainter& painter, const TerminalEmulator& emulator
         }
 
         if (cursor.line == lineIndex && cursor.column >= 0 && cursor.column < columns) {
-            const VTermScreenCell& cell = m_cells[static_cast<size_t>(cursor.column)];
-            const qreal width = cw * std::max<int>(cell.width, 1);
-            const QRectF box(cursor.column * cw, top, width, ch);
-            if (!cursor.focused) {
-                painter.setPen(QPen(m_colors.cursor, 1));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
-            } else if (cursor.shape == VTERM_PROP_CURSORSHAPE_UNDERLINE) {
-                painter.fillRect(QRectF(box.left(), box.bottom() - 2, width, 2), m_colors.cursor);
-            } else if (cursor.shape == VTERM_PROP_CURSORSHAPE_BAR_LEFT) {
-                painter.fillRect(QRectF(box.left(), box.top(), 2, ch), m_colors.cursor);
-            } else {
-                painter.fillRect(box, m_colors.cursor);
-                if (cell.chars[0] && cell.chars[0] != static_cast<uint32_t>(-1)) {
-                    QString text;
-                    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k) {
-                        const char32_t c = cell.chars[k];
-                        text.append(QString::fromUcs4(&c, 1));
-                    }
-                    painter.setFont(fontFor(cell.attrs));
-                    painter.setPen(m_colors.background);
-                    painter.drawText(QPointF(box.left(), baseline), text);
+            cursorCell = m_cells[static_cast<size_t>(cursor.column)];
+            cursorTop = top;
+        }
+    }
+
+    // The batched glyphs, one draw per colour and font style.
+    for (const GlyphBatch& batch : m_batches) {
+        QGlyphRun run;
+        run.setRawFont(m_rawFonts[static_cast<size_t>(batch.font)]);
+        run.setGlyphIndexes(batch.glyphs);
+        run.setPositions(batch.positions);
+        painter.setPen(QColor::fromRgba(batch.colour));
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+
+    if (cursorCell) {
+        const VTermScreenCell& cell = *cursorCell;
+        const qreal top = cursorTop;
+        const qreal baseline = top + m_ascent;
+        const qreal width = cw * std::max<int>(cell.width, 1);
+        const QRectF box(cursor.column * cw, top, width, ch);
+        if (!cursor.focused) {
+            painter.setPen(QPen(m_colors.cursor, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+        } else if (cursor.shape == VTERM_PROP_CURSORSHAPE_UNDERLINE) {
+            painter.fillRect(QRectF(box.left(), box.bottom() - 2, width, 2), m_colors.cursor);
+        } else if (cursor.shape == VTERM_PROP_CURSORSHAPE_BAR_LEFT) {
+            painter.fillRect(QRectF(box.left(), box.top(), 2, ch), m_colors.cursor);
+        } else {
+            painter.fillRect(box, m_colors.cursor);
+            if (cell.chars[0] && cell.chars[0] != static_cast<uint32_t>(-1)) {
+                QString text;
+                for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k) {
+                    const char32_t c = cell.chars[k];
+                    text.append(QString::fromUcs4(&c, 1));
                 }
+                painter.setFont(fontFor(cell.attrs));
+                painter.setPen(m_colors.background);
+                painter.drawText(QPointF(box.left(), baseline), text);
             }
         }
     }

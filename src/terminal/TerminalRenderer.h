@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QPointF>
+#include <QRawFont>
 #include <QSizeF>
+#include <QVector>
 
 #include <array>
 #include <vector>
@@ -69,9 +72,10 @@ struct TerminalCursorState {
     bool focused = true;
 };
 
-// Paints buffer lines with a fixed-width font on a cell grid: background runs, text runs in
-// one call per style where the font draws every character exactly one cell wide, single
-// cells elsewhere (wide CJK and emoji, fallback glyphs), underline, strike-through, cursor.
+// Paints buffer lines with a fixed-width font on a cell grid: background runs; the glyphs of
+// every one-cell character the font has, placed on the grid without text shaping and drawn
+// in one call per colour and font style for the whole frame; single cells elsewhere (wide
+// CJK and emoji, fallback glyphs, combining marks); underline, strike-through, cursor.
 class TerminalRenderer {
 public:
     TerminalRenderer();
@@ -88,7 +92,18 @@ public:
                const TerminalSelection& selection, const TerminalCursorState& cursor);
 
 private:
+    // Glyphs of one colour and font style gathered over a frame.
+    struct GlyphBatch {
+        QRgb colour;
+        int font;
+        QVector<quint32> glyphs;
+        QVector<QPointF> positions;
+    };
+
     bool fitsCell(char32_t c);
+    // The glyph of `c` in font style `font`, 0 when the font has none.
+    quint32 glyphFor(int font, char32_t c);
+    void addGlyph(int font, const QColor& colour, quint32 glyph, const QPointF& position);
     const QFont& fontFor(const VTermScreenCellAttrs& attrs) const;
 
     std::array<QFont, 4> m_fonts;
@@ -98,6 +113,10 @@ private:
     qreal m_lineWidth = 1;
     TerminalColors m_colors;
     QHash<char32_t, bool> m_fitsCell;
+    std::array<QRawFont, 4> m_rawFonts;
+    std::array<std::array<quint32, 128>, 4> m_asciiGlyphs{};
+    std::array<QHash<char32_t, quint32>, 4> m_glyphs;
+    std::vector<GlyphBatch> m_batches;
     std::vector<VTermScreenCell> m_cells;
 };
 
