@@ -141,6 +141,10 @@ std::optional<HistoryEntry> HistoryEntry::fromJson(QByteArrayView line) {
             return entry;
         }
     }
+    return fromFullJson(line);
+}
+
+std::optional<HistoryEntry> HistoryEntry::fromFullJson(QByteArrayView line) {
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()));
     if (!document.isObject())
         return std::nullopt;

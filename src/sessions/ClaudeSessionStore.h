@@ -26,7 +26,10 @@ struct HistoryEntry {
     bool operator==(const HistoryEntry&) const = default;
 
     // Strict: a missing required key or a value of another JSON type gives none.
+    // Common lines are read by a quick reader; the rest by the full JSON parser (fromFullJson),
+    // with the same result.
     static std::optional<HistoryEntry> fromJson(QByteArrayView line);
+    static std::optional<HistoryEntry> fromFullJson(QByteArrayView line);
 };
 
 // What one reading of the history leaves for the next: the newest line of every session taken

@@ -3,7 +3,7 @@
 #include "model/SessionKey.h"
 #include "sessions/AgentFileText.h"
 #include "sessions/FileStamp.h"
-#include "sessions/JsonLine.h"
+#include "sessions/HookLineDecoding.h"
 #include "system/FileWatcher.h"
 
 #include <QDir>
@@ -43,54 +43,6 @@ void ensureEventsFile(const QString& path) {
 // A deleted or moved file is made again at once, so the hook helper finds it.
 constexpr FileWatcher::Events kEventsFileChanges =
     FileWatcher::Write | FileWatcher::Delete | FileWatcher::Rename;
-
-std::optional<HookEvent::EventType> eventTypeNamed(const QString& name) {
-    // Main thread only; the few spellings agents use are normalised once each.
-    static QHash<QString, std::optional<HookEvent::EventType>> known;
-    const auto found = known.constFind(name);
-    if (found != known.constEnd())
-        return *found;
-    const auto type = enumFromRaw<HookEvent::EventType>(normalizedEventName(name));
-    if (known.size() < 64)
-        known.insert(name, type);
-    return type;
-}
-
-// One line of the events file. The lines the hook helper writes are read by the quick reader;
-// anything it is not sure of goes through the full decoder, which gives the same result.
-std::optional<HookEvent> decodeHookLine(QByteArrayView line) {
-    JsonLine quick;
-    if (quick.read(line)) {
-        using Kind = JsonLine::Kind;
-        const JsonLine::Value name = quick.value(QLatin1StringView("event"));
-        const JsonLine::Value sessionId = quick.value(QLatin1StringView("session_id"));
-        const JsonLine::Value cwd = quick.value(QLatin1StringView("cwd"));
-        const JsonLine::Value timestamp = quick.value(QLatin1StringView("timestamp"));
-        const JsonLine::Value provider = quick.value(QLatin1StringView("provider"));
-        const bool shaped =
-            name.kind == Kind::string && sessionId.kind == Kind::string &&
-            (cwd.kind == Kind::absent || cwd.kind == Kind::null || cwd.kind == Kind::string) &&
-            timestamp.kind == Kind::integer &&
-            (provider.kind == Kind::absent || provider.kind == Kind::null || provider.kind == Kind::string);
-        if (shaped) {
-            HookEvent event;
-            const auto type = eventTypeNamed(JsonLine::text(name));
-            std::optional<Provider> agent;
-            if (provider.kind == Kind::string)
-                agent = providerFromRaw(JsonLine::text(provider));
-            if (type && (provider.kind != Kind::string || agent)) {
-                event.event = *type;
-                event.sessionId = JsonLine::text(sessionId);
-                if (cwd.kind == Kind::string)
-                    event.cwd = JsonLine::text(cwd);
-                event.timestamp = timestamp.integer;
-                event.provider = agent;
-                return event;
-            }
-        }
-    }
-    return HookEvent::decode(line);
-}
 
 } // namespace
 

@@ -178,6 +178,11 @@ void SessionMonitor::startDirectoryWatcher() {
 }
 
 void SessionMonitor::startCodexDirectoryWatcher() {
+    // A folder cannot be watched before it exists: a "~/.claude" made after the start gets its
+    // watcher at the next refresh.
+    if (m_directoryWatcher && !m_directoryWatcher->isRunning() &&
+        QFileInfo::exists(homePath(QStringLiteral(".claude"))))
+        startDirectoryWatcher();
     if (m_codexDirectoryWatcher)
         return;
     const QString folder = homePath(QStringLiteral(".codex/sessions"));

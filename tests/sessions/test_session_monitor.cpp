@@ -67,7 +67,7 @@ private slots:
     void renamePatchesListsAndDropsRefreshUnderWay();
     void olderRefreshIsDiscarded();
     void unchangedRefreshNotifiesNothing();
-    void codexWatcherAppearsWithItsFolder();
+    void watchersAppearWithTheirFolders();
     void recencyFilterAlwaysRefreshes();
     void changedFilesAreSeenAfterQuietRefreshes();
 };
@@ -393,7 +393,7 @@ void SessionMonitorTest::unchangedRefreshNotifiesNothing() {
     QCOMPARE(paths, (QStringList{"/work/App", "/work/app", "/work/other"}));
 }
 
-void SessionMonitorTest::codexWatcherAppearsWithItsFolder() {
+void SessionMonitorTest::watchersAppearWithTheirFolders() {
     TempHome home;
     SessionMonitor monitor;
     QVERIFY(startAndWait(monitor));
@@ -410,6 +410,13 @@ void SessionMonitorTest::codexWatcherAppearsWithItsFolder() {
     agent.writeRollout(QDate::currentDate(), "r2.jsonl",
                        {AgentHomeBuilder::sessionMetaLine("cx2", "/work/d", "2025-01-01T00:00:00Z")});
     QTRY_COMPARE_WITH_TIMEOUT(monitor.projects().size(), 2, 10000);
+
+    // "~/.claude" made after the start: watched from the next refresh on.
+    agent.addPrompt("late", "/work/late", "x", now());
+    QVERIFY(refreshAndWait(monitor));
+    QCOMPARE(monitor.projects().size(), 3);
+    agent.addPrompt("later", "/work/later", "x", now());
+    QTRY_COMPARE_WITH_TIMEOUT(monitor.projects().size(), 4, 10000);
 }
 
 void SessionMonitorTest::recencyFilterAlwaysRefreshes() {
