@@ -298,9 +298,12 @@ void SessionStoresTest::firstUserMessageOnlyWithinReadLimit() {
     QCOMPARE(loadFirstUserMessage("late", "/p", home.path()), std::nullopt);
 
     // A multi-byte character cut by the limit does not hide a message found before it.
-    QList<QByteArray> early{AgentHomeBuilder::userLine("found early")};
-    early += lines;
-    agent.writeTranscript("early", "/p", early);
+    const QByteArray first = AgentHomeBuilder::userLine("found early") + '\n';
+    QByteArray pad = "{\"type\":\"assistant\",\"pad\":\"";
+    pad += QByteArray(kFirstUserMessageReadLimit - 1 - first.size() - pad.size(), 'x');
+    pad += "\xc3\xa9\"}\n"; // "é" starts at the last byte read
+    AgentHomeBuilder::writeFile(agent.transcriptPath("early", "/p"), first + pad);
+    QCOMPARE(first.size() + pad.indexOf("\xc3"), kFirstUserMessageReadLimit - 1);
     QCOMPARE(loadFirstUserMessage("early", "/p", home.path()), QString("found early"));
 }
 
