@@ -26,16 +26,17 @@ namespace {
 // Log form of an address: every query value replaced, so no state, code or client identifier
 // reaches the log.
 QByteArray redacted(const QUrl& url) {
-    QUrl copy = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
-    if (copy.hasQuery()) {
+    const QUrl base = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment | QUrl::RemoveQuery);
+    QString text = base.toString(QUrl::FullyEncoded);
+    if (url.hasQuery()) {
         QStringList items;
-        for (const QString& item : copy.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+        for (const QString& item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
             const QString name = item.section(QLatin1Char('='), 0, 0);
             items.append(item.contains(QLatin1Char('=')) ? name + QStringLiteral("=<private>") : name);
         }
-        copy.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
+        text += QLatin1Char('?') + items.join(QLatin1Char('&'));
     }
-    return copy.toString(QUrl::FullyEncoded).toUtf8();
+    return text.toUtf8();
 }
 
 // The value of the first query item named exactly `name`: none when there is no such item or
