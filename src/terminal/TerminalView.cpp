@@ -26,6 +26,22 @@ namespace quorvel {
 namespace {
 
 constexpr int kBlinkIntervalMs = 530;
+
+// The OpenGL viewport: the terminal's own painting, done inside paintGL.
+class GpuViewport : public QOpenGLWidget {
+public:
+    explicit GpuViewport(std::function<void(QPainter&)> paint)
+        : m_paint(std::move(paint)) {}
+
+protected:
+    void paintGL() override {
+        QPainter painter(this);
+        m_paint(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> m_paint;
+};
 constexpr int kWheelLines = 3;
 
 bool isWordCharacter(uint32_t c) {
@@ -168,7 +184,7 @@ std::optional<GpuRendererError> TerminalView::enableGpuRendering() {
     if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface))
         return GpuRendererError{QStringLiteral("No OpenGL context is available")};
     context.doneCurrent();
-    setViewport(new QOpenGLWidget);
+    setViewport(new GpuViewport([this](QPainter& painter) { paintContents(painter); }));
     setUpViewport();
     m_gpu = true;
     applyGridSize();
@@ -297,6 +313,22 @@ bool TerminalView::event(QEvent* event) {
 
 void TerminalView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
+    paintContents(painter);
+}
+
+bool TerminalView::viewportEvent(QEvent* event) {
+    // The OpenGL viewport paints itself (paintGL calls paintContents) and must see its resizes
+    // to keep its framebuffer; everything else goes the usual scroll-area way.
+    if (m_gpu && event->type() == QEvent::Paint)
+        return false;
+    if (m_gpu && event->type() == QEvent::Resize) {
+        applyGridSize();
+        return false;
+    }
+    return TerminalEmulatorView::viewportEvent(event);
+}
+
+void TerminalView::paintContents(QPainter& painter) {
     painter.fillRect(viewport()->rect(), m_emulator->reverseVideo() ? m_renderer.colors().foreground
                                                                     : m_renderer.colors().background);
     TerminalCursorState cursor;

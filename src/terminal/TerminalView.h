@@ -65,6 +65,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -81,6 +82,7 @@ protected:
 
 private:
     void setUpViewport();
+    void paintContents(QPainter& painter);
     void applyGridSize();
     void outputChanged();
     void updateScrollBar();

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QOpenGLWidget>
+#include <QProcess>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -372,6 +375,47 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(bool, application);
         QCOMPARE(TerminalView::isApplicationShortcut(key, Qt::KeyboardModifiers(modifiers)), application);
+    }
+
+    // With a context (Mesa under Xvfb) the view draws through OpenGL. Run in a child process
+    // on an X server of its own, since the tests' own platform has no OpenGL.
+    void gpuRenderingWithContext() {
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            TerminalView view;
+            view.resize(400, 200);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            const auto error = view.enableGpuRendering();
+            QVERIFY2(!error, error ? qPrintable(error->description()) : "");
+            QVERIFY(view.isGpuRendering());
+            QVERIFY(qobject_cast<QOpenGLWidget*>(view.viewport()));
+            QVERIFY(!view.enableGpuRendering()); // once on, it stays on
+            view.emulator().feed("\x1b[42m      \x1b[0m");
+            const QPoint inside =
+                QPointF(view.cellSize().width() * 2.5, view.cellSize().height() / 2).toPoint();
+            auto* surface = qobject_cast<QOpenGLWidget*>(view.viewport());
+            QTRY_COMPARE(surface->grabFramebuffer().pixelColor(inside), TerminalColors().indexed(2));
+            // It follows resizes (its framebuffer too) and keeps drawing.
+            view.resize(500, 260);
+            QTRY_COMPARE(surface->grabFramebuffer().size(),
+                         view.viewport()->size() * view.devicePixelRatio());
+            view.emulator().feed("\r\x1b[41m      \x1b[0m");
+            QTRY_COMPARE(surface->grabFramebuffer().pixelColor(inside), TerminalColors().indexed(1));
+            return;
+        }
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfb.isEmpty())
+            QSKIP("xvfb-run is not installed");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.setProcessEnvironment(environment);
+        child.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                           QStringLiteral("gpuRenderingWithContext")});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+        QVERIFY2(child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TerminalViewTest::gpuRenderingWithContext()"), output.constData());
     }
 
     // Without an OpenGL context (the offscreen platform) the view says so and keeps painting.
