@@ -1,5 +1,6 @@
 #include "app/ApplicationIdentity.h"
 #include "app/QuitOnSignal.h"
+#include "app/SingleInstance.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -19,6 +20,14 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(kApplicationName);
     QApplication::setDesktopFileName(kDesktopFileName);
     QApplication app(argc, argv);
+
+    // One Quorvel per user: a later launch (the desktop handing over "quorvel://oauth-callback…",
+    // or the user starting it again) passes its arguments to the running one and exits.
+    SingleInstance singleInstance;
+    if (singleInstance.sendToRunningInstance(app.arguments().mid(1)))
+        return 0;
+    if (!singleInstance.listen())
+        std::fprintf(stderr, "quorvel: cannot listen for later launches\n");
     app.setQuitOnLastWindowClosed(false);
     QuitOnSignal quitOnSignal;
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg")));
