@@ -33,10 +33,17 @@ void MenuBarViewModel::startServices(MonitoredRepoStore* modelContainer) {
                 self->handleSessionStateChange(sessionId, provider, state, projectPath);
         });
     m_sessionMonitor->startMonitoring();
-    [](QPointer<GitHubAuthService> auth) -> QCoro::Task<void> {
-        if (auth)
-            co_await auth->loadStoredTokens();
-    }(m_gitHubAuthService);
+    startGitHubAndLinks();
+}
+
+QCoro::Task<void> MenuBarViewModel::startGitHubAndLinks() {
+    // The stored GitHub tokens are read first: deciding on polling and detection before the
+    // keychain has answered would always find no token.
+    QPointer<MenuBarViewModel> self(this);
+    QPointer<GitHubAuthService> auth(m_gitHubAuthService);
+    co_await auth->loadStoredTokens();
+    if (!self)
+        co_return;
 
     const QList<MonitoredRepo> repos = fetchRepos();
     if (!repos.isEmpty())
@@ -50,6 +57,7 @@ void MenuBarViewModel::startServices(MonitoredRepoStore* modelContainer) {
     m_linkTimer->setInterval(kLinkTimerIntervalMs);
     connect(m_linkTimer, &QTimer::timeout, this, [this] { resolveAllLinks(fetchRepos()); });
     m_linkTimer->start();
+    emit servicesStarted();
 }
 
 QList<MonitoredRepo> MenuBarViewModel::fetchRepos() const {

@@ -233,6 +233,8 @@ signals:
     void showExperimentalWorktreesChanged();
     // A link pass finished (after linkResolutionVersion was raised).
     void linkPassFinished();
+    // The start routine has read the stored tokens, started polling and armed the link timer.
+    void servicesStarted();
 
 private:
     void loadSettings();
@@ -243,6 +245,7 @@ private:
     std::optional<QString> launchTool(const QString& applicationPath, const QString& toolName,
                                       const QString& folder);
     QCoro::Task<void> runLinkPass(QList<MonitoredRepo> repos);
+    QCoro::Task<void> startGitHubAndLinks();
 
     Preferences* m_preferences = nullptr;
     SessionMonitor* m_sessionMonitor = nullptr;

@@ -1,0 +1,145 @@
+#include "app/ApplicationScenes.h"
+
+#include "app/AppDelegate.h"
+#include "app/BoardWindow.h"
+#include "app/MenuBarViewModel.h"
+#include "sessions/SessionMonitor.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+namespace quorvel {
+
+namespace {
+
+QWidget* makePlainWindow(const QString& id, const QString& title) {
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setObjectName(id);
+    window->setWindowTitle(title);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
+void bringForward(QWidget* window) {
+    window->show();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+ApplicationScenes::ApplicationScenes(MenuBarViewModel* coordinator, UpdaterViewModel* updater,
+                                     AppDelegate* delegate, QObject* parent)
+    : QObject(parent)
+    , m_coordinator(coordinator)
+    , m_updater(updater)
+    , m_delegate(delegate) {
+    m_delegate->openBoardWindow = [this] { openWindow(QLatin1String(kBoardId)); };
+    m_delegate->reopenHandler = [this] { openWindow(QLatin1String(kBoardId)); };
+    m_delegate->activateApplication = [this](const QString&) {
+        if (QWidget* board = window(QLatin1String(kBoardId)))
+            bringForward(board);
+    };
+
+    m_tray = new QSystemTrayIcon(this);
+    m_tray->setToolTip(QStringLiteral("Quorvel"));
+    m_trayMenu = new QMenu();
+    m_trayMenu->addAction(QStringLiteral("Open Board"), this,
+                          [this] { openWindow(QLatin1String(kBoardId)); });
+    m_trayMenu->addAction(QStringLiteral("Settings…"), this,
+                          [this] { openWindow(QLatin1String(kSettingsId)); });
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(QStringLiteral("Quit Quorvel"), qApp, &QApplication::quit);
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            showPopover();
+    });
+    connect(m_coordinator->sessionMonitor(), &SessionMonitor::refreshApplied, this,
+            &ApplicationScenes::updateTrayIcon);
+    connect(m_coordinator, &MenuBarViewModel::providerFilterChanged, this,
+            &ApplicationScenes::updateTrayIcon);
+    updateTrayIcon();
+    m_tray->show();
+}
+
+ApplicationScenes::~ApplicationScenes() {
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_board.data()), m_onboarding.data(), m_settings.data(), m_popover.data()})
+        delete w;
+    delete m_trayMenu;
+}
+
+void ApplicationScenes::updateTrayIcon() {
+    m_tray->setIcon(m_coordinator->menuBarIcon());
+}
+
+bool ApplicationScenes::openWindow(const QString& id) {
+    if (id == QLatin1String(kBoardId)) {
+        if (!m_board)
+            m_board = new BoardWindow(m_coordinator, [this](const QString& other) { openWindow(other); });
+        bringForward(m_board);
+        return true;
+    }
+    if (id == QLatin1String(kOnboardingId)) {
+        if (!m_onboarding) {
+            m_onboarding = makePlainWindow(id, QStringLiteral("Setup"));
+            m_onboarding->adjustSize();
+        }
+        bringForward(m_onboarding);
+        return true;
+    }
+    if (id == QLatin1String(kSettingsId)) {
+        if (!m_settings) {
+            m_settings = makePlainWindow(id, QStringLiteral("Settings"));
+            m_settings->resize(780, 620);
+        }
+        bringForward(m_settings);
+        return true;
+    }
+    return false;
+}
+
+QWidget* ApplicationScenes::window(const QString& id) const {
+    if (id == QLatin1String(kBoardId))
+        return m_board;
+    if (id == QLatin1String(kOnboardingId))
+        return m_onboarding;
+    if (id == QLatin1String(kSettingsId))
+        return m_settings;
+    return nullptr;
+}
+
+BoardWindow* ApplicationScenes::boardWindow() const {
+    return m_board;
+}
+
+bool ApplicationScenes::hasVisibleWindows() const {
+    for (QWidget* w : {static_cast<QWidget*>(m_board.data()), m_onboarding.data(), m_settings.data()})
+        if (w && w->isVisible())
+            return true;
+    return false;
+}
+
+void ApplicationScenes::showPopover() {
+    if (!m_popover) {
+        m_popover = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+        m_popover->setObjectName(QStringLiteral("menu-bar-popover"));
+        m_popover->resize(360, 480);
+    }
+    QRect anchor = m_tray->geometry();
+    QPoint at = anchor.isValid() ? anchor.bottomLeft() : QCursor::pos();
+    if (QScreen* screen = QGuiApplication::screenAt(at)) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), area.right() - m_popover->width()));
+        at.setY(std::clamp(at.y(), area.top(), area.bottom() - m_popover->height()));
+    }
+    m_popover->move(at);
+    m_popover->show();
+}
+
+} // namespace quorvel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/BoardWindow.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QSystemTrayIcon;
+class QMenu;
+
+namespace quorvel {
+
+class AppDelegate;
+class MenuBarViewModel;
+class UpdaterViewModel;
+
+// The app's windows and its tray icon. Each window exists at most once: opening one that is open
+// brings it forward. The board is "quorvel-board" (1000 × 700), the setup window "onboarding",
+// the settings window "settings" (780 × 620); the tray icon's click opens the popover and its menu
+// offers the board, the settings and quitting. Window contents are placed by their own views.
+class ApplicationScenes : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto kBoardId = "quorvel-board";
+    static constexpr auto kOnboardingId = "onboarding";
+    static constexpr auto kSettingsId = "settings";
+
+    ApplicationScenes(MenuBarViewModel* coordinator, UpdaterViewModel* updater, AppDelegate* delegate,
+                      QObject* parent = nullptr);
+    ~ApplicationScenes() override;
+
+    // Opens (or brings forward) the window with that identifier; false for an unknown one.
+    bool openWindow(const QString& id);
+    // The open window with that identifier, or none.
+    QWidget* window(const QString& id) const;
+    BoardWindow* boardWindow() const;
+    QWidget* popover() const { return m_popover; }
+    QSystemTrayIcon* trayIcon() const { return m_tray; }
+    // Opens the popover under the tray icon (or at the pointer when the icon's place is unknown).
+    void showPopover();
+    bool hasVisibleWindows() const;
+
+private:
+    void updateTrayIcon();
+
+    MenuBarViewModel* m_coordinator;
+    UpdaterViewModel* m_updater;
+    AppDelegate* m_delegate;
+    QPointer<BoardWindow> m_board;
+    QPointer<QWidget> m_onboarding;
+    QPointer<QWidget> m_settings;
+    QPointer<QWidget> m_popover;
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_trayMenu = nullptr;
+};
+
+} // namespace quorvel

@@ -1,0 +1,91 @@
+#include "app/BoardWindow.h"
+
+#include "app/MenuBarViewModel.h"
+#include "system/Preferences.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMenuBar>
+
+namespace quorvel {
+
+BoardWindow::BoardWindow(MenuBarViewModel* coordinator, std::function<void(const QString&)> openWindow,
+                         QWidget* parent)
+    : QMainWindow(parent)
+    , m_coordinator(coordinator)
+    , m_boardViewModel(new QuorvelBoardViewModel(coordinator->issueWorkLinkStore(), this))
+    , m_boardMode(boardModeFromStored(coordinator->preferences()->value(QLatin1String(kBoardModeKey)))) {
+    setObjectName(QLatin1String(kWindowId));
+    setWindowTitle(QStringLiteral("Quorvel"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1000, 700);
+    setCentralWidget(new QWidget(this));
+    buildMenus(openWindow);
+    updateCommandStates();
+}
+
+void BoardWindow::setBoardMode(BoardMode mode) {
+    if (mode == m_boardMode)
+        return;
+    m_boardMode = mode;
+    m_coordinator->preferences()->setValue(QLatin1String(kBoardModeKey), rawValue(mode));
+    emit boardModeChanged();
+    updateCommandStates();
+}
+
+FocusedValues BoardWindow::focusedValues() {
+    FocusedValues values;
+    QPointer<BoardWindow> self(this);
+    values.boardMode = BoardModeBinding{[self] { return self ? self->m_boardMode : BoardMode::sessions; },
+                                        [self](BoardMode mode) {
+                                            if (self)
+                                                self->setBoardMode(mode);
+                                        }};
+    values.createIssueAction = m_createIssueAction;
+    values.newSessionAction = m_newSessionAction;
+    return values;
+}
+
+void BoardWindow::buildMenus(const std::function<void(const QString&)>& openWindow) {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    QMenu* plan = menuBar()->addMenu(QStringLiteral("Plan"));
+    for (const MenuItemSpec& spec : boardMenuItems()) {
+        QMenu* menu = spec.menuTitle == QLatin1String("File")   ? file
+                      : spec.menuTitle == QLatin1String("View") ? view
+                                                                : plan;
+        if (spec.separatorBefore)
+            menu->addSeparator();
+        QAction* action = menu->addAction(spec.title);
+        action->setShortcut(spec.shortcut);
+        const MenuCommand command = spec.command;
+        connect(action, &QAction::triggered, this, [this, command] {
+            performCommand(command, focusedValues(), MenuEnvironment::desktop());
+            updateCommandStates();
+        });
+        m_commandActions.append({command, action});
+    }
+    file->addSeparator();
+    QAction* settings = file->addAction(QStringLiteral("Settings…"));
+    settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    connect(settings, &QAction::triggered, this, [openWindow] { openWindow(QStringLiteral("settings")); });
+    QAction* quit = file->addAction(QStringLiteral("Quit Quorvel"));
+    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+}
+
+void BoardWindow::updateCommandStates() {
+    const bool focused = isActiveWindow() || !QApplication::activeWindow();
+    const FocusedValues values = focused ? focusedValues() : FocusedValues{};
+    for (const auto& [command, action] : m_commandActions)
+        action->setEnabled(isCommandEnabled(command, values));
+}
+
+bool BoardWindow::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        updateCommandStates();
+    return handled;
+}
+
+} // namespace quorvel

@@ -1,0 +1,208 @@
+// Start-up of the application in-process: a fake HOME with real-shaped agent files, a real git
+// working copy, the local GitHub test server and the test session bus with its keyring.
+#include "app/AppDelegate.h"
+#include "app/ApplicationScenes.h"
+#include "app/BoardWindow.h"
+#include "app/DebugLine.h"
+#include "app/MenuBarViewModel.h"
+#include "app/QuorvelApp.h"
+#include "github/GitHubAuthService.h"
+#include "github/GitHubService.h"
+#include "sessions/SessionMonitor.h"
+#include "support/AgentHomeBuilder.h"
+#include "support/AwaitTask.h"
+#include "support/GitHubTestServer.h"
+#include "support/TempGitRepo.h"
+#include "system/HomeDirectory.h"
+#include "system/KeychainStore.h"
+#include "system/MonitoredRepoStore.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+class ApplicationStartupTest : public QObject {
+    Q_OBJECT
+
+    static constexpr auto kToken = "ghp_startuptoken";
+    QTemporaryDir m_dir;
+    std::unique_ptr<TempGitRepo> m_repo;
+    GitHubTestServer m_server;
+
+    std::unique_ptr<QuorvelApp> makeApp(const QString& storeName) {
+        QString error;
+        auto app = QuorvelApp::create(&error, m_dir.filePath(storeName));
+        if (!app)
+            qWarning("%s", qPrintable(error));
+        const GitHubEndpoints endpoints{m_server.url(), m_server.url()};
+        app->coordinator()->gitHubAuthService()->setEndpoints(endpoints);
+        app->coordinator()->gitHubService()->setEndpoints(endpoints);
+        return app;
+    }
+
+    static bool waitForProjects(MenuBarViewModel* coordinator) {
+        QDeadlineTimer deadline(20000);
+        while (coordinator->sessionMonitor()->projects().isEmpty() && !deadline.hasExpired())
+            QTest::qWait(50);
+        return !coordinator->sessionMonitor()->projects().isEmpty();
+    }
+
+    // Runs one link pass to its end once the start-up pass is over.
+    static bool runLinkPass(MenuBarViewModel* coordinator) {
+        QDeadlineTimer deadline(20000);
+        while (coordinator->isResolvingLinks() && !deadline.hasExpired())
+            QTest::qWait(50);
+        QSignalSpy finished(coordinator, &MenuBarViewModel::linkPassFinished);
+        coordinator->resolveAllLinks(coordinator->fetchRepos());
+        return finished.wait(20000);
+    }
+
+private slots:
+    void initTestCase() {
+        m_repo = std::make_unique<TempGitRepo>();
+        m_repo->git({"checkout", "-b", "feat/1-fix-login"});
+        m_repo->git({"remote", "set-url", "origin", "https://github.com/Octo/App.git"});
+
+        m_server.acceptToken(QString::fromLatin1(kToken));
+        m_server.addRepository(QStringLiteral("octo/app"));
+        m_server.addIssue(QStringLiteral("octo/app"), QStringLiteral("Fix login"));
+        m_server.addPullRequest(QStringLiteral("octo/app"), QStringLiteral("Login fix"),
+                                QStringLiteral("feat/1-fix-login"));
+
+        AgentHomeBuilder home(homeDirectory());
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        home.addPrompt(QStringLiteral("0a1b2c3d-1111-2222-3333-444455556666"), m_repo->path(),
+                       QStringLiteral("Fix the login page"), now.addSecs(-60));
+        home.writeTranscript(QStringLiteral("0a1b2c3d-1111-2222-3333-444455556666"), m_repo->path(),
+                             {AgentHomeBuilder::userLine(QStringLiteral("Fix the login page")),
+                              AgentHomeBuilder::assistantLine(QStringLiteral("Done."))});
+
+        const auto saved = awaitTask(KeychainStore::save(QString::fromLatin1(GitHubAuthService::kPATItem),
+                                                         QString::fromLatin1(kToken)));
+        QVERIFY2(saved.ok(), qPrintable(saved.errorText()));
+    }
+
+    void anUnreadableStoreStopsStartupAndIsLeftAlone() {
+        const QString path = m_dir.filePath(QStringLiteral("broken.sqlite"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray garbage("this is not an SQLite database, but the user's file all the same\n");
+        file.write(garbage);
+        file.close();
+        QString error;
+        QVERIFY(!QuorvelApp::create(&error, path));
+        QVERIFY2(error.startsWith(QStringLiteral("Could not create ModelContainer: ")), qPrintable(error));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), garbage);
+    }
+
+    void theBoardOpensAndTheStartRoutineRunsOnce() {
+        auto app = makeApp(QStringLiteral("windows.sqlite"));
+        QVERIFY(app);
+        ApplicationScenes* scenes = app->scenes();
+        BoardWindow* board = scenes->boardWindow();
+        QVERIFY(board);
+        QCOMPARE(board->objectName(), QStringLiteral("quorvel-board"));
+        QCOMPARE(board->windowTitle(), QStringLiteral("Quorvel"));
+        QCOMPARE(board->size(), QSize(1000, 700));
+        QVERIFY(!scenes->window(QStringLiteral("settings")));
+        QVERIFY(!scenes->window(QStringLiteral("onboarding")));
+
+        QVERIFY(!app->hasStarted()); // the start routine waits for the event loop
+        QVERIFY(!app->delegate()->notificationService());
+        QSignalSpy started(app.get(), &QuorvelApp::started);
+        QVERIFY(started.wait(10000));
+        QCOMPARE(app->delegate()->notificationService(), app->coordinator()->notificationService());
+        QVERIFY(app->delegate()->onNotificationTapped);
+        QTest::qWait(50);
+        QCOMPARE(started.count(), 1);
+
+        // One window per identifier.
+        QVERIFY(scenes->openWindow(QStringLiteral("quorvel-board")));
+        QCOMPARE(scenes->boardWindow(), board);
+        QVERIFY(scenes->openWindow(QStringLiteral("settings")));
+        QCOMPARE(scenes->window(QStringLiteral("settings"))->size(), QSize(780, 620));
+        QCOMPARE(scenes->window(QStringLiteral("settings"))->windowTitle(), QStringLiteral("Settings"));
+        QVERIFY(!scenes->openWindow(QStringLiteral("elsewhere")));
+
+        // A closed board comes back as a new window with its own state, seeing the same links.
+        QuorvelBoardViewModel* firstModel = board->boardViewModel();
+        GitHubIssue issue;
+        issue.number = 5;
+        firstModel->startSession(issue, QStringLiteral("octo/app"), m_repo->path(), Provider::claude);
+        board->close();
+        QTRY_VERIFY(!scenes->boardWindow());
+        app->delegate()->openBoardWindow();
+        QVERIFY(scenes->boardWindow());
+        QVERIFY(!scenes->boardWindow()->boardViewModel()->pendingSession());
+        QVERIFY(scenes->boardWindow()->boardViewModel()->workLink(QStringLiteral("octo/app"), 5));
+    }
+
+    void theLinkPassLinksTheMonitoredProject() {
+        auto app = makeApp(QStringLiteral("links.sqlite"));
+        MonitoredRepo repo;
+        repo.owner = QStringLiteral("octo");
+        repo.name = QStringLiteral("app");
+        repo.localPath = m_repo->path() + QLatin1Char('/');
+        QVERIFY(!app->store()->insert(repo));
+        MenuBarViewModel* coordinator = app->coordinator();
+        QSignalSpy servicesStarted(coordinator, &MenuBarViewModel::servicesStarted);
+        QVERIFY(servicesStarted.wait(15000));
+        QVERIFY(coordinator->gitHubAuthService()->isAuthenticated()); // read from the keyring
+        QCOMPARE(coordinator->linkTimer()->interval(), 30000);
+        QVERIFY(coordinator->linkTimer()->isActive());
+        QVERIFY(waitForProjects(coordinator));
+
+        QStringList lines;
+        const auto previous = setDebugLineObserver([&](const QString& l) { lines << l; });
+        QVERIFY(runLinkPass(coordinator));
+        // A second pass asked for while one runs does not start.
+        QSignalSpy finished(coordinator, &MenuBarViewModel::linkPassFinished);
+        coordinator->resolveAllLinks(coordinator->fetchRepos());
+        coordinator->resolveAllLinks(coordinator->fetchRepos());
+        QVERIFY(finished.wait(20000));
+        QTest::qWait(300);
+        setDebugLineObserver(previous);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(lines.contains(QStringLiteral("[Links] Previous link pass still running; skipped")));
+
+        const ProjectLink link = coordinator->projectLinks().value(m_repo->path());
+        QCOMPARE(link.branch, QStringLiteral("feat/1-fix-login"));
+        QVERIFY(link.issue);
+        QCOMPARE(link.issue->number, 1);
+        QVERIFY(link.pullRequest);
+        QCOMPARE(coordinator->resolvedRepoNames().value(m_repo->path()), QStringLiteral("octo/app"));
+        QCOMPARE(coordinator->repoFullName(m_repo->path()), QStringLiteral("octo/app"));
+        QCOMPARE(coordinator->openPRs(m_repo->path()).size(), 1);
+        QVERIFY(!m_server.requestsTo("GET", "/repos/octo/app/issues").isEmpty());
+
+        // The session is titled from its first message, and the issue's branch shows in the
+        // notifications' subtitle source.
+        const auto session = coordinator->session(QStringLiteral("0a1b2c3d-1111-2222-3333-444455556666"));
+        QVERIFY(session);
+        QCOMPARE(coordinator->sessionDisplayTitle(*session), QStringLiteral("Fix the login page"));
+    }
+
+    void detectionLinksAProjectOnceByItsOrigin() {
+        auto app = makeApp(QStringLiteral("detect.sqlite"));
+        MenuBarViewModel* coordinator = app->coordinator();
+        QSignalSpy servicesStarted(coordinator, &MenuBarViewModel::servicesStarted);
+        QVERIFY(servicesStarted.wait(15000));
+        QVERIFY(waitForProjects(coordinator));
+        QTRY_VERIFY_WITH_TIMEOUT(!coordinator->isResolvingLinks(), 20000);
+        QVERIFY(awaitTask(coordinator->autoDetectRepos()).ok());
+        QVERIFY(awaitTask(coordinator->autoDetectRepos()).ok());
+        const QList<MonitoredRepo> repos = app->store()->repos();
+        QCOMPARE(repos.size(), 1);
+        QCOMPARE(repos.first().fullName(), QStringLiteral("Octo/App"));
+        QCOMPARE(repos.first().normalizedRemote, QStringLiteral("github.com/octo/app"));
+        QCOMPARE(repos.first().linkMethodRaw, QStringLiteral("detectedFromLocal"));
+        QCOMPARE(repos.first().localPath, m_repo->path());
+    }
+};
+
+QTEST_MAIN(ApplicationStartupTest)
+#include "test_application_startup.moc"
