@@ -4,6 +4,7 @@
 #include "sessions/AgentFileText.h"
 #include "sessions/CustomNames.h"
 #include "sessions/FileStamp.h"
+#include "sessions/RawFile.h"
 #include "sessions/SessionAge.h"
 
 #include <QFile>
@@ -106,8 +107,8 @@ std::optional<AgentSession> parseCodexSessionFile(const QString& path, const QDa
                                                   QHash<QString, QString>& firstUserMessageCache,
                                                   const QDateTime& refreshDate, double idleThresholdMinutes,
                                                   double stalenessThresholdMinutes, const QString& home) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    RawFile file(path);
+    if (!file.isOpen())
         return std::nullopt;
 
     // Rollouts grow to many megabytes; only their first lines are read, in growing steps.
@@ -120,8 +121,9 @@ std::optional<AgentSession> parseCodexSessionFile(const QString& path, const QDa
     bool invalid = false;
     bool atEnd = false;
     while (!done && !atEnd) {
-        const QByteArray more = file.read(step);
-        if (more.isEmpty() && file.error() != QFileDevice::NoError)
+        bool failed = false;
+        const QByteArray more = file.read(step, &failed);
+        if (failed)
             return std::nullopt;
         buffer.append(more);
         atEnd = more.size() < step;

@@ -114,14 +114,15 @@ RefreshOutput SessionMonitor::computeRefresh(RefreshInput input) {
 
     QList<AgentSession> listed;
     QSet<QString> projectPaths;
+    const bool anyChoices = !output.dismissedSessionIds.isEmpty() || !output.pinnedSessionIds.isEmpty();
     for (AgentSession& session : sessions) {
-        const QString key = sessionKey(session);
-        if (output.dismissedSessionIds.contains(key)) {
+        const QString key = anyChoices ? sessionKey(session) : QString();
+        if (anyChoices && output.dismissedSessionIds.contains(key)) {
             output.dismissedSessions.append(std::move(session));
             continue;
         }
         projectPaths.insert(parentProjectPath(session.projectPath));
-        if (output.pinnedSessionIds.contains(key))
+        if (anyChoices && output.pinnedSessionIds.contains(key))
             output.pinnedSessions.append(std::move(session));
         else
             listed.append(std::move(session));

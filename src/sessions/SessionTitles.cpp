@@ -2,6 +2,7 @@
 
 #include "model/AgentSession.h"
 #include "sessions/AgentFileText.h"
+#include "sessions/RawFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -65,11 +66,14 @@ std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QS
                                               const QString& home) {
     if (!isSafePathComponent(sessionId))
         return std::nullopt;
-    QFile file(sessionFolder(home, projectPath) + QLatin1Char('/') + sessionId +
-               QLatin1String("/session-memory/summary.md"));
-    if (!file.open(QIODevice::ReadOnly))
+    RawFile file(sessionFolder(home, projectPath) + QLatin1Char('/') + sessionId +
+                 QLatin1String("/session-memory/summary.md"));
+    if (!file.isOpen())
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    bool failed = false;
+    const QByteArray bytes = file.readAll(&failed);
+    if (failed)
+        return std::nullopt;
     if (bytes.isEmpty() || !isValidUtf8(bytes))
         return std::nullopt;
     for (const QString& line : splitAtNewlines(QString::fromUtf8(bytes))) {
@@ -91,8 +95,8 @@ std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QStr
                                             const QString& home) {
     if (!isSafePathComponent(sessionId))
         return std::nullopt;
-    QFile file(sessionFolder(home, projectPath) + QLatin1Char('/') + sessionId + QLatin1String(".jsonl"));
-    if (!file.open(QIODevice::ReadOnly))
+    RawFile file(sessionFolder(home, projectPath) + QLatin1Char('/') + sessionId + QLatin1String(".jsonl"));
+    if (!file.isOpen())
         return std::nullopt;
 
     // The user's first message is nearly always within the first few lines, so the transcript

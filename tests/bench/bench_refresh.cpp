@@ -2,7 +2,7 @@
 // sessions in 150 projects with their transcripts, 2,000 Codex rollouts of about 2 MB, 20
 // worktrees and an events file of 200,000 lines. Runs on one core and prints "name value unit".
 //
-//   bench-refresh [--home DIR] [--keep]
+//   bench-refresh [--home DIR] [--keep] [--cpu N]
 //
 // With --home an existing generated folder is reused (generated there first when empty).
 #include "model/SessionKey.h"
@@ -254,24 +254,27 @@ double timedRefresh(SessionMonitor& monitor) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // One core, as the goals are stated.
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (CPU_ISSET(cpu, &allowed)) {
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(cpu, &one);
-                sched_setaffinity(0, sizeof(one), &one);
-                break;
-            }
-        }
-    }
-
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    // One core, as the goals are stated: the one given with --cpu, else the last one allowed.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        int chosen = -1;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed))
+                chosen = cpu;
+        }
+        const qsizetype cpuAt = arguments.indexOf("--cpu");
+        if (cpuAt >= 0 && cpuAt + 1 < arguments.size())
+            chosen = arguments.at(cpuAt + 1).toInt();
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(chosen, &one);
+        if (chosen >= 0 && sched_setaffinity(0, sizeof(one), &one) == 0)
+            std::fprintf(stderr, "running on cpu %d\n", chosen);
+    }
     QTemporaryDir scratch;
     QString home = scratch.path() + "/home";
     const qsizetype homeAt = arguments.indexOf("--home");
