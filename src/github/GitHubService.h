@@ -30,7 +30,7 @@ namespace quorvel {
 // requests, milestones and labels into caches keyed by "owner/name", and performs the writes the
 // views offer, applying GitHub's reply to the caches at once. Main thread only. Passes and writes
 // are not serialised: they may interleave, each applying its own reply when it arrives. Writes
-// throw their failures (GitHubClientError and subclasses, or the keychain's) to the caller and
+// throw their failures (GitHubClientError and its subclasses) to the caller and
 // never touch lastError(), which belongs to polling.
 class GitHubService : public QObject {
     Q_OBJECT

@@ -302,6 +302,24 @@ private slots:
         QVERIFY(!auth.isAuthorizing());
     }
 
+    // A token the Secret Service refuses is dropped: the earlier token stays, the store's error shows.
+    void refusedKeychainSaveKeepsEarlierToken() {
+        GitHubAuthService auth;
+        configure(auth);
+        auth.setCachedOAuthToken(QStringLiteral("gho_earlier"));
+        m_server->overrideReply(
+            "POST", "/login/oauth/access_token",
+            CannedReply::raw(200, R"({"access_token":"gho\u0000cut"})", "application/json"));
+        browserReturns(auth, QStringLiteral("code=abc&state={state}"));
+        QVERIFY(awaitTask(auth.startWebOAuth()).ok());
+        QCOMPARE(auth.cachedOAuthToken(), std::optional<QString>("gho_earlier"));
+        QCOMPARE(auth.authError(), std::optional<QString>(KeychainError::encodingFailed().description()));
+        QCOMPARE(
+            *awaitTask(KeychainStore::load(QString::fromLatin1(GitHubAuthService::kOAuthTokenItem))).value,
+            std::optional<QString>());
+        QVERIFY(!auth.isAuthorizing());
+    }
+
     void cancelEndsWithoutError() {
         GitHubAuthService auth;
         configure(auth);
