@@ -94,9 +94,7 @@ struct EmbeddedTerminalTasks {
 };
 
 EmbeddedTerminalView::EmbeddedTerminalView(QWidget* parent)
-    : QWidget(parent) {
-    setAttribute(Qt::WA_NoSystemBackground, false);
-}
+    : QWidget(parent) {}
 
 EmbeddedTerminalView::~EmbeddedTerminalView() {
     // Cached terminals outlive their host: take them out before the host deletes its children.

@@ -50,7 +50,6 @@ TerminalEmulator::TerminalEmulator(int rows, int columns, int scrollbackLines)
         c.initpen = &TerminalEmulator::initPenCallback;
         c.setpenattr = &TerminalEmulator::penAttributeCallback;
         c.settermprop = &TerminalEmulator::propertyCallback;
-        c.bell = &TerminalEmulator::bellCallback;
         c.resize = &TerminalEmulator::resizeCallback;
         c.setlineinfo = &TerminalEmulator::lineInfoCallback;
         return c;
@@ -478,13 +477,6 @@ int TerminalEmulator::propertyCallback(VTermProp prop, VTermValue* value, void* 
         return 1;
     }
     self->m_changed = true;
-    return 1;
-}
-
-int TerminalEmulator::bellCallback(void* user) {
-    auto* self = static_cast<TerminalEmulator*>(user);
-    if (self->onBell)
-        self->onBell();
     return 1;
 }
 

@@ -76,7 +76,6 @@ public:
     std::function<void()> onChanged;
     std::function<void(const QString& title)> onTitleChanged;
     std::function<void(const std::optional<QString>& directory)> onDirectoryChanged;
-    std::function<void()> onBell;
 
     // Reads one operating-system command (OSC 0/2 title, OSC 7 directory); public for tests.
     void handleOsc(const QByteArray& command);
@@ -96,7 +95,6 @@ private:
     static int initPenCallback(void* user);
     static int penAttributeCallback(VTermAttr attr, VTermValue* value, void* user);
     static int propertyCallback(VTermProp prop, VTermValue* value, void* user);
-    static int bellCallback(void* user);
     static int resizeCallback(int rows, int columns, VTermPos* delta, void* user);
     static int lineInfoCallback(int row, const VTermLineInfo* info, const VTermLineInfo* old, void* user);
     static void outputCallback(const char* data, size_t length, void* user);

@@ -146,15 +146,6 @@ void TerminalScrollback::line(int index, int columns, VTermScreenCell* cells) co
     decode(m_lines[static_cast<size_t>(index)], columns, cells);
 }
 
-size_t TerminalScrollback::storedBytes() const {
-    size_t bytes = m_lines.size() * sizeof(std::string);
-    for (const std::string& line : m_lines) {
-        if (line.capacity() > 15)
-            bytes += line.capacity() + 1;
-    }
-    return bytes;
-}
-
 void TerminalScrollback::encode(int columns, const VTermScreenCell* cells, std::string& out) {
     int used = columns;
     while (used > 0 && isBlank(cells[used - 1]))

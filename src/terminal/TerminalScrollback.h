@@ -32,9 +32,6 @@ public:
     // Line `index` (0 = oldest kept) as `columns` cells.
     void line(int index, int columns, VTermScreenCell* cells) const;
 
-    // Bytes held for the lines (what the history costs beyond the fixed parts).
-    size_t storedBytes() const;
-
     static void blankCell(VTermScreenCell& cell);
 
 private:

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QOpenGLWidget>
 #include <QProcess>
 #include <QScrollBar>
@@ -123,6 +124,23 @@ private slots:
     }
 
     // A long output goes through in full, the history keeps the configured number of lines.
+    // A hidden terminal (behind the restoring cover) learns a new frame at once.
+    void hiddenViewLearnsItsNewSize() {
+        QWidget host;
+        host.resize(800, 500);
+        host.show();
+        auto* view = new TerminalView(&host);
+        view->setFrame(QRect(0, 0, 300, 150));
+        view->show();
+        const int columns = view->columns();
+        view->hide();
+        QSignalSpy sizes(view, &TerminalView::sizeChanged);
+        view->setFrame(QRect(0, 0, 700, 400));
+        QCOMPARE(sizes.size(), 1);
+        QVERIFY(view->columns() > columns);
+        QCOMPARE(sizes.first().at(0).toInt(), view->columns());
+    }
+
     void largeOutputFillsTheScrollback() {
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("big.txt")));
@@ -270,6 +288,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const QByteArray expected = "\x1b[I"                    // focus in
+                                    "\xc3\xa9"                  // text from an input method
                                     "\x1b[200~a\rb\x1b[201~"    // paste, newline as CR, marker removed
                                     "\x1b[<0;3;2M\x1b[<0;3;2m"; // click at column 3, row 2
         QSignalSpy ended(&view, &TerminalView::processTerminated);
@@ -286,6 +305,11 @@ private slots:
 
         QFocusEvent focusIn(QEvent::FocusIn, Qt::OtherFocusReason);
         QApplication::sendEvent(&view, &focusIn);
+        QInputMethodEvent composing(QStringLiteral("e"), {});
+        QApplication::sendEvent(&view, &composing);
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("é"));
+        QApplication::sendEvent(&view, &committed);
         view.pasteText(QStringLiteral("a\nb\x1b[201~"));
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(view, 2, 1));
         QVERIFY(ended.wait(5000));
