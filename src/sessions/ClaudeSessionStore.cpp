@@ -171,7 +171,7 @@ std::optional<HistoryEntry> HistoryEntry::fromFullJson(QByteArrayView line) {
 
 std::optional<QString> claudeTranscriptFile(const QString& sessionId, const QString& projectPath,
                                             const QString& home) {
-    if (!isSafePathComponent(sessionId))
+    if (!isSafePathComponent(sessionId) || !isSafePathComponent(projectDirectoryName(projectPath)))
         return std::nullopt;
     return home + QLatin1String("/.claude/projects/") + projectDirectoryName(projectPath) + QLatin1Char('/') +
            sessionId + QLatin1String(".jsonl");
@@ -239,6 +239,14 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
             built.session = std::move(session);
         }
         AgentSession& session = *built.session;
+        // A project path whose transcript folder name could leave the projects folder ("", "..")
+        // names no files: the session stands on its history line alone.
+        if (!isSafePathComponent(projectDirectoryName(entry.project))) {
+            session.state =
+                ageState(refreshDate, session.lastActive, idleThresholdMinutes, stalenessThresholdMinutes);
+            sessions.append(session);
+            continue;
+        }
         // A transcript nothing has touched since it was last looked at keeps its stamp.
         const QByteArray folder = built.transcriptFile.left(built.transcriptFile.lastIndexOf('/'));
         if (journal)

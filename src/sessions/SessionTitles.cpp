@@ -64,7 +64,7 @@ std::optional<QString> messageContentText(const QJsonValue& content) {
 
 std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QString& projectPath,
                                               const QString& home) {
-    if (!isSafePathComponent(sessionId))
+    if (!isSafePathComponent(sessionId) || !isSafePathComponent(projectDirectoryName(projectPath)))
         return std::nullopt;
     RawFile file(sessionFolder(home, projectPath) + QLatin1Char('/') + sessionId +
                  QLatin1String("/session-memory/summary.md"));
@@ -93,7 +93,7 @@ std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QS
 
 std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QString& projectPath,
                                             const QString& home) {
-    if (!isSafePathComponent(sessionId))
+    if (!isSafePathComponent(sessionId) || !isSafePathComponent(projectDirectoryName(projectPath)))
         return std::nullopt;
     RawFile file(sessionFolder(home, projectPath) + QLatin1Char('/') + sessionId + QLatin1String(".jsonl"));
     if (!file.isOpen())

@@ -157,9 +157,16 @@ void SessionStoresTest::unsafeSessionIdentifiersAreSkipped() {
     agent.addPrompt("../../escape", "/p", "walks out", kNow);
     agent.addPrompt("..", "/p", "parent", kNow);
     agent.addPrompt("fine", "/p", "stays", kNow);
+    // A project path that would name a folder outside the projects folder reads no files.
+    agent.addPrompt("odd-project", "..", "listed on its own", kNow.addSecs(-600));
+    AgentHomeBuilder::writeFile(agent.path(".claude/odd-project.jsonl"),
+                                AgentHomeBuilder::userLine("outside") + '\n');
+    AgentHomeBuilder::setModified(agent.path(".claude/odd-project.jsonl"), kNow);
     const auto sessions = readClaude(home.path()).sessions;
-    QCOMPARE(sessions.size(), 1);
+    QCOMPARE(sessions.size(), 2);
     QCOMPARE(sessions.first().id, QString("fine"));
+    QCOMPARE(sessions.last().lastActive, kNow.addSecs(-600));
+    QCOMPARE(sessions.last().firstUserMessage, std::nullopt);
 }
 
 void SessionStoresTest::ageStates_data() {
