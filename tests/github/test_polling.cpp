@@ -25,10 +25,18 @@ QStringList labelNames(const QList<GitHubIssue::Label>& labels) {
     return result;
 }
 
-QCoro::Task<void> runPass(GitHubService* service, QList<MonitoredRepo> repos, bool* done)
-{
+QCoro::Task<void> runPass(GitHubService* service, QList<MonitoredRepo> repos, bool* done) {
     co_await service->fetchAll(repos);
     *done = true;
+}
+
+QCoro::Task<void> collect(QCoro::Task<GitHubIssue> task, TaskOutcome<GitHubIssue>* out) {
+    try {
+        out->value = co_await task;
+    } catch (...) {
+        out->error = std::current_exception();
+    }
+    out->finished = true;
 }
 
 } // namespace
@@ -248,16 +256,38 @@ private slots:
         QCOMPARE(f.service.issues().value("octo/app").size(), 2);
     }
 
+    // A service that goes away mid-request ends its pass and its writes without touching itself.
+    void serviceGoneMidRequest() {
+        GitHubClientFixture f;
+        f.server.addIssue("octo/app", "One");
+        auto* service = new GitHubService(&f.auth);
+        service->setEndpoints({f.server.url(), f.server.url()});
+        f.server.holdReplies("GET", "/repos/octo/app/issues");
+        f.server.holdReplies("PATCH", "/repos/octo/app/issues/1");
+        bool passDone = false;
+        runPass(service, {GitHubClientFixture::repo("octo", "app")}, &passDone);
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        TaskOutcome<GitHubIssue> write;
+        collect(service->closeIssue("octo", "app", 1), &write);
+        QTRY_COMPARE(f.server.heldCount(), 2);
+        delete service;
+        f.server.releaseHeld();
+        QTRY_VERIFY(passDone);
+        QTRY_VERIFY(write.finished);
+        QVERIFY(write.errorAs<NetworkError>());
+    }
+
     void startPollingRunsAtOnceAndOnATimer() {
         GitHubClientFixture f;
         f.server.addRepository("octo/lib");
         f.service.startPolling({GitHubClientFixture::repo("octo", "app")}, 1);
         QCOMPARE(f.server.requests().size(), 0); // the first pass starts after the call returns
-        QTimer* firstTimer = f.service.pollTimer();
-        QVERIFY(firstTimer);
+        QPointer<QTimer> firstTimer = f.service.pollTimer();
+        QVERIFY(firstTimer && firstTimer->isActive());
         f.service.startPolling({GitHubClientFixture::repo("octo", "lib")}, 1);
         QVERIFY(f.service.pollTimer() != firstTimer);
-        QCOMPARE(f.service.findChildren<QTimer*>().size() - int(firstTimer != nullptr), 1);
+        QVERIFY(!firstTimer->isActive());
+        QTRY_VERIFY(firstTimer.isNull());
         QCOMPARE(f.service.pollingRepos().first().name, QStringLiteral("lib"));
         // One pass for each call, then the timer ticks over the repositories held now.
         QTRY_COMPARE(f.server.requestsTo("GET", "/repos/octo/app/labels").size(), 1);

@@ -346,6 +346,18 @@ private slots:
         QCOMPARE(auth.cachedOAuthToken(), std::optional<QString>());
     }
 
+    // The service going away while the browser is open ends the sign-in quietly.
+    void serviceGoneDuringBrowserStep() {
+        auto* auth = new GitHubAuthService;
+        configure(*auth);
+        auth->startWebOAuth();
+        QVERIFY(auth->hasOpenBrowserStep());
+        delete auth;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the ended attempt goes
+        QCOMPARE(m_browser->opened.size(), 1);
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
     // A second start replaces the open browser step; the first ends without touching the state.
     void newerSignInReplacesOpenOne() {
         GitHubAuthService auth;
