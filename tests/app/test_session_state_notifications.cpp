@@ -1,0 +1,142 @@
+// What the coordinator posts when a session changes state: by state and by how the session's
+// transcript ended, shown by a notification server on the test session bus.
+#include "app/MenuBarViewModel.h"
+#include "support/AgentHomeBuilder.h"
+#include "support/FakeNotificationServer.h"
+#include "system/HomeDirectory.h"
+#include "system/Preferences.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+QByteArray line(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray user(const QString& text) {
+    return line({{"type", "user"}, {"message", QJsonObject{{"role", "user"}, {"content", text}}}});
+}
+
+QByteArray assistantText(const QString& text) {
+    return line(
+        {{"type", "assistant"},
+         {"message", QJsonObject{{"role", "assistant"},
+                                 {"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}}}});
+}
+
+QByteArray toolUse(const QString& name, const QJsonObject& input) {
+    return line({{"type", "assistant"},
+                 {"message", QJsonObject{{"role", "assistant"},
+                                         {"content", QJsonArray{QJsonObject{{"type", "tool_use"},
+                                                                            {"id", "toolu_1"},
+                                                                            {"name", name},
+                                                                            {"input", input}}}}}}});
+}
+
+} // namespace
+
+class SessionStateNotificationsTest : public QObject {
+    Q_OBJECT
+
+    const QString kProject = QStringLiteral("/work/shop");
+
+private slots:
+    void postsByStateAndOutcome_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QList<QByteArray>>("transcript"); // empty: no file
+        QTest::addColumn<QString>("soundSetting");         // for the plan kind; empty: not set
+        QTest::addColumn<QString>("title");                // empty: nothing posted
+        QTest::addColumn<QString>("body");
+
+        const QString fallback = QStringLiteral("Session abcdef12…");
+        QTest::newRow("running") << int(SessionState::running) << QList<QByteArray>{} << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("idle") << int(SessionState::idle) << QList<QByteArray>{} << ""
+                              << ""
+                              << "";
+        QTest::newRow("waiting") << int(SessionState::waitingForInput) << QList<QByteArray>{} << ""
+                                 << "Waiting for Input" << fallback;
+        QTest::newRow("stale") << int(SessionState::stale) << QList<QByteArray>{} << ""
+                               << "Session Gone Stale" << fallback;
+        QTest::newRow("completed without transcript")
+            << int(SessionState::completed) << QList<QByteArray>{} << ""
+            << "Session Finished" << fallback;
+        QTest::newRow("task completed") << int(SessionState::completed)
+                                        << QList<QByteArray>{user("Fix it"), assistantText("All done.")} << ""
+                                        << "Session Finished"
+                                        << "All done.";
+        QTest::newRow("plan ready") << int(SessionState::completed)
+                                    << QList<QByteArray>{user("Plan it"),
+                                                         toolUse("ExitPlanMode",
+                                                                 {{"plan", "Rewrite the login form"}})}
+                                    << ""
+                                    << "Plan Ready"
+                                    << "Rewrite the login form";
+        QTest::newRow("plan ready, sound none")
+            << int(SessionState::completed)
+            << QList<QByteArray>{user("Plan it"),
+                                 toolUse("ExitPlanMode", {{"plan", "Rewrite the login form"}})}
+            << "none"
+            << ""
+            << "";
+        QTest::newRow("question")
+            << int(SessionState::completed)
+            << QList<QByteArray>{user("Go"),
+                                 toolUse("AskUserQuestion", {{"question", "Which database should I use?"}})}
+            << ""
+            << "Waiting for Input"
+            << "Which database should I use?";
+        QTest::newRow("session limit")
+            << int(SessionState::completed)
+            << QList<QByteArray>{user("Go"), assistantText("Claude AI usage limit: session limit reached")}
+            << ""
+            << "Session Finished"
+            << "Session limit reached. Please start a new conversation.";
+    }
+
+    void postsByStateAndOutcome() {
+        QFETCH(int, state);
+        QFETCH(QList<QByteArray>, transcript);
+        QFETCH(QString, soundSetting);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+
+        static int row = 0;
+        const QString sessionId =
+            QStringLiteral("abcdef12-0000-0000-0000-%1").arg(++row, 12, 10, QLatin1Char('0'));
+        if (!transcript.isEmpty())
+            AgentHomeBuilder(homeDirectory()).writeTranscript(sessionId, kProject, transcript);
+        Preferences preferences;
+        if (soundSetting.isEmpty())
+            preferences.remove(QStringLiteral("soundForPlanReady"));
+        else
+            preferences.setValue(QStringLiteral("soundForPlanReady"), soundSetting);
+
+        FakeNotificationServer server;
+        MenuBarViewModel coordinator;
+        QSignalSpy notified(&server, &FakeNotificationServer::notified);
+        coordinator.handleSessionStateChange(sessionId, Provider::claude, SessionState(state), kProject);
+        if (title.isEmpty()) {
+            QVERIFY(!notified.wait(300));
+            return;
+        }
+        QVERIFY(notified.wait(5000));
+        const auto shown = server.notifications().last();
+        QCOMPARE(shown.summary, title);
+        QVERIFY2(shown.body.contains(body), qPrintable(shown.body));
+        QVERIFY2(shown.body.contains(QStringLiteral("shop")),
+                 qPrintable(shown.body)); // the project as subtitle
+    }
+};
+
+QTEST_MAIN(SessionStateNotificationsTest)
+#include "test_session_state_notifications.moc"
