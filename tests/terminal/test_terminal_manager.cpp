@@ -308,6 +308,23 @@ private slots:
         QCOMPARE(fake.manager.gpuEnabledKeys(), QSet<QString>({"k"}));
     }
 
+    // At quit every cached terminal is terminated, before the application finishes.
+    void quitTerminatesEveryTerminal() {
+        FakeManager fake;
+        FakeTerminalView* a = fake.open("a");
+        FakeTerminalView* b = fake.open("b");
+        QWidget host; // shown terminals stay (ended) in their host
+        a->setParent(&host);
+        b->setParent(&host);
+        fake.manager.enableGpuRenderer("a");
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        QCOMPARE(a->terminateCount, 1);
+        QCOMPARE(b->terminateCount, 1);
+        QVERIFY(fake.manager.terminals().isEmpty());
+        QVERIFY(fake.manager.gpuEnabledKeys().isEmpty());
+    }
+
     // The real thing: a login shell changes into a folder with a quote in its name and runs
     // the agent; its exit status comes back; quitting leaves no process behind.
     void realTerminalsEndToEnd() {
@@ -321,8 +338,8 @@ private slots:
         EmbeddedTerminalManager manager(&preferences);
         auto* view =
             static_cast<TerminalView*>(manager.terminalView(resumeSpec(project, "s-1"), "claude:s-1").view);
-        QTRY_COMPARE_WITH_TIMEOUT(view->emulator().screenText(0), QStringLiteral("in:it's dir args:--resume s-1"),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->emulator().screenText(0),
+                                  QStringLiteral("in:it's dir args:--resume s-1"), 10000);
 
         auto* failing =
             static_cast<TerminalView*>(manager.terminalView(resumeSpec(project, "fail"), "claude:fail").view);
