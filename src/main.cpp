@@ -1,11 +1,10 @@
 #include "app/ApplicationIdentity.h"
 #include "app/QuitOnSignal.h"
+#include "app/QuorvelApp.h"
 #include "app/SingleInstance.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QMenu>
-#include <QSystemTrayIcon>
 
 #include <cstdio>
 
@@ -32,12 +31,14 @@ int main(int argc, char* argv[]) {
     QuitOnSignal quitOnSignal;
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg")));
 
-    QSystemTrayIcon tray(app.windowIcon());
-    tray.setToolTip(QStringLiteral("Quorvel"));
-    QMenu menu;
-    menu.addAction(QStringLiteral("Quit Quorvel"), &app, &QApplication::quit);
-    tray.setContextMenu(&menu);
-    tray.show();
+    // The coordinator, the store of linked repositories, the windows and the tray icon.
+    QString error;
+    const auto quorvel = QuorvelApp::create(&error);
+    if (!quorvel) {
+        std::fprintf(stderr, "quorvel: %s\n", qPrintable(error));
+        return 1;
+    }
+    quorvel->connectSingleInstance(&singleInstance);
 
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include "app/DebugLine.h"
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelApp.h"
+#include "app/SingleInstance.h"
 #include "github/GitHubAuthService.h"
 #include "github/GitHubService.h"
 #include "sessions/SessionMonitor.h"
@@ -139,6 +140,23 @@ private slots:
         QVERIFY(scenes->boardWindow());
         QVERIFY(!scenes->boardWindow()->boardViewModel()->pendingSession());
         QVERIFY(scenes->boardWindow()->boardViewModel()->workLink(QStringLiteral("octo/app"), 5));
+    }
+
+    void aLaterLaunchOpensTheBoard() {
+        auto app = makeApp(QStringLiteral("later.sqlite"));
+        SingleInstance instance(m_dir.filePath(QStringLiteral("later.socket")));
+        app->connectSingleInstance(&instance);
+        app->scenes()->boardWindow()->close();
+        QTRY_VERIFY(!app->scenes()->boardWindow());
+        emit instance.activated({});
+        QVERIFY(app->scenes()->boardWindow());
+        app->scenes()->boardWindow()->close();
+        QTRY_VERIFY(!app->scenes()->boardWindow());
+        const QUrl callback(QStringLiteral("quorvel://oauth-callback?code=abc&state=unknown"));
+        emit instance.activated({callback.toString()});
+        QVERIFY(!app->scenes()->boardWindow()); // the URL itself decides
+        emit instance.urlReceived(callback);
+        QVERIFY(app->scenes()->boardWindow());
     }
 
     void theLinkPassLinksTheMonitoredProject() {
