@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -19,11 +20,11 @@ constexpr qint64 kMaxMessageBytes = 64 * 1024;
 } // namespace
 
 QString SingleInstance::defaultServerName() {
+    // The user's private runtime folder ($XDG_RUNTIME_DIR, else one Qt makes with mode 0700 and
+    // checks is ours), never a shared folder where another user could answer in our place.
     const QString name = QStringLiteral("com.tavrik.Quorvel-%1").arg(::getuid());
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return QDir(runtime).filePath(name);
-    return name;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return QDir(runtime).filePath(name);
 }
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)

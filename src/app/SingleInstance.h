@@ -15,7 +15,7 @@ namespace quorvel {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // A socket name of this user's own: "com.tavrik.Quorvel-<uid>" in $XDG_RUNTIME_DIR when set.
+    // A socket of this user's own: "com.tavrik.Quorvel-<uid>" in the user's private runtime folder.
     static QString defaultServerName();
 
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
