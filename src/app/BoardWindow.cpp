@@ -1,7 +1,9 @@
 #include "app/BoardWindow.h"
 
 #include "app/MenuBarViewModel.h"
+#include "sessions/SessionMonitor.h"
 #include "system/Preferences.h"
+#include "terminal/EmbeddedTerminalManager.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -22,6 +24,21 @@ BoardWindow::BoardWindow(MenuBarViewModel* coordinator, std::function<void(const
     setCentralWidget(new QWidget(this));
     buildMenus(openWindow);
     updateCommandStates();
+
+    // A promoted launch keeps its running terminal: the cached terminal moves to the session key.
+    QPointer<EmbeddedTerminalManager> terminals(coordinator->embeddedTerminalManager());
+    m_boardViewModel->setOnSessionIDPromoted([terminals](const QString& oldKey, const QString& newKey) {
+        if (terminals)
+            terminals->rekeyTerminal(oldKey, newKey);
+    });
+    // After each refresh the pending launch is matched against every monitored session.
+    SessionMonitor* monitor = coordinator->sessionMonitor();
+    connect(monitor, &SessionMonitor::refreshApplied, this, [this, monitor] {
+        QList<AgentSession> sessions;
+        for (const Project& project : monitor->projects())
+            sessions.append(project.sessions);
+        m_boardViewModel->resolvePendingSession(sessions);
+    });
 }
 
 void BoardWindow::setBoardMode(BoardMode mode) {

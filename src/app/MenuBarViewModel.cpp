@@ -10,6 +10,7 @@
 #include "sessions/SoundPlayer.h"
 #include "system/MonitoredRepoStore.h"
 #include "system/Preferences.h"
+#include "terminal/EmbeddedTerminalManager.h"
 
 #include <QTimer>
 
@@ -33,6 +34,7 @@ MenuBarViewModel::MenuBarViewModel(QObject* parent)
     m_sessionMonitor = new SessionMonitor(this);
     m_hooksManager = new HooksManager(this); // writes the hook helper and reads the hook status
     m_soundPlayer = new SoundPlayer(this);
+    m_embeddedTerminalManager = new EmbeddedTerminalManager(m_preferences, {}, this);
     m_gitHubAuthService = new GitHubAuthService(this);
     m_gitHubService = new GitHubService(m_gitHubAuthService, this);
     m_notificationCenter = new NotificationCenter(this);

@@ -31,6 +31,7 @@ class QTimer;
 
 namespace quorvel {
 
+class EmbeddedTerminalManager;
 class GitHubAuthService;
 class GitHubService;
 class HooksManager;
@@ -68,6 +69,7 @@ public:
     GitHubService* gitHubService() const { return m_gitHubService; }
     HooksManager* hooksManager() const { return m_hooksManager; }
     SoundPlayer* soundPlayer() const { return m_soundPlayer; }
+    EmbeddedTerminalManager* embeddedTerminalManager() const { return m_embeddedTerminalManager; }
     NotificationCenter* notificationCenter() const { return m_notificationCenter; }
     NotificationService* notificationService() const { return m_notificationService; }
     IssueWorkLinkStore* issueWorkLinkStore() const { return m_issueWorkLinkStore; }
@@ -251,6 +253,7 @@ private:
     SessionMonitor* m_sessionMonitor = nullptr;
     HooksManager* m_hooksManager = nullptr;
     SoundPlayer* m_soundPlayer = nullptr;
+    EmbeddedTerminalManager* m_embeddedTerminalManager = nullptr;
     GitHubAuthService* m_gitHubAuthService = nullptr;
     GitHubService* m_gitHubService = nullptr;
     NotificationCenter* m_notificationCenter = nullptr;

@@ -6,6 +6,7 @@
 #include "sessions/NotificationService.h"
 #include "sessions/SoundPlayer.h"
 #include "support/FakeNotificationServer.h"
+#include "support/PrivateSessionBus.h"
 #include "support/RecordingSoundOutput.h"
 #include "support/TempHome.h"
 #include "system/Preferences.h"
@@ -200,5 +201,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(NotificationResponsesTest)
+int main(int argc, char** argv) {
+    // The notification server's name is owned on a bus of this program's own.
+    quorvel::test::PrivateSessionBus bus;
+    if (!bus.isRunning()) {
+        qCritical("could not start a private session bus");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    NotificationResponsesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_notification_responses.moc"

@@ -3,6 +3,7 @@
 #include "app/MenuBarViewModel.h"
 #include "support/AgentHomeBuilder.h"
 #include "support/FakeNotificationServer.h"
+#include "support/PrivateSessionBus.h"
 #include "system/HomeDirectory.h"
 #include "system/Preferences.h"
 
@@ -138,5 +139,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(SessionStateNotificationsTest)
+int main(int argc, char** argv) {
+    // The notification server's name is owned on a bus of this program's own.
+    quorvel::test::PrivateSessionBus bus;
+    if (!bus.isRunning()) {
+        qCritical("could not start a private session bus");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    SessionStateNotificationsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_session_state_notifications.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+
+namespace quorvel::test {
+
+// A D-Bus session bus of this test program's own, made the session bus of the process
+// (DBUS_SESSION_BUS_ADDRESS) for as long as the object lives. Test programs that own a
+// well-known name on the session bus (a notification server) use one, so that programs run in
+// parallel on the suite's shared bus never meet. Create it before anything connects to the bus.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+    bool isRunning() const { return !m_address.isEmpty(); }
+    QByteArray address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QByteArray m_address;
+    QByteArray m_previousAddress;
+};
+
+} // namespace quorvel::test
