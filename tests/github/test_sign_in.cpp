@@ -92,6 +92,7 @@ private slots:
         clearItems();
     }
     void cleanup() {
+        clearItems(); // the keyring is shared by the whole test run: leave no token behind
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         delete m_browser;
