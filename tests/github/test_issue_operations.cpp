@@ -42,7 +42,8 @@ private slots:
             << std::optional<QString>() << std::optional<QStringList>(QStringList())
             << std::optional<qint64>() << QJsonObject{{"title", "T"}, {"labels", QJsonArray()}};
         QTest::newRow("everything") << std::optional<QString>("Details")
-                                    << std::optional<QStringList>(QStringList{"bug"}) << std::optional<qint64>(1)
+                                    << std::optional<QStringList>(QStringList{"bug"})
+                                    << std::optional<qint64>(1)
                                     << QJsonObject{{"title", "T"},
                                                    {"body", "Details"},
                                                    {"labels", QJsonArray{"bug"}},
