@@ -13,6 +13,7 @@
 #include "support/AgentHomeBuilder.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubTestServer.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TempGitRepo.h"
 #include "system/HomeDirectory.h"
 #include "system/KeychainStore.h"
@@ -222,5 +223,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(ApplicationStartupTest)
+int main(int argc, char** argv) {
+    // The stored token lives in a keyring of this program's own, out of other tests' way.
+    quorvel::test::PrivateSessionBus bus(true);
+    if (!bus.isRunning()) {
+        qCritical("could not start a private session bus");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    ApplicationStartupTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_application_startup.moc"

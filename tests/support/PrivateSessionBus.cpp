@@ -2,7 +2,7 @@
 
 namespace quorvel::test {
 
-PrivateSessionBus::PrivateSessionBus()
+PrivateSessionBus::PrivateSessionBus(bool withSecretService)
     : m_previousAddress(qgetenv("DBUS_SESSION_BUS_ADDRESS")) {
     m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                    QStringLiteral("--print-address=1")});
@@ -11,8 +11,24 @@ PrivateSessionBus::PrivateSessionBus()
     while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
     }
     m_address = m_daemon.readLine().trimmed();
-    if (!m_address.isEmpty())
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address);
+    if (m_address.isEmpty())
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address);
+    if (!withSecretService)
+        return;
+    QProcess keyring;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_keyringHome.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_keyringHome.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_keyringHome.path());
+    keyring.setProcessEnvironment(environment);
+    keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                  {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    if (keyring.waitForStarted(5000)) {
+        keyring.write("test\n");
+        keyring.closeWriteChannel();
+        keyring.waitForFinished(10000); // it forks its daemon and returns
+    }
 }
 
 PrivateSessionBus::~PrivateSessionBus() {
@@ -20,6 +36,7 @@ PrivateSessionBus::~PrivateSessionBus() {
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     else
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_previousAddress);
+    // The keyring daemon leaves when its bus goes away.
     m_daemon.terminate();
     m_daemon.waitForFinished(3000);
 }

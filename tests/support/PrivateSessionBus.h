@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace quorvel::test {
 
@@ -11,7 +12,9 @@ namespace quorvel::test {
 // parallel on the suite's shared bus never meet. Create it before anything connects to the bus.
 class PrivateSessionBus {
 public:
-    PrivateSessionBus();
+    // With `withSecretService`, an unlocked gnome-keyring answers as the Secret Service on it,
+    // keeping its files in a folder of its own.
+    explicit PrivateSessionBus(bool withSecretService = false);
     ~PrivateSessionBus();
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
@@ -20,6 +23,7 @@ public:
     QByteArray address() const { return m_address; }
 
 private:
+    QTemporaryDir m_keyringHome;
     QProcess m_daemon;
     QByteArray m_address;
     QByteArray m_previousAddress;
