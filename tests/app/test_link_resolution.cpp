@@ -1,0 +1,182 @@
+// Matching monitored folders to linked repositories, linking a folder, the manual issue sync, and
+// the coordinator's session lookups, over real git working copies and the local GitHub server.
+#include "app/MenuBarViewModel.h"
+#include "github/GitHubAuthService.h"
+#include "github/GitHubService.h"
+#include "model/SessionKey.h"
+#include "support/AwaitTask.h"
+#include "support/GitHubTestServer.h"
+#include "support/PrivateSessionBus.h"
+#include "support/TempGitRepo.h"
+#include "system/MonitoredRepoStore.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+class LinkResolutionTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    GitHubTestServer m_server;
+    std::unique_ptr<TempGitRepo> m_repo;
+    std::unique_ptr<MonitoredRepoStore> m_store;
+    std::unique_ptr<MenuBarViewModel> m_model;
+
+    static MonitoredRepo repo(const QString& localPath, const QString& normalized,
+                              const QString& remoteURL = {}) {
+        MonitoredRepo r;
+        r.owner = QStringLiteral("octo");
+        r.name = QStringLiteral("app");
+        r.localPath = localPath;
+        r.normalizedRemote = normalized;
+        r.remoteURL = remoteURL;
+        return r;
+    }
+
+    QString cloneWithOrigin(const QString& name, const QString& origin) {
+        const QString path = m_repo->cloneElsewhere(name);
+        m_repo->git({"remote", "set-url", "origin", origin}, path);
+        return path;
+    }
+
+private slots:
+    void init() {
+        static int n = 0;
+        m_repo = std::make_unique<TempGitRepo>();
+        m_store = std::make_unique<MonitoredRepoStore>(m_dir.filePath(QStringLiteral("s%1.sqlite").arg(++n)));
+        QVERIFY(!m_store->open());
+        m_model = std::make_unique<MenuBarViewModel>();
+        const GitHubEndpoints endpoints{m_server.url(), m_server.url()};
+        m_model->gitHubAuthService()->setEndpoints(endpoints);
+        m_model->gitHubService()->setEndpoints(endpoints);
+        QSignalSpy started(m_model.get(), &MenuBarViewModel::servicesStarted);
+        m_model->startServices(m_store.get());
+        QVERIFY(started.wait(10000));
+        QTRY_VERIFY(!m_model->isResolvingLinks());
+    }
+
+    void cleanup() {
+        m_model.reset();
+        m_store.reset();
+        m_repo.reset();
+    }
+
+    void foldersMatchByPathOrByOrigin_data() {
+        QTest::addColumn<QString>("origin"); // of the monitored folder; empty: the linked folder itself
+        QTest::addColumn<QString>("storedNormalized");
+        QTest::addColumn<QString>("storedRemoteURL");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("same folder, trailing slash") << ""
+                                                     << ""
+                                                     << "" << true;
+        QTest::newRow("second clone, ssh form, other case") << "git@github.com:Octo/App.git"
+                                                            << "github.com/octo/app"
+                                                            << "" << true;
+        QTest::newRow("second clone, web form") << "https://github.com/octo/app"
+                                                << "github.com/octo/app"
+                                                << "" << true;
+        QTest::newRow("stored remote only as a URL") << "git@github.com:octo/app.git"
+                                                     << ""
+                                                     << "https://github.com/OCTO/app.git" << true;
+        QTest::newRow("another repository") << "https://github.com/octo/other.git"
+                                            << "github.com/octo/app"
+                                            << "" << false;
+        QTest::newRow("not on GitHub") << "https://gitlab.com/octo/app.git"
+                                       << "github.com/octo/app"
+                                       << "" << false;
+    }
+
+    void foldersMatchByPathOrByOrigin() {
+        QFETCH(QString, origin);
+        QFETCH(QString, storedNormalized);
+        QFETCH(QString, storedRemoteURL);
+        QFETCH(bool, matches);
+        QString folder = m_repo->path() + QLatin1Char('/');
+        QString storedPath = m_repo->path();
+        if (!origin.isEmpty()) {
+            folder = cloneWithOrigin(QStringLiteral("second"), origin);
+            storedPath = m_dir.filePath(QStringLiteral("elsewhere"));
+        }
+        const auto found =
+            awaitTask(m_model->matchRepo(folder, {repo(storedPath, storedNormalized, storedRemoteURL)}));
+        QVERIFY(found.ok());
+        QCOMPARE(found.value->has_value(), matches);
+    }
+
+    void linkingAFolder() {
+        // No origin at all.
+        m_repo->git({"remote", "remove", "origin"});
+        auto outcome = awaitTask(m_model->linkRepo(m_repo->path()));
+        QCOMPARE(*outcome.value, QStringLiteral("No git remote named origin found."));
+        // An origin that is not on GitHub.
+        m_repo->git({"remote", "add", "origin", "https://gitlab.com/octo/app.git"});
+        outcome = awaitTask(m_model->linkRepo(m_repo->path()));
+        QCOMPARE(*outcome.value, QStringLiteral("Origin is not a GitHub repository URL."));
+        QVERIFY(m_store->repos().isEmpty());
+        // A GitHub origin: linked once.
+        m_repo->git({"remote", "set-url", "origin", "https://github.com/octo/app.git"});
+        outcome = awaitTask(m_model->linkRepo(m_repo->path()));
+        QVERIFY(!*outcome.value);
+        QTRY_VERIFY(!m_model->isResolvingLinks());
+        outcome = awaitTask(m_model->linkRepo(m_repo->path()));
+        QVERIFY(!*outcome.value);
+        QCOMPARE(m_store->repos().size(), 1);
+        QCOMPARE(m_store->repos().first().linkMethodRaw, QStringLiteral("detectedFromLocal"));
+        QCOMPARE(m_store->repos().first().lastValidationError, QString());
+    }
+
+    void issueSyncReportsItsOutcome() {
+        QSignalSpy status(m_model.get(), &MenuBarViewModel::issueSyncStatusChanged);
+        QVERIFY(awaitTask(m_model->syncIssues()).ok());
+        QCOMPARE(m_model->issueSyncStatus(), MenuBarViewModel::IssueSyncStatus::noReposLinked);
+        QVERIFY(!m_store->insert(repo(m_repo->path(), QStringLiteral("github.com/octo/app"))));
+        m_model->gitHubAuthService()->setCachedPAT(std::nullopt);
+        m_model->gitHubAuthService()->setCachedOAuthToken(std::nullopt);
+        QVERIFY(awaitTask(m_model->syncIssues()).ok());
+        QCOMPARE(m_model->issueSyncStatus(), MenuBarViewModel::IssueSyncStatus::notAuthenticated);
+        // A token GitHub refuses still ends in synced: the failure is the client's to show.
+        m_server.acceptToken(QStringLiteral("ghp_accepted"));
+        m_model->gitHubAuthService()->setCachedPAT(QStringLiteral("ghp_refused"));
+        m_server.clearRequests();
+        QVERIFY(awaitTask(m_model->syncIssues()).ok());
+        QCOMPARE(m_model->issueSyncStatus(), MenuBarViewModel::IssueSyncStatus::synced);
+        QVERIFY(!m_server.requests().isEmpty());
+        QCOMPARE(status.count(), 6); // syncing and a result, three times
+    }
+
+    void updateBranchRecordsTheNewBranch() {
+        QTRY_VERIFY(!m_model->isResolvingLinks());
+        const int version = m_model->linkResolutionVersion();
+        m_model->updateBranch(QStringLiteral("feat/3-three"), m_repo->path(),
+                              QStringLiteral("/not/monitored"));
+        QCOMPARE(m_model->projectLinks().value(QStringLiteral("/not/monitored")).branch,
+                 QStringLiteral("feat/3-three"));
+        QVERIFY(m_model->linkResolutionVersion() > version);
+        QTRY_VERIFY(!m_model->isResolvingLinks());
+        // The same branch again: no new link, but still a pass.
+        QSignalSpy finished(m_model.get(), &MenuBarViewModel::linkPassFinished);
+        QSignalSpy links(m_model.get(), &MenuBarViewModel::projectLinksChanged);
+        m_model->updateBranch(QStringLiteral("feat/3-three"), m_repo->path(),
+                              QStringLiteral("/not/monitored"));
+        QCOMPARE(links.count(), 0);
+        QTRY_COMPARE(finished.count(), 1);
+    }
+};
+
+int main(int argc, char** argv) {
+    // Nothing here may find a token other tests stored: a bus and keyring of this program's own.
+    quorvel::test::PrivateSessionBus bus(true);
+    if (!bus.isRunning()) {
+        qCritical("could not start a private session bus");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    LinkResolutionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_link_resolution.moc"
