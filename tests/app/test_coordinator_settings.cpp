@@ -1,4 +1,5 @@
 #include "app/MenuBarViewModel.h"
+#include "app/UpdaterViewModel.h"
 #include "system/Preferences.h"
 
 #include <QSignalSpy>
@@ -110,6 +111,18 @@ private slots:
         model.setSelectedMenuBarWorkspaceID(QStringLiteral("wt"));
         model.setSelectedProject(std::nullopt);
         QCOMPARE(model.selectedMenuBarWorkspaceID(), QStringLiteral("main"));
+    }
+
+    void updateCheckingIsUnavailableWithoutAFeed() {
+        UpdaterViewModel updater(&m_preferences);
+        QVERIFY(!updater.canCheckForUpdates());
+        QCOMPARE(updater.unavailableReason(),
+                 QStringLiteral("Checking for updates is not available in this build of Quorvel."));
+        updater.setAutomaticChecksEnabled(true);
+        QVERIFY(updater.automaticChecksEnabled());
+        QCOMPARE(m_preferences.value(QLatin1String(UpdaterViewModel::kAutomaticChecksKey)), QVariant(true));
+        updater.setAutomaticChecksEnabled(false);
+        QVERIFY(!UpdaterViewModel(&m_preferences).automaticChecksEnabled());
     }
 
     void relativeTimes_data() {

@@ -1,0 +1,103 @@
+// The coordinator's session lists and lookups over sessions the monitor found in real-shaped
+// Claude and Codex files.
+#include "app/MenuBarViewModel.h"
+#include "model/SessionKey.h"
+#include "sessions/SessionMonitor.h"
+#include "support/AgentHomeBuilder.h"
+#include "support/TempHome.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+QStringList ids(const QList<AgentSession>& sessions) {
+    QStringList list;
+    for (const AgentSession& s : sessions)
+        list << s.id;
+    return list;
+}
+
+} // namespace
+
+class SessionListsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<MenuBarViewModel> m_model;
+
+private slots:
+    void init() {
+        m_home = std::make_unique<TempHome>();
+        AgentHomeBuilder agent(m_home->path());
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        agent.addPrompt(QStringLiteral("claude-old"), QStringLiteral("/work/app"), QStringLiteral("older"),
+                        now.addSecs(-600));
+        agent.addPrompt(QStringLiteral("claude-new"), QStringLiteral("/work/app"), QStringLiteral("newer"),
+                        now.addSecs(-60));
+        agent.addPrompt(QStringLiteral("claude-site"), QStringLiteral("/work/site"), QStringLiteral("site"),
+                        now.addSecs(-300));
+        agent.writeRollout(
+            QDate::currentDate(), QStringLiteral("rollout-cx.jsonl"),
+            {AgentHomeBuilder::sessionMetaLine(QStringLiteral("cx-1"), QStringLiteral("/work/app"),
+                                               now.addSecs(-120).toString(Qt::ISODate)),
+             AgentHomeBuilder::codexUserLine({QStringLiteral("hello codex")})});
+        m_model = std::make_unique<MenuBarViewModel>();
+        m_model->setProviderMode(ProviderMode::both);
+        m_model->setProviderFilter(Provider::claude);
+        QSignalSpy applied(m_model->sessionMonitor(), &SessionMonitor::refreshApplied);
+        m_model->sessionMonitor()->refreshSessions();
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->session(QStringLiteral("cx-1")).has_value() &&
+                                     m_model->session(QStringLiteral("claude-site")).has_value(),
+                                 10000);
+    }
+
+    void cleanup() {
+        m_model.reset();
+        m_home.reset();
+    }
+
+    void lookupsTakeAKeyOrABareIdentifier() {
+        QCOMPARE(m_model->session(QStringLiteral("codex:cx-1"))->provider, Provider::codex);
+        QCOMPARE(m_model->session(QStringLiteral("cx-1"))->id, QStringLiteral("cx-1"));
+        QVERIFY(!m_model->session(QStringLiteral("claude:cx-1")));
+        QVERIFY(!m_model->session(QStringLiteral("nobody")));
+    }
+
+    void listsFollowTheProviderAndTheChosenProject() {
+        QCOMPARE(ids(m_model->sessionsForSelection()),
+                 (QStringList{"claude-new", "claude-site", "claude-old"})); // newest first, no Codex
+        const QList<Project> projects = m_model->filteredProjects();
+        const auto site = std::find_if(projects.begin(), projects.end(), [](const Project& p) {
+            return p.path == QLatin1String("/work/site");
+        });
+        QVERIFY(site != projects.end());
+        m_model->setSelectedProject(*site);
+        QCOMPARE(ids(m_model->sessionsForSelection()), QStringList{"claude-site"});
+
+        m_model->setProviderFilter(Provider::codex);
+        // The chosen project has no Codex session: every Codex session is listed.
+        QCOMPARE(ids(m_model->sessionsForSelection()), QStringList{"cx-1"});
+        QCOMPARE(m_model->filteredProjects().size(), 1);
+    }
+
+    void sessionActionsRedrawTheLists() {
+        const AgentSession codex = *m_model->session(QStringLiteral("cx-1"));
+        QSignalSpy version(m_model.get(), &MenuBarViewModel::sessionVersionChanged);
+        m_model->pinSession(codex);
+        QVERIFY(m_model->pinnedSessions().isEmpty()); // the filter shows Claude
+        m_model->setProviderFilter(Provider::codex);
+        QTRY_COMPARE(ids(m_model->pinnedSessions()), QStringList{"cx-1"});
+        m_model->renameSession(codex, QStringLiteral("Named"));
+        m_model->unpinSession(codex);
+        m_model->dismissSession(codex);
+        QCOMPARE(version.count(), 4);
+        QCOMPARE(m_model->sessionVersion(), 4);
+    }
+};
+
+QTEST_MAIN(SessionListsTest)
+#include "test_session_lists.moc"
