@@ -1,11 +1,15 @@
 #include "app/QuorvelApp.h"
 
+#include "app/AnalyticsHttpTransport.h"
 #include "app/AppDelegate.h"
 #include "app/ApplicationScenes.h"
 #include "app/MenuBarViewModel.h"
 #include "app/SingleInstance.h"
 #include "app/UpdaterViewModel.h"
 #include "github/GitHubAuthService.h"
+#include "github/NetworkAccess.h"
+#include "system/AnalyticsClient.h"
+#include "system/AnalyticsStartup.h"
 #include "system/MonitoredRepoStore.h"
 
 #include <QTimer>
@@ -24,6 +28,11 @@ std::unique_ptr<QuorvelApp> QuorvelApp::create(QString* error, const QString& st
             *error = QStringLiteral("Could not create ModelContainer: ") + failure->description();
         return nullptr;
     }
+    // Usage analytics: sends "App.Launched" (nothing leaves the machine unless the build names an
+    // endpoint).
+    AnalyticsClient::shared().setTransport(analyticsHttpTransport(sharedNetworkAccessManager()));
+    configureAnalytics();
+
     app->m_scenes = new ApplicationScenes(app->m_coordinator, app->m_updater, app->m_delegate, app.get());
     app->m_scenes->openWindow(QLatin1String(ApplicationScenes::kBoardId));
     QTimer::singleShot(0, app.get(), &QuorvelApp::start);
