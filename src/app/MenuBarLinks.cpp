@@ -30,9 +30,11 @@ void MenuBarViewModel::resolveAllLinks(const QList<MonitoredRepo>& repos) {
                    QStringLiteral(" repos, ") + QString::number(m_sessionMonitor->projects().size()) +
                    QStringLiteral(" projects"));
     // A pass that is still waiting for git or GitHub is not joined by another: passes would only
-    // pile up behind slow replies, each asking GitHub for the same lists again.
+    // pile up behind slow replies, each asking GitHub for the same lists again. One more pass
+    // runs after it, over the repositories linked by then, so no request is lost.
     if (m_isResolvingLinks) {
-        printDebugLine(QStringLiteral("[Links] Previous link pass still running; skipped"));
+        printDebugLine(QStringLiteral("[Links] Previous link pass still running; another follows it"));
+        m_linkPassRequested = true;
         return;
     }
     if (!repos.isEmpty() && m_gitHubAuthService->isAuthenticated())
@@ -48,6 +50,10 @@ QCoro::Task<void> MenuBarViewModel::runLinkPass(QList<MonitoredRepo> repos) {
         co_return;
     m_isResolvingLinks = false;
     emit linkPassFinished();
+    if (m_linkPassRequested) {
+        m_linkPassRequested = false;
+        resolveAllLinks(fetchRepos());
+    }
 }
 
 QCoro::Task<void> MenuBarViewModel::resolveProjectLinks(QList<MonitoredRepo> repos) {

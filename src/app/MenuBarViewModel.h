@@ -150,7 +150,8 @@ public:
                                   const QString& projectPath);
 
     // ---- links ----
-    // Starts a link pass over `repos`, unless one is still running (then that one's result stands).
+    // Starts a link pass over `repos`. While one is still running none starts; one more pass then
+    // follows it (however often it was asked for meanwhile).
     void resolveAllLinks(const QList<MonitoredRepo>& repos);
     QCoro::Task<void> resolveProjectLinks(QList<MonitoredRepo> repos);
     bool isResolvingLinks() const { return m_isResolvingLinks; }
@@ -263,6 +264,7 @@ private:
     QTimer* m_linkTimer = nullptr;
     bool m_started = false;
     bool m_isResolvingLinks = false;
+    bool m_linkPassRequested = false;
 
     int m_sessionVersion = 0;
     std::optional<Project> m_selectedProject;

@@ -178,15 +178,18 @@ private slots:
         QStringList lines;
         const auto previous = setDebugLineObserver([&](const QString& l) { lines << l; });
         QVERIFY(runLinkPass(coordinator));
-        // A second pass asked for while one runs does not start.
+        // Passes asked for while one runs do not start alongside it: one more follows it.
         QSignalSpy finished(coordinator, &MenuBarViewModel::linkPassFinished);
         coordinator->resolveAllLinks(coordinator->fetchRepos());
+        QVERIFY(coordinator->isResolvingLinks());
         coordinator->resolveAllLinks(coordinator->fetchRepos());
-        QVERIFY(finished.wait(20000));
+        coordinator->resolveAllLinks(coordinator->fetchRepos());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
         QTest::qWait(300);
         setDebugLineObserver(previous);
-        QCOMPARE(finished.count(), 1);
-        QVERIFY(lines.contains(QStringLiteral("[Links] Previous link pass still running; skipped")));
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(lines.count(QStringLiteral("[Links] Previous link pass still running; another follows it")),
+                 2);
 
         const ProjectLink link = coordinator->projectLinks().value(m_repo->path());
         QCOMPARE(link.branch, QStringLiteral("feat/1-fix-login"));
