@@ -208,6 +208,36 @@ private slots:
         QCOMPARE(coordinator->sessionDisplayTitle(*session), QStringLiteral("Fix the login page"));
     }
 
+    void steadyPollingOfTenRepositoriesCostsNoRateLimit() {
+        auto app = makeApp(QStringLiteral("ten.sqlite"));
+        for (int i = 0; i < 10; ++i) {
+            const QString name = QStringLiteral("r%1").arg(i);
+            m_server.addRepository(QStringLiteral("octo/") + name);
+            m_server.addIssue(QStringLiteral("octo/") + name, QStringLiteral("Issue of ") + name);
+            MonitoredRepo repo;
+            repo.owner = QStringLiteral("octo");
+            repo.name = name;
+            QVERIFY(!app->store()->insert(repo));
+        }
+        MenuBarViewModel* coordinator = app->coordinator();
+        QSignalSpy servicesStarted(coordinator, &MenuBarViewModel::servicesStarted);
+        QVERIFY(servicesStarted.wait(15000));
+        QVERIFY(runLinkPass(coordinator));
+        QTRY_VERIFY_WITH_TIMEOUT(!coordinator->gitHubService()->isLoading(), 20000);
+        QCOMPARE(coordinator->gitHubService()->issues().value(QStringLiteral("octo/r9")).size(), 1);
+
+        // From here on every pass (one per 30-second tick) asks again and GitHub answers that
+        // nothing changed: the hourly allowance is not touched however often that happens.
+        const qint64 remaining = m_server.rateLimitRemaining();
+        m_server.clearRequests();
+        for (int pass = 0; pass < 3; ++pass) {
+            QVERIFY(runLinkPass(coordinator));
+            QTRY_VERIFY_WITH_TIMEOUT(!coordinator->gitHubService()->isLoading(), 20000);
+        }
+        QVERIFY(m_server.requestsTo("GET", "/repos/octo/r9/issues").size() >= 3);
+        QCOMPARE(m_server.rateLimitRemaining(), remaining);
+    }
+
     void detectionLinksAProjectOnceByItsOrigin() {
         auto app = makeApp(QStringLiteral("detect.sqlite"));
         MenuBarViewModel* coordinator = app->coordinator();
