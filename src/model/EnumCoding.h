@@ -21,8 +21,7 @@ template <typename E>
 struct EnumTable;
 
 template <typename E>
-QString rawValue(E value)
-{
+QString rawValue(E value) {
     for (const auto& [candidate, raw] : EnumTable<E>::entries) {
         if (candidate == value)
             return QString::fromUtf8(raw);
@@ -32,8 +31,7 @@ QString rawValue(E value)
 
 // Exact, case-sensitive match of a raw value; anything else gives no value.
 template <typename E>
-std::optional<E> enumFromRaw(QStringView raw)
-{
+std::optional<E> enumFromRaw(QStringView raw) {
     for (const auto& [candidate, text] : EnumTable<E>::entries) {
         if (raw == QString::fromUtf8(text))
             return candidate;
@@ -42,8 +40,7 @@ std::optional<E> enumFromRaw(QStringView raw)
 }
 
 template <typename E>
-QList<E> allCases()
-{
+QList<E> allCases() {
     QList<E> cases;
     for (const auto& entry : EnumTable<E>::entries)
         cases.append(entry.first);

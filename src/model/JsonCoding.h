@@ -17,18 +17,14 @@ namespace quorvel {
 // Strict reading of one JSON object for the app's own records: a missing required key or a
 // value of the wrong type marks the reader failed (with the first error kept) and the caller
 // discards the whole value. A key that is absent or null reads as "no value" for optional fields.
-class JsonFields
-{
+class JsonFields {
 public:
     explicit JsonFields(const QJsonObject& object)
-        : m_object(object)
-    {
-    }
+        : m_object(object) {}
 
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
-    void fail(const QString& message)
-    {
+    void fail(const QString& message) {
         if (m_error.isEmpty())
             m_error = message;
     }
@@ -50,8 +46,7 @@ public:
     QJsonObject object(const QString& key);
 
     template <typename E>
-    E enumeration(const QString& key)
-    {
+    E enumeration(const QString& key) {
         const QJsonValue v = m_object.value(key);
         if (!v.isString()) {
             fail(QStringLiteral("\"%1\" must be a string").arg(key));

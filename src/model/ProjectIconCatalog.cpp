@@ -19,25 +19,28 @@ QStringList iconList(QStringView blankSeparated) {
 } // namespace
 
 const QStringList& classicIconCatalog() {
-    static const QStringList icons =
-        iconList(u"🚀 🔧 📦 🎯 ⚡ 🌿 🔬 🎨 🛠️ 📱 🧩 🗂️ 💡 🔑 🏗️ 🧪 🧭 🧱 📚 📊 📈 📌 🧰 🔗 🔒 "
-                 u"🛡️ 🧠 🧬 📡 🛰️ 🪛 🪜 🪝 🧲 🔍 🗜️ 🧮 🎛️ 🧯 🪐 🖇️ "
-                 u"📎 🪄 🌐 🗺️ 🪵 🧷 📁 📂 🧴 🧼 🧿 🪙");
+    static const QStringList icons = iconList(
+        u"🚀 🔧 📦 🎯 ⚡ 🌿 🔬 🎨 🛠️ 📱 🧩 🗂️ 💡 🔑 🏗️ 🧪 🧭 🧱 📚 📊 📈 📌 🧰 🔗 "
+        u"🔒 "
+        u"🛡️ 🧠 🧬 📡 🛰️ 🪛 🪜 🪝 🧲 🔍 🗜️ 🧮 🎛️ 🧯 🪐 🖇️ "
+        u"📎 🪄 🌐 🗺️ 🪵 🧷 📁 📂 🧴 🧼 🧿 🪙");
     return icons;
 }
 
 const QStringList& technicalIconCatalog() {
-    static const QStringList icons = iconList(
-        u"💻 🧠 🛰️ 🗃️ 🧵 🧱 🧰 ⚙️ 🧭 📡 🔌 🧬 🛡️ 🗜️ 📟 🔍 ⌨️ 🖥️ 🖱️ "
-        u"💾 📀 🔋 🧪 🧫 🧲 🧮 🪛 🪝 🪜 🎛️ 📶 🛜 🕹️ 🔒 🔗 🧷 🧴 🧼 🧯 📠 📼 🪫 "
-        u"🧿 🧳 📱 🗂️ 📁 📂 🗄️ 🔬 ⚖️ 🛠️ 📊");
+    static const QStringList icons =
+        iconList(u"💻 🧠 🛰️ 🗃️ 🧵 🧱 🧰 ⚙️ 🧭 📡 🔌 🧬 🛡️ 🗜️ 📟 🔍 ⌨️ 🖥️ "
+                 u"🖱️ "
+                 u"💾 📀 🔋 🧪 🧫 🧲 🧮 🪛 🪝 🪜 🎛️ 📶 🛜 🕹️ 🔒 🔗 🧷 🧴 🧼 🧯 📠 "
+                 u"📼 🪫 "
+                 u"🧿 🧳 📱 🗂️ 📁 📂 🗄️ 🔬 ⚖️ 🛠️ 📊");
     return icons;
 }
 
 const QStringList& monochromeIconCatalog() {
-    static const QStringList icons =
-        iconList(u"⚫️ ◼️ ⬛️ ▪️ 🔲 ◾️ ◆ ⬢ ⬣ ● ◉ ◍ ◌ ◻️ ⬜️ ▫️ ◇ ◈ ◊ ◐ ◑ ◒ ◓ ◔ ◕ ◴ ◵ ◶ ◷ ◘ ◙ ◚ ◛ "
-                 u"⬟ ▣ ▤ ▥ ▦ ▧ ▨ ▩ ◧ ◨ ◩ ◪ ◫ ◬ ◭ ◮ ◯ ◎ ⬡ ⬠");
+    static const QStringList icons = iconList(u"⚫️ ◼️ ⬛️ ▪️ 🔲 ◾️ ◆ ⬢ ⬣ ● ◉ ◍ ◌ ◻️ ⬜️ ▫️ ◇ ◈ "
+                                              u"◊ ◐ ◑ ◒ ◓ ◔ ◕ ◴ ◵ ◶ ◷ ◘ ◙ ◚ ◛ "
+                                              u"⬟ ▣ ▤ ▥ ▦ ▧ ▨ ▩ ◧ ◨ ◩ ◪ ◫ ◬ ◭ ◮ ◯ ◎ ⬡ ⬠");
     return icons;
 }
 

@@ -12,8 +12,7 @@ namespace quorvel {
 // Key names are the ones the rest of the app documents ("providerMode", "issueWorkLinks", ...).
 // Every instance on the same file shares QSettings' in-process cache, so a write through one is
 // seen by all at once; `valueChanged` is emitted by the instance that wrote.
-class Preferences : public QObject
-{
+class Preferences : public QObject {
     Q_OBJECT
 public:
     // The user's preferences file (the path is resolved from the environment at construction).

@@ -1,5 +1,5 @@
-#include "system/Preferences.h"
 #include "support/TempHome.h"
+#include "system/Preferences.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -8,13 +8,11 @@
 
 using namespace quorvel;
 
-class PreferencesTest : public QObject
-{
+class PreferencesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void typesSurviveARoundTripThroughTheFile()
-    {
+    void typesSurviveARoundTripThroughTheFile() {
         test::TempHome home;
         {
             Preferences prefs;
@@ -44,8 +42,7 @@ private slots:
         QCOMPARE(again.map("sessionCustomNames").value("claude:a").toString(), QString("Fix login"));
     }
 
-    void wrongTypesFallBackAndRemoveNotifies()
-    {
+    void wrongTypesFallBackAndRemoveNotifies() {
         test::TempHome home;
         Preferences prefs;
         prefs.setValue("x", "text");
@@ -59,8 +56,7 @@ private slots:
         QVERIFY(!prefs.contains("x"));
     }
 
-    void aCorruptFileIsKeptAside()
-    {
+    void aCorruptFileIsKeptAside() {
         test::TempHome home;
         const QByteArray corrupt = "{ not json";
         home.write("../config/tavrik/Quorvel.json", corrupt);
