@@ -110,33 +110,19 @@ QCoro::Task<GitHubIssue> GitHubService::updateIssue(QString owner, QString repo,
 }
 
 QCoro::Task<GitHubIssue> GitHubService::closeIssue(QString owner, QString repo, qint64 number) {
-    QPointer<GitHubService> self(this);
-    const QJsonObject json{{QStringLiteral("state"), QStringLiteral("closed")}};
-    const QString path = issuePath(number);
-    const QByteArray verb("PATCH");
-    const std::optional<QJsonObject> payload = json;
-    const QByteArray reply = co_await write(owner, repo, path, verb, payload, 200);
-    const GitHubIssue issue = decodeIssue(reply);
-    if (!self)
-        co_return issue;
-    const QString key = owner + QLatin1Char('/') + repo;
-    if (m_issues.contains(key)) {
-        removeNumber(m_issues[key], issue.number);
-        emit issuesChanged();
-    }
-    QList<GitHubIssue> closed = m_closedIssues.value(key);
-    if (!containsNumber(closed, issue.number)) {
-        closed.prepend(issue);
-        m_closedIssues.insert(key, closed);
-        emit closedIssuesChanged();
-    }
-    bumpIssueStateVersion();
-    co_return issue;
+    return setIssueState(owner, repo, number, true);
 }
 
 QCoro::Task<GitHubIssue> GitHubService::reopenIssue(QString owner, QString repo, qint64 number) {
+    return setIssueState(owner, repo, number, false);
+}
+
+// Closing moves the issue from the open cache to the front of the closed one; reopening the reverse.
+QCoro::Task<GitHubIssue> GitHubService::setIssueState(QString owner, QString repo, qint64 number,
+                                                      bool closed) {
     QPointer<GitHubService> self(this);
-    const QJsonObject json{{QStringLiteral("state"), QStringLiteral("open")}};
+    const QJsonObject json{
+        {QStringLiteral("state"), closed ? QStringLiteral("closed") : QStringLiteral("open")}};
     const QString path = issuePath(number);
     const QByteArray verb("PATCH");
     const std::optional<QJsonObject> payload = json;
@@ -145,15 +131,19 @@ QCoro::Task<GitHubIssue> GitHubService::reopenIssue(QString owner, QString repo,
     if (!self)
         co_return issue;
     const QString key = owner + QLatin1Char('/') + repo;
-    if (m_closedIssues.contains(key)) {
-        removeNumber(m_closedIssues[key], issue.number);
-        emit closedIssuesChanged();
+    auto& from = closed ? m_issues : m_closedIssues;
+    auto& to = closed ? m_closedIssues : m_issues;
+    const auto fromChanged = closed ? &GitHubService::issuesChanged : &GitHubService::closedIssuesChanged;
+    const auto toChanged = closed ? &GitHubService::closedIssuesChanged : &GitHubService::issuesChanged;
+    if (from.contains(key)) {
+        removeNumber(from[key], issue.number);
+        emit(this->*fromChanged)();
     }
-    QList<GitHubIssue> open = m_issues.value(key);
-    if (!containsNumber(open, issue.number)) {
-        open.prepend(issue);
-        m_issues.insert(key, open);
-        emit issuesChanged();
+    QList<GitHubIssue> target = to.value(key);
+    if (!containsNumber(target, issue.number)) {
+        target.prepend(issue);
+        to.insert(key, target);
+        emit(this->*toChanged)();
     }
     bumpIssueStateVersion();
     co_return issue;

@@ -142,6 +142,7 @@ signals:
     void availableRepositoriesChanged();
 
 private:
+    QCoro::Task<GitHubIssue> setIssueState(QString owner, QString repo, qint64 number, bool closed);
     struct EtagEntry {
         QByteArray etag;
         QString token;
