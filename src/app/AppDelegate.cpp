@@ -85,17 +85,23 @@ void AppDelegate::snoozeNotification(const NotificationContent& delivered) {
     m_notificationService->center()->add(request);
 }
 
-AppDelegate::TapHandler AppDelegate::routeNotificationTap(MenuBarViewModel* coordinator) {
+AppDelegate::TapHandler AppDelegate::routeNotificationTap(MenuBarViewModel* coordinator,
+                                                          std::function<void()> openBoard) {
     QPointer<MenuBarViewModel> weak(coordinator);
-    return [weak](const QString& sessionId, bool openInBoard) {
+    return [weak, openBoard](const QString& sessionId, bool openInBoard) {
         if (!weak)
             return;
         if (openInBoard) {
             weak->setPendingResumeSessionID(sessionId);
             return;
         }
-        if (const auto session = weak->session(sessionId))
-            weak->resumeSession(*session);
+        const auto session = weak->session(sessionId);
+        if (!session)
+            return;
+        weak->resumeSession(*session);
+        // Otherwise the user asked to resume and would see nothing at all.
+        if (weak && weak->resumeInBoard() && openBoard)
+            openBoard();
     };
 }
 

@@ -44,8 +44,10 @@ public:
 
     void handleNotificationResponse(const NotificationResponse& response);
 
-    // The tap handler the application installs: holds the coordinator weakly.
-    static TapHandler routeNotificationTap(MenuBarViewModel* coordinator);
+    // The tap handler the application installs: holds the coordinator weakly. A session resumed
+    // "in terminal" while resuming in the board is chosen is shown there: `openBoard` opens it.
+    static TapHandler routeNotificationTap(MenuBarViewModel* coordinator,
+                                           std::function<void()> openBoard = {});
 
     // The time "Remind Later" counts from (tests set their own).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }

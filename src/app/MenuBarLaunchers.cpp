@@ -8,6 +8,7 @@
 #include "system/AgentCommands.h"
 #include "system/ShellError.h"
 #include "system/ShellExecutor.h"
+#include "terminal/EmbeddedTerminalManager.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -43,6 +44,16 @@ void MenuBarViewModel::resumeSession(const AgentSession& session) {
     if (m_resumeInBoard) {
         printDebugLine(QStringLiteral("[Resume] Opening in Quorvel Board"));
         setPendingResumeSessionID(sessionKey(session));
+        return;
+    }
+    // A session that runs in one of the app's own terminals is shown there: no outside window
+    // can be brought to the front for it.
+    const auto& terminals = m_embeddedTerminalManager->terminals();
+    if (const auto entry = terminals.constFind(sessionKey(session));
+        entry != terminals.constEnd() && (*entry)->delegate && (*entry)->delegate->isProcessAlive) {
+        printDebugLine(QStringLiteral("[Resume] Running in the board; showing it there"));
+        setPendingResumeSessionID(sessionKey(session));
+        emit boardRequested();
         return;
     }
     [](QPointer<MenuBarViewModel> self, AgentSession session) -> QCoro::Task<void> {

@@ -236,6 +236,8 @@ signals:
     void showExperimentalWorktreesChanged();
     // A link pass finished (after linkResolutionVersion was raised).
     void linkPassFinished();
+    // Something the user asked for is shown in the board window, which should open.
+    void boardRequested();
     // The start routine has read the stored tokens, started polling and armed the link timer.
     void servicesStarted();
 

@@ -35,6 +35,8 @@ std::unique_ptr<QuorvelApp> QuorvelApp::create(QString* error, const QString& st
 
     app->m_scenes = new ApplicationScenes(app->m_coordinator, app->m_updater, app->m_delegate, app.get());
     app->m_scenes->openWindow(QLatin1String(ApplicationScenes::kBoardId));
+    connect(app->m_coordinator, &MenuBarViewModel::boardRequested, app.get(),
+            [raw = app.get()] { raw->m_scenes->openWindow(QLatin1String(ApplicationScenes::kBoardId)); });
     QTimer::singleShot(0, app.get(), &QuorvelApp::start);
     return app;
 }
@@ -49,7 +51,8 @@ void QuorvelApp::start() {
         return;
     m_started = true;
     m_delegate->setNotificationService(m_coordinator->notificationService());
-    m_delegate->onNotificationTapped = AppDelegate::routeNotificationTap(m_coordinator);
+    m_delegate->onNotificationTapped = AppDelegate::routeNotificationTap(
+        m_coordinator, [this] { m_scenes->openWindow(QLatin1String(ApplicationScenes::kBoardId)); });
     m_coordinator->startServices(m_store);
     emit started();
 }

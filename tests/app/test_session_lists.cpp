@@ -1,10 +1,15 @@
 // The coordinator's session lists and lookups over sessions the monitor found in real-shaped
 // Claude and Codex files.
+#include "app/AppDelegate.h"
 #include "app/MenuBarViewModel.h"
 #include "model/SessionKey.h"
 #include "sessions/SessionMonitor.h"
 #include "support/AgentHomeBuilder.h"
 #include "support/TempHome.h"
+#include "terminal/EmbeddedTerminalManager.h"
+#include "terminal/TerminalLaunchSpec.h"
+
+#include <QTemporaryDir>
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -26,10 +31,21 @@ QStringList ids(const QList<AgentSession>& sessions) {
 class SessionListsTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_bin;
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<MenuBarViewModel> m_model;
 
 private slots:
+    void initTestCase() {
+        // An agent that keeps running, found on the PATH before anything looks for one.
+        QFile agent(m_bin.filePath(QStringLiteral("claude")));
+        QVERIFY(agent.open(QIODevice::WriteOnly));
+        agent.write("#!/bin/bash\nexec sleep 30\n");
+        agent.close();
+        agent.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", m_bin.path().toUtf8() + ':' + qgetenv("PATH"));
+    }
+
     void init() {
         m_home = std::make_unique<TempHome>();
         AgentHomeBuilder agent(m_home->path());
@@ -82,6 +98,30 @@ private slots:
         // The chosen project has no Codex session: every Codex session is listed.
         QCOMPARE(ids(m_model->sessionsForSelection()), QStringList{"cx-1"});
         QCOMPARE(m_model->filteredProjects().size(), 1);
+    }
+
+    void resumingFromANotificationShowsTheSession() {
+        int boardOpened = 0;
+        const auto route = AppDelegate::routeNotificationTap(m_model.get(), [&] { ++boardOpened; });
+        route(QStringLiteral("nobody"), false);
+        QCOMPARE(boardOpened, 0);
+        route(QStringLiteral("claude-new"), false); // resuming in the board is the default
+        QCOMPARE(m_model->pendingResumeSessionID(), QStringLiteral("claude:claude-new"));
+        QCOMPARE(boardOpened, 1);
+    }
+
+    void aSessionRunningInTheBoardIsShownThere() {
+        m_model->setResumeInBoard(false);
+        const AgentSession session = *m_model->session(QStringLiteral("claude-new"));
+        TerminalLaunchSpec spec;
+        spec.projectPath = m_home->path();
+        spec.mode = TerminalLaunchMode::resume(session.id);
+        const auto lookup = m_model->embeddedTerminalManager()->terminalView(spec, sessionKey(session));
+        QVERIFY(lookup.view);
+        QSignalSpy board(m_model.get(), &MenuBarViewModel::boardRequested);
+        m_model->resumeSession(session);
+        QCOMPARE(board.count(), 1);
+        QCOMPARE(m_model->pendingResumeSessionID(), QStringLiteral("claude:claude-new"));
     }
 
     void sessionActionsRedrawTheLists() {
