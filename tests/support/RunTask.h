@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
+#include "support/AwaitTask.h"
 
-#include <QCoro/QCoroTask>
+#include <QtGlobal>
 
 #include <exception>
 #include <optional>
-#include <type_traits>
 #include <utility>
 
 namespace quorvel::test {
@@ -18,48 +15,21 @@ namespace quorvel::test {
 // finished after `timeoutMs` aborts the test program.
 template <typename T>
 T runTask(QCoro::Task<T> task, int timeoutMs = 60000) {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
-    auto wrapper = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>)
-                co_await std::move(task);
-            else
-                value = co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = wrapper();
-    if (!done) {
-        QTimer::singleShot(timeoutMs, &loop, [&] {
-            if (!done)
-                qFatal("runTask: the task did not finish in %d ms", timeoutMs);
-        });
-        loop.exec();
-    }
-    if (error)
-        std::rethrow_exception(error);
+    TaskOutcome<T> outcome = awaitTask<T>(std::move(task), timeoutMs);
+    if (!outcome.finished)
+        qFatal("runTask: the task did not finish in %d ms", timeoutMs);
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<T>)
-        return std::move(*value);
+        return std::move(*outcome.value);
 }
 
 // Runs a task that is expected to throw E and gives the error; a task that succeeds or throws
-// something else fails the calling test with a message (check with QVERIFY(result)).
+// something else gives none (check with QVERIFY(result)).
 template <typename E, typename T>
 std::optional<E> runTaskExpecting(QCoro::Task<T> task) {
-    try {
-        runTask(std::move(task));
-    } catch (const E& error) {
-        return error;
-    } catch (...) {
-        return std::nullopt;
-    }
-    return std::nullopt;
+    TaskOutcome<T> outcome = awaitTask<T>(std::move(task));
+    return outcome.template errorAs<E>();
 }
 
 } // namespace quorvel::test
