@@ -58,10 +58,11 @@ private slots:
         m_bin = m_dir.filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(m_bin));
         m_record = m_dir.filePath(QStringLiteral("record.txt"));
+        // The record appears whole, in one rename, so a reader never sees half of it.
         const QByteArray recorder =
             "#!/bin/bash\n{ printf 'program=%s\\n' \"$(basename \"$0\")\"; "
             "printf 'dir=%s\\n' \"$PWD\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done; } "
-            ">> \"$QUORVEL_TEST_RECORD\"\n";
+            "> \"$QUORVEL_TEST_RECORD.$$\" && mv -f \"$QUORVEL_TEST_RECORD.$$\" \"$QUORVEL_TEST_RECORD\"\n";
         for (const char* name : {"claude", "codex", "npm", "fake-git-tool"})
             writeExecutable(m_bin + QLatin1Char('/') + QLatin1String(name), recorder);
         // The emulator runs the script as a real one would: "-e <script>".
