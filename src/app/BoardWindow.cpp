@@ -67,15 +67,15 @@ void BoardWindow::buildMenus(const std::function<void(const QString&)>& openWind
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
     QMenu* plan = menuBar()->addMenu(QStringLiteral("Plan"));
-    for (const MenuItemSpec& spec : boardMenuItems()) {
-        QMenu* menu = spec.menuTitle == QLatin1String("File")   ? file
-                      : spec.menuTitle == QLatin1String("View") ? view
+    for (const MenuItemSpec& item : boardMenuItems()) {
+        QMenu* menu = item.menuTitle == QLatin1String("File")   ? file
+                      : item.menuTitle == QLatin1String("View") ? view
                                                                 : plan;
-        if (spec.separatorBefore)
+        if (item.separatorBefore)
             menu->addSeparator();
-        QAction* action = menu->addAction(spec.title);
-        action->setShortcut(spec.shortcut);
-        const MenuCommand command = spec.command;
+        QAction* action = menu->addAction(item.title);
+        action->setShortcut(item.shortcut);
+        const MenuCommand command = item.command;
         connect(action, &QAction::triggered, this, [this, command] {
             performCommand(command, focusedValues(), MenuEnvironment::desktop());
             updateCommandStates();

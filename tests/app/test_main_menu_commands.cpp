@@ -210,8 +210,8 @@ private slots:
 
     void theMenusHaveTheirItemsInOrder() {
         QStringList titles;
-        for (const MenuItemSpec& spec : boardMenuItems())
-            titles << spec.menuTitle + QLatin1Char('/') + spec.title + (spec.separatorBefore ? "|" : "");
+        for (const MenuItemSpec& item : boardMenuItems())
+            titles << item.menuTitle + QLatin1Char('/') + item.title + (item.separatorBefore ? "|" : "");
         QCOMPARE(titles, (QStringList{"View/Plan", "View/Sessions", "File/New…", "Plan/Advance Item",
                                       "Plan/Move Item Up|", "Plan/Move Item Down", "Plan/Remove from Focus|",
                                       "Plan/Open in GitHub|", "Plan/Copy Issue Link"}));

@@ -113,10 +113,10 @@ private slots:
     void aSessionRunningInTheBoardIsShownThere() {
         m_model->setResumeInBoard(false);
         const AgentSession session = *m_model->session(QStringLiteral("claude-new"));
-        TerminalLaunchSpec spec;
-        spec.projectPath = m_home->path();
-        spec.mode = TerminalLaunchMode::resume(session.id);
-        const auto lookup = m_model->embeddedTerminalManager()->terminalView(spec, sessionKey(session));
+        TerminalLaunchSpec launch;
+        launch.projectPath = m_home->path();
+        launch.mode = TerminalLaunchMode::resume(session.id);
+        const auto lookup = m_model->embeddedTerminalManager()->terminalView(launch, sessionKey(session));
         QVERIFY(lookup.view);
         QSignalSpy board(m_model.get(), &MenuBarViewModel::boardRequested);
         m_model->resumeSession(session);
