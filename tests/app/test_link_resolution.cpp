@@ -12,6 +12,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace quorvel;
@@ -63,6 +64,15 @@ private slots:
         m_model.reset();
         m_store.reset();
         m_repo.reset();
+    }
+
+    void startingWithNothingLinkedOnlyRunsALinkPass() {
+        // No linked repository and no token: no polling, no detection; one pass, and the timer.
+        QVERIFY(m_model->gitHubService()->pollingRepos().isEmpty());
+        QVERIFY(m_server.requests().isEmpty());
+        QVERIFY(m_model->linkResolutionVersion() >= 1);
+        QVERIFY(m_model->linkTimer()->isActive());
+        QVERIFY(m_store->repos().isEmpty());
     }
 
     void foldersMatchByPathOrByOrigin_data() {
