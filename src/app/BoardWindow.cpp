@@ -58,9 +58,17 @@ FocusedValues BoardWindow::focusedValues() {
                                             if (self)
                                                 self->setBoardMode(mode);
                                         }};
+    values.planViewModel = m_plan;
+    values.gitActionsState = m_toasts;
     values.createIssueAction = m_createIssueAction;
     values.newSessionAction = m_newSessionAction;
     return values;
+}
+
+void BoardWindow::setPlanValues(PlanCommandTarget* plan, ToastTarget* toasts) {
+    m_plan = plan;
+    m_toasts = toasts;
+    updateCommandStates();
 }
 
 void BoardWindow::buildMenus(const std::function<void(const QString&)>& openWindow) {

@@ -31,6 +31,8 @@ public:
     // The content sets the two actions behind "New…" and the plan state while it shows the plan.
     void setCreateIssueAction(std::function<void()> action) { m_createIssueAction = std::move(action); }
     void setNewSessionAction(std::function<void()> action) { m_newSessionAction = std::move(action); }
+    // The plan screen publishes its plan and banner while it is shown, and none when it goes.
+    void setPlanValues(PlanCommandTarget* plan, ToastTarget* toasts);
 
     // Re-evaluates which menu items can act now.
     void updateCommandStates();
@@ -49,6 +51,8 @@ private:
     BoardMode m_boardMode;
     std::function<void()> m_createIssueAction;
     std::function<void()> m_newSessionAction;
+    PlanCommandTarget* m_plan = nullptr;
+    ToastTarget* m_toasts = nullptr;
     QList<QPair<MenuCommand, QAction*>> m_commandActions;
 };
 

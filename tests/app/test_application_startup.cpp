@@ -18,6 +18,7 @@
 #include "system/HomeDirectory.h"
 #include "system/KeychainStore.h"
 #include "system/MonitoredRepoStore.h"
+#include "system/Preferences.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -141,6 +142,33 @@ private slots:
         QVERIFY(scenes->boardWindow());
         QVERIFY(!scenes->boardWindow()->boardViewModel()->pendingSession());
         QVERIFY(scenes->boardWindow()->boardViewModel()->workLink(QStringLiteral("octo/app"), 5));
+    }
+
+    void theBoardMenusActOnTheBoard() {
+        auto app = makeApp(QStringLiteral("menus.sqlite"));
+        BoardWindow* board = app->scenes()->boardWindow();
+        auto action = [&](const QString& title) -> QAction* {
+            const auto actions = board->findChildren<QAction*>();
+            for (QAction* a : actions)
+                if (a->text() == title)
+                    return a;
+            return nullptr;
+        };
+        QVERIFY(action(QStringLiteral("Plan")) && action(QStringLiteral("Advance Item")));
+        QCOMPARE(action(QStringLiteral("Settings…"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+        board->setBoardMode(BoardMode::sessions);
+        action(QStringLiteral("Plan"))->trigger();
+        QCOMPARE(board->boardMode(), BoardMode::plan);
+        QCOMPARE(app->coordinator()->preferences()->string(QStringLiteral("boardMode")),
+                 QStringLiteral("plan"));
+        // No plan screen has published anything: the plan items cannot act.
+        QVERIFY(!action(QStringLiteral("Advance Item"))->isEnabled());
+        int issues = 0;
+        board->setCreateIssueAction([&] { ++issues; });
+        action(QStringLiteral("New…"))->trigger();
+        QCOMPARE(issues, 1);
+        action(QStringLiteral("Settings…"))->trigger();
+        QVERIFY(app->scenes()->window(QStringLiteral("settings")));
     }
 
     void aLaterLaunchOpensTheBoard() {
