@@ -2,10 +2,6 @@
 
 #include "system/Preferences.h"
 
-#ifndef QUORVEL_UPDATE_FEED_URL
-#define QUORVEL_UPDATE_FEED_URL ""
-#endif
-
 namespace quorvel {
 
 UpdaterViewModel::UpdaterViewModel(Preferences* preferences, const QString& feedUrl, QObject* parent)
