@@ -1,6 +1,9 @@
 # The README's two commands: `make run` and `make test`.
 BUILD ?= build
 CMAKE_FLAGS ?=
+# Compiler cache hits across clones in other folders (CI builds a fresh clone).
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: deps configure build run test bench clean format
 
