@@ -71,7 +71,8 @@ QCoro::Task<void> commitAndPush(QString message, QString directory) {
 }
 
 QCoro::Task<void> mergeDefaultBranch(QString directory) {
-    const QString branch = (co_await defaultBranch(directory)).value_or(QStringLiteral("main"));
+    const std::optional<QString> originDefault = co_await defaultBranch(directory);
+    const QString branch = originDefault.value_or(QStringLiteral("main"));
 
     const std::optional<QString> current = co_await currentBranch(directory);
     if (current && *current == branch)

@@ -52,14 +52,18 @@ QProcessEnvironment gitEnvironment(bool readOnly) {
 
 QCoro::Task<std::optional<QByteArray>> query(QString directory, QStringList arguments) {
     const QString key = queryKey(directory, arguments);
-    if (const auto running = runningQueries().value(key))
-        co_return co_await JoinAwaiter{running};
+    if (const auto running = runningQueries().value(key)) {
+        JoinAwaiter join{running};
+        co_return co_await join;
+    }
 
     auto shared = std::make_shared<SharedQuery>();
     runningQueries().insert(key, shared);
     std::optional<QByteArray> result;
     try {
-        result = co_await ShellExecutor::runProgramBytes(kGit, arguments, directory, gitEnvironment(true));
+        const std::optional<QString> workingDirectory = directory;
+        const QProcessEnvironment environment = gitEnvironment(true);
+        result = co_await ShellExecutor::runProgramBytes(kGit, arguments, workingDirectory, environment);
     } catch (const ShellError&) {
         result = std::nullopt;
     }
@@ -86,7 +90,12 @@ QCoro::Task<QString> action(QString directory, QStringList arguments, QProcessEn
     const QStringList extraKeys = extraEnvironment.keys();
     for (const QString& name : extraKeys)
         environment.insert(name, extraEnvironment.value(name));
-    co_return co_await ShellExecutor::runProgram(kGit, arguments, directory, environment);
+    const std::optional<QString> workingDirectory = directory;
+    co_return co_await ShellExecutor::runProgram(kGit, arguments, workingDirectory, environment);
+}
+
+QCoro::Task<QString> action(QString directory, QStringList arguments) {
+    return action(std::move(directory), std::move(arguments), QProcessEnvironment());
 }
 
 } // namespace quorvel::gitcommand

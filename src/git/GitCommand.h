@@ -27,7 +27,9 @@ QCoro::Task<std::optional<QString>> queryText(QString directory, QStringList arg
 
 // A command that changes the working copy or the remote: throws ShellError on failure and gives
 // the trimmed standard output.
-QCoro::Task<QString> action(QString directory, QStringList arguments,
-                            QProcessEnvironment extraEnvironment = {});
+QCoro::Task<QString> action(QString directory, QStringList arguments, QProcessEnvironment extraEnvironment);
+// As above with no extra environment. (An overload, not a default argument: a default would be a
+// temporary inside the caller's co_await, which GCC 12 mishandles.)
+QCoro::Task<QString> action(QString directory, QStringList arguments);
 
 } // namespace quorvel::gitcommand

@@ -14,7 +14,8 @@ QStringList statusArguments() {
 }
 
 QCoro::Task<std::optional<QList<gitparse::StatusEntry>>> statusEntries(QString directory) {
-    const std::optional<QByteArray> output = co_await gitcommand::query(directory, statusArguments());
+    const QStringList arguments = statusArguments();
+    const std::optional<QByteArray> output = co_await gitcommand::query(directory, arguments);
     if (!output)
         co_return std::nullopt;
     co_return gitparse::parseStatus(*output);
@@ -62,14 +63,14 @@ QCoro::Task<bool> hasUncommittedChanges(QString directory) {
 }
 
 QCoro::Task<QStringList> localBranches(QString directory, int limit) {
-    const std::optional<QString> output =
-        co_await gitcommand::queryText(directory, forEachRefArguments(QStringLiteral("refs/heads")));
+    const QStringList arguments = forEachRefArguments(QStringLiteral("refs/heads"));
+    const std::optional<QString> output = co_await gitcommand::queryText(directory, arguments);
     co_return output ? gitparse::branchNames(*output, QStringLiteral("refs/heads/"), limit) : QStringList();
 }
 
 QCoro::Task<QStringList> remoteBranches(QString directory, int limit) {
-    const std::optional<QString> output =
-        co_await gitcommand::queryText(directory, forEachRefArguments(QStringLiteral("refs/remotes/origin")));
+    const QStringList arguments = forEachRefArguments(QStringLiteral("refs/remotes/origin"));
+    const std::optional<QString> output = co_await gitcommand::queryText(directory, arguments);
     co_return output ? gitparse::branchNames(*output, QStringLiteral("refs/remotes/origin/"), limit)
                      : QStringList();
 }

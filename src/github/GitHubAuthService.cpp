@@ -292,7 +292,9 @@ QCoro::Task<void> GitHubAuthService::savePersonalAccessToken(QString token) {
 QCoro::Task<void> GitHubAuthService::signOut() {
     QPointer<GitHubAuthService> self(this);
     std::exception_ptr failure;
-    for (const char* item : {kPATItem, kOAuthTokenItem}) {
+    // A named array, not a braced list: the loop runs across co_await.
+    const char* const items[] = {kPATItem, kOAuthTokenItem};
+    for (const char* item : items) {
         try {
             const QString itemName = QString::fromLatin1(item);
             co_await KeychainStore::remove(itemName);

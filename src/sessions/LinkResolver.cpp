@@ -82,8 +82,7 @@ QCoro::Task<ProjectLink> resolveCurrentBranch(QString projectPath, QList<GitHubI
 
 QCoro::Task<ProjectLink> resolveLink(QString projectPath, QList<GitHubIssue> issues,
                                      QList<GitHubPR> pullRequests) {
-    co_return co_await resolveCurrentBranch(std::move(projectPath), std::move(issues),
-                                            std::move(pullRequests));
+    co_return co_await resolveCurrentBranch(projectPath, issues, pullRequests);
 }
 
 } // namespace quorvel::LinkResolver

@@ -30,10 +30,11 @@ std::optional<GitHubRemote> parseGitHubRemote(const QString& remote) {
 QCoro::Task<LocalRepositoryCandidate> resolveLocalRepository(QString folderPath) {
     LocalRepositoryCandidate candidate;
     candidate.localPath = QDir::cleanPath(QFileInfo(folderPath).absoluteFilePath());
-    const std::optional<QString> remote =
-        co_await GitService::remoteURL(candidate.localPath, QStringLiteral("origin"));
+    const QString origin = QStringLiteral("origin");
+    const std::optional<QString> remote = co_await GitService::remoteURL(candidate.localPath, origin);
     const std::optional<GitHubRemote> parsed = parseGitHubRemote(remote.value_or(QString()));
-    candidate.defaultBranch = (co_await GitService::defaultBranch(candidate.localPath)).value_or(QString());
+    const std::optional<QString> defaultBranch = co_await GitService::defaultBranch(candidate.localPath);
+    candidate.defaultBranch = defaultBranch.value_or(QString());
     if (!remote || remote->isEmpty())
         candidate.validationError = QString::fromLatin1(kNoOriginMessage);
     else if (!parsed)

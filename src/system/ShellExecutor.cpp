@@ -126,25 +126,28 @@ QCoro::Task<QString> ShellExecutor::run(QString commandLine, std::optional<QStri
     const QString script =
         directory ? QStringLiteral("cd ") + shellQuoted(*directory) + QStringLiteral(" && ") + commandLine
                   : commandLine;
-    // (built before the co_await: GCC mishandles braced lists inside coroutine expressions)
+    // Arguments of co_await calls are named values: GCC 12 mishandles temporaries there.
+    const QString bash = QStringLiteral("/bin/bash");
     const QStringList arguments{QStringLiteral("-c"), script};
-    const QByteArray output = co_await runChecked(QStringLiteral("/bin/bash"), arguments, std::nullopt,
-                                                  QProcessEnvironment::systemEnvironment());
+    const std::optional<QString> noDirectory;
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QByteArray output = co_await runChecked(bash, arguments, noDirectory, environment);
     co_return decodeOutput(output);
 }
 
 QCoro::Task<QString> ShellExecutor::runProgram(QString program, QStringList arguments,
                                                std::optional<QString> directory,
                                                QProcessEnvironment extraEnvironment) {
-    const QByteArray output =
-        co_await runChecked(program, arguments, directory, mergedEnvironment(extraEnvironment));
+    const QProcessEnvironment environment = mergedEnvironment(extraEnvironment);
+    const QByteArray output = co_await runChecked(program, arguments, directory, environment);
     co_return decodeOutput(output);
 }
 
 QCoro::Task<QByteArray> ShellExecutor::runProgramBytes(QString program, QStringList arguments,
                                                        std::optional<QString> directory,
                                                        QProcessEnvironment extraEnvironment) {
-    co_return co_await runChecked(program, arguments, directory, mergedEnvironment(extraEnvironment));
+    const QProcessEnvironment environment = mergedEnvironment(extraEnvironment);
+    co_return co_await runChecked(program, arguments, directory, environment);
 }
 
 } // namespace quorvel

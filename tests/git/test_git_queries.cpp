@@ -190,18 +190,21 @@ private slots:
         QList<qint64> counts;
         std::optional<QString> url;
         int finished = 0;
-        auto count = [&]() -> QCoro::Task<> {
-            counts.append(co_await GitService::changedFileCount(repo.path()));
-            ++finished;
+        // Capture-less coroutines: what they use comes in as parameters, kept in the frame.
+        auto count = [](QString path, QList<qint64>* out, int* done) -> QCoro::Task<> {
+            const qint64 changed = co_await GitService::changedFileCount(path);
+            out->append(changed);
+            ++*done;
         };
-        auto remote = [&]() -> QCoro::Task<> {
-            url = co_await GitService::remoteURL(repo.path(), "origin");
-            ++finished;
+        auto remote = [](QString path, std::optional<QString>* out, int* done) -> QCoro::Task<> {
+            const QString origin = QStringLiteral("origin");
+            *out = co_await GitService::remoteURL(path, origin);
+            ++*done;
         };
-        auto first = count();
-        auto second = count();
-        auto third = count();
-        auto fourth = remote();
+        auto first = count(repo.path(), &counts, &finished);
+        auto second = count(repo.path(), &counts, &finished);
+        auto third = count(repo.path(), &counts, &finished);
+        auto fourth = remote(repo.path(), &url, &finished);
         QTRY_COMPARE_WITH_TIMEOUT(finished, 4, 20000);
         QCOMPARE(counts, (QList<qint64>{1, 1, 1}));
         QCOMPARE(url, std::optional<QString>(repo.originPath()));

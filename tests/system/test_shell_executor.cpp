@@ -168,11 +168,14 @@ private slots:
         const QString marker = root.path() + QStringLiteral("/done");
         bool finished = false;
         QString result;
-        auto caller = [&]() -> QCoro::Task<> {
-            result = co_await ShellExecutor::run(QStringLiteral("sleep 0.2; echo done"));
-            finished = true;
+        // Capture-less: what the coroutine uses comes in as parameters, kept in its frame.
+        auto caller = [](QString* out, bool* done) -> QCoro::Task<> {
+            const QString command = QStringLiteral("sleep 0.2; echo done");
+            const std::optional<QString> noDirectory;
+            *out = co_await ShellExecutor::run(command, noDirectory);
+            *done = true;
         };
-        auto running = caller();
+        auto running = caller(&result, &finished);
         QVERIFY(!finished); // the call came back while the child runs
         {
             // A run whose caller drops its task still runs to the end; nothing kills the child.
