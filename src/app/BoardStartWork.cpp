@@ -34,8 +34,8 @@ QCoro::Task<QString> QuorvelBoardViewModel::ensureIssueBranch(GitHubIssue issue,
         try {
             if (!client)
                 throw GitHubClientError(QStringLiteral("The GitHub client is not available."));
-            const QString base =
-                (co_await GitService::defaultBranch(projectPath)).value_or(QStringLiteral("main"));
+            const std::optional<QString> defaultBranch = co_await GitService::defaultBranch(projectPath);
+            const QString base = defaultBranch.value_or(QStringLiteral("main"));
             if (!client)
                 throw GitHubClientError(QStringLiteral("The GitHub client is not available."));
             const QString oid = co_await client->fetchCommitSHA(pieces[0], pieces[1], base);

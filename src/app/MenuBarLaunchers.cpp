@@ -80,8 +80,13 @@ QCoro::Task<bool> MenuBarViewModel::isSessionProcessRunning(QString sessionId) {
     }
     try {
         // An argument list: pgrep never sees its own command line, so no filtering is needed.
-        QStringList arguments{QString::fromLatin1("-fl"), QString::fromLatin1("--"), sessionId};
-        const QString output = co_await ShellExecutor::runProgram(QString::fromLatin1("pgrep"), arguments);
+        // Named values only: GCC 12 mishandles temporaries in the arguments of an awaited call.
+        const QString program = QString::fromLatin1("pgrep");
+        const QStringList arguments{QString::fromLatin1("-fl"), QString::fromLatin1("--"), sessionId};
+        const std::optional<QString> noDirectory;
+        const QProcessEnvironment noExtraEnvironment;
+        const QString output =
+            co_await ShellExecutor::runProgram(program, arguments, noDirectory, noExtraEnvironment);
         printDebugLine(QStringLiteral("[Resume] pgrep found: ") + output);
         co_return !output.isEmpty();
     } catch (const ShellError&) {

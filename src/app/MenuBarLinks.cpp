@@ -113,7 +113,8 @@ QCoro::Task<std::optional<MonitoredRepo>> MenuBarViewModel::matchRepo(QString pr
     for (const MonitoredRepo& repo : repos)
         if (folderMatchKey(repo.localPath) == key)
             co_return repo;
-    const auto remote = co_await GitService::remoteURL(projectPath, QStringLiteral("origin"));
+    const QString origin = QStringLiteral("origin");
+    const auto remote = co_await GitService::remoteURL(projectPath, origin);
     if (!remote)
         co_return std::nullopt;
     const auto parsed = parseGitHubRemote(*remote);

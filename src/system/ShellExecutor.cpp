@@ -150,4 +150,27 @@ QCoro::Task<QByteArray> ShellExecutor::runProgramBytes(QString program, QStringL
     co_return co_await runChecked(program, arguments, directory, environment);
 }
 
+QCoro::Task<QString> ShellExecutor::run(QString commandLine) {
+    return run(std::move(commandLine), std::nullopt);
+}
+
+QCoro::Task<QString> ShellExecutor::runProgram(QString program, QStringList arguments,
+                                               std::optional<QString> directory) {
+    return runProgram(std::move(program), std::move(arguments), std::move(directory), QProcessEnvironment());
+}
+
+QCoro::Task<QString> ShellExecutor::runProgram(QString program, QStringList arguments) {
+    return runProgram(std::move(program), std::move(arguments), std::nullopt, QProcessEnvironment());
+}
+
+QCoro::Task<QByteArray> ShellExecutor::runProgramBytes(QString program, QStringList arguments,
+                                                       std::optional<QString> directory) {
+    return runProgramBytes(std::move(program), std::move(arguments), std::move(directory),
+                           QProcessEnvironment());
+}
+
+QCoro::Task<QByteArray> ShellExecutor::runProgramBytes(QString program, QStringList arguments) {
+    return runProgramBytes(std::move(program), std::move(arguments), std::nullopt, QProcessEnvironment());
+}
+
 } // namespace quorvel

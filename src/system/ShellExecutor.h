@@ -25,7 +25,8 @@ public:
     // command line becomes "cd <quoted directory> && <commandLine>", so it runs only when the
     // directory can be entered. Returns standard output decoded as UTF-8 (empty when it is not
     // valid UTF-8), trimmed of white space and line breaks at both ends.
-    static QCoro::Task<QString> run(QString commandLine, std::optional<QString> directory = std::nullopt);
+    static QCoro::Task<QString> run(QString commandLine, std::optional<QString> directory);
+    static QCoro::Task<QString> run(QString commandLine);
 
     // Runs `program` with `arguments` directly, no shell involved: for fixed tools such as git,
     // so that no outside text is ever parsed by a shell. The child gets the application's
@@ -33,13 +34,21 @@ public:
     // nothing from standard input. Same result and errors as run(); a directory that does not
     // exist makes the launch fail.
     static QCoro::Task<QString> runProgram(QString program, QStringList arguments,
-                                           std::optional<QString> directory = std::nullopt,
-                                           QProcessEnvironment extraEnvironment = {});
+                                           std::optional<QString> directory,
+                                           QProcessEnvironment extraEnvironment);
+    static QCoro::Task<QString> runProgram(QString program, QStringList arguments,
+                                           std::optional<QString> directory);
+    static QCoro::Task<QString> runProgram(QString program, QStringList arguments);
 
     // As runProgram(), but gives the standard output untouched (for NUL-separated output).
     static QCoro::Task<QByteArray> runProgramBytes(QString program, QStringList arguments,
-                                                   std::optional<QString> directory = std::nullopt,
-                                                   QProcessEnvironment extraEnvironment = {});
+                                                   std::optional<QString> directory,
+                                                   QProcessEnvironment extraEnvironment);
+    static QCoro::Task<QByteArray> runProgramBytes(QString program, QStringList arguments,
+                                                   std::optional<QString> directory);
+    static QCoro::Task<QByteArray> runProgramBytes(QString program, QStringList arguments);
+    // The shorter forms are plain functions, not default arguments: a default argument would be a
+    // temporary inside the caller's co_await, which GCC 12 mishandles.
 
     // The text ShellExecutor makes of a child's standard output: strict UTF-8, trimmed.
     static QString decodeOutput(const QByteArray& bytes);
