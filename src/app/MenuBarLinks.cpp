@@ -153,15 +153,7 @@ QCoro::Task<std::optional<QString>> MenuBarViewModel::linkRepo(QString path) {
         resolveAllLinks(fetchRepos());
         co_return std::nullopt;
     }
-    MonitoredRepo repo;
-    repo.owner = candidate.owner;
-    repo.name = candidate.name;
-    repo.localPath = candidate.localPath;
-    repo.remoteURL = candidate.remoteURL;
-    repo.normalizedRemote = candidate.normalizedRemote;
-    repo.defaultBranch = candidate.defaultBranch;
-    repo.linkedAt = QDateTime::currentDateTimeUtc();
-    repo.linkMethodRaw = QStringLiteral("detectedFromLocal");
+    const MonitoredRepo repo = candidate.toMonitoredRepo();
     if (const auto error = m_modelContainer->insert(repo))
         co_return error->description();
     const QList<MonitoredRepo> repos = fetchRepos();

@@ -87,16 +87,7 @@ QCoro::Task<void> MenuBarViewModel::autoDetectRepos() {
         if (candidate.validationError || candidate.normalizedRemote.isEmpty() ||
             known.contains(candidate.normalizedRemote))
             continue;
-        MonitoredRepo repo;
-        repo.owner = candidate.owner;
-        repo.name = candidate.name;
-        repo.localPath = candidate.localPath;
-        repo.remoteURL = candidate.remoteURL;
-        repo.normalizedRemote = candidate.normalizedRemote;
-        repo.defaultBranch = candidate.defaultBranch;
-        repo.linkedAt = QDateTime::currentDateTimeUtc();
-        repo.linkMethodRaw = QStringLiteral("detectedFromLocal");
-        repo.lastValidationError = QString();
+        const MonitoredRepo repo = candidate.toMonitoredRepo();
         if (m_modelContainer->insert(repo))
             continue; // not stored: nothing to count
         known.insert(candidate.normalizedRemote);

@@ -2,6 +2,7 @@
 
 #include "git/GitService.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -48,6 +49,19 @@ QCoro::Task<LocalRepositoryCandidate> resolveLocalRepository(QString folderPath)
         candidate.name = QFileInfo(candidate.localPath).fileName();
     }
     co_return candidate;
+}
+
+MonitoredRepo LocalRepositoryCandidate::toMonitoredRepo() const {
+    MonitoredRepo repo;
+    repo.owner = owner;
+    repo.name = name;
+    repo.localPath = localPath;
+    repo.remoteURL = remoteURL;
+    repo.normalizedRemote = normalizedRemote;
+    repo.defaultBranch = defaultBranch;
+    repo.linkedAt = QDateTime::currentDateTimeUtc();
+    repo.linkMethodRaw = QStringLiteral("detectedFromLocal");
+    return repo;
 }
 
 } // namespace quorvel

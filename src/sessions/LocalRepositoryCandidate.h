@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/MonitoredRepo.h"
+
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -22,6 +24,9 @@ struct LocalRepositoryCandidate {
     std::optional<QString> validationError;
 
     bool operator==(const LocalRepositoryCandidate&) const = default;
+
+    // The linked repository made from this folder, stamped now, marked "detectedFromLocal".
+    MonitoredRepo toMonitoredRepo() const;
 };
 
 struct GitHubRemote {

@@ -34,6 +34,8 @@ TerminalEmulator::TerminalEmulator(int rows, int columns, int scrollbackLines)
     m_pen = m_defaultBlank;
     m_primary.cells.assign(static_cast<size_t>(m_rows) * static_cast<size_t>(m_columns), m_defaultBlank);
     m_alternate.cells = m_primary.cells;
+    resetExtents(m_primary, m_rows, 0, m_defaultBlank);
+    resetExtents(m_alternate, m_rows, 0, m_defaultBlank);
 
     m_vterm = vterm_new(m_rows, m_columns);
     vterm_set_utf8(m_vterm, 1);
@@ -102,6 +104,41 @@ void TerminalEmulator::eraseCells(VTermScreenCell* cells, int count, const VTerm
     }
 }
 
+void TerminalEmulator::eraseRow(int index, int first, int last, const VTermScreenCell& blank) {
+    if (last <= first)
+        return;
+    const size_t physical = static_cast<size_t>(physicalRow(index));
+    VTermScreenCell* cells = m_buffer->cells.data() + physical * static_cast<size_t>(m_columns);
+    int& end = m_buffer->extent[physical];
+    VTermScreenCell& tail = m_buffer->tail[physical];
+    const bool sameTail = std::memcmp(&tail, &blank, sizeof blank) == 0;
+    if (last >= m_columns) {
+        // To the end of the row: the cells past the extent already hold the tail.
+        eraseCells(cells + first, (sameTail ? std::max(end, first) : m_columns) - first, blank);
+        if (!sameTail)
+            tail = blank;
+        end = sameTail ? std::min(end, first) : first;
+    } else if (!sameTail || first < end) {
+        eraseCells(cells + first, last - first, blank);
+        end = std::max(end, last);
+    }
+}
+
+void TerminalEmulator::copyRow(int from, int to) {
+    const size_t source = static_cast<size_t>(physicalRow(from));
+    const size_t target = static_cast<size_t>(physicalRow(to));
+    const size_t columns = static_cast<size_t>(m_columns);
+    std::copy_n(m_buffer->cells.data() + source * columns, columns,
+                m_buffer->cells.data() + target * columns);
+    m_buffer->extent[target] = m_buffer->extent[source];
+    m_buffer->tail[target] = m_buffer->tail[source];
+}
+
+void TerminalEmulator::resetExtents(Buffer& buffer, int rows, int extent, const VTermScreenCell& tail) {
+    buffer.extent.assign(static_cast<size_t>(rows), extent);
+    buffer.tail.assign(static_cast<size_t>(rows), tail);
+}
+
 VTermScreenCell TerminalEmulator::penBlank() const {
     VTermScreenCell blank = m_pen;
     std::memset(blank.chars, 0, sizeof blank.chars);
@@ -130,7 +167,7 @@ void TerminalEmulator::scrollUp(int top, int bottom, int count, bool toHistory) 
     count = std::min(count, height);
     if (toHistory) {
         for (int i = 0; i < count; ++i) {
-            m_scrollback.push(m_columns, row(top + i));
+            m_scrollback.push(m_columns, row(top + i), extent(top + i));
             ++m_pushed;
         }
     }
@@ -140,10 +177,10 @@ void TerminalEmulator::scrollUp(int top, int bottom, int count, bool toHistory) 
         m_buffer->top = (m_buffer->top + count) % m_rows;
     } else {
         for (int r = top; r < bottom - count; ++r)
-            std::copy(row(r + count), row(r + count) + m_columns, row(r));
+            copyRow(r + count, r);
     }
     for (int r = bottom - count; r < bottom; ++r)
-        eraseCells(row(r), m_columns, blank);
+        eraseRow(r, 0, m_columns, blank);
 }
 
 void TerminalEmulator::scrollDown(int top, int bottom, int count) {
@@ -154,10 +191,10 @@ void TerminalEmulator::scrollDown(int top, int bottom, int count) {
         m_buffer->top = (m_buffer->top - count % m_rows + m_rows) % m_rows;
     } else {
         for (int r = bottom - 1; r >= top + count; --r)
-            std::copy(row(r - count), row(r - count) + m_columns, row(r));
+            copyRow(r - count, r);
     }
     for (int r = top; r < top + count; ++r)
-        eraseCells(row(r), m_columns, blank);
+        eraseRow(r, 0, m_columns, blank);
 }
 
 void TerminalEmulator::reshape(Buffer& buffer, int oldRows, int oldColumns, int rows, int columns) {
@@ -166,6 +203,8 @@ void TerminalEmulator::reshape(Buffer& buffer, int oldRows, int oldColumns, int 
     std::vector<VTermScreenCell> cells(static_cast<size_t>(rows) * columns, blank);
     const int keepRows = std::min(rows, oldRows);
     const int keepColumns = std::min(columns, oldColumns);
+    resetExtents(buffer, rows, 0, blank);
+    std::fill_n(buffer.extent.begin(), keepRows, keepColumns);
     for (int r = 0; r < keepRows; ++r) {
         const VTermScreenCell* source =
             buffer.cells.data() + static_cast<size_t>((buffer.top + r) % oldRows) * oldColumns;
@@ -311,10 +350,14 @@ void TerminalEmulator::handleOsc(const QByteArray& command) {
 
 int TerminalEmulator::putGlyphCallback(VTermGlyphInfo* info, VTermPos pos, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
-    if (pos.row < 0 || pos.row >= self->m_rows || pos.col < 0 || pos.col >= self->m_columns)
+    const int columns = self->m_columns;
+    if (pos.row < 0 || pos.row >= self->m_rows || pos.col < 0 || pos.col >= columns)
         return 1;
-    VTermScreenCell* cells = self->row(pos.row);
+    Buffer& buffer = *self->m_buffer;
+    const size_t physical = static_cast<size_t>(self->physicalRow(pos.row));
+    VTermScreenCell* cells = buffer.cells.data() + physical * static_cast<size_t>(columns);
     VTermScreenCell& cell = cells[pos.col];
+    const int width = info->width;
     // Half of a wide character cannot stay: writing over either half blanks the other.
     if (cell.chars[0] == static_cast<uint32_t>(-1) && pos.col > 0) {
         VTermScreenCell& left = cells[pos.col - 1];
@@ -322,28 +365,36 @@ int TerminalEmulator::putGlyphCallback(VTermGlyphInfo* info, VTermPos pos, void*
         left.chars[1] = 0;
         left.width = 1;
     }
-    const int after = pos.col + std::max(info->width, 1);
-    if (after < self->m_columns && cells[after].chars[0] == static_cast<uint32_t>(-1) &&
-        !(cell.width == 2 && info->width == 2)) {
+    const int after = pos.col + std::max(width, 1);
+    if (after < columns && cells[after].chars[0] == static_cast<uint32_t>(-1) &&
+        !(cell.width == 2 && width == 2)) {
         cells[after].chars[0] = 0;
         cells[after].width = 1;
     }
-    int i = 0;
-    for (; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i]; ++i)
-        cell.chars[i] = info->chars[i];
-    if (i < VTERM_MAX_CHARS_PER_CELL)
-        cell.chars[i] = 0;
-    cell.width = static_cast<char>(info->width);
+    const uint32_t* chars = info->chars;
+    cell.chars[0] = chars[0];
+    if (chars[0] != 0) {
+        // Most glyphs are one code point.
+        int i = 1;
+        for (; i < VTERM_MAX_CHARS_PER_CELL && chars[i]; ++i)
+            cell.chars[i] = chars[i];
+        if (i < VTERM_MAX_CHARS_PER_CELL)
+            cell.chars[i] = 0;
+    }
+    cell.width = static_cast<char>(width);
     cell.attrs = self->m_pen.attrs;
     cell.fg = self->m_pen.fg;
     cell.bg = self->m_pen.bg;
-    for (int column = 1; column < info->width && pos.col + column < self->m_columns; ++column) {
+    for (int column = 1; column < width && pos.col + column < columns; ++column) {
         VTermScreenCell& right = cells[pos.col + column];
         right = cell;
         right.chars[0] = static_cast<uint32_t>(-1);
         right.chars[1] = 0;
         right.width = 1;
     }
+    int& end = buffer.extent[physical];
+    if (end < after)
+        end = std::min(after, columns);
     self->m_changed = true;
     return 1;
 }
@@ -378,6 +429,8 @@ int TerminalEmulator::moveRectCallback(VTermRect dest, VTermRect src, void* user
         VTermScreenCell* from = self->row(src.start_row + r) + src.start_col;
         VTermScreenCell* to = self->row(dest.start_row + r) + dest.start_col;
         std::memmove(static_cast<void*>(to), from, static_cast<size_t>(width) * sizeof(VTermScreenCell));
+        int& end = self->extent(dest.start_row + r);
+        end = std::max(end, dest.start_col + width);
     };
     if (dest.start_row < src.start_row) {
         for (int r = 0; r < height; ++r)
@@ -394,12 +447,10 @@ int TerminalEmulator::eraseCallback(VTermRect rect, int, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
     const VTermScreenCell blank = self->penBlank();
     const int end = std::min(rect.end_row, self->m_rows);
-    for (int r = std::max(rect.start_row, 0); r < end; ++r) {
-        const int first = std::max(rect.start_col, 0);
-        const int last = std::min(rect.end_col, self->m_columns);
-        if (last > first)
-            self->eraseCells(self->row(r) + first, last - first, blank);
-    }
+    const int first = std::max(rect.start_col, 0);
+    const int last = std::min(rect.end_col, self->m_columns);
+    for (int r = std::max(rect.start_row, 0); r < end; ++r)
+        self->eraseRow(r, first, last, blank);
     self->m_changed = true;
     return 1;
 }
@@ -464,6 +515,7 @@ int TerminalEmulator::propertyCallback(VTermProp prop, VTermValue* value, void* 
         if (self->m_altScreen) {
             self->m_alternate.top = 0;
             std::fill(self->m_alternate.cells.begin(), self->m_alternate.cells.end(), self->m_defaultBlank);
+            resetExtents(self->m_alternate, self->m_rows, 0, self->m_defaultBlank);
         }
         break;
     case VTERM_PROP_MOUSE:
@@ -517,6 +569,7 @@ int TerminalEmulator::resizeCallback(int rows, int columns, VTermPos* delta, voi
             self->m_pushed = std::max(self->m_pushed - 1, 0);
             self->scrollDown(0, rows, 1);
             std::copy(cells.begin(), cells.end(), self->row(0));
+            self->extent(0) = columns;
             delta->row++;
         }
     }

@@ -81,9 +81,13 @@ public:
     void handleOsc(const QByteArray& command);
 
 private:
-    // One screen's cells, rows in a ring starting at `top`.
+    // One screen's cells, rows in a ring starting at `top`. Per physical row, every cell from
+    // column `extent` on is a copy of `tail` (the blank of the row's last erase to its end), so
+    // erasing and pushing to the scrollback need not look past it.
     struct Buffer {
         mutable std::vector<VTermScreenCell> cells;
+        mutable std::vector<int> extent;
+        mutable std::vector<VTermScreenCell> tail;
         int top = 0;
     };
 
@@ -100,13 +104,21 @@ private:
     static void outputCallback(const char* data, size_t length, void* user);
     void scanOsc(const char* data, size_t length);
 
-    VTermScreenCell* row(int index) const {
-        int physical = m_buffer->top + index;
-        if (physical >= m_rows)
-            physical -= m_rows;
-        return m_buffer->cells.data() + static_cast<size_t>(physical) * static_cast<size_t>(m_columns);
+    int physicalRow(int index) const {
+        const int physical = m_buffer->top + index;
+        return physical >= m_rows ? physical - m_rows : physical;
     }
+    VTermScreenCell* row(int index) const {
+        return m_buffer->cells.data() +
+               static_cast<size_t>(physicalRow(index)) * static_cast<size_t>(m_columns);
+    }
+    int& extent(int index) const { return m_buffer->extent[static_cast<size_t>(physicalRow(index))]; }
     void eraseCells(VTermScreenCell* cells, int count, const VTermScreenCell& blank) const;
+    // Blanks columns [first, last) of screen row `index`, keeping its extent and tail.
+    void eraseRow(int index, int first, int last, const VTermScreenCell& blank);
+    // Copies screen row `from` over row `to`, with its extent and tail.
+    void copyRow(int from, int to);
+    static void resetExtents(Buffer& buffer, int rows, int extent, const VTermScreenCell& tail);
     VTermScreenCell penBlank() const;
     void scrollUp(int top, int bottom, int count, bool toHistory);
     void scrollDown(int top, int bottom, int count);

@@ -1,6 +1,7 @@
 #include "terminal/TerminalScrollback.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -71,18 +72,6 @@ uint32_t readUtf8(const unsigned char*& p, const unsigned char* end) {
     return c;
 }
 
-bool sameStyle(const VTermScreenCell& a, const VTermScreenCell& b) {
-    static_assert(sizeof(VTermScreenCellAttrs) == 4 && sizeof(VTermColor) == 4);
-    uint32_t x[3], y[3];
-    std::memcpy(&x[0], &a.attrs, 4);
-    std::memcpy(&x[1], &a.fg, 4);
-    std::memcpy(&x[2], &a.bg, 4);
-    std::memcpy(&y[0], &b.attrs, 4);
-    std::memcpy(&y[1], &b.fg, 4);
-    std::memcpy(&y[2], &b.bg, 4);
-    return x[0] == y[0] && x[1] == y[1] && x[2] == y[2];
-}
-
 bool isBlank(const VTermScreenCell& cell) {
     return (cell.chars[0] == 0 || cell.chars[0] == ' ') && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) &&
            !cell.attrs.reverse && !cell.attrs.underline && !cell.attrs.strike;
@@ -115,7 +104,7 @@ void TerminalScrollback::clear() {
     m_lines.shrink_to_fit();
 }
 
-void TerminalScrollback::push(int columns, const VTermScreenCell* cells) {
+void TerminalScrollback::push(int columns, const VTermScreenCell* cells, int contentEnd) {
     if (m_limit == 0)
         return;
     std::string line;
@@ -125,7 +114,7 @@ void TerminalScrollback::push(int columns, const VTermScreenCell* cells) {
         m_lines.pop_front();
         ++m_dropped;
     }
-    encode(columns, cells, line);
+    encode(columns, cells, contentEnd, line);
     m_lines.push_back(std::move(line));
 }
 
@@ -146,41 +135,54 @@ void TerminalScrollback::line(int index, int columns, VTermScreenCell* cells) co
     decode(m_lines[static_cast<size_t>(index)], columns, cells);
 }
 
-void TerminalScrollback::encode(int columns, const VTermScreenCell* cells, std::string& out) {
-    int used = columns;
+void TerminalScrollback::encode(int columns, const VTermScreenCell* cells, int contentEnd, std::string& out) {
+    // Past contentEnd the cells are all alike: blank ones need no look.
+    int used = contentEnd >= 0 && contentEnd < columns && isBlank(cells[contentEnd]) ? contentEnd : columns;
     while (used > 0 && isBlank(cells[used - 1]))
         --used;
     // A wide cell's right half is never the last kept cell.
     if (used > 0 && cells[used - 1].chars[0] == static_cast<uint32_t>(-1) && used < columns)
         ++used;
 
-    // Written through a raw pointer into a scratch buffer large enough for the worst case
-    // (every cell a run, every cell six code points), then copied once.
+    // Written through raw pointers into a scratch buffer large enough for the worst case
+    // (every cell a run, every cell six code points), in one pass: runs after the header, the
+    // characters after room for a run per cell, then moved up behind the runs and copied once.
     static thread_local std::vector<unsigned char> scratch;
-    const size_t worst = kHeader + static_cast<size_t>(used) * (kRun + 2 + VTERM_MAX_CHARS_PER_CELL * 5);
+    const size_t runRoom = static_cast<size_t>(used) * kRun;
+    const size_t worst = kHeader + runRoom + static_cast<size_t>(used) * (2 + VTERM_MAX_CHARS_PER_CELL * 5);
     if (scratch.size() < worst)
         scratch.resize(worst);
     unsigned char* const begin = scratch.data();
+    unsigned char* run = begin + kHeader;
+    unsigned char* const text = run + runRoom;
+    unsigned char* p = text;
 
-    // Runs first: count them to know where the text starts.
+    // A cell's style is its last twelve bytes: attributes, foreground, background.
+    static_assert(offsetof(VTermScreenCell, fg) == offsetof(VTermScreenCell, attrs) + 4 &&
+                  offsetof(VTermScreenCell, bg) == offsetof(VTermScreenCell, attrs) + 8);
+    uint64_t styleHead = 0;
+    uint32_t styleTail = 0;
     uint16_t runs = 0;
-    unsigned char* p = begin + kHeader;
-    for (int i = 0; i < used; ++i) {
-        if (i > 0 && sameStyle(cells[i], cells[i - 1]))
-            continue;
-        const uint16_t start = static_cast<uint16_t>(i);
-        const uint16_t attrs = packAttributes(cells[i].attrs);
-        p[0] = static_cast<unsigned char>(start & 0xff);
-        p[1] = static_cast<unsigned char>(start >> 8);
-        p[2] = static_cast<unsigned char>(attrs & 0xff);
-        p[3] = static_cast<unsigned char>(attrs >> 8);
-        std::memcpy(p + 4, &cells[i].fg, 4);
-        std::memcpy(p + 8, &cells[i].bg, 4);
-        p += kRun;
-        ++runs;
-    }
     for (int i = 0; i < used; ++i) {
         const VTermScreenCell& cell = cells[i];
+        uint64_t head;
+        uint32_t tail;
+        std::memcpy(&head, &cell.attrs, 8);
+        std::memcpy(&tail, &cell.bg, 4);
+        if (i == 0 || head != styleHead || tail != styleTail) {
+            styleHead = head;
+            styleTail = tail;
+            const uint16_t start = static_cast<uint16_t>(i);
+            const uint16_t attrs = packAttributes(cell.attrs);
+            run[0] = static_cast<unsigned char>(start & 0xff);
+            run[1] = static_cast<unsigned char>(start >> 8);
+            run[2] = static_cast<unsigned char>(attrs & 0xff);
+            run[3] = static_cast<unsigned char>(attrs >> 8);
+            std::memcpy(run + 4, &cell.fg, 4);
+            std::memcpy(run + 8, &cell.bg, 4);
+            run += kRun;
+            ++runs;
+        }
         const uint32_t first = cell.chars[0];
         if (first < 0x80) {
             *p++ = first ? static_cast<unsigned char>(first) : ' ';
@@ -198,6 +200,8 @@ void TerminalScrollback::encode(int columns, const VTermScreenCell* cells, std::
             p = writeUtf8(p, cell.chars[k]);
         }
     }
+    std::memmove(run, text, static_cast<size_t>(p - text));
+    p = run + (p - text);
     begin[0] = static_cast<unsigned char>(used & 0xff);
     begin[1] = static_cast<unsigned char>(used >> 8);
     begin[2] = static_cast<unsigned char>(runs & 0xff);

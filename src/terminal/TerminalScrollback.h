@@ -25,7 +25,9 @@ public:
     uint64_t droppedCount() const { return m_dropped; }
     void clear();
 
-    void push(int columns, const VTermScreenCell* cells);
+    void push(int columns, const VTermScreenCell* cells) { push(columns, cells, columns); }
+    // The same, knowing that every cell from `contentEnd` on is a copy of cells[contentEnd].
+    void push(int columns, const VTermScreenCell* cells, int contentEnd);
     // Removes the newest line into `cells` (`columns` of them, blanks after its end);
     // false when empty.
     bool pop(int columns, VTermScreenCell* cells);
@@ -35,7 +37,7 @@ public:
     static void blankCell(VTermScreenCell& cell);
 
 private:
-    static void encode(int columns, const VTermScreenCell* cells, std::string& out);
+    static void encode(int columns, const VTermScreenCell* cells, int contentEnd, std::string& out);
     static void decode(const std::string& line, int columns, VTermScreenCell* cells);
 
     int m_limit;
