@@ -19,6 +19,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(kApplicationName);
     QApplication::setDesktopFileName(kDesktopFileName);
     QApplication app(argc, argv);
+    QuitOnSignal quitOnSignal;
 
     // One Quorvel per user: a later launch (the desktop handing over "quorvel://oauth-callback…",
     // or the user starting it again) passes its arguments to the running one and exits.
@@ -28,7 +29,6 @@ int main(int argc, char* argv[]) {
     if (!singleInstance.listen())
         std::fprintf(stderr, "quorvel: cannot listen for later launches\n");
     app.setQuitOnLastWindowClosed(false);
-    QuitOnSignal quitOnSignal;
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg")));
 
     // The coordinator, the store of linked repositories, the windows and the tray icon.

@@ -1,4 +1,7 @@
+#include "app/SingleInstance.h"
 #include "support/TempGitRepo.h"
+
+#include <QFileInfo>
 
 #include <QProcessEnvironment>
 #include <QtTest>
@@ -28,7 +31,10 @@ private slots:
         QProcess process;
         process.start(qEnvironmentVariable("QUORVEL_BIN_DIR") + "/quorvel", {});
         QVERIFY(process.waitForStarted());
-        QVERIFY(!process.waitForFinished(1500)); // still running: the event loop is up
+        // The app listens for later launches once it can also quit on a signal.
+        const QString socket = quorvel::SingleInstance::defaultServerName();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 30000);
+        QCOMPARE(process.state(), QProcess::Running);
         process.terminate();
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
