@@ -351,21 +351,47 @@ void TerminalEmulator::handleOsc(const QByteArray& command) {
 int TerminalEmulator::putGlyphCallback(VTermGlyphInfo* info, VTermPos pos, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
     const int columns = self->m_columns;
-    if (pos.row < 0 || pos.row >= self->m_rows || pos.col < 0 || pos.col >= columns)
+    if (static_cast<unsigned>(pos.row) >= static_cast<unsigned>(self->m_rows) ||
+        static_cast<unsigned>(pos.col) >= static_cast<unsigned>(columns))
         return 1;
     Buffer& buffer = *self->m_buffer;
     const size_t physical = static_cast<size_t>(self->physicalRow(pos.row));
     VTermScreenCell* cells = buffer.cells.data() + physical * static_cast<size_t>(columns);
     VTermScreenCell& cell = cells[pos.col];
+    int& end = buffer.extent[physical];
+    // The common glyph: one code point, one column, over no half of a wide character. Past the
+    // extent no cell is such a half (blanks have no characters), and the row need not be read.
+    const uint32_t* chars = info->chars;
+    if (info->width == 1 && chars[0] != 0 && chars[1] == 0 &&
+        (pos.col >= end ||
+         (cell.chars[0] != static_cast<uint32_t>(-1) &&
+          (pos.col + 1 >= columns || cells[pos.col + 1].chars[0] != static_cast<uint32_t>(-1))))) [[likely]] {
+        cell.chars[0] = chars[0];
+        cell.chars[1] = 0;
+        cell.width = 1;
+        cell.attrs = self->m_pen.attrs;
+        cell.fg = self->m_pen.fg;
+        cell.bg = self->m_pen.bg;
+        end = std::max(end, pos.col + 1);
+        self->m_changed = true;
+        return 1;
+    }
+    self->putGlyph(info, pos.col, cells, end);
+    return 1;
+}
+
+void TerminalEmulator::putGlyph(const VTermGlyphInfo* info, int column, VTermScreenCell* cells, int& end) {
+    const int columns = m_columns;
+    VTermScreenCell& cell = cells[column];
     const int width = info->width;
     // Half of a wide character cannot stay: writing over either half blanks the other.
-    if (cell.chars[0] == static_cast<uint32_t>(-1) && pos.col > 0) {
-        VTermScreenCell& left = cells[pos.col - 1];
+    if (cell.chars[0] == static_cast<uint32_t>(-1) && column > 0) {
+        VTermScreenCell& left = cells[column - 1];
         left.chars[0] = 0;
         left.chars[1] = 0;
         left.width = 1;
     }
-    const int after = pos.col + std::max(width, 1);
+    const int after = column + std::max(width, 1);
     if (after < columns && cells[after].chars[0] == static_cast<uint32_t>(-1) &&
         !(cell.width == 2 && width == 2)) {
         cells[after].chars[0] = 0;
@@ -374,7 +400,6 @@ int TerminalEmulator::putGlyphCallback(VTermGlyphInfo* info, VTermPos pos, void*
     const uint32_t* chars = info->chars;
     cell.chars[0] = chars[0];
     if (chars[0] != 0) {
-        // Most glyphs are one code point.
         int i = 1;
         for (; i < VTERM_MAX_CHARS_PER_CELL && chars[i]; ++i)
             cell.chars[i] = chars[i];
@@ -382,21 +407,19 @@ int TerminalEmulator::putGlyphCallback(VTermGlyphInfo* info, VTermPos pos, void*
             cell.chars[i] = 0;
     }
     cell.width = static_cast<char>(width);
-    cell.attrs = self->m_pen.attrs;
-    cell.fg = self->m_pen.fg;
-    cell.bg = self->m_pen.bg;
-    for (int column = 1; column < width && pos.col + column < columns; ++column) {
-        VTermScreenCell& right = cells[pos.col + column];
-        right = cell;
-        right.chars[0] = static_cast<uint32_t>(-1);
-        right.chars[1] = 0;
-        right.width = 1;
+    cell.attrs = m_pen.attrs;
+    cell.fg = m_pen.fg;
+    cell.bg = m_pen.bg;
+    for (int right = 1; right < width && column + right < columns; ++right) {
+        VTermScreenCell& half = cells[column + right];
+        half = cell;
+        half.chars[0] = static_cast<uint32_t>(-1);
+        half.chars[1] = 0;
+        half.width = 1;
     }
-    int& end = buffer.extent[physical];
     if (end < after)
         end = std::min(after, columns);
-    self->m_changed = true;
-    return 1;
+    m_changed = true;
 }
 
 int TerminalEmulator::moveCursorCallback(VTermPos pos, VTermPos, int, void* user) {

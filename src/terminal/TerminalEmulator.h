@@ -103,6 +103,9 @@ private:
     static int lineInfoCallback(int row, const VTermLineInfo* info, const VTermLineInfo* old, void* user);
     static void outputCallback(const char* data, size_t length, void* user);
     void scanOsc(const char* data, size_t length);
+    // Any glyph at `column` of a screen row: wide ones, combining characters, over halves of
+    // wide characters.
+    void putGlyph(const VTermGlyphInfo* info, int column, VTermScreenCell* cells, int& end);
 
     int physicalRow(int index) const {
         const int physical = m_buffer->top + index;

@@ -160,32 +160,43 @@ void TerminalScrollback::encode(int columns, const VTermScreenCell* cells, int c
     // A cell's style is its last twelve bytes: attributes, foreground, background.
     static_assert(offsetof(VTermScreenCell, fg) == offsetof(VTermScreenCell, attrs) + 4 &&
                   offsetof(VTermScreenCell, bg) == offsetof(VTermScreenCell, attrs) + 8);
+    uint16_t runs = 0;
+    const auto openRun = [&](int start, const VTermScreenCell& cell) {
+        const uint16_t attrs = packAttributes(cell.attrs);
+        run[0] = static_cast<unsigned char>(start & 0xff);
+        run[1] = static_cast<unsigned char>(start >> 8);
+        run[2] = static_cast<unsigned char>(attrs & 0xff);
+        run[3] = static_cast<unsigned char>(attrs >> 8);
+        std::memcpy(run + 4, &cell.fg, 4);
+        std::memcpy(run + 8, &cell.bg, 4);
+        run += kRun;
+        ++runs;
+    };
     uint64_t styleHead = 0;
     uint32_t styleTail = 0;
-    uint16_t runs = 0;
+    if (used > 0) {
+        std::memcpy(&styleHead, &cells[0].attrs, 8);
+        std::memcpy(&styleTail, &cells[0].bg, 4);
+        openRun(0, cells[0]);
+    }
     for (int i = 0; i < used; ++i) {
         const VTermScreenCell& cell = cells[i];
         uint64_t head;
         uint32_t tail;
         std::memcpy(&head, &cell.attrs, 8);
         std::memcpy(&tail, &cell.bg, 4);
-        if (i == 0 || head != styleHead || tail != styleTail) {
+        if (head != styleHead || tail != styleTail) [[unlikely]] {
             styleHead = head;
             styleTail = tail;
-            const uint16_t start = static_cast<uint16_t>(i);
-            const uint16_t attrs = packAttributes(cell.attrs);
-            run[0] = static_cast<unsigned char>(start & 0xff);
-            run[1] = static_cast<unsigned char>(start >> 8);
-            run[2] = static_cast<unsigned char>(attrs & 0xff);
-            run[3] = static_cast<unsigned char>(attrs >> 8);
-            std::memcpy(run + 4, &cell.fg, 4);
-            std::memcpy(run + 8, &cell.bg, 4);
-            run += kRun;
-            ++runs;
+            openRun(i, cell);
         }
         const uint32_t first = cell.chars[0];
-        if (first < 0x80) {
-            *p++ = first ? static_cast<unsigned char>(first) : ' ';
+        if (first - 1 < 0x7F) [[likely]] {
+            *p++ = static_cast<unsigned char>(first);
+            if (!cell.chars[1])
+                continue;
+        } else if (first == 0) {
+            *p++ = ' ';
             if (!cell.chars[1])
                 continue;
         } else if (first == static_cast<uint32_t>(-1)) {
