@@ -168,6 +168,26 @@ private slots:
         QCOMPARE(int(scrolledIn.bg.indexed.idx), 2);
     }
 
+    // Erases to the end of a row in different colours, then text written past them: each cell
+    // keeps what was last put there, on the screen and in the history.
+    void erasedRowEndsKeepTheirCellsIntoHistory() {
+        TerminalEmulator emulator(3, 12, 100);
+        emulator.feed("abcdef\x1b[4G\x1b[44m\x1b[K\x1b[0m\x1b[7G\x1b[K\x1b[10GX");
+        QCOMPARE(cellAt(emulator, 0, 2).chars[0], uint32_t('c'));
+        QCOMPARE(int(cellAt(emulator, 0, 5).bg.indexed.idx), 4);
+        const VTermScreenCell defaultBlank = cellAt(emulator, 0, 6);
+        QVERIFY(VTERM_COLOR_IS_DEFAULT_BG(&defaultBlank.bg));
+        QCOMPARE(cellAt(emulator, 0, 8).chars[0], uint32_t(0));
+        QCOMPARE(cellAt(emulator, 0, 9).chars[0], uint32_t('X'));
+        emulator.feed("\r\n\r\n\r\n");
+        QCOMPARE(emulator.scrollback().count(), 1);
+        QCOMPARE(emulator.lineText(0), QStringLiteral("abc      X"));
+        QCOMPARE(int(cellAt(emulator, 0, 3).bg.indexed.idx), 4);
+        const VTermScreenCell historyBlank = cellAt(emulator, 0, 7);
+        QVERIFY(VTERM_COLOR_IS_DEFAULT_BG(&historyBlank.bg));
+        QCOMPARE(emulator.screenText(2), QString());
+    }
+
     // The title and the current directory survive being split anywhere between reads.
     void titleAndDirectoryAcrossSplitWrites() {
         const QByteArray stream =
