@@ -572,10 +572,14 @@ int TerminalEmulator::resizeCallback(int rows, int columns, VTermPos* delta, voi
             if (!blank || self->m_cursor.row == last)
                 break;
         }
+        // Never push the cursor's own line off the top: libvterm does not clamp a cursor moved
+        // above row 0 and would write outside the screen. Content below the cursor that still
+        // does not fit is cut at the bottom instead.
         const int firstBlank = last + 1;
-        if (firstBlank > rows) {
-            self->scrollUp(0, oldRows, firstBlank - rows, self->m_scrollback.limit() > 0);
-            delta->row -= firstBlank - rows;
+        const int pushed = std::min(firstBlank - rows, self->m_cursor.row);
+        if (pushed > 0) {
+            self->scrollUp(0, oldRows, pushed, self->m_scrollback.limit() > 0);
+            delta->row -= pushed;
         }
     }
     reshape(self->m_primary, oldRows, oldColumns, rows, columns);

@@ -98,6 +98,20 @@ private slots:
         QCOMPARE(emulator.lineText(emulator.scrollback().count() - 1), QStringLiteral("row 6"));
     }
 
+    // Shrinking with the cursor above the last written line keeps the cursor's line on screen
+    // (and the emulator in bounds) and cuts what no longer fits below it.
+    void shrinkingKeepsTheCursorLineOnScreen() {
+        TerminalEmulator emulator(12, 40, 100);
+        emulator.feed("top\x1b[12;1Hbottom\x1b[H");
+        emulator.resize(5, 40);
+        QCOMPARE(emulator.cursor().row, 0);
+        emulator.feed("abc");
+        QCOMPARE(emulator.screenText(0), QStringLiteral("abc"));
+        QCOMPARE(emulator.scrollback().count(), 0);
+        for (int row = 1; row < 5; ++row)
+            QVERIFY(emulator.screenText(row).isEmpty());
+    }
+
     void alternateScreenKeepsHistoryOut() {
         TerminalEmulator emulator(3, 10, 100);
         emulator.feed("a\r\nb\r\nc\r\nd");
