@@ -84,8 +84,7 @@ std::optional<char> controlCharacter(int key) {
 
 } // namespace
 
-bool encodeKeyPress(TerminalEmulator& emulator, int key, Qt::KeyboardModifiers modifiers,
-                    const QString& text) {
+VTermModifier vtermModifiers(Qt::KeyboardModifiers modifiers) {
     int mods = VTERM_MOD_NONE;
     if (modifiers & Qt::ShiftModifier)
         mods |= VTERM_MOD_SHIFT;
@@ -93,6 +92,12 @@ bool encodeKeyPress(TerminalEmulator& emulator, int key, Qt::KeyboardModifiers m
         mods |= VTERM_MOD_CTRL;
     if (modifiers & Qt::AltModifier)
         mods |= VTERM_MOD_ALT;
+    return static_cast<VTermModifier>(mods);
+}
+
+bool encodeKeyPress(TerminalEmulator& emulator, int key, Qt::KeyboardModifiers modifiers,
+                    const QString& text) {
+    int mods = vtermModifiers(modifiers);
     const bool ctrl = mods & VTERM_MOD_CTRL;
     const bool alt = mods & VTERM_MOD_ALT;
     const QByteArray metaPrefix = alt ? QByteArrayLiteral("\x1b") : QByteArray();

@@ -3,9 +3,14 @@
 #include <QString>
 #include <Qt>
 
+#include <vterm_keycodes.h>
+
 namespace quorvel {
 
 class TerminalEmulator;
+
+// Qt's Shift, Ctrl and Alt as libvterm modifier bits (Meta is not a terminal modifier).
+VTermModifier vtermModifiers(Qt::KeyboardModifiers modifiers);
 
 // Turns a key press into terminal input the way xterm does: cursor and editing keys, F1-F12
 // and Enter/Tab/Backspace/Escape with their Shift/Ctrl/Alt forms (in the cursor-key mode the

@@ -54,17 +54,6 @@ bool isWordCharacter(uint32_t c) {
     return !QChar::isSpace(c) && !QChar::isPunct(c);
 }
 
-VTermModifier vtermModifiers(Qt::KeyboardModifiers modifiers) {
-    int mods = VTERM_MOD_NONE;
-    if (modifiers & Qt::ShiftModifier)
-        mods |= VTERM_MOD_SHIFT;
-    if (modifiers & Qt::ControlModifier)
-        mods |= VTERM_MOD_CTRL;
-    if (modifiers & Qt::AltModifier)
-        mods |= VTERM_MOD_ALT;
-    return static_cast<VTermModifier>(mods);
-}
-
 int mouseButtonNumber(Qt::MouseButton button) {
     switch (button) {
     case Qt::LeftButton:
