@@ -18,31 +18,32 @@ QStringList iconList(QStringView blankSeparated) {
 
 } // namespace
 
+// clang-format splits these lines differently on every run.
+// clang-format off
 const QStringList& classicIconCatalog() {
     static const QStringList icons = iconList(
-        u"🚀 🔧 📦 🎯 ⚡ 🌿 🔬 🎨 🛠️ 📱 🧩 🗂️ 💡 🔑 🏗️ 🧪 🧭 🧱 📚 📊 📈 📌 🧰 🔗 "
-        u"🔒 "
-        u"🛡️ 🧠 🧬 📡 🛰️ 🪛 🪜 🪝 🧲 🔍 🗜️ 🧮 🎛️ 🧯 🪐 🖇️ "
-        u"📎 🪄 🌐 🗺️ 🪵 🧷 📁 📂 🧴 🧼 🧿 🪙");
+        u"🚀 🔧 📦 🎯 ⚡ 🌿 🔬 🎨 🛠️ 📱 🧩 🗂️ 💡 🔑 🏗️ 🧪 🧭 🧱 "
+        u"📚 📊 📈 📌 🧰 🔗 🔒 🛡️ 🧠 🧬 📡 🛰️ 🪛 🪜 🪝 🧲 🔍 🗜️ "
+        u"🧮 🎛️ 🧯 🪐 🖇️ 📎 🪄 🌐 🗺️ 🪵 🧷 📁 📂 🧴 🧼 🧿 🪙");
     return icons;
 }
 
 const QStringList& technicalIconCatalog() {
-    static const QStringList icons =
-        iconList(u"💻 🧠 🛰️ 🗃️ 🧵 🧱 🧰 ⚙️ 🧭 📡 🔌 🧬 🛡️ 🗜️ 📟 🔍 ⌨️ 🖥️ "
-                 u"🖱️ "
-                 u"💾 📀 🔋 🧪 🧫 🧲 🧮 🪛 🪝 🪜 🎛️ 📶 🛜 🕹️ 🔒 🔗 🧷 🧴 🧼 🧯 📠 "
-                 u"📼 🪫 "
-                 u"🧿 🧳 📱 🗂️ 📁 📂 🗄️ 🔬 ⚖️ 🛠️ 📊");
+    static const QStringList icons = iconList(
+        u"💻 🧠 🛰️ 🗃️ 🧵 🧱 🧰 ⚙️ 🧭 📡 🔌 🧬 🛡️ 🗜️ 📟 🔍 ⌨️ 🖥️ "
+        u"🖱️ 💾 📀 🔋 🧪 🧫 🧲 🧮 🪛 🪝 🪜 🎛️ 📶 🛜 🕹️ 🔒 🔗 🧷 "
+        u"🧴 🧼 🧯 📠 📼 🪫 🧿 🧳 📱 🗂️ 📁 📂 🗄️ 🔬 ⚖️ 🛠️ 📊");
     return icons;
 }
 
 const QStringList& monochromeIconCatalog() {
-    static const QStringList icons = iconList(u"⚫️ ◼️ ⬛️ ▪️ 🔲 ◾️ ◆ ⬢ ⬣ ● ◉ ◍ ◌ ◻️ ⬜️ ▫️ ◇ ◈ "
-                                              u"◊ ◐ ◑ ◒ ◓ ◔ ◕ ◴ ◵ ◶ ◷ ◘ ◙ ◚ ◛ "
-                                              u"⬟ ▣ ▤ ▥ ▦ ▧ ▨ ▩ ◧ ◨ ◩ ◪ ◫ ◬ ◭ ◮ ◯ ◎ ⬡ ⬠");
+    static const QStringList icons = iconList(
+        u"⚫️ ◼️ ⬛️ ▪️ 🔲 ◾️ ◆ ⬢ ⬣ ● ◉ ◍ ◌ ◻️ ⬜️ ▫️ ◇ ◈ "
+        u"◊ ◐ ◑ ◒ ◓ ◔ ◕ ◴ ◵ ◶ ◷ ◘ ◙ ◚ ◛ "
+        u"⬟ ▣ ▤ ▥ ▦ ▧ ▨ ▩ ◧ ◨ ◩ ◪ ◫ ◬ ◭ ◮ ◯ ◎ ⬡ ⬠");
     return icons;
 }
+// clang-format on
 
 const QStringList& iconCatalog(ProjectIconStyle style) {
     // Every style offers as many slots as the shortest catalog holds.
