@@ -7,7 +7,7 @@ namespace quorvel {
 std::optional<GitHubRepository> GitHubRepository::fromJson(const QJsonObject& object, QString* error) {
     RecordFields f(object);
     GitHubRepository repo;
-    repo.id = f.int64(QStringLiteral("id"));
+    repo.id = f.integer(QStringLiteral("id"));
     repo.name = f.string(QStringLiteral("name"));
     repo.fullName = f.string(QStringLiteral("full_name"));
     repo.htmlUrl = f.string(QStringLiteral("html_url"));

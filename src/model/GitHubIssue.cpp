@@ -35,7 +35,7 @@ std::optional<T> nested(RecordFields& fields, const QString& key, const std::opt
 std::optional<GitHubIssue::Label> GitHubIssue::Label::fromJson(const QJsonObject& object, QString* error) {
     RecordFields f(object);
     Label label;
-    label.id = f.optionalInt64(QStringLiteral("id"));
+    label.id = f.optionalInteger(QStringLiteral("id"));
     label.name = f.string(QStringLiteral("name"));
     label.color = f.string(QStringLiteral("color"));
     return finish(f, label, error);
@@ -54,8 +54,8 @@ std::optional<GitHubIssue::Milestone> GitHubIssue::Milestone::fromJson(const QJs
                                                                        QString* error) {
     RecordFields f(object);
     Milestone milestone;
-    milestone.id = f.int64(QStringLiteral("id"));
-    milestone.number = f.int64(QStringLiteral("number"));
+    milestone.id = f.integer(QStringLiteral("id"));
+    milestone.number = f.integer(QStringLiteral("number"));
     milestone.title = f.string(QStringLiteral("title"));
     return finish(f, milestone, error);
 }
@@ -91,9 +91,9 @@ std::optional<GitHubIssue> GitHubIssue::fromJson(const QJsonObject& object, cons
                                                  QString* error) {
     RecordFields f(object);
     GitHubIssue issue;
-    issue.id = f.int64(QStringLiteral("id"));
+    issue.id = f.integer(QStringLiteral("id"));
     issue.nodeId = f.string(QStringLiteral("node_id"));
-    issue.number = f.int64(QStringLiteral("number"));
+    issue.number = f.integer(QStringLiteral("number"));
     issue.title = f.string(QStringLiteral("title"));
     issue.body = f.optionalString(QStringLiteral("body"));
     issue.state = f.string(QStringLiteral("state"));

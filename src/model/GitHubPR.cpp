@@ -31,8 +31,8 @@ PRStatus GitHubPR::status() const {
 std::optional<GitHubPR> GitHubPR::fromJson(const QJsonObject& object, QString* error) {
     RecordFields f(object);
     GitHubPR pr;
-    pr.id = f.int64(QStringLiteral("id"));
-    pr.number = f.int64(QStringLiteral("number"));
+    pr.id = f.integer(QStringLiteral("id"));
+    pr.number = f.integer(QStringLiteral("number"));
     pr.title = f.string(QStringLiteral("title"));
     pr.state = f.string(QStringLiteral("state"));
     pr.draft = f.boolean(QStringLiteral("draft"));

@@ -8,7 +8,7 @@ std::optional<IssueWorkLink> IssueWorkLink::fromJson(const QJsonObject& object, 
     RecordFields f(object);
     IssueWorkLink link;
     link.repoFullName = f.string(QStringLiteral("repoFullName"));
-    link.issueNumber = f.int64(QStringLiteral("issueNumber"));
+    link.issueNumber = f.integer(QStringLiteral("issueNumber"));
     link.branchName = f.optionalString(QStringLiteral("branchName"));
     link.sessionID = f.optionalString(QStringLiteral("sessionID"));
     link.createdAt = f.referenceDate(QStringLiteral("createdAt"));

@@ -30,10 +30,8 @@ qint64 JsonFields::integer(const QString& key) {
     if (!require(key))
         return 0;
     const QJsonValue v = m_object.value(key);
-    const double d = v.toDouble();
-    // toInteger() falls back to its default when the number does not fit 64 bits.
-    if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d || v.toInteger(0) != v.toInteger(1)) {
-        fail(QStringLiteral("\"%1\" must be an integer").arg(key));
+    if (!isInt64(v)) {
+        fail(QStringLiteral("\"%1\" must be a 64-bit integer").arg(key));
         return 0;
     }
     return v.toInteger();
@@ -113,6 +111,17 @@ QJsonObject JsonFields::object(const QString& key) {
     if (!v.isObject())
         fail(QStringLiteral("\"%1\" must be an object").arg(key));
     return v.toObject();
+}
+
+bool isInt64(const QJsonValue& value) {
+    if (!value.isDouble())
+        return false;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || std::trunc(d) != d)
+        return false;
+    // toInteger() falls back to its default when the number does not fit: two different
+    // defaults agreeing means the value is real.
+    return value.toInteger(0) == value.toInteger(1);
 }
 
 QString uuidText(const QUuid& uuid) {

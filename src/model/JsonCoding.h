@@ -65,6 +65,9 @@ private:
     QString m_error;
 };
 
+// True for a JSON number that is a whole number representable as a signed 64-bit integer.
+bool isInt64(const QJsonValue& value);
+
 // Canonical upper-case text of a UUID, without braces.
 QString uuidText(const QUuid& uuid);
 // Writes `value` under `key` only when present.

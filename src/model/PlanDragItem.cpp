@@ -20,7 +20,7 @@ std::optional<PlanDragItem> PlanDragItem::fromJson(const QJsonObject& object, QS
     PlanDragItem item;
     item.source = f.enumeration<Source>(QStringLiteral("source"));
     item.itemID = f.string(QStringLiteral("itemID"));
-    item.issueNumber = f.int64(QStringLiteral("issueNumber"));
+    item.issueNumber = f.integer(QStringLiteral("issueNumber"));
     item.repoFullName = f.string(QStringLiteral("repoFullName"));
     if (!f.ok()) {
         if (error)

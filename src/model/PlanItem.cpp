@@ -18,7 +18,7 @@ std::optional<PlanItem::LabelSnapshot> PlanItem::LabelSnapshot::fromJson(const Q
                                                                          QString* error) {
     RecordFields f(object);
     LabelSnapshot snapshot;
-    snapshot.id = f.int64(QStringLiteral("id"));
+    snapshot.id = f.integer(QStringLiteral("id"));
     snapshot.name = f.string(QStringLiteral("name"));
     snapshot.color = f.string(QStringLiteral("color"));
     if (!f.ok()) {
@@ -37,7 +37,7 @@ std::optional<PlanItem> PlanItem::fromJson(const QJsonObject& object, QString* e
     RecordFields f(object);
     PlanItem item;
     item.id = f.uuid(QStringLiteral("id"));
-    item.issueNumber = f.int64(QStringLiteral("issueNumber"));
+    item.issueNumber = f.integer(QStringLiteral("issueNumber"));
     item.repoFullName = f.string(QStringLiteral("repoFullName"));
     item.issueTitle = f.string(QStringLiteral("issueTitle"));
     for (const QJsonValue& entry : f.array(QStringLiteral("issueLabels"))) {

@@ -2,8 +2,6 @@
 
 #include <QRegularExpression>
 
-#include <cmath>
-
 namespace quorvel {
 
 namespace {
@@ -30,36 +28,6 @@ QJsonValue encodeIso8601(const QDateTime& when) {
 
 GitHubDateCoding GitHubDateCoding::iso8601() {
     return {&decodeIso8601, &encodeIso8601};
-}
-
-bool isInt64(const QJsonValue& value) {
-    if (!value.isDouble())
-        return false;
-    const double d = value.toDouble();
-    if (!std::isfinite(d) || std::trunc(d) != d)
-        return false;
-    // toInteger() falls back to its default when the number does not fit: two different
-    // defaults agreeing means the value is real.
-    return value.toInteger(0) == value.toInteger(1);
-}
-
-qint64 RecordFields::int64(const QString& key) {
-    if (!has(key)) {
-        fail(QStringLiteral("missing \"%1\"").arg(key));
-        return 0;
-    }
-    const QJsonValue v = value(key);
-    if (!isInt64(v)) {
-        fail(QStringLiteral("\"%1\" must be a 64-bit integer").arg(key));
-        return 0;
-    }
-    return v.toInteger();
-}
-
-std::optional<qint64> RecordFields::optionalInt64(const QString& key) {
-    if (!has(key))
-        return std::nullopt;
-    return int64(key);
 }
 
 std::optional<QJsonObject> RecordFields::optionalObject(const QString& key) {

@@ -21,22 +21,16 @@ struct GitHubDateCoding {
     static GitHubDateCoding iso8601();
 };
 
-// JsonFields with the extra reads of the shared records: 64-bit integers that fail when out of
-// range, objects that may be absent, and GitHub's dates.
+// JsonFields with the extra reads of the shared records: objects and arrays that may be absent,
+// and GitHub's dates.
 class RecordFields : public JsonFields {
 public:
     using JsonFields::JsonFields;
 
-    // A whole number that fits a signed 64-bit integer; anything else fails.
-    qint64 int64(const QString& key);
-    std::optional<qint64> optionalInt64(const QString& key);
     std::optional<QJsonObject> optionalObject(const QString& key);
     std::optional<QJsonArray> optionalArray(const QString& key);
     QDateTime date(const QString& key, const GitHubDateCoding& coding);
     std::optional<QDateTime> optionalDate(const QString& key, const GitHubDateCoding& coding);
 };
-
-// True for a JSON number that is a whole number representable as a signed 64-bit integer.
-bool isInt64(const QJsonValue& value);
 
 } // namespace quorvel
