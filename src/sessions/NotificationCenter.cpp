@@ -1,5 +1,7 @@
 #include "sessions/NotificationCenter.h"
 
+#include "system/HomeDirectory.h"
+
 #include "sessions/AtomicFileWrite.h"
 
 #include <QDBusMessage>
@@ -12,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -81,8 +82,7 @@ NotificationCenter::NotificationCenter(const QDBusConnection& bus, const QString
 NotificationCenter::~NotificationCenter() = default;
 
 QString NotificationCenter::defaultPendingFilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/tavrik/Quorvel/scheduled-notifications.json");
+    return appDataDirectory() + QStringLiteral("/scheduled-notifications.json");
 }
 
 QDateTime NotificationCenter::now() const {

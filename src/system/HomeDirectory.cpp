@@ -1,6 +1,7 @@
 #include "system/HomeDirectory.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -22,6 +23,11 @@ QString homePath(const QString& relative) {
     if (relative.startsWith(QLatin1Char('/')))
         return homeDirectory() + relative;
     return homeDirectory() + QLatin1Char('/') + relative;
+}
+
+QString appDataDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/tavrik/Quorvel");
 }
 
 } // namespace quorvel

@@ -9,5 +9,7 @@ namespace quorvel {
 QString homeDirectory();
 // homeDirectory() joined with a relative path ("/.claude/history.jsonl" style or without slash).
 QString homePath(const QString& relative);
+// The app's own data folder, "$XDG_DATA_HOME/tavrik/Quorvel" (resolved on each call).
+QString appDataDirectory();
 
 } // namespace quorvel

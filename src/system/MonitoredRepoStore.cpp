@@ -1,12 +1,13 @@
 #include "system/MonitoredRepoStore.h"
 
+#include "system/HomeDirectory.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QVariant>
 
 namespace quorvel {
@@ -80,10 +81,7 @@ QString MonitoredRepoStoreError::description() const {
 }
 
 QString MonitoredRepoStore::defaultFilePath() {
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty() || !QDir::isAbsolutePath(data))
-        data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return data + QStringLiteral("/tavrik/Quorvel/Quorvel.sqlite");
+    return appDataDirectory() + QStringLiteral("/Quorvel.sqlite");
 }
 
 MonitoredRepoStore::MonitoredRepoStore(QObject* parent)
