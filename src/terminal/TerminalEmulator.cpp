@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace quorvel {
@@ -10,6 +11,8 @@ namespace quorvel {
 namespace {
 
 constexpr qsizetype kMaxOscLength = 8192;
+// Shorter runs cost libvterm less than the bookkeeping of drawing them here.
+constexpr size_t kShortestDrawnRun = 3;
 
 void appendCell(QString& text, const VTermScreenCell& cell) {
     if (cell.chars[0] == static_cast<uint32_t>(-1))
@@ -69,7 +72,56 @@ void TerminalEmulator::feed(const char* data, size_t length) {
     if (length == 0)
         return;
     scanOsc(data, length);
-    vterm_input_write(m_vterm, data, length);
+    size_t offset = 0;
+    size_t delivered = 0;
+    TerminalInputShadow::Span span;
+    while (m_shadow.next(data, length, offset, span)) {
+        using Kind = TerminalInputShadow::SpanKind;
+        if (span.kind == Kind::PlainText &&
+            (!m_plainTextShortcut || span.end - span.begin < kShortestDrawnRun))
+            continue;
+        if (span.afterText)
+            writeText(data + delivered, span.begin - delivered);
+        else
+            write(data + delivered, span.begin - delivered);
+        delivered = span.end;
+        switch (span.kind) {
+        case Kind::PlainText:
+            drawPlainText(data + span.begin, span.end - span.begin, span.settled);
+            break;
+        case Kind::Withheld:
+            break;
+        case Kind::Repeat:
+            // libvterm repeats its last glyph by advancing by its width: none, or a negative
+            // one, would never end. Such a repeat is cancelled (CAN) instead.
+            write(m_lastGlyphWidth > 0 ? data + span.begin : "\x18", 1);
+            break;
+        case Kind::Restore: {
+            write(data + span.begin, 1);
+            // Back inside the screen: each cursor movement clamps both coordinates.
+            VTermPos cursor;
+            vterm_state_get_cursorpos(m_state, &cursor);
+            if (cursor.row >= m_rows)
+                write("\x1b[" + QByteArray::number(cursor.row - m_rows + 1) + "A");
+            else if (cursor.col >= m_columns)
+                write("\x1b[" + QByteArray::number(cursor.col - m_columns + 1) + "D");
+            break;
+        }
+        case Kind::Alignment:
+            // The test pattern's glyphs are not the last glyph a repeat would draw.
+            m_aligning = true;
+            write(data + span.begin, 1);
+            m_aligning = false;
+            break;
+        }
+    }
+    const size_t trailing = m_shadow.trailingText();
+    if (trailing != static_cast<size_t>(-1) && trailing >= delivered) {
+        write(data + delivered, trailing - delivered);
+        writeText(data + trailing, length - trailing);
+    } else {
+        write(data + delivered, length - delivered);
+    }
     if (m_changed) {
         m_changed = false;
         if (onChanged)
@@ -77,11 +129,133 @@ void TerminalEmulator::feed(const char* data, size_t length) {
     }
 }
 
+void TerminalEmulator::write(const char* data, size_t length) {
+    if (length > 0)
+        vterm_input_write(m_vterm, data, length);
+}
+
+void TerminalEmulator::writeText(const char* data, size_t length) {
+    if (length == 0)
+        return;
+    // The NUL (which libvterm skips) ends the text before the write does: see trailingText().
+    m_textCopy.assign(data, length);
+    m_textCopy.push_back('\0');
+    vterm_input_write(m_vterm, m_textCopy.data(), m_textCopy.size());
+}
+
+void TerminalEmulator::drawPlainText(const char* text, size_t length, bool settled) {
+    // Each row's stretch of the run is drawn here up to the last column but one, libvterm's
+    // cursor is moved past it, and libvterm draws the character after: its own state (wrap
+    // pending at the last column, the glyph to combine with, the glyph to repeat) is then what
+    // drawing the whole run would have left. Where that state is not known (a wrap may be
+    // pending: the cursor near the right edge, or double-width lines since the last reset; a
+    // half-read character waits in the decoder), libvterm draws one character first, which
+    // settles it.
+    char move[24] = "\x1b[";
+    size_t i = 0;
+    bool stalled = false;
+    while (i < length) {
+        VTermPos cursor;
+        vterm_state_get_cursorpos(m_state, &cursor);
+        const VTermLineInfo* line = vterm_state_get_lineinfo(m_state, cursor.row);
+        if (line->doublewidth || line->doubleheight) {
+            writeText(text + i, length - i);
+            return;
+        }
+        if (!settled || cursor.col >= m_columns - 2 || m_shadow.hadDoubleWidthLines()) {
+            settled = true;
+            const char probe[2] = {text[i], '\0'};
+            m_probe = Probe{};
+            m_probe.active = true;
+            write(probe, 2);
+            m_probe.active = false;
+            ++i;
+            const VTermPos before = cursor;
+            vterm_state_get_cursorpos(m_state, &cursor);
+            if (m_probe.glyphs == 0 || m_probe.first != static_cast<unsigned char>(probe[0]) ||
+                m_probe.second != 0 || m_probe.width != 1 || m_probe.position.row != cursor.row) {
+                writeText(text + i, length - i);
+                return;
+            }
+            // Still on the last column: wrapping is off, and every further character lands
+            // there again.
+            const bool stuck = cursor.col != m_probe.position.col + 1;
+            if (stuck && stalled) {
+                writeText(text + i, length - i);
+                return;
+            }
+            stalled = stuck && cursor.row == before.row;
+            continue;
+        }
+        stalled = false;
+        // Leaves at least the run's last character to libvterm.
+        const size_t count = std::min(static_cast<size_t>(m_columns - 1 - cursor.col), length - i - 1);
+        if (count < 2) {
+            writeText(text + i, length - i);
+            return;
+        }
+        drawAscii(cursor.row, cursor.col, text + i, static_cast<int>(count));
+        i += count;
+        char* const moveEnd = std::to_chars(move + 2, move + sizeof move - 3, count).ptr;
+        moveEnd[0] = 'C';
+        moveEnd[1] = text[i++];
+        moveEnd[2] = '\0';
+        write(move, static_cast<size_t>(moveEnd + 3 - move));
+    }
+}
+
+void TerminalEmulator::drawAscii(int row, int column, const char* text, int count) {
+    const size_t physical = static_cast<size_t>(physicalRow(row));
+    VTermScreenCell* const cells = m_buffer->cells.data() + physical * static_cast<size_t>(m_columns);
+    int& end = m_buffer->extent[physical];
+    const int last = column + count;
+    // What drawing glyph by glyph does to wide characters: one whose right half is written over
+    // loses its left half, one whose left half is written over loses its right half. Past the
+    // extent there are none.
+    if (column < end) {
+        constexpr auto rightHalf = static_cast<uint32_t>(-1);
+        if (column > 0 && cells[column].chars[0] == rightHalf) {
+            VTermScreenCell& left = cells[column - 1];
+            left.chars[0] = 0;
+            left.chars[1] = 0;
+            left.width = 1;
+        }
+        if (last < end && cells[last].chars[0] == rightHalf) {
+            cells[last].chars[0] = 0;
+            cells[last].width = 1;
+        }
+    }
+    const VTermScreenCellAttrs attrs = m_pen.attrs;
+    const VTermColor foreground = m_pen.fg;
+    const VTermColor background = m_pen.bg;
+    for (int k = 0; k < count; ++k) {
+        VTermScreenCell& cell = cells[column + k];
+        cell.chars[0] = static_cast<unsigned char>(text[k]);
+        cell.chars[1] = 0;
+        cell.width = 1;
+        cell.attrs = attrs;
+        cell.fg = foreground;
+        cell.bg = background;
+    }
+    end = std::max(end, last);
+    m_changed = true;
+}
+
 void TerminalEmulator::resize(int rows, int columns) {
     rows = std::max(rows, 1);
     columns = std::max(columns, 1);
     if (rows == m_rows && columns == m_columns)
         return;
+    if (rows < m_rows || columns < m_columns) {
+        // libvterm 0.1.4 keeps a top or left margin that a smaller screen no longer has, and
+        // then scrolls an upside-down region (writing outside its line table). Margins are
+        // reset before, the cursor put back where it was; a sequence the program left
+        // unfinished is cancelled first, by libvterm and the shadow parser alike.
+        VTermPos cursor;
+        vterm_state_get_cursorpos(m_state, &cursor);
+        feed("\x18\x1b[r\x1b[s\x1b[" + QByteArray::number(cursor.row + 1) + ";" +
+             QByteArray::number(cursor.col + 1) + "H");
+    }
     // libvterm calls resizeCallback, which reshapes the buffers.
     vterm_set_size(m_vterm, rows, columns);
     vterm_state_get_cursorpos(m_state, &m_cursor);
@@ -93,15 +267,19 @@ void TerminalEmulator::resize(int rows, int columns) {
 void TerminalEmulator::eraseCells(VTermScreenCell* cells, int count, const VTermScreenCell& blank) const {
     if (count <= 0)
         return;
-    // Fill by doubling copies: far cheaper than one assignment per 40-byte cell.
-    cells[0] = blank;
-    int filled = 1;
-    while (filled < count) {
-        const int chunk = std::min(filled, count - filled);
-        std::memcpy(static_cast<void*>(cells + filled), cells,
-                    static_cast<size_t>(chunk) * sizeof(VTermScreenCell));
-        filled += chunk;
+    // One copy from a row of blanks: far cheaper than one assignment per 40-byte cell. Two rows
+    // are kept, as the erasing pen often changes back and forth (a bold line wraps, a plain one
+    // follows).
+    const auto holds = [&](const std::vector<VTermScreenCell>& row) {
+        return row.size() >= static_cast<size_t>(count) && std::memcmp(row.data(), &blank, sizeof blank) == 0;
+    };
+    if (!holds(m_blankRows[0])) {
+        std::swap(m_blankRows[0], m_blankRows[1]);
+        if (!holds(m_blankRows[0]))
+            m_blankRows[0].assign(static_cast<size_t>(std::max(count, m_columns)), blank);
     }
+    std::memcpy(static_cast<void*>(cells), m_blankRows[0].data(),
+                static_cast<size_t>(count) * sizeof(VTermScreenCell));
 }
 
 void TerminalEmulator::eraseRow(int index, int first, int last, const VTermScreenCell& blank) {
@@ -139,13 +317,6 @@ void TerminalEmulator::resetExtents(Buffer& buffer, int rows, int extent, const 
     buffer.tail.assign(static_cast<size_t>(rows), tail);
 }
 
-VTermScreenCell TerminalEmulator::penBlank() const {
-    VTermScreenCell blank = m_pen;
-    std::memset(blank.chars, 0, sizeof blank.chars);
-    blank.width = 1;
-    return blank;
-}
-
 void TerminalEmulator::line(int index, std::vector<VTermScreenCell>& cells) const {
     cells.resize(static_cast<size_t>(m_columns));
     const int history = m_scrollback.count();
@@ -171,7 +342,7 @@ void TerminalEmulator::scrollUp(int top, int bottom, int count, bool toHistory) 
             ++m_pushed;
         }
     }
-    const VTermScreenCell blank = penBlank();
+    const VTermScreenCell& blank = penBlank();
     if (top == 0 && bottom == m_rows) {
         // The whole screen: rotate the ring.
         m_buffer->top = (m_buffer->top + count) % m_rows;
@@ -186,7 +357,7 @@ void TerminalEmulator::scrollUp(int top, int bottom, int count, bool toHistory) 
 void TerminalEmulator::scrollDown(int top, int bottom, int count) {
     const int height = bottom - top;
     count = std::min(count, height);
-    const VTermScreenCell blank = penBlank();
+    const VTermScreenCell& blank = penBlank();
     if (top == 0 && bottom == m_rows) {
         m_buffer->top = (m_buffer->top - count % m_rows + m_rows) % m_rows;
     } else {
@@ -350,34 +521,48 @@ void TerminalEmulator::handleOsc(const QByteArray& command) {
 
 int TerminalEmulator::putGlyphCallback(VTermGlyphInfo* info, VTermPos pos, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
+    if (!self->m_aligning) [[likely]]
+        self->m_lastGlyphWidth = info->width;
+    if (self->m_probe.active) [[unlikely]] {
+        Probe& probe = self->m_probe;
+        ++probe.glyphs;
+        probe.position = pos;
+        probe.first = info->chars[0];
+        probe.second = info->chars[0] ? info->chars[1] : 0;
+        probe.width = info->width;
+    }
     const int columns = self->m_columns;
     if (static_cast<unsigned>(pos.row) >= static_cast<unsigned>(self->m_rows) ||
         static_cast<unsigned>(pos.col) >= static_cast<unsigned>(columns))
         return 1;
     Buffer& buffer = *self->m_buffer;
     const size_t physical = static_cast<size_t>(self->physicalRow(pos.row));
-    VTermScreenCell* cells = buffer.cells.data() + physical * static_cast<size_t>(columns);
-    VTermScreenCell& cell = cells[pos.col];
-    int& end = buffer.extent[physical];
+    self->putCell(info, pos.col, buffer.cells.data() + physical * static_cast<size_t>(columns),
+                  buffer.extent[physical]);
+    return 1;
+}
+
+inline void TerminalEmulator::putCell(const VTermGlyphInfo* info, int column, VTermScreenCell* cells,
+                                      int& end) {
+    VTermScreenCell& cell = cells[column];
     // The common glyph: one code point, one column, over no half of a wide character. Past the
     // extent no cell is such a half (blanks have no characters), and the row need not be read.
     const uint32_t* chars = info->chars;
     if (info->width == 1 && chars[0] != 0 && chars[1] == 0 &&
-        (pos.col >= end ||
+        (column >= end ||
          (cell.chars[0] != static_cast<uint32_t>(-1) &&
-          (pos.col + 1 >= columns || cells[pos.col + 1].chars[0] != static_cast<uint32_t>(-1))))) [[likely]] {
+          (column + 1 >= m_columns || cells[column + 1].chars[0] != static_cast<uint32_t>(-1))))) [[likely]] {
         cell.chars[0] = chars[0];
         cell.chars[1] = 0;
         cell.width = 1;
-        cell.attrs = self->m_pen.attrs;
-        cell.fg = self->m_pen.fg;
-        cell.bg = self->m_pen.bg;
-        end = std::max(end, pos.col + 1);
-        self->m_changed = true;
-        return 1;
+        cell.attrs = m_pen.attrs;
+        cell.fg = m_pen.fg;
+        cell.bg = m_pen.bg;
+        end = std::max(end, column + 1);
+        m_changed = true;
+        return;
     }
-    self->putGlyph(info, pos.col, cells, end);
-    return 1;
+    putGlyph(info, column, cells, end);
 }
 
 void TerminalEmulator::putGlyph(const VTermGlyphInfo* info, int column, VTermScreenCell* cells, int& end) {
@@ -468,7 +653,7 @@ int TerminalEmulator::moveRectCallback(VTermRect dest, VTermRect src, void* user
 
 int TerminalEmulator::eraseCallback(VTermRect rect, int, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
-    const VTermScreenCell blank = self->penBlank();
+    const VTermScreenCell& blank = self->penBlank();
     const int end = std::min(rect.end_row, self->m_rows);
     const int first = std::max(rect.start_col, 0);
     const int last = std::min(rect.end_col, self->m_columns);

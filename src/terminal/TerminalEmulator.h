@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/TerminalInputShadow.h"
 #include "terminal/TerminalScrollback.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 #include <vterm.h>
 
@@ -29,6 +31,9 @@ public:
     void feed(const char* data, size_t length);
     void feed(const QByteArray& bytes) { feed(bytes.constData(), static_cast<size_t>(bytes.size())); }
     void resize(int rows, int columns);
+    // Plain ASCII text is drawn here rather than glyph by glyph through libvterm (the screen is
+    // the same either way). On unless turned off, which comparisons in tests do.
+    void setPlainTextShortcut(bool enabled) { m_plainTextShortcut = enabled; }
 
     int rows() const { return m_rows; }
     int columns() const { return m_columns; }
@@ -103,6 +108,16 @@ private:
     static int lineInfoCallback(int row, const VTermLineInfo* info, const VTermLineInfo* old, void* user);
     static void outputCallback(const char* data, size_t length, void* user);
     void scanOsc(const char* data, size_t length);
+    void write(const char* data, size_t length);
+    void write(const QByteArray& bytes) { write(bytes.constData(), static_cast<size_t>(bytes.size())); }
+    // The same for bytes that end in text.
+    void writeText(const char* data, size_t length);
+    // One run of printable ASCII that libvterm would draw without translation.
+    void drawPlainText(const char* text, size_t length, bool settled);
+    // ASCII characters at (row, column) onwards in the pen, exactly as glyph by glyph.
+    void drawAscii(int row, int column, const char* text, int count);
+    // A glyph at `column` of a screen row whose cells and extent are given.
+    void putCell(const VTermGlyphInfo* info, int column, VTermScreenCell* cells, int& end);
     // Any glyph at `column` of a screen row: wide ones, combining characters, over halves of
     // wide characters.
     void putGlyph(const VTermGlyphInfo* info, int column, VTermScreenCell* cells, int& end);
@@ -122,10 +137,21 @@ private:
     // Copies screen row `from` over row `to`, with its extent and tail.
     void copyRow(int from, int to);
     static void resetExtents(Buffer& buffer, int rows, int extent, const VTermScreenCell& tail);
-    VTermScreenCell penBlank() const;
+    // The pen's own cell is a blank in its colours: only its style is ever set.
+    const VTermScreenCell& penBlank() const { return m_pen; }
     void scrollUp(int top, int bottom, int count, bool toHistory);
     void scrollDown(int top, int bottom, int count);
     static void reshape(Buffer& buffer, int oldRows, int oldColumns, int rows, int columns);
+
+    // The last glyph libvterm drew during one write.
+    struct Probe {
+        bool active = false;
+        int glyphs = 0;
+        VTermPos position{0, 0};
+        uint32_t first = 0;
+        uint32_t second = 0;
+        int width = 0;
+    };
 
     VTerm* m_vterm = nullptr;
     VTermState* m_state = nullptr;
@@ -139,6 +165,14 @@ private:
     int m_columns;
     int m_pushed = 0;
     bool m_changed = false;
+    mutable std::vector<VTermScreenCell> m_blankRows[2];
+    TerminalInputShadow m_shadow;
+    bool m_plainTextShortcut = true;
+    Probe m_probe;
+    std::string m_textCopy;
+    // The width of the last glyph libvterm drew from text (the glyph it would repeat).
+    int m_lastGlyphWidth = 0;
+    bool m_aligning = false;
 
     VTermPos m_cursor{0, 0};
     bool m_cursorVisible = true;

@@ -218,7 +218,7 @@ void TerminalScrollback::encode(int columns, const VTermScreenCell* cells, int c
     begin[2] = static_cast<unsigned char>(runs & 0xff);
     begin[3] = static_cast<unsigned char>(runs >> 8);
     out.assign(reinterpret_cast<const char*>(begin), static_cast<size_t>(p - begin));
-    if (out.capacity() > 2 * out.size() + 32)
+    if (out.capacity() > 4 * out.size() + 64)
         out.shrink_to_fit();
 }
 

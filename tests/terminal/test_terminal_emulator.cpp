@@ -202,6 +202,59 @@ private slots:
         QCOMPARE(emulator.screenText(2), QString());
     }
 
+    // Output that makes libvterm 0.1.4 write outside its memory or loop for ever is defused:
+    // more than sixteen arguments (the rest are ignored), a repeat of a glyph without width,
+    // C1 codes written as UTF-8 (width -1 in libvterm).
+    void hostileOutput() {
+        TerminalEmulator emulator(4, 20, 10);
+        QByteArray many = "\x1b[";
+        for (int i = 0; i < 15; ++i)
+            many += "0;";
+        emulator.feed(many + "1mB\x1b[0m");
+        many.clear();
+        many = "\x1b[";
+        for (int i = 0; i < 200; ++i)
+            many += "0;";
+        emulator.feed(many + "1mN");
+        QCOMPARE(emulator.screenText(0), QStringLiteral("BN"));
+        QVERIFY(cellAt(emulator, 0, 0).attrs.bold);  // the sixteenth argument counts
+        QVERIFY(!cellAt(emulator, 0, 1).attrs.bold); // the 201st does not
+
+        // A lone combining mark has no width; the zero-width space joins the X before it.
+        emulator.feed("\r\n\xcc\x81\x1b[5bX\xe2\x80\x8b\x1b[3bY");
+        QCOMPARE(emulator.screenText(1),
+                 QString::fromUtf8("X\xe2\x80\x8bX\xe2\x80\x8bX\xe2\x80\x8bX\xe2\x80\x8bY"));
+
+        emulator.feed("\r\na\xc2\x85\xc2\x9b\x1b[4hb\xc2");
+        emulator.feed("\x80"
+                      "c\x1b[4l\x1bH");
+        // The lead bytes left waiting show as replacement characters, as any cut sequence.
+        QCOMPARE(emulator.screenText(2), QString::fromUtf8("a\xef\xbf\xbd"
+                                                           "b\xef\xbf\xbd"
+                                                           "c"));
+        QCOMPARE(emulator.cursor().col, 5);
+    }
+
+    // A window made smaller keeps the cursor and the saved cursor on the screen, whatever the
+    // program's margins (as when a full-screen program exits after the window shrank).
+    void shrinkingWithMarginsAndSavedCursor() {
+        TerminalEmulator emulator(30, 100, 100);
+        emulator.feed("\x1b[?1049h\x1b[20;28r\x1b[?69h\x1b[60;90s\x1b[25;80H");
+        emulator.feed("\x1b[?1049l");
+        emulator.feed("\x1b[28;95H\x1b"
+                      "7");
+        emulator.resize(10, 40);
+        QCOMPARE(emulator.cursor().row, 9);
+        QCOMPARE(emulator.cursor().col, 39);
+        emulator.feed("\x1b"
+                      "8\x1b[4hin\x1b[L\x1b[P\x1b[4l");
+        QCOMPARE(emulator.cursor().row, 9);
+        QVERIFY(emulator.cursor().col < 40);
+        emulator.feed("\x1b[?1049h\x1b[?1049l\x1b[Hfirst\r\nsecond");
+        QCOMPARE(emulator.screenText(0), QStringLiteral("first"));
+        QCOMPARE(emulator.screenText(1), QStringLiteral("second"));
+    }
+
     // The title and the current directory survive being split anywhere between reads.
     void titleAndDirectoryAcrossSplitWrites() {
         const QByteArray stream =

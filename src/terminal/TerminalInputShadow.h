@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+
+namespace quorvel {
+
+// Reads program output alongside libvterm's parser, byte for byte the way libvterm 0.1.4 reads
+// it, and keeps the few parts of its state that decide how text is drawn (character sets,
+// single shifts, insert and origin mode). From that it tells the emulator:
+// - where a run of text starts that libvterm would draw as plain ASCII, one cell per byte with
+//   no character-set translation and nothing shifted aside, so the emulator may draw it
+//   without libvterm's per-glyph work;
+// - which bytes must not reach libvterm at all: control-sequence arguments past the sixteen its
+//   parser has room for (libvterm writes further ones past the end of its argument array). Those
+//   arguments are dropped, as other terminals ignore them.
+class TerminalInputShadow {
+public:
+    // PlainText: a run of plain ASCII. Withheld: bytes to drop. Repeat: the final byte of a
+    // REP sequence, which libvterm 0.1.4 loops on for ever when its last glyph had no width.
+    // Alignment: the final byte of DECALN, which draws glyphs that are no text. Restore: the
+    // final byte of a sequence restoring the saved cursor, which libvterm does not bring inside
+    // a screen made smaller since it was saved.
+    enum class SpanKind { PlainText, Withheld, Repeat, Alignment, Restore };
+    struct Span {
+        size_t begin = 0;
+        size_t end = 0;
+        SpanKind kind = SpanKind::PlainText;
+        // For plain text: libvterm's decoder for it holds no half-read UTF-8 character (which
+        // would come out as U+FFFD before the run's first character).
+        bool settled = true;
+        // The bytes before a withheld one end in text (they must reach libvterm followed by a
+        // NUL, see trailingText()).
+        bool afterText = false;
+    };
+
+    // Reads data from `offset` until the next span worth telling, which is returned with
+    // `offset` left after it; false once the data is read to its end. Every call begins a new
+    // libvterm write: text at `offset` starts a new text run there.
+    bool next(const char* data, size_t length, size_t& offset, Span& span);
+
+    // The state libvterm's reset gives.
+    void reset();
+    // Where the text libvterm was reading when the last data ran out begins (the data must then
+    // reach libvterm followed by a NUL: libvterm 0.1.4 writes one code point past its buffer when
+    // a text run that ends its write starts with a half-read character); npos when the data
+    // ended outside text.
+    size_t trailingText() const { return m_trailingText; }
+    // Whether a line was made double-width or double-height since the last reset (a wrap may
+    // then be pending away from the right edge).
+    bool hadDoubleWidthLines() const { return m_doubleWidthLines; }
+
+private:
+    enum class State { Normal, Escape, CsiLeader, CsiArguments, CsiIntermediate, String, EscapeInString };
+    enum class Charset { Utf8, UsAscii, DecDrawing, Uk };
+
+    // One byte outside text; what is to be told of it.
+    enum class Step { Pass, Withhold, Repeat, Alignment, Restore };
+    Step step(unsigned char c);
+    void control(unsigned char c);
+    Step escape(unsigned char final);
+    Step controlSequence(unsigned char final);
+    bool drawsPlainAscii() const;
+    void readText(const unsigned char* begin, const unsigned char* end);
+
+    State m_state = State::Normal;
+    int m_intermediates = 0;
+    unsigned char m_firstIntermediate = 0;
+    int m_leaders = 0;
+    unsigned char m_firstLeader = 0;
+    int m_argument = 0;
+    unsigned long m_firstArgument = 0;
+    bool m_tooManyArguments = false;
+
+    Charset m_sets[4] = {Charset::Utf8, Charset::Utf8, Charset::Utf8, Charset::Utf8};
+    int m_left = 0;
+    bool m_singleShift = false;
+    int m_shiftedSet = 2;
+    // Continuation bytes each set's UTF-8 decoder still waits for.
+    int m_pending[4] = {0, 0, 0, 0};
+    size_t m_trailingText = static_cast<size_t>(-1);
+    // Per decoder (the four sets', then the one for text starting beyond ASCII): whether it
+    // holds a 0xC2 lead byte, which makes a following 0x80..0x9F a C1 code.
+    bool m_leadC2[5] = {false, false, false, false, false};
+    // The text was cut before the second byte of a C1 code, which comes next.
+    bool m_c1Follows = false;
+    bool m_originMode = false;
+    bool m_insertMode = false;
+    bool m_doubleWidthLines = false;
+};
+
+} // namespace quorvel
