@@ -80,6 +80,9 @@ void TerminalEmulator::feed(const char* data, size_t length) {
         if (span.kind == Kind::PlainText &&
             (!m_plainTextShortcut || span.end - span.begin < kShortestDrawnRun))
             continue;
+        // Only styles lie between a run whose cursor movement is held back and the next.
+        if (span.kind != Kind::PlainText || span.begin != m_deferredRun)
+            moveDeferredCursor();
         if (span.afterText)
             writeText(data + delivered, span.begin - delivered);
         else
@@ -87,7 +90,9 @@ void TerminalEmulator::feed(const char* data, size_t length) {
         delivered = span.end;
         switch (span.kind) {
         case Kind::PlainText:
-            drawPlainText(data + span.begin, span.end - span.begin, span.settled);
+            m_deferredRun = TerminalInputShadow::styledRunAfter(data, length, span.end, kShortestDrawnRun);
+            drawPlainText(data + span.begin, span.end - span.begin, span.settled,
+                          m_deferredRun != static_cast<size_t>(-1));
             break;
         case Kind::Withheld:
             break;
@@ -115,6 +120,8 @@ void TerminalEmulator::feed(const char* data, size_t length) {
             break;
         }
     }
+    moveDeferredCursor();
+    m_deferredRun = static_cast<size_t>(-1);
     const size_t trailing = m_shadow.trailingText();
     if (trailing != static_cast<size_t>(-1) && trailing >= delivered) {
         write(data + delivered, trailing - delivered);
@@ -143,26 +150,38 @@ void TerminalEmulator::writeText(const char* data, size_t length) {
     vterm_input_write(m_vterm, m_textCopy.data(), m_textCopy.size());
 }
 
-void TerminalEmulator::drawPlainText(const char* text, size_t length, bool settled) {
+void TerminalEmulator::moveDeferredCursor() {
+    if (m_deferredColumns == 0)
+        return;
+    write("\x1b[" + QByteArray::number(m_deferredColumns) + "C");
+    m_deferredColumns = 0;
+}
+
+void TerminalEmulator::drawPlainText(const char* text, size_t length, bool settled, bool styledRunFollows) {
     // Each row's stretch of the run is drawn here up to the last column but one, libvterm's
     // cursor is moved past it, and libvterm draws the character after: its own state (wrap
     // pending at the last column, the glyph to combine with, the glyph to repeat) is then what
     // drawing the whole run would have left. Where that state is not known (a wrap may be
     // pending: the cursor near the right edge, or double-width lines since the last reset; a
     // half-read character waits in the decoder), libvterm draws one character first, which
-    // settles it.
+    // settles it. When another run follows after nothing but styles, a run that ends before the
+    // last column is drawn here whole and libvterm's cursor moved once for both: the next run
+    // leaves libvterm's state as it should be.
     char move[24] = "\x1b[";
     size_t i = 0;
     bool stalled = false;
     while (i < length) {
         VTermPos cursor;
         vterm_state_get_cursorpos(m_state, &cursor);
+        cursor.col += m_deferredColumns;
         const VTermLineInfo* line = vterm_state_get_lineinfo(m_state, cursor.row);
         if (line->doublewidth || line->doubleheight) {
+            moveDeferredCursor();
             writeText(text + i, length - i);
             return;
         }
         if (!settled || cursor.col >= m_columns - 2 || m_shadow.hadDoubleWidthLines()) {
+            moveDeferredCursor();
             settled = true;
             const char probe[2] = {text[i], '\0'};
             m_probe = Probe{};
@@ -188,15 +207,26 @@ void TerminalEmulator::drawPlainText(const char* text, size_t length, bool settl
             continue;
         }
         stalled = false;
+        const size_t left = length - i;
+        const size_t room = static_cast<size_t>(m_columns - 1 - cursor.col);
+        if (styledRunFollows && left <= room) {
+            drawAscii(cursor.row, cursor.col, text + i, static_cast<int>(left));
+            m_deferredColumns += static_cast<int>(left);
+            return;
+        }
         // Leaves at least the run's last character to libvterm.
-        const size_t count = std::min(static_cast<size_t>(m_columns - 1 - cursor.col), length - i - 1);
+        const size_t count = std::min(room, left - 1);
         if (count < 2) {
-            writeText(text + i, length - i);
+            moveDeferredCursor();
+            writeText(text + i, left);
             return;
         }
         drawAscii(cursor.row, cursor.col, text + i, static_cast<int>(count));
         i += count;
-        char* const moveEnd = std::to_chars(move + 2, move + sizeof move - 3, count).ptr;
+        char* const moveEnd =
+            std::to_chars(move + 2, move + sizeof move - 3, count + static_cast<size_t>(m_deferredColumns))
+                .ptr;
+        m_deferredColumns = 0;
         moveEnd[0] = 'C';
         moveEnd[1] = text[i++];
         moveEnd[2] = '\0';

@@ -113,7 +113,9 @@ private:
     // The same for bytes that end in text.
     void writeText(const char* data, size_t length);
     // One run of printable ASCII that libvterm would draw without translation.
-    void drawPlainText(const char* text, size_t length, bool settled);
+    void drawPlainText(const char* text, size_t length, bool settled, bool styledRunFollows);
+    // Moves libvterm's cursor past the runs drawn here whose movement was held back.
+    void moveDeferredCursor();
     // ASCII characters at (row, column) onwards in the pen, exactly as glyph by glyph.
     void drawAscii(int row, int column, const char* text, int count);
     // A glyph at `column` of a screen row whose cells and extent are given.
@@ -170,6 +172,10 @@ private:
     bool m_plainTextShortcut = true;
     Probe m_probe;
     std::string m_textCopy;
+    // Columns libvterm's cursor has yet to move right, and where in the data being fed the run
+    // starts that will move it.
+    int m_deferredColumns = 0;
+    size_t m_deferredRun = static_cast<size_t>(-1);
     // The width of the last glyph libvterm drew from text (the glyph it would repeat).
     int m_lastGlyphWidth = 0;
     bool m_aligning = false;

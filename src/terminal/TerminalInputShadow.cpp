@@ -40,8 +40,32 @@ bool TerminalInputShadow::drawsPlainAscii() const {
            (left == Charset::Utf8 || left == Charset::UsAscii);
 }
 
-void TerminalInputShadow::readText(const unsigned char* begin, const unsigned char* end) {
-    const bool ascii = std::all_of(begin, end, [](unsigned char c) { return c < 0x80; });
+size_t TerminalInputShadow::styledRunAfter(const char* data, size_t length, size_t from, size_t shortest) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    constexpr auto none = static_cast<size_t>(-1);
+    size_t p = from;
+    while (p + 2 < length && bytes[p] == 0x1b && bytes[p + 1] == '[') {
+        size_t end = p + 2;
+        int separators = 0;
+        for (; end < length; ++end) {
+            const unsigned char c = bytes[end];
+            if (c == ';' || c == ':')
+                ++separators;
+            else if (c < '0' || c > '9')
+                break;
+        }
+        if (end == length || bytes[end] != 'm' || separators >= kArguments)
+            return none;
+        p = end + 1;
+    }
+    const size_t begin = p;
+    while (p < length && bytes[p] >= 0x20 && bytes[p] < 0x7f)
+        ++p;
+    const bool wholeRun = p == length || bytes[p] < 0x20 || bytes[p] == 0x7f;
+    return p > from && begin > from && wholeRun && p - begin >= shortest ? begin : none;
+}
+
+void TerminalInputShadow::readText(const unsigned char* begin, const unsigned char* end, bool ascii) {
     if (m_singleShift) {
         // The shifted set reads the first character, the left set the rest. With anything
         // but ASCII the decoders' states are not followed further: they count as unsettled.
@@ -105,10 +129,13 @@ bool TerminalInputShadow::next(const char* data, size_t length, size_t& offset, 
                 ++offset;
                 return true;
             }
-            // One text run: libvterm decodes text up to the next control character.
+            // One text run: libvterm decodes text up to the next control character. Printable
+            // ASCII first, in a loop of its own.
             size_t end = offset;
+            while (end < length && bytes[end] >= 0x20 && bytes[end] < 0x7f)
+                ++end;
             unsigned char high = 0;
-            unsigned char previous = 0;
+            unsigned char previous = end > offset ? bytes[end - 1] : 0;
             while (end < length && isText(bytes[end])) {
                 const unsigned char c = bytes[end];
                 if (previous == 0xc2 && c >= 0x80 && c <= 0x9f) {
@@ -129,7 +156,7 @@ bool TerminalInputShadow::next(const char* data, size_t length, size_t& offset, 
                 m_leadC2[4] = leadC2;
             const bool plain = high < 0x80 && drawsPlainAscii();
             span = {offset, end, SpanKind::PlainText, m_pending[m_left] == 0};
-            readText(bytes + offset, bytes + end);
+            readText(bytes + offset, bytes + end, high < 0x80);
             m_trailingText = end == length ? offset : static_cast<size_t>(-1);
             offset = end;
             if (plain)

@@ -38,6 +38,11 @@ public:
     // libvterm write: text at `offset` starts a new text run there.
     bool next(const char* data, size_t length, size_t& offset, Span& span);
 
+    // Where a plain ASCII run of at least `shortest` bytes starts that follows `from` (the end
+    // of a plain run) with nothing between but complete SGR sequences, which neither read nor
+    // move the cursor; npos if there is none in the data.
+    static size_t styledRunAfter(const char* data, size_t length, size_t from, size_t shortest);
+
     // The state libvterm's reset gives.
     void reset();
     // Where the text libvterm was reading when the last data ran out begins (the data must then
@@ -60,7 +65,8 @@ private:
     Step escape(unsigned char final);
     Step controlSequence(unsigned char final);
     bool drawsPlainAscii() const;
-    void readText(const unsigned char* begin, const unsigned char* end);
+    // Follows the decoders over one run of text (`ascii`: all of it printable ASCII).
+    void readText(const unsigned char* begin, const unsigned char* end, bool ascii);
 
     State m_state = State::Normal;
     int m_intermediates = 0;
