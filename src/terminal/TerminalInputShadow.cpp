@@ -19,6 +19,26 @@ bool isText(unsigned char c) {
     return c >= 0x20 && c != 0x7f;
 }
 
+// Where the final byte lies of a control sequence starting at `at` with neither leader nor
+// intermediates and fewer arguments than libvterm has room for; npos when the data holds no
+// such whole sequence there.
+size_t simpleSequenceFinal(const unsigned char* bytes, size_t length, size_t at) {
+    if (at + 2 >= length || bytes[at] != 0x1b || bytes[at + 1] != '[')
+        return static_cast<size_t>(-1);
+    size_t end = at + 2;
+    int separators = 0;
+    for (; end < length; ++end) {
+        const unsigned char c = bytes[end];
+        if (c == ';' || c == ':')
+            ++separators;
+        else if (c < '0' || c > '9')
+            break;
+    }
+    if (end == length || bytes[end] < 0x40 || bytes[end] > 0x7e || separators >= kArguments)
+        return static_cast<size_t>(-1);
+    return end;
+}
+
 } // namespace
 
 void TerminalInputShadow::reset() {
@@ -44,20 +64,8 @@ size_t TerminalInputShadow::styledRunAfter(const char* data, size_t length, size
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     constexpr auto none = static_cast<size_t>(-1);
     size_t p = from;
-    while (p + 2 < length && bytes[p] == 0x1b && bytes[p + 1] == '[') {
-        size_t end = p + 2;
-        int separators = 0;
-        for (; end < length; ++end) {
-            const unsigned char c = bytes[end];
-            if (c == ';' || c == ':')
-                ++separators;
-            else if (c < '0' || c > '9')
-                break;
-        }
-        if (end == length || bytes[end] != 'm' || separators >= kArguments)
-            return none;
-        p = end + 1;
-    }
+    for (size_t final; (final = simpleSequenceFinal(bytes, length, p)) != none && bytes[final] == 'm';)
+        p = final + 1;
     const size_t begin = p;
     while (p < length && bytes[p] >= 0x20 && bytes[p] < 0x7f)
         ++p;
@@ -164,24 +172,13 @@ bool TerminalInputShadow::next(const char* data, size_t length, size_t& offset, 
             continue;
         }
         m_trailingText = static_cast<size_t>(-1);
-        if (m_state == State::Normal && bytes[offset] == 0x1b && offset + 2 < length &&
-            bytes[offset + 1] == '[') {
-            // The usual control sequence, whole in this write, of digits and separators and a
-            // final byte that changes nothing read here (SGR, cursor moves, erases): skipped in
-            // one go.
-            size_t end = offset + 2;
-            int separators = 0;
-            for (; end < length; ++end) {
-                const unsigned char c = bytes[end];
-                if (c == ';' || c == ':')
-                    ++separators;
-                else if (c < '0' || c > '9')
-                    break;
-            }
-            const unsigned char final = end < length ? bytes[end] : 0;
-            if (final >= 0x40 && final <= 0x7e && final != 'h' && final != 'l' && final != 'b' &&
-                separators < kArguments) {
-                offset = end + 1;
+        if (m_state == State::Normal) {
+            // The usual control sequence, whole in this write, whose final byte changes nothing
+            // read here (SGR, cursor moves, erases): skipped in one go.
+            const size_t final = simpleSequenceFinal(bytes, length, offset);
+            if (final != static_cast<size_t>(-1) && bytes[final] != 'h' && bytes[final] != 'l' &&
+                bytes[final] != 'b') {
+                offset = final + 1;
                 continue;
             }
         }

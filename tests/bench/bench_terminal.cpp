@@ -48,6 +48,12 @@ QByteArray colouredText() {
     return text;
 }
 
+// What the terminal reads when a program writes `text` to its pseudo-terminal: the line
+// discipline turns each line feed into carriage return and line feed (ONLCR).
+QByteArray throughTerminal(QByteArray text) {
+    return text.replace("\n", "\r\n");
+}
+
 double throughput(const QByteArray& sample) {
     TerminalEmulator emulator(50, 160, 10000);
     emulator.onOutput = [](const char*, size_t) {};
@@ -123,8 +129,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    std::printf("throughput_plain_mbps %.1f MB/s\n", throughput(plainText()));
-    std::printf("throughput_color_mbps %.1f MB/s\n", throughput(colouredText()));
+    std::printf("throughput_plain_mbps %.1f MB/s\n", throughput(throughTerminal(plainText())));
+    std::printf("throughput_color_mbps %.1f MB/s\n", throughput(throughTerminal(colouredText())));
+    // The same text with bare line feeds, as a program gets it with output processing off:
+    // every line starts where the last one ended, so rows fill edge to edge.
+    std::printf("throughput_plain_bare_lf_mbps %.1f MB/s\n", throughput(plainText()));
+    std::printf("throughput_color_bare_lf_mbps %.1f MB/s\n", throughput(colouredText()));
     std::printf("paint_full_screen_ms %.2f ms\n", paintFullScreen());
     std::printf("scrollback_20k_mb %.2f MB\n", scrollbackMegabytes());
     return 0;

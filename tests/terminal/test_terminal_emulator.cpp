@@ -247,9 +247,14 @@ private slots:
         QCOMPARE(emulator.cursor().row, 9);
         QCOMPARE(emulator.cursor().col, 39);
         emulator.feed("\x1b"
-                      "8\x1b[4hin\x1b[L\x1b[P\x1b[4l");
+                      "8");
         QCOMPARE(emulator.cursor().row, 9);
-        QVERIFY(emulator.cursor().col < 40);
+        QCOMPARE(emulator.cursor().col, 39);
+        // A line feed on the bottom row scrolls the whole screen, the old margins being gone.
+        emulator.feed("\x1b[4hin\x1b[L\x1b[P\x1b[4l\r\nlast\n");
+        QCOMPARE(emulator.screenText(8), QStringLiteral("last"));
+        QCOMPARE(emulator.cursor().row, 9);
+        QCOMPARE(emulator.cursor().col, 4);
         emulator.feed("\x1b[?1049h\x1b[?1049l\x1b[Hfirst\r\nsecond");
         QCOMPARE(emulator.screenText(0), QStringLiteral("first"));
         QCOMPARE(emulator.screenText(1), QStringLiteral("second"));
