@@ -153,7 +153,10 @@ void TerminalEmulator::writeText(const char* data, size_t length) {
 void TerminalEmulator::moveDeferredCursor() {
     if (m_deferredColumns == 0)
         return;
-    write("\x1b[" + QByteArray::number(m_deferredColumns) + "C");
+    char move[16] = "\x1b[";
+    char* const end = std::to_chars(move + 2, move + sizeof move - 1, m_deferredColumns).ptr;
+    *end = 'C';
+    write(move, static_cast<size_t>(end + 1 - move));
     m_deferredColumns = 0;
 }
 
