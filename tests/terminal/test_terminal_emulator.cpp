@@ -228,6 +228,12 @@ private slots:
         emulator.feed("\r\na\xc2\x85\xc2\x9b\x1b[4hb\xc2");
         emulator.feed("\x80"
                       "c\x1b[4l\x1bH");
+        // A read that ends in text after a cut character (libvterm decodes one character more
+        // than the read holds).
+        TerminalEmulator cut(2, 10, 0);
+        cut.feed("z\xe2\n");
+        cut.feed("y");
+        QCOMPARE(cut.screenText(1), QString::fromUtf8(" \xef\xbf\xbdy"));
         // The lead bytes left waiting show as replacement characters, as any cut sequence.
         QCOMPARE(emulator.screenText(2), QString::fromUtf8("a\xef\xbf\xbd"
                                                            "b\xef\xbf\xbd"
