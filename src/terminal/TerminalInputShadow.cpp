@@ -8,8 +8,7 @@ namespace quorvel {
 namespace {
 
 // libvterm 0.1.4's parser limits.
-constexpr int kStoredIntermediates = 15;
-constexpr int kStoredLeaders = 15;
+constexpr int kStoredBytes = 15; // leaders, intermediates
 constexpr int kArguments = 16;
 constexpr unsigned long kArgumentMissing = (1UL << 31) - 1;
 constexpr unsigned long kArgumentHasMore = 1UL << 31;
@@ -22,6 +21,15 @@ bool isText(unsigned char c) {
 // Where the final byte lies of a control sequence starting at `at` with neither leader nor
 // intermediates and fewer arguments than libvterm has room for; npos when the data holds no
 // such whole sequence there.
+// Counts a leader or intermediate byte as libvterm stores them (up to fifteen), keeping the first.
+void collect(int& count, unsigned char& first, unsigned char c) {
+    if (count >= kStoredBytes)
+        return;
+    if (count == 0)
+        first = c;
+    ++count;
+}
+
 size_t simpleSequenceFinal(const unsigned char* bytes, size_t length, size_t at) {
     if (at + 2 >= length || bytes[at] != 0x1b || bytes[at + 1] != '[')
         return static_cast<size_t>(-1);
@@ -252,11 +260,7 @@ inline TerminalInputShadow::Step TerminalInputShadow::step(unsigned char c) {
             m_leaders = 0;
             m_state = State::CsiLeader;
         } else if (c >= 0x20 && c <= 0x2f) {
-            if (m_intermediates < kStoredIntermediates) {
-                if (m_intermediates == 0)
-                    m_firstIntermediate = c;
-                ++m_intermediates;
-            }
+            collect(m_intermediates, m_firstIntermediate, c);
         } else if (m_intermediates == 0 && c >= 0x40 && c < 0x60) {
             control(static_cast<unsigned char>(c + 0x40));
             m_state = State::Normal;
@@ -269,11 +273,7 @@ inline TerminalInputShadow::Step TerminalInputShadow::step(unsigned char c) {
 
     case State::CsiLeader:
         if (c >= 0x3c && c <= 0x3f) {
-            if (m_leaders < kStoredLeaders) {
-                if (m_leaders == 0)
-                    m_firstLeader = c;
-                ++m_leaders;
-            }
+            collect(m_leaders, m_firstLeader, c);
             return Step::Pass;
         }
         m_argument = 0;
@@ -308,11 +308,7 @@ inline TerminalInputShadow::Step TerminalInputShadow::step(unsigned char c) {
         [[fallthrough]];
     case State::CsiIntermediate:
         if (c >= 0x20 && c <= 0x2f) {
-            if (m_intermediates < kStoredIntermediates) {
-                if (m_intermediates == 0)
-                    m_firstIntermediate = c;
-                ++m_intermediates;
-            }
+            collect(m_intermediates, m_firstIntermediate, c);
             return Step::Pass;
         }
         m_state = State::Normal;
