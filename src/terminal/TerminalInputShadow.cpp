@@ -18,9 +18,6 @@ bool isText(unsigned char c) {
     return c >= 0x20 && c != 0x7f;
 }
 
-// Where the final byte lies of a control sequence starting at `at` with neither leader nor
-// intermediates and fewer arguments than libvterm has room for; npos when the data holds no
-// such whole sequence there.
 // Counts a leader or intermediate byte as libvterm stores them (up to fifteen), keeping the first.
 void collect(int& count, unsigned char& first, unsigned char c) {
     if (count >= kStoredBytes)
@@ -30,6 +27,9 @@ void collect(int& count, unsigned char& first, unsigned char c) {
     ++count;
 }
 
+// Where the final byte lies of a control sequence starting at `at` with neither leader nor
+// intermediates and fewer arguments than libvterm has room for; npos when the data holds no
+// such whole sequence there.
 size_t simpleSequenceFinal(const unsigned char* bytes, size_t length, size_t at) {
     if (at + 2 >= length || bytes[at] != 0x1b || bytes[at + 1] != '[')
         return static_cast<size_t>(-1);
