@@ -243,6 +243,40 @@ private slots:
         QCOMPARE(replies[0], replies[1]);
     }
 
+    // Random bytes, heavy on escape-sequence material, with resizes down to one cell.
+    void randomBytesAgree() {
+        static const char alphabet[] = "\x1b[;0123456789?>!\"$' #()*+ABCDEFGHJKLMPSTXZ@`abdefghlmnoprsuc78"
+                                       "\x07\x08\x09\x0a\x0d\x0e\x0f\x18\x1a\x7f\x80\x85\x9b\x9c\xc2\xcc\x81"
+                                       "\xe2\x94\xf0\x9f\x98\xff]P\\xyz";
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            std::mt19937 random(seed);
+            const auto below = [&](int bound) { return int(random() % unsigned(bound)); };
+            const int rows = 2 + below(20);
+            const int columns = 2 + below(120);
+            TerminalEmulator drawn(rows, columns, 30);
+            TerminalEmulator reference(rows, columns, 30);
+            reference.setPlainTextShortcut(false);
+            drawn.onOutput = [](const char*, size_t) {};
+            reference.onOutput = [](const char*, size_t) {};
+            for (int round = 0; round < 600; ++round) {
+                QByteArray piece;
+                for (int i = below(120) + 1; i > 0; --i)
+                    piece += below(4) == 0 ? char(random()) : alphabet[below(sizeof alphabet - 1)];
+                drawn.feed(piece);
+                reference.feed(piece);
+                const QString differs = difference(drawn, reference);
+                if (!differs.isEmpty())
+                    QFAIL(qPrintable(QStringLiteral("seed %1 round %2: ").arg(seed).arg(round) + differs));
+                if (below(40) == 0) {
+                    const int newRows = 1 + below(25);
+                    const int newColumns = 1 + below(130);
+                    drawn.resize(newRows, newColumns);
+                    reference.resize(newRows, newColumns);
+                }
+            }
+        }
+    }
+
     // Long runs wrap across rows and scroll into the history exactly as libvterm draws them,
     // whatever the pen, and a combining mark or a repeat after a run still applies to its last
     // character.
