@@ -12,12 +12,7 @@ std::optional<GitHubRepository> GitHubRepository::fromJson(const QJsonObject& ob
     repo.fullName = f.string(QStringLiteral("full_name"));
     repo.htmlUrl = f.string(QStringLiteral("html_url"));
     repo.defaultBranch = f.string(QStringLiteral("default_branch"));
-    if (!f.ok()) {
-        if (error)
-            *error = f.error();
-        return std::nullopt;
-    }
-    return repo;
+    return f.result(repo, error);
 }
 
 QJsonObject GitHubRepository::toJson() const {

@@ -21,12 +21,7 @@ std::optional<DailyPlan> DailyPlan::fromJson(const QJsonObject& object, QString*
         else
             plan.items.append(*item);
     }
-    if (!f.ok()) {
-        if (error)
-            *error = f.error();
-        return std::nullopt;
-    }
-    return plan;
+    return f.result(plan, error);
 }
 
 QJsonObject DailyPlan::toJson() const {

@@ -7,16 +7,6 @@ namespace quorvel {
 
 namespace {
 
-template <typename T>
-std::optional<T> finish(const RecordFields& fields, T value, QString* error) {
-    if (!fields.ok()) {
-        if (error)
-            *error = fields.error();
-        return std::nullopt;
-    }
-    return value;
-}
-
 // Decodes a nested object with `decode`, passing its failure on to the enclosing reader.
 template <typename T, typename Decode>
 std::optional<T> nested(RecordFields& fields, const QString& key, const std::optional<QJsonObject>& object,
@@ -38,7 +28,7 @@ std::optional<GitHubIssue::Label> GitHubIssue::Label::fromJson(const QJsonObject
     label.id = f.optionalInteger(QStringLiteral("id"));
     label.name = f.string(QStringLiteral("name"));
     label.color = f.string(QStringLiteral("color"));
-    return finish(f, label, error);
+    return f.result(label, error);
 }
 
 QJsonObject GitHubIssue::Label::toJson() const {
@@ -57,7 +47,7 @@ std::optional<GitHubIssue::Milestone> GitHubIssue::Milestone::fromJson(const QJs
     milestone.id = f.integer(QStringLiteral("id"));
     milestone.number = f.integer(QStringLiteral("number"));
     milestone.title = f.string(QStringLiteral("title"));
-    return finish(f, milestone, error);
+    return f.result(milestone, error);
 }
 
 QJsonObject GitHubIssue::Milestone::toJson() const {
@@ -68,7 +58,7 @@ std::optional<GitHubIssue::User> GitHubIssue::User::fromJson(const QJsonObject& 
     RecordFields f(object);
     User user;
     user.login = f.string(QStringLiteral("login"));
-    return finish(f, user, error);
+    return f.result(user, error);
 }
 
 QJsonObject GitHubIssue::User::toJson() const {
@@ -80,7 +70,7 @@ std::optional<GitHubIssue::PullRequestRef> GitHubIssue::PullRequestRef::fromJson
     RecordFields f(object);
     PullRequestRef ref;
     ref.url = f.string(QStringLiteral("url"));
-    return finish(f, ref, error);
+    return f.result(ref, error);
 }
 
 QJsonObject GitHubIssue::PullRequestRef::toJson() const {
@@ -118,7 +108,7 @@ std::optional<GitHubIssue> GitHubIssue::fromJson(const QJsonObject& object, cons
     issue.pullRequest =
         nested<PullRequestRef>(f, QStringLiteral("pull_request"),
                                f.optionalObject(QStringLiteral("pull_request")), &PullRequestRef::fromJson);
-    return finish(f, issue, error);
+    return f.result(issue, error);
 }
 
 QJsonObject GitHubIssue::toJson(const GitHubDateCoding& dates) const {

@@ -6,12 +6,7 @@ std::optional<GitHubPR::BranchRef> GitHubPR::BranchRef::fromJson(const QJsonObje
     RecordFields f(object);
     BranchRef branch;
     branch.ref = f.string(QStringLiteral("ref"));
-    if (!f.ok()) {
-        if (error)
-            *error = f.error();
-        return std::nullopt;
-    }
-    return branch;
+    return f.result(branch, error);
 }
 
 QJsonObject GitHubPR::BranchRef::toJson() const {
@@ -49,12 +44,7 @@ std::optional<GitHubPR> GitHubPR::fromJson(const QJsonObject& object, QString* e
             f.fail(QStringLiteral("\"%1\": %2").arg(key, branchError));
     }
     pr.merged = f.optionalBoolean(QStringLiteral("merged"));
-    if (!f.ok()) {
-        if (error)
-            *error = f.error();
-        return std::nullopt;
-    }
-    return pr;
+    return f.result(pr, error);
 }
 
 QJsonObject GitHubPR::toJson() const {

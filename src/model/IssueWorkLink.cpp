@@ -14,12 +14,7 @@ std::optional<IssueWorkLink> IssueWorkLink::fromJson(const QJsonObject& object, 
     link.createdAt = f.referenceDate(QStringLiteral("createdAt"));
     link.isSessionConfirmed = f.boolean(QStringLiteral("isSessionConfirmed"));
     link.issueTitle = f.optionalString(QStringLiteral("issueTitle"));
-    if (!f.ok()) {
-        if (error)
-            *error = f.error();
-        return std::nullopt;
-    }
-    return link;
+    return f.result(link, error);
 }
 
 QJsonObject IssueWorkLink::toJson() const {

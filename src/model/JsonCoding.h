@@ -24,6 +24,16 @@ public:
 
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
+    // The value read, or none (with the error in `error` when given) if any read failed.
+    template <typename T>
+    std::optional<T> result(T value, QString* error = nullptr) const {
+        if (!ok()) {
+            if (error)
+                *error = m_error;
+            return std::nullopt;
+        }
+        return value;
+    }
     void fail(const QString& message) {
         if (m_error.isEmpty())
             m_error = message;

@@ -22,12 +22,7 @@ std::optional<PlanDragItem> PlanDragItem::fromJson(const QJsonObject& object, QS
     item.itemID = f.string(QStringLiteral("itemID"));
     item.issueNumber = f.integer(QStringLiteral("issueNumber"));
     item.repoFullName = f.string(QStringLiteral("repoFullName"));
-    if (!f.ok()) {
-        if (error)
-            *error = f.error();
-        return std::nullopt;
-    }
-    return item;
+    return f.result(item, error);
 }
 
 QJsonObject PlanDragItem::toJson() const {

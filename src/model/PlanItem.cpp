@@ -21,12 +21,7 @@ std::optional<PlanItem::LabelSnapshot> PlanItem::LabelSnapshot::fromJson(const Q
     snapshot.id = f.integer(QStringLiteral("id"));
     snapshot.name = f.string(QStringLiteral("name"));
     snapshot.color = f.string(QStringLiteral("color"));
-    if (!f.ok()) {
-        if (error)
-            *error = f.error();
-        return std::nullopt;
-    }
-    return snapshot;
+    return f.result(snapshot, error);
 }
 
 QJsonObject PlanItem::LabelSnapshot::toJson() const {
@@ -63,12 +58,7 @@ std::optional<PlanItem> PlanItem::fromJson(const QJsonObject& object, QString* e
     }
     item.addedAt = f.referenceDate(QStringLiteral("addedAt"));
     item.achievedAt = f.optionalReferenceDate(QStringLiteral("achievedAt"));
-    if (!f.ok()) {
-        if (error)
-            *error = f.error();
-        return std::nullopt;
-    }
-    return item;
+    return f.result(item, error);
 }
 
 QJsonObject PlanItem::toJson() const {

@@ -9,13 +9,6 @@ namespace quorvel {
 
 namespace {
 
-template <typename T>
-std::optional<T> finish(const RecordFields& fields, T value) {
-    if (!fields.ok())
-        return std::nullopt;
-    return value;
-}
-
 // Decodes every element of an array as an object of type T; one bad element fails them all.
 template <typename T>
 std::optional<QList<T>> decodeList(const QJsonArray& array) {
@@ -38,7 +31,7 @@ std::optional<TranscriptToolInputQuestion> TranscriptToolInputQuestion::fromJson
     RecordFields f(object);
     TranscriptToolInputQuestion question;
     question.question = f.optionalString(QStringLiteral("question"));
-    return finish(f, question);
+    return f.result(question);
 }
 
 std::optional<TranscriptToolInput> TranscriptToolInput::fromJson(const QJsonObject& object) {
@@ -52,7 +45,7 @@ std::optional<TranscriptToolInput> TranscriptToolInput::fromJson(const QJsonObje
         if (!input.questions)
             f.fail(QStringLiteral("\"questions\" holds an invalid entry"));
     }
-    return finish(f, input);
+    return f.result(input);
 }
 
 std::optional<TranscriptContentBlock> TranscriptContentBlock::fromJson(const QJsonObject& object) {
@@ -66,7 +59,7 @@ std::optional<TranscriptContentBlock> TranscriptContentBlock::fromJson(const QJs
         if (!block.input)
             f.fail(QStringLiteral("\"input\" is invalid"));
     }
-    return finish(f, block);
+    return f.result(block);
 }
 
 std::optional<QString> TranscriptContent::text() const {
@@ -98,7 +91,7 @@ std::optional<TranscriptMessage> TranscriptMessage::fromJson(const QJsonObject& 
     message.role = f.optionalString(QStringLiteral("role"));
     if (f.has(QStringLiteral("content")))
         message.content = TranscriptContent::fromJson(f.value(QStringLiteral("content")));
-    return finish(f, message);
+    return f.result(message);
 }
 
 std::optional<TranscriptEntry> TranscriptEntry::fromJson(const QJsonObject& object) {
@@ -111,7 +104,7 @@ std::optional<TranscriptEntry> TranscriptEntry::fromJson(const QJsonObject& obje
             f.fail(QStringLiteral("\"message\" is invalid"));
     }
     entry.isApiErrorMessage = f.optionalBoolean(QStringLiteral("isApiErrorMessage"));
-    return finish(f, entry);
+    return f.result(entry);
 }
 
 std::optional<TranscriptEntry> TranscriptEntry::decodeLine(QByteArrayView line) {

@@ -70,6 +70,14 @@ QString nodeId(const char* prefix, qint64 id) {
     return QString::fromLatin1(prefix) + QString::fromLatin1(QByteArray::number(id).toBase64());
 }
 
+// Records kept in creation order, as GitHub lists them: newest first.
+QJsonArray newestFirst(const QList<QJsonObject>& records) {
+    QJsonArray array;
+    for (auto it = records.crbegin(); it != records.crend(); ++it)
+        array.append(*it);
+    return array;
+}
+
 } // namespace
 
 bool RecordedRequest::hasHeader(const QByteArray& name) const {
@@ -880,19 +888,13 @@ QString GitHubTestServer::branchSha(const QString& fullName, const QString& ref)
 }
 
 QJsonArray GitHubTestServer::issues(const QString& fullName) const {
-    QJsonArray array;
-    if (const Repo* r = repo(fullName))
-        for (qsizetype i = r->issues.size() - 1; i >= 0; --i)
-            array.append(r->issues[i]);
-    return array;
+    const Repo* r = repo(fullName);
+    return r ? newestFirst(r->issues) : QJsonArray();
 }
 
 QJsonArray GitHubTestServer::pulls(const QString& fullName) const {
-    QJsonArray array;
-    if (const Repo* r = repo(fullName))
-        for (qsizetype i = r->pulls.size() - 1; i >= 0; --i)
-            array.append(r->pulls[i]);
-    return array;
+    const Repo* r = repo(fullName);
+    return r ? newestFirst(r->pulls) : QJsonArray();
 }
 
 QJsonArray GitHubTestServer::milestones(const QString& fullName) const {
