@@ -10,7 +10,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr qsizetype kMaxOscLength = 8192;
 // Shorter runs cost libvterm less than the bookkeeping of drawing them here.
 constexpr size_t kShortestDrawnRun = 3;
 
@@ -71,7 +70,6 @@ TerminalEmulator::~TerminalEmulator() {
 void TerminalEmulator::feed(const char* data, size_t length) {
     if (length == 0)
         return;
-    scanOsc(data, length);
     size_t offset = 0;
     size_t delivered = 0;
     TerminalInputShadow::Span span;
@@ -112,6 +110,10 @@ void TerminalEmulator::feed(const char* data, size_t length) {
                 write("\x1b[" + QByteArray::number(cursor.col - m_columns + 1) + "D");
             break;
         }
+        case Kind::Command:
+            write(data + span.begin, 1);
+            handleOsc(QByteArray::fromStdString(m_shadow.command()));
+            break;
         case Kind::Alignment:
             // The test pattern's glyphs are not the last glyph a repeat would draw.
             m_aligning = true;
@@ -482,55 +484,6 @@ void TerminalEmulator::sendBytes(const QByteArray& bytes) {
         onOutput(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-void TerminalEmulator::scanOsc(const char* data, size_t length) {
-    size_t i = 0;
-    while (i < length) {
-        switch (m_oscState) {
-        case OscState::Text: {
-            const void* escape = std::memchr(data + i, 0x1b, length - i);
-            if (!escape)
-                return;
-            i = static_cast<size_t>(static_cast<const char*>(escape) - data) + 1;
-            m_oscState = OscState::Escape;
-            break;
-        }
-        case OscState::Escape:
-            if (data[i] == ']') {
-                m_osc.clear();
-                m_oscState = OscState::Command;
-                ++i;
-            } else {
-                m_oscState = OscState::Text;
-            }
-            break;
-        case OscState::Command: {
-            const char c = data[i++];
-            if (c == 0x07) {
-                handleOsc(m_osc);
-                m_oscState = OscState::Text;
-            } else if (c == 0x1b) {
-                m_oscState = OscState::CommandEscape;
-            } else if (c == 0x18 || c == 0x1a) {
-                m_oscState = OscState::Text;
-            } else if (m_osc.size() < kMaxOscLength) {
-                m_osc.append(c);
-            }
-            break;
-        }
-        case OscState::CommandEscape:
-            if (data[i] == '\\') {
-                handleOsc(m_osc);
-                m_oscState = OscState::Text;
-                ++i;
-            } else {
-                // Another escape sequence begins: the command was cut short.
-                m_oscState = OscState::Escape;
-            }
-            break;
-        }
-    }
-}
-
 void TerminalEmulator::handleOsc(const QByteArray& command) {
     const qsizetype separator = command.indexOf(';');
     if (separator < 0)
@@ -766,7 +719,7 @@ int TerminalEmulator::propertyCallback(VTermProp prop, VTermValue* value, void* 
         self->m_reverseVideo = value->boolean;
         break;
     default:
-        // The title comes from our own reading of the sequence (see scanOsc).
+        // The title comes from our own reading of the sequence (TerminalInputShadow::command).
         return 1;
     }
     self->m_changed = true;

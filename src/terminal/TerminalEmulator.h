@@ -107,7 +107,6 @@ private:
     static int resizeCallback(int rows, int columns, VTermPos* delta, void* user);
     static int lineInfoCallback(int row, const VTermLineInfo* info, const VTermLineInfo* old, void* user);
     static void outputCallback(const char* data, size_t length, void* user);
-    void scanOsc(const char* data, size_t length);
     void write(const char* data, size_t length);
     void write(const QByteArray& bytes) { write(bytes.constData(), static_cast<size_t>(bytes.size())); }
     // The same for bytes that end in text.
@@ -189,11 +188,6 @@ private:
     bool m_reverseVideo = false;
     QString m_title;
     std::optional<QString> m_directory;
-
-    // OSC sequences are read here as well: libvterm 0.1.4 loses those split across writes.
-    enum class OscState { Text, Escape, Command, CommandEscape };
-    OscState m_oscState = OscState::Text;
-    QByteArray m_osc;
 };
 
 } // namespace quorvel

@@ -10,6 +10,8 @@ namespace {
 // libvterm 0.1.4's parser limits.
 constexpr int kStoredBytes = 15; // leaders, intermediates
 constexpr int kArguments = 16;
+// The longest operating-system command kept.
+constexpr size_t kCommandLength = 8192;
 constexpr unsigned long kArgumentMissing = (1UL << 31) - 1;
 constexpr unsigned long kArgumentHasMore = 1UL << 31;
 constexpr unsigned long kArgumentMask = ~(1UL << 31);
@@ -204,9 +206,17 @@ bool TerminalInputShadow::next(const char* data, size_t length, size_t& offset, 
                 }
             }
         } else if (m_state == State::String) {
-            // Nothing but control characters matters inside a string.
+            // Nothing but control characters ends a string; an operating-system command's text
+            // is kept (libvterm leaves DEL out).
+            const size_t begin = offset;
             while (offset < length && bytes[offset] >= 0x20)
                 ++offset;
+            if (m_inCommand) {
+                for (size_t i = begin; i < offset && m_command.size() < kCommandLength; ++i) {
+                    if (bytes[i] != 0x7f)
+                        m_command.push_back(static_cast<char>(bytes[i]));
+                }
+            }
         }
         if (offset == length)
             break;
@@ -216,7 +226,8 @@ bool TerminalInputShadow::next(const char* data, size_t length, size_t& offset, 
             const SpanKind kind = told == Step::Withhold    ? SpanKind::Withheld
                                   : told == Step::Repeat    ? SpanKind::Repeat
                                   : told == Step::Alignment ? SpanKind::Alignment
-                                                            : SpanKind::Restore;
+                                  : told == Step::Restore   ? SpanKind::Restore
+                                                            : SpanKind::Command;
             span = {offset - 1, offset, kind};
             return true;
         }
@@ -229,6 +240,7 @@ inline TerminalInputShadow::Step TerminalInputShadow::step(unsigned char c) {
         return Step::Pass;
     if (c == 0x18 || c == 0x1a) {
         m_state = State::Normal;
+        m_inCommand = false;
         return Step::Pass;
     }
     if (c == 0x1b) {
@@ -238,7 +250,7 @@ inline TerminalInputShadow::Step TerminalInputShadow::step(unsigned char c) {
     }
     if (c == 0x07 && m_state == State::String) {
         m_state = State::Normal;
-        return Step::Pass;
+        return endString();
     }
     if (c < 0x20) {
         control(c);
@@ -249,13 +261,17 @@ inline TerminalInputShadow::Step TerminalInputShadow::step(unsigned char c) {
     case State::EscapeInString:
         if (c == 0x5c) {
             m_state = State::Normal;
-            return Step::Pass;
+            return endString();
         }
+        // Another escape sequence begins: the string is dropped.
+        m_inCommand = false;
         m_state = State::Escape;
         [[fallthrough]];
     case State::Escape:
         if (c == 0x50 || c == 0x5d) {
             m_state = State::String;
+            m_inCommand = c == 0x5d;
+            m_command.clear();
         } else if (c == 0x5b) {
             m_leaders = 0;
             m_state = State::CsiLeader;
@@ -319,6 +335,12 @@ inline TerminalInputShadow::Step TerminalInputShadow::step(unsigned char c) {
         return Step::Pass;
     }
     return Step::Pass;
+}
+
+TerminalInputShadow::Step TerminalInputShadow::endString() {
+    const bool command = m_inCommand;
+    m_inCommand = false;
+    return command ? Step::Command : Step::Pass;
 }
 
 void TerminalInputShadow::control(unsigned char c) {

@@ -1,26 +1,31 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace quorvel {
 
 // Reads program output alongside libvterm's parser, byte for byte the way libvterm 0.1.4 reads
 // it, and keeps the few parts of its state that decide how text is drawn (character sets,
-// single shifts, insert and origin mode). From that it tells the emulator:
+// single shifts, insert and origin mode, half-read UTF-8). From that it tells the emulator:
 // - where a run of text starts that libvterm would draw as plain ASCII, one cell per byte with
 //   no character-set translation and nothing shifted aside, so the emulator may draw it
 //   without libvterm's per-glyph work;
 // - which bytes must not reach libvterm at all: control-sequence arguments past the sixteen its
-//   parser has room for (libvterm writes further ones past the end of its argument array). Those
-//   arguments are dropped, as other terminals ignore them.
+//   parser has room for (libvterm writes further ones past the end of its argument array; other
+//   terminals ignore them too) and C1 codes sent as UTF-8;
+// - where sequences end that the emulator must watch over (see SpanKind), operating-system
+//   commands among them, whose text it keeps.
 class TerminalInputShadow {
 public:
     // PlainText: a run of plain ASCII. Withheld: bytes to drop. Repeat: the final byte of a
     // REP sequence, which libvterm 0.1.4 loops on for ever when its last glyph had no width.
     // Alignment: the final byte of DECALN, which draws glyphs that are no text. Restore: the
     // final byte of a sequence restoring the saved cursor, which libvterm does not bring inside
-    // a screen made smaller since it was saved.
-    enum class SpanKind { PlainText, Withheld, Repeat, Alignment, Restore };
+    // a screen made smaller since it was saved. Command: the final byte of an operating-system
+    // command (OSC), whose text command() holds (libvterm 0.1.4 loses those split across
+    // writes).
+    enum class SpanKind { PlainText, Withheld, Repeat, Alignment, Restore, Command };
     struct Span {
         size_t begin = 0;
         size_t end = 0;
@@ -43,6 +48,9 @@ public:
     // move the cursor; npos if there is none in the data.
     static size_t styledRunAfter(const char* data, size_t length, size_t from, size_t shortest);
 
+    // The text of the last operating-system command, at most 8192 bytes.
+    const std::string& command() const { return m_command; }
+
     // The state libvterm's reset gives.
     void reset();
     // Where the text libvterm was reading when the last data ran out begins (the data must then
@@ -59,10 +67,11 @@ private:
     enum class Charset { Utf8, UsAscii, DecDrawing, Uk };
 
     // One byte outside text; what is to be told of it.
-    enum class Step { Pass, Withhold, Repeat, Alignment, Restore };
+    enum class Step { Pass, Withhold, Repeat, Alignment, Restore, Command };
     Step step(unsigned char c);
     void control(unsigned char c);
     Step escape(unsigned char final);
+    Step endString();
     Step controlSequence(unsigned char final);
     bool drawsPlainAscii() const;
     // Follows the decoders over one run of text (`ascii`: all of it printable ASCII).
@@ -76,6 +85,8 @@ private:
     int m_argument = 0;
     unsigned long m_firstArgument = 0;
     bool m_tooManyArguments = false;
+    bool m_inCommand = false;
+    std::string m_command;
 
     Charset m_sets[4] = {Charset::Utf8, Charset::Utf8, Charset::Utf8, Charset::Utf8};
     int m_left = 0;
