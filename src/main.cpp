@@ -2,6 +2,7 @@
 #include "app/QuitOnSignal.h"
 #include "app/QuorvelApp.h"
 #include "app/SingleInstance.h"
+#include "views/scenes/ApplicationScenes.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -31,13 +32,15 @@ int main(int argc, char* argv[]) {
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg")));
 
-    // The coordinator, the store of linked repositories, the windows and the tray icon.
+    // The coordinator and the store of linked repositories; then the windows and the tray icon,
+    // which go before them.
     QString error;
     const auto quorvel = QuorvelApp::create(&error);
     if (!quorvel) {
         std::fprintf(stderr, "quorvel: %s\n", qPrintable(error));
         return 1;
     }
+    ApplicationScenes scenes(quorvel.get());
     quorvel->connectSingleInstance(&singleInstance);
 
     return app.exec();

@@ -2,7 +2,6 @@
 
 #include "app/AnalyticsHttpTransport.h"
 #include "app/AppDelegate.h"
-#include "app/ApplicationScenes.h"
 #include "app/MenuBarViewModel.h"
 #include "app/SingleInstance.h"
 #include "app/UpdaterViewModel.h"
@@ -33,17 +32,16 @@ std::unique_ptr<QuorvelApp> QuorvelApp::create(QString* error, const QString& st
     AnalyticsClient::shared().setTransport(analyticsHttpTransport(sharedNetworkAccessManager()));
     configureAnalytics();
 
-    app->m_scenes = new ApplicationScenes(app->m_coordinator, app->m_updater, app->m_delegate, app.get());
-    app->m_scenes->openWindow(QLatin1String(ApplicationScenes::kBoardId));
     connect(app->m_coordinator, &MenuBarViewModel::boardRequested, app.get(),
-            [raw = app.get()] { raw->m_scenes->openWindow(QLatin1String(ApplicationScenes::kBoardId)); });
+            [raw = app.get()] { raw->openBoard(); });
     QTimer::singleShot(0, app.get(), &QuorvelApp::start);
     return app;
 }
 
-QuorvelApp::~QuorvelApp() {
-    delete m_scenes; // windows first: they look at the coordinator
-    m_scenes = nullptr;
+QuorvelApp::~QuorvelApp() = default;
+
+void QuorvelApp::openBoard() const {
+    openWindow(QStringLiteral("quorvel-board"));
 }
 
 void QuorvelApp::start() {
@@ -51,8 +49,8 @@ void QuorvelApp::start() {
         return;
     m_started = true;
     m_delegate->setNotificationService(m_coordinator->notificationService());
-    m_delegate->onNotificationTapped = AppDelegate::routeNotificationTap(
-        m_coordinator, [this] { m_scenes->openWindow(QLatin1String(ApplicationScenes::kBoardId)); });
+    m_delegate->onNotificationTapped =
+        AppDelegate::routeNotificationTap(m_coordinator, [this] { openBoard(); });
     m_coordinator->startServices(m_store);
     emit started();
 }
@@ -64,14 +62,14 @@ void QuorvelApp::connectSingleInstance(SingleInstance* instance) {
             return a.startsWith(QLatin1String(SingleInstance::kUrlScheme) + QLatin1Char(':'));
         });
         if (!carriesUrl)
-            m_scenes->openWindow(QLatin1String(ApplicationScenes::kBoardId));
+            openBoard();
     });
 }
 
 void QuorvelApp::handleUrl(const QUrl& url) {
     if (url.host() == QLatin1String("oauth-callback"))
         m_coordinator->gitHubAuthService()->handleCallbackUrl(url);
-    m_scenes->openWindow(QLatin1String(ApplicationScenes::kBoardId));
+    openBoard();
 }
 
 } // namespace quorvel

@@ -1,8 +1,6 @@
 // Start-up of the application in-process: a fake HOME with real-shaped agent files, a real git
 // working copy, the local GitHub test server and the test session bus with its keyring.
 #include "app/AppDelegate.h"
-#include "app/ApplicationScenes.h"
-#include "app/BoardWindow.h"
 #include "app/DebugLine.h"
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelApp.h"
@@ -19,6 +17,8 @@
 #include "system/KeychainStore.h"
 #include "system/MonitoredRepoStore.h"
 #include "system/Preferences.h"
+#include "views/board/BoardWindow.h"
+#include "views/scenes/ApplicationScenes.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,15 +35,29 @@ class ApplicationStartupTest : public QObject {
     std::unique_ptr<TempGitRepo> m_repo;
     GitHubTestServer m_server;
 
-    std::unique_ptr<QuorvelApp> makeApp(const QString& storeName) {
+    // The app with its windows, as main() makes them; the windows go first.
+    struct RunningApp {
+        std::unique_ptr<QuorvelApp> app;
+        std::unique_ptr<ApplicationScenes> windows;
+        QuorvelApp* operator->() const { return app.get(); }
+        QuorvelApp* get() const { return app.get(); }
+        ApplicationScenes* scenes() const { return windows.get(); }
+        explicit operator bool() const { return bool(app); }
+    };
+
+    RunningApp makeApp(const QString& storeName) {
         QString error;
-        auto app = QuorvelApp::create(&error, m_dir.filePath(storeName));
-        if (!app)
+        RunningApp running;
+        running.app = QuorvelApp::create(&error, m_dir.filePath(storeName));
+        if (!running.app) {
             qWarning("%s", qPrintable(error));
+            return running;
+        }
         const GitHubEndpoints endpoints{m_server.url(), m_server.url()};
-        app->coordinator()->gitHubAuthService()->setEndpoints(endpoints);
-        app->coordinator()->gitHubService()->setEndpoints(endpoints);
-        return app;
+        running->coordinator()->gitHubAuthService()->setEndpoints(endpoints);
+        running->coordinator()->gitHubService()->setEndpoints(endpoints);
+        running.windows = std::make_unique<ApplicationScenes>(running.get());
+        return running;
     }
 
     static bool waitForProjects(MenuBarViewModel* coordinator) {
@@ -105,7 +119,7 @@ private slots:
     void theBoardOpensAndTheStartRoutineRunsOnce() {
         auto app = makeApp(QStringLiteral("windows.sqlite"));
         QVERIFY(app);
-        ApplicationScenes* scenes = app->scenes();
+        ApplicationScenes* scenes = app.scenes();
         BoardWindow* board = scenes->boardWindow();
         QVERIFY(board);
         QCOMPARE(board->objectName(), QStringLiteral("quorvel-board"));
@@ -146,7 +160,7 @@ private slots:
 
     void theBoardMenusActOnTheBoard() {
         auto app = makeApp(QStringLiteral("menus.sqlite"));
-        BoardWindow* board = app->scenes()->boardWindow();
+        BoardWindow* board = app.scenes()->boardWindow();
         auto action = [&](const QString& title) -> QAction* {
             const auto actions = board->findChildren<QAction*>();
             for (QAction* a : actions)
@@ -168,24 +182,24 @@ private slots:
         action(QStringLiteral("New…"))->trigger();
         QCOMPARE(issues, 1);
         action(QStringLiteral("Settings…"))->trigger();
-        QVERIFY(app->scenes()->window(QStringLiteral("settings")));
+        QVERIFY(app.scenes()->window(QStringLiteral("settings")));
     }
 
     void aLaterLaunchOpensTheBoard() {
         auto app = makeApp(QStringLiteral("later.sqlite"));
         SingleInstance instance(m_dir.filePath(QStringLiteral("later.socket")));
         app->connectSingleInstance(&instance);
-        app->scenes()->boardWindow()->close();
-        QTRY_VERIFY(!app->scenes()->boardWindow());
+        app.scenes()->boardWindow()->close();
+        QTRY_VERIFY(!app.scenes()->boardWindow());
         emit instance.activated({});
-        QVERIFY(app->scenes()->boardWindow());
-        app->scenes()->boardWindow()->close();
-        QTRY_VERIFY(!app->scenes()->boardWindow());
+        QVERIFY(app.scenes()->boardWindow());
+        app.scenes()->boardWindow()->close();
+        QTRY_VERIFY(!app.scenes()->boardWindow());
         const QUrl callback(QStringLiteral("quorvel://oauth-callback?code=abc&state=unknown"));
         emit instance.activated({callback.toString()});
-        QVERIFY(!app->scenes()->boardWindow()); // the URL itself decides
+        QVERIFY(!app.scenes()->boardWindow()); // the URL itself decides
         emit instance.urlReceived(callback);
-        QVERIFY(app->scenes()->boardWindow());
+        QVERIFY(app.scenes()->boardWindow());
     }
 
     void theLinkPassLinksTheMonitoredProject() {

@@ -1,9 +1,10 @@
-#include "app/ApplicationScenes.h"
+#include "views/scenes/ApplicationScenes.h"
 
 #include "app/AppDelegate.h"
-#include "app/BoardWindow.h"
 #include "app/MenuBarViewModel.h"
+#include "app/QuorvelApp.h"
 #include "sessions/SessionMonitor.h"
+#include "views/board/BoardWindow.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -32,12 +33,13 @@ void bringForward(QWidget* window) {
 
 } // namespace
 
-ApplicationScenes::ApplicationScenes(MenuBarViewModel* coordinator, UpdaterViewModel* updater,
-                                     AppDelegate* delegate, QObject* parent)
+ApplicationScenes::ApplicationScenes(QuorvelApp* app, QObject* parent)
     : QObject(parent)
-    , m_coordinator(coordinator)
-    , m_updater(updater)
-    , m_delegate(delegate) {
+    , m_app(app)
+    , m_coordinator(app->coordinator())
+    , m_updater(app->updater())
+    , m_delegate(app->delegate()) {
+    m_app->setWindowOpener([this](const QString& id) { return openWindow(id); });
     m_delegate->openBoardWindow = [this] { openWindow(QLatin1String(kBoardId)); };
     m_delegate->reopenHandler = [this] { openWindow(QLatin1String(kBoardId)); };
     m_delegate->activateApplication = [this](const QString&) {
@@ -65,9 +67,14 @@ ApplicationScenes::ApplicationScenes(MenuBarViewModel* coordinator, UpdaterViewM
             &ApplicationScenes::updateTrayIcon);
     updateTrayIcon();
     m_tray->show();
+    openWindow(QLatin1String(kBoardId));
 }
 
 ApplicationScenes::~ApplicationScenes() {
+    m_app->setWindowOpener({});
+    m_delegate->openBoardWindow = nullptr;
+    m_delegate->reopenHandler = nullptr;
+    m_delegate->activateApplication = nullptr;
     for (QWidget* w :
          {static_cast<QWidget*>(m_board.data()), m_onboarding.data(), m_settings.data(), m_popover.data()})
         delete w;

@@ -1,4 +1,4 @@
-#include "app/BoardWindow.h"
+#include "views/board/BoardWindow.h"
 
 #include "app/MenuBarViewModel.h"
 #include "sessions/SessionMonitor.h"

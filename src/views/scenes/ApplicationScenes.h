@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BoardWindow.h"
+#include "views/board/BoardWindow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,12 +14,14 @@ namespace quorvel {
 
 class AppDelegate;
 class MenuBarViewModel;
+class QuorvelApp;
 class UpdaterViewModel;
 
-// The app's windows and its tray icon. Each window exists at most once: opening one that is open
-// brings it forward. The board is "quorvel-board" (1000 × 700), the setup window "onboarding",
-// the settings window "settings" (780 × 620); the tray icon's click opens the popover and its menu
-// offers the board, the settings and quitting. Window contents are placed by their own views.
+// The app's windows and its tray icon, over a running QuorvelApp: made after it, gone before it.
+// It becomes the app's window opener and opens the board. Each window exists at most once: opening
+// one that is open brings it forward. The board is "quorvel-board" (1000 × 700), the setup window
+// "onboarding", the settings window "settings" (780 × 620); the tray icon's click opens the popover and its
+// menu offers the board, the settings and quitting. Window contents are placed by their own views.
 class ApplicationScenes : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +29,7 @@ public:
     static constexpr auto kOnboardingId = "onboarding";
     static constexpr auto kSettingsId = "settings";
 
-    ApplicationScenes(MenuBarViewModel* coordinator, UpdaterViewModel* updater, AppDelegate* delegate,
-                      QObject* parent = nullptr);
+    explicit ApplicationScenes(QuorvelApp* app, QObject* parent = nullptr);
     ~ApplicationScenes() override;
 
     // Opens (or brings forward) the window with that identifier; false for an unknown one.
@@ -45,6 +46,7 @@ public:
 private:
     void updateTrayIcon();
 
+    QuorvelApp* m_app;
     MenuBarViewModel* m_coordinator;
     UpdaterViewModel* m_updater;
     AppDelegate* m_delegate;

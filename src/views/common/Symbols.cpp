@@ -1,0 +1,118 @@
+#include "views/common/Symbols.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QStandardPaths>
+
+namespace quorvel::symbols {
+
+namespace {
+
+struct Entry {
+    const char* symbol;
+    // A freedesktop (Breeze) icon name, or ":/icons/…" for one of our own.
+    const char* source;
+};
+
+// Add symbols here as views need them; keep the list sorted by symbol name.
+constexpr Entry kTable[] = {
+    {"arrow.clockwise", "view-refresh"},
+    {"arrow.down", "go-down"},
+    {"arrow.up", "go-up"},
+    {"arrow.uturn.backward", "edit-undo"},
+    {"arrow.uturn.backward.circle", "edit-undo"},
+    {"bell", "notifications"},
+    {"calendar", "view-calendar"},
+    {"calendar.badge.plus", "appointment-new"},
+    {"checkmark", "dialog-ok"},
+    {"checkmark.circle", "emblem-ok-symbolic"},
+    {"checkmark.circle.fill", "emblem-ok-symbolic"},
+    {"chevron.down", "arrow-down"},
+    {"chevron.right", "arrow-right"},
+    {"circle", "draw-circle"},
+    {"clock", "chronometer"},
+    {"doc.on.doc", "edit-copy"},
+    {"ellipsis", "overflow-menu"},
+    {"ellipsis.circle", "overflow-menu"},
+    {"exclamationmark.triangle", "dialog-warning"},
+    {"eye.slash", "view-hidden"},
+    {"folder", "folder"},
+    {"folder.badge.plus", "folder-new"},
+    {"gearshape", "configure"},
+    {"line.3.horizontal.decrease.circle", "view-filter"},
+    {"magnifyingglass", "edit-find"},
+    {"pencil", "document-edit"},
+    {"pin", "pin"},
+    {"pin.fill", "pin"},
+    {"pin.slash", "window-unpin"},
+    {"play.fill", "media-playback-start"},
+    {"plus", "list-add"},
+    {"safari", "internet-web-browser"},
+    {"square.and.arrow.up", "document-share"},
+    {"terminal", "utilities-terminal"},
+    {"trash", "edit-delete"},
+    {"xmark", "window-close"},
+    {"xmark.circle.fill", "edit-clear"},
+};
+
+const QHash<QString, QString>& table() {
+    static const QHash<QString, QString> map = [] {
+        QHash<QString, QString> m;
+        for (const Entry& e : kTable)
+            m.insert(QString::fromLatin1(e.symbol), QString::fromLatin1(e.source));
+        return m;
+    }();
+    return map;
+}
+
+void ensureFallbackTheme() {
+    static const bool done = [] {
+        // Without a platform theme (offscreen, bare window managers) Qt looks only in its
+        // resources: add the desktop's icon folders and use Breeze.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+            const QString icons = dir + QStringLiteral("/icons");
+            if (!paths.contains(icons) && QFileInfo(icons).isDir())
+                paths.append(icons);
+        }
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setThemeName(QStringLiteral("breeze"));
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+} // namespace
+
+QIcon icon(const QString& symbolName) {
+    ensureFallbackTheme();
+    const auto it = table().constFind(symbolName);
+    if (it == table().constEnd()) {
+        static QSet<QString> warned;
+        if (!warned.contains(symbolName)) {
+            warned.insert(symbolName);
+            qWarning() << "no icon for symbol" << symbolName;
+        }
+        return {};
+    }
+    if (it->startsWith(QLatin1Char(':')))
+        return QIcon(*it);
+    return QIcon::fromTheme(*it);
+}
+
+bool isKnown(const QString& symbolName) {
+    return table().contains(symbolName);
+}
+
+QStringList knownNames() {
+    QStringList names = table().keys();
+    names.sort();
+    return names;
+}
+
+} // namespace quorvel::symbols
