@@ -67,7 +67,41 @@ TerminalEmulator::~TerminalEmulator() {
     vterm_free(m_vterm);
 }
 
+size_t TerminalEmulator::incompleteCharacterStart(const char* data, size_t length) {
+    // Up to five continuation bytes after a lead byte, as libvterm's decoder reads them.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    size_t lead = length;
+    while (lead > 0 && length - lead < 6 && bytes[lead - 1] >= 0x80 && bytes[lead - 1] < 0xc0)
+        --lead;
+    if (lead == 0)
+        return length;
+    const unsigned char c = bytes[--lead];
+    const size_t needed = c < 0xc0   ? 0
+                          : c < 0xe0 ? 2
+                          : c < 0xf0 ? 3
+                          : c < 0xf8 ? 4
+                          : c < 0xfc ? 5
+                          : c < 0xfe ? 6
+                                     : 0;
+    return length - lead < needed ? lead : length;
+}
+
 void TerminalEmulator::feed(const char* data, size_t length) {
+    // A character cut between two reads is put back together before libvterm sees it: its
+    // decoders are chosen afresh for each run of text, so the halves would be read apart.
+    if (!m_partialCharacter.empty()) {
+        m_joined.assign(m_partialCharacter);
+        m_joined.append(data, length);
+        m_partialCharacter.clear();
+        data = m_joined.data();
+        length = m_joined.size();
+    }
+    const size_t complete = incompleteCharacterStart(data, length);
+    m_partialCharacter.assign(data + complete, length - complete);
+    process(data, complete);
+}
+
+void TerminalEmulator::process(const char* data, size_t length) {
     if (length == 0)
         return;
     size_t offset = 0;
@@ -288,8 +322,8 @@ void TerminalEmulator::resize(int rows, int columns) {
         // unfinished is cancelled first, by libvterm and the shadow parser alike.
         VTermPos cursor;
         vterm_state_get_cursorpos(m_state, &cursor);
-        feed("\x18\x1b[r\x1b[s\x1b[" + QByteArray::number(cursor.row + 1) + ";" +
-             QByteArray::number(cursor.col + 1) + "H");
+        process("\x18\x1b[r\x1b[s\x1b[" + QByteArray::number(cursor.row + 1) + ";" +
+                QByteArray::number(cursor.col + 1) + "H");
     }
     // libvterm calls resizeCallback, which reshapes the buffers.
     vterm_set_size(m_vterm, rows, columns);

@@ -27,7 +27,8 @@ public:
     TerminalEmulator(const TerminalEmulator&) = delete;
     TerminalEmulator& operator=(const TerminalEmulator&) = delete;
 
-    // Program output.
+    // Program output, as read. A character whose last bytes are still to come is kept until
+    // they arrive.
     void feed(const char* data, size_t length);
     void feed(const QByteArray& bytes) { feed(bytes.constData(), static_cast<size_t>(bytes.size())); }
     void resize(int rows, int columns);
@@ -107,6 +108,11 @@ private:
     static int resizeCallback(int rows, int columns, VTermPos* delta, void* user);
     static int lineInfoCallback(int row, const VTermLineInfo* info, const VTermLineInfo* old, void* user);
     static void outputCallback(const char* data, size_t length, void* user);
+    // Where a UTF-8 character that the data ends before finishing starts; `length` if none.
+    static size_t incompleteCharacterStart(const char* data, size_t length);
+    // Output that reaches libvterm and the screen.
+    void process(const char* data, size_t length);
+    void process(const QByteArray& bytes) { process(bytes.constData(), static_cast<size_t>(bytes.size())); }
     void write(const char* data, size_t length);
     void write(const QByteArray& bytes) { write(bytes.constData(), static_cast<size_t>(bytes.size())); }
     // The same for bytes that end in text.
@@ -171,6 +177,9 @@ private:
     bool m_plainTextShortcut = true;
     Probe m_probe;
     std::string m_textCopy;
+    // The bytes of a character the last read ended inside, and that read joined to the next.
+    std::string m_partialCharacter;
+    std::string m_joined;
     // Columns libvterm's cursor has yet to move right, and where in the data being fed the run
     // starts that will move it.
     int m_deferredColumns = 0;

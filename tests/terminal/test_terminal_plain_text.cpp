@@ -2,11 +2,11 @@
 // These tests feed the same random program output, cut at random places, to an emulator doing
 // that and to one leaving everything to libvterm, and require the same screen, history and
 // cursor after every piece.
+#include "support/TerminalScreens.h"
 #include "terminal/TerminalEmulator.h"
 
 #include <QtTest>
 
-#include <cstring>
 #include <random>
 
 using namespace quorvel;
@@ -148,43 +148,6 @@ private:
     std::mt19937 m_random;
 };
 
-bool sameCell(const VTermScreenCell& a, const VTermScreenCell& b) {
-    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL; ++k) {
-        if (a.chars[k] != b.chars[k])
-            return false;
-        if (a.chars[k] == 0 || a.chars[k] == static_cast<uint32_t>(-1))
-            break;
-    }
-    return a.width == b.width && std::memcmp(&a.attrs, &b.attrs, sizeof a.attrs) == 0 &&
-           std::memcmp(&a.fg, &b.fg, sizeof a.fg) == 0 && std::memcmp(&a.bg, &b.bg, sizeof a.bg) == 0;
-}
-
-// Empty when both emulators show the same; otherwise where they first differ.
-QString difference(const TerminalEmulator& drawn, const TerminalEmulator& reference) {
-    if (drawn.cursor().row != reference.cursor().row || drawn.cursor().col != reference.cursor().col)
-        return QStringLiteral("cursor (%1,%2) instead of (%3,%4)")
-            .arg(drawn.cursor().row)
-            .arg(drawn.cursor().col)
-            .arg(reference.cursor().row)
-            .arg(reference.cursor().col);
-    if (drawn.lineCount() != reference.lineCount())
-        return QStringLiteral("%1 lines instead of %2").arg(drawn.lineCount()).arg(reference.lineCount());
-    std::vector<VTermScreenCell> a;
-    std::vector<VTermScreenCell> b;
-    for (int line = 0; line < drawn.lineCount(); ++line) {
-        drawn.line(line, a);
-        reference.line(line, b);
-        for (size_t column = 0; column < a.size(); ++column) {
-            if (!sameCell(a[column], b[column]))
-                return QStringLiteral("line %1 column %2: \"%3\" instead of \"%4\"")
-                    .arg(line)
-                    .arg(column)
-                    .arg(drawn.lineText(line), reference.lineText(line));
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 class TerminalPlainTextTest : public QObject {
@@ -226,7 +189,7 @@ private slots:
                 drawn.feed(piece);
                 reference.feed(piece);
                 fed += piece;
-                const QString differs = difference(drawn, reference);
+                const QString differs = terminalDifference(drawn, reference);
                 if (!differs.isEmpty())
                     QFAIL(qPrintable(differs +
                                      QStringLiteral(" after %1 bytes, the last: %2")
@@ -264,7 +227,7 @@ private slots:
                     piece += below(4) == 0 ? char(random()) : alphabet[below(sizeof alphabet - 1)];
                 drawn.feed(piece);
                 reference.feed(piece);
-                const QString differs = difference(drawn, reference);
+                const QString differs = terminalDifference(drawn, reference);
                 if (!differs.isEmpty())
                     QFAIL(qPrintable(QStringLiteral("seed %1 round %2: ").arg(seed).arg(round) + differs));
                 if (below(40) == 0) {
