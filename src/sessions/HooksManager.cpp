@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStringDecoder>
 
 #include <nlohmann/json.hpp>
 
@@ -132,19 +131,14 @@ bool removeMarkedGroups(Json& root) {
     return changed;
 }
 
-std::optional<QString> readUtf8File(const QString& path, QString& text) {
+std::optional<QString> readFileBytes(const QString& path, QByteArray& bytes) {
+    bytes.clear();
     QFile file(path);
-    if (!file.exists()) {
-        text.clear();
+    if (!file.exists())
         return std::nullopt;
-    }
     if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    text = decoder(bytes);
-    if (decoder.hasError())
-        return QStringLiteral("the file is not UTF-8 text");
+        return QStringLiteral("the file could not be read (%1)").arg(file.errorString());
+    bytes = file.readAll();
     return std::nullopt;
 }
 
@@ -243,9 +237,9 @@ void HooksManager::refreshHookStatus() {
 }
 
 void HooksManager::refreshCodexHookStatus() {
-    QString text;
+    QByteArray text;
     bool installed = false;
-    if (!readUtf8File(m_codexConfigPath, text)) {
+    if (!readFileBytes(m_codexConfigPath, text)) {
         if (const auto items = parseTomlStringArray(QStringLiteral("notify"), text))
             installed = isOwnNotifyCommand(*items);
     }
@@ -360,21 +354,23 @@ std::optional<QStringList> HooksManager::loadCodexNotifyBackup() const {
 
 void HooksManager::installCodexNotify() {
     const QString key = QStringLiteral("notify");
-    QString text;
-    if (const auto failure = readUtf8File(m_codexConfigPath, text)) {
+    QByteArray text;
+    if (const auto failure = readFileBytes(m_codexConfigPath, text)) {
         setLastError(kCodexFailure + *failure);
         return;
     }
-    const std::optional<QStringList> current = parseTomlStringArray(key, text);
-    if (current && !isReadableTomlStringArray(key, text)) {
-        // Replacing a value this reader does not fully understand could lose the user's command.
-        setLastError(
-            kCodexFailure +
-            QStringLiteral("its notify setting is not a plain list of strings, so it was left unchanged"));
+    const TomlKeyRange current = findTomlKeyRange(key, text);
+    if (current.error) {
+        setLastError(kCodexFailure + *current.error);
         return;
     }
-    const QStringList items = current.value_or(QStringList{});
+    const TomlEdit edit = renderTomlKey(key, codexNotifyCommand(), QByteArray(kCodexMarkerComment), text);
+    if (edit.error) {
+        setLastError(kCodexFailure + *edit.error);
+        return;
+    }
 
+    const QStringList items = current.items.value_or(QStringList{});
     if (items.isEmpty()) {
         QFile::remove(m_codexNotifyBackupPath);
     } else if (!items.contains(QString::fromLatin1(kCodexNotifyFlag))) {
@@ -388,9 +384,7 @@ void HooksManager::installCodexNotify() {
         }
     }
 
-    const QString updated =
-        renderTomlKey(key, codexNotifyCommand(), QString::fromLatin1(kCodexMarkerComment), text);
-    if (const auto failure = writeFileAtomically(m_codexConfigPath, updated.toUtf8())) {
+    if (const auto failure = writeFileAtomically(m_codexConfigPath, edit.text)) {
         setLastError(kCodexFailure + *failure);
         return;
     }
@@ -403,18 +397,21 @@ void HooksManager::installCodexNotify() {
 
 void HooksManager::uninstallCodexNotify() {
     const QString key = QStringLiteral("notify");
-    QString text;
-    if (readUtf8File(m_codexConfigPath, text))
-        text.clear(); // unreadable: nothing of the app's can be found in it
-    const std::optional<QStringList> items = parseTomlStringArray(key, text);
+    QByteArray text;
+    // A file that cannot be read or parsed holds nothing of the app's that could be taken out.
+    const std::optional<QStringList> items =
+        readFileBytes(m_codexConfigPath, text) ? std::nullopt : parseTomlStringArray(key, text);
     if (items && isOwnNotifyCommand(*items)) {
         std::optional<QStringList> backup = loadCodexNotifyBackup();
         if (backup && backup->contains(QString::fromLatin1(kCodexNotifyFlag)))
             backup.reset();
-        const QString updated = backup && !backup->isEmpty()
-                                    ? renderTomlKey(key, *backup, std::nullopt, text)
-                                    : removeTomlKey(key, QString::fromLatin1(kCodexMarkerComment), text);
-        if (const auto failure = writeFileAtomically(m_codexConfigPath, updated.toUtf8())) {
+        const TomlEdit edit = backup && !backup->isEmpty() ? renderTomlKey(key, *backup, std::nullopt, text)
+                                                           : removeTomlKey(key, kCodexMarkerComment, text);
+        if (edit.error) {
+            setLastError(kCodexFailure + *edit.error);
+            return;
+        }
+        if (const auto failure = writeFileAtomically(m_codexConfigPath, edit.text)) {
             setLastError(kCodexFailure + *failure);
             return;
         }

@@ -1,352 +1,320 @@
 #include "sessions/TomlNotifyEditing.h"
 
-#include <QRegularExpression>
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace quorvel {
 
 namespace {
 
-bool isBlank(const QString& line) {
-    return line.trimmed().isEmpty();
+const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+QString notEditable(const QString& key) {
+    return QStringLiteral("its %1 setting is not a plain list of strings, so it was left unchanged").arg(key);
 }
 
-bool isTableHeader(const QString& line) {
-    const QString trimmed = line.trimmed();
-    return trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'));
-}
-
-// Index just past a one-line basic or literal string that opens at `start`, or the line's end
-// when the string is not closed on this line.
-qsizetype skipString(const QString& text, qsizetype start, bool* closed = nullptr) {
-    const QChar quote = text.at(start);
-    if (closed)
-        *closed = false;
-    qsizetype i = start + 1;
-    while (i < text.size()) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n'))
-            return i;
-        if (quote == QLatin1Char('"') && c == QLatin1Char('\\')) {
-            i += 2;
-            continue;
-        }
-        if (c == quote) {
-            if (closed)
-                *closed = true;
-            return i + 1;
-        }
-        ++i;
-    }
-    return text.size();
-}
-
-// "[" minus "]" in the line before its first comment, counting only outside strings.
-int bracketBalance(const QString& line) {
-    int balance = 0;
-    qsizetype i = 0;
-    while (i < line.size()) {
-        const QChar c = line.at(i);
-        if (c == QLatin1Char('#'))
-            break;
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            i = skipString(line, i);
-            continue;
-        }
-        if (c == QLatin1Char('['))
-            ++balance;
-        else if (c == QLatin1Char(']'))
-            --balance;
-        ++i;
-    }
-    return balance;
-}
-
-int hexValue(QChar c) {
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
-// Decodes the body of a basic string; false when it holds an escape TOML does not define.
-bool unescapeBasic(QStringView body, QString& out) {
-    bool ok = true;
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        const QChar c = body.at(i);
-        if (c != QLatin1Char('\\') || i + 1 >= body.size()) {
-            out.append(c);
-            continue;
-        }
-        const QChar e = body.at(++i);
-        switch (e.unicode()) {
-        case '"':
-            out.append(QLatin1Char('"'));
-            break;
-        case '\\':
-            out.append(QLatin1Char('\\'));
-            break;
-        case 'b':
-            out.append(QLatin1Char('\b'));
-            break;
-        case 't':
-            out.append(QLatin1Char('\t'));
-            break;
-        case 'n':
-            out.append(QLatin1Char('\n'));
-            break;
-        case 'f':
-            out.append(QLatin1Char('\f'));
-            break;
-        case 'r':
-            out.append(QLatin1Char('\r'));
-            break;
-        case 'e':
-            out.append(QChar(0x1B));
-            break;
-        case 'u':
-        case 'U': {
-            const int digits = e == QLatin1Char('u') ? 4 : 8;
-            char32_t code = 0;
-            bool valid = i + digits < body.size();
-            for (int k = 1; valid && k <= digits; ++k) {
-                const int v = hexValue(body.at(i + k));
-                if (v < 0)
-                    valid = false;
-                else
-                    code = code * 16 + char32_t(v);
-            }
-            if (!valid || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-                ok = false;
-                out.append(QLatin1Char('\\')).append(e);
-                break;
-            }
-            out.append(QString::fromUcs4(&code, 1));
-            i += digits;
-            break;
-        }
-        default:
-            ok = false;
-            out.append(QLatin1Char('\\')).append(e);
+// Turns the parser's line and column (from 1, columns counted in code points) into byte offsets.
+class LineIndex {
+public:
+    explicit LineIndex(QByteArrayView text)
+        : m_text(text) {
+        m_starts.push_back(text.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n')
+                m_starts.push_back(i + 1);
         }
     }
-    return ok;
-}
 
-struct ArrayReading {
-    QStringList items;
-    bool wellFormed = true;
+    // -1 for a line the text does not have.
+    qsizetype lineStart(toml::source_index line) const {
+        return line >= 1 && line <= m_starts.size() ? m_starts[line - 1] : -1;
+    }
+
+    qsizetype offset(const toml::source_position& position) const {
+        qsizetype at = lineStart(position.line);
+        if (at < 0 || position.column < 1)
+            return -1;
+        for (toml::source_index column = 1; column < position.column; ++column) {
+            if (at >= m_text.size())
+                return -1;
+            ++at;
+            while (at < m_text.size() && (static_cast<unsigned char>(m_text[at]) & 0xC0) == 0x80)
+                ++at;
+        }
+        return at;
+    }
+
+private:
+    QByteArrayView m_text;
+    std::vector<qsizetype> m_starts;
 };
 
-// Reads the string items of the value that follows "=" in an assignment's text. Items are taken
-// from both string forms; anything else (numbers, nested arrays, multi-line strings, text after
-// the closing bracket) only marks the value as not well formed.
-ArrayReading readStringArray(const QString& text) {
-    ArrayReading result;
-    const qsizetype equals = text.indexOf(QLatin1Char('='));
-    qsizetype i = equals + 1;
-    enum class Expect { open, itemOrClose, commaOrClose, end } expect = Expect::open;
-    while (i < text.size()) {
-        const QChar c = text.at(i);
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        if (c == QLatin1Char('#')) {
-            const qsizetype eol = text.indexOf(QLatin1Char('\n'), i);
-            i = eol < 0 ? text.size() : eol;
-            continue;
-        }
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            bool closed = false;
-            const qsizetype after = skipString(text, i, &closed);
-            if (expect != Expect::itemOrClose || !closed || text.mid(i, 3) == QString(3, c))
-                result.wellFormed = false;
-            const QStringView body = QStringView(text).mid(i + 1, after - i - 1 - (closed ? 1 : 0));
-            QString item;
-            if (c == QLatin1Char('"')) {
-                if (!unescapeBasic(body, item))
-                    result.wellFormed = false;
-            } else {
-                item = body.toString();
-            }
-            result.items.append(item);
-            expect = Expect::commaOrClose;
-            i = after;
-            continue;
-        }
-        if (c == QLatin1Char('[') && expect == Expect::open) {
-            expect = Expect::itemOrClose;
-        } else if (c == QLatin1Char(',') && expect == Expect::commaOrClose) {
-            expect = Expect::itemOrClose;
-        } else if (c == QLatin1Char(']') &&
-                   (expect == Expect::itemOrClose || expect == Expect::commaOrClose)) {
-            expect = Expect::end;
-        } else {
-            result.wellFormed = false;
-        }
-        ++i;
+struct ParsedToml {
+    toml::table table;
+    std::optional<QString> error;
+};
+
+ParsedToml parseToml(QByteArrayView text) {
+    ParsedToml result;
+    try {
+        result.table = toml::parse(std::string_view(text.data(), size_t(text.size())));
+    } catch (const toml::parse_error& failure) {
+        result.error = QStringLiteral("the file is not valid TOML (line %1: %2), so it was left unchanged")
+                           .arg(failure.source().begin.line)
+                           .arg(QString::fromUtf8(failure.description().data(),
+                                                  qsizetype(failure.description().size())));
     }
-    if (expect != Expect::end)
-        result.wellFormed = false;
     return result;
 }
 
-std::optional<QString> assignmentText(const QString& key, const QString& text) {
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    const auto range = findTomlKeyRange(key, lines);
-    if (!range)
-        return std::nullopt;
-    return lines.mid(range->first, range->last - range->first + 1).join(QLatin1Char('\n'));
+// The earliest line that holds a table header ("[name]" or "[[name]]"). Tables made by dotted
+// keys or written inline start elsewhere than at a "[" and are not headers.
+void findFirstTable(const toml::node& node, const LineIndex& index, QByteArrayView text, bool isRoot,
+                    qsizetype& first) {
+    if (const toml::table* table = node.as_table()) {
+        if (!isRoot && !table->is_inline()) {
+            const qsizetype at = index.offset(table->source().begin);
+            if (at >= 0 && at < text.size() && text[at] == '[') {
+                const qsizetype line = index.lineStart(table->source().begin.line);
+                if (first < 0 || line < first)
+                    first = line;
+            }
+        }
+        for (const auto& [name, child] : *table)
+            findFirstTable(child, index, text, false, first);
+    } else if (const toml::array* array = node.as_array()) {
+        for (const toml::node& element : *array)
+            findFirstTable(element, index, text, false, first);
+    }
+}
+
+bool isSpaceOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+TomlKeyRange locate(const QString& key, QByteArrayView text, const toml::table& table) {
+    TomlKeyRange range;
+    const LineIndex index(text);
+    findFirstTable(table, index, text, true, range.firstTable);
+
+    const std::string name = key.toStdString();
+    const auto found = table.find(name);
+    if (found == table.end())
+        return range;
+    const toml::array* array = found->second.as_array();
+    if (!array) {
+        range.error = notEditable(key);
+        return range;
+    }
+    QStringList items;
+    for (const toml::node& item : *array) {
+        const auto* string = item.as_string();
+        if (!string) {
+            range.error = notEditable(key);
+            return range;
+        }
+        items.append(QString::fromStdString(string->get()));
+    }
+
+    // The assignment runs from its key to the end of its value; only blanks stand before the key.
+    const qsizetype lineStart = index.lineStart(found->first.source().begin.line);
+    const qsizetype keyStart = index.offset(found->first.source().begin);
+    const qsizetype valueStart = index.offset(array->source().begin);
+    const qsizetype valueEnd = index.offset(array->source().end);
+    const bool located = lineStart >= 0 && keyStart >= lineStart && valueStart > keyStart &&
+                         valueEnd > valueStart && valueEnd <= text.size() && text[valueStart] == '[' &&
+                         text[valueEnd - 1] == ']' &&
+                         std::all_of(text.begin() + lineStart, text.begin() + keyStart, isSpaceOrTab);
+    if (!located) {
+        range.error =
+            QStringLiteral("its %1 setting could not be located, so it was left unchanged").arg(key);
+        return range;
+    }
+    range.items = items;
+    range.begin = lineStart;
+    range.valueEnd = valueEnd;
+    return range;
+}
+
+// The line break the text uses (that of its first line), or a line feed.
+QByteArray lineBreakOf(QByteArrayView text) {
+    const qsizetype newline = text.indexOf('\n');
+    return newline > 0 && text[newline - 1] == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+}
+
+bool isBlank(QByteArrayView line) {
+    return line.trimmed().isEmpty();
+}
+
+// The start of the line that ends just before `lineStart`, or -1 when `lineStart` is the first.
+qsizetype previousLineStart(QByteArrayView text, qsizetype lineStart, qsizetype textStart) {
+    if (lineStart <= textStart)
+        return -1;
+    const qsizetype newline = lineStart - 1 >= 1 ? text.lastIndexOf('\n', lineStart - 2) : -1;
+    return newline >= textStart ? newline + 1 : textStart;
+}
+
+// The end of the line starting at `lineStart`, its line break included.
+qsizetype lineEnd(QByteArrayView text, qsizetype from) {
+    const qsizetype newline = text.indexOf('\n', from);
+    return newline < 0 ? text.size() : newline + 1;
+}
+
+// The assignment's start moved up over a marker comment line directly above it.
+qsizetype startWithMarker(QByteArrayView text, qsizetype begin, QByteArrayView markerComment) {
+    const qsizetype textStart = text.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    const qsizetype above = previousLineStart(text, begin, textStart);
+    if (above >= 0 && text.sliced(above, begin - above).trimmed() == markerComment)
+        return above;
+    return begin;
+}
+
+// The edit, when it parses and holds exactly `items` under the key (none: no key) and every
+// other value of `before`.
+TomlEdit checked(const QString& key, const std::optional<QStringList>& items, const toml::table& before,
+                 QByteArray text) {
+    const ParsedToml after = parseToml(text);
+    const TomlKeyRange range = after.error ? TomlKeyRange{} : locate(key, text, after.table);
+    toml::table rest = after.table;
+    rest.erase(key.toStdString());
+    toml::table expectedRest = before;
+    expectedRest.erase(key.toStdString());
+    if (after.error || range.error || range.items != items || rest != expectedRest)
+        return {{},
+                QStringLiteral("the edited file would not read back as intended, so it was left unchanged")};
+    return {std::move(text), std::nullopt};
 }
 
 } // namespace
 
-std::optional<TomlLineRange> findTomlKeyRange(const QString& key, const QStringList& lines) {
-    if (lines.isEmpty() || isTableHeader(lines.first()))
-        return std::nullopt;
-    qsizetype topLevelEnd = lines.size();
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (isTableHeader(lines.at(i))) {
-            topLevelEnd = i;
-            break;
-        }
-    }
-    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(key) +
-                                         QStringLiteral("\\s*="),
-                                     QRegularExpression::UseUnicodePropertiesOption);
-    for (qsizetype i = 0; i < topLevelEnd; ++i) {
-        const QString trimmed = lines.at(i).trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
-            continue;
-        if (!pattern.match(trimmed).hasMatch())
-            continue;
-        int balance = bracketBalance(lines.at(i));
-        qsizetype last = i;
-        while (balance > 0 && last + 1 < topLevelEnd) {
-            ++last;
-            balance += bracketBalance(lines.at(last));
-        }
-        return TomlLineRange{int(i), int(last)};
-    }
-    return std::nullopt;
+TomlKeyRange findTomlKeyRange(const QString& key, QByteArrayView text) {
+    const ParsedToml parsed = parseToml(text);
+    if (parsed.error)
+        return {parsed.error, std::nullopt, 0, 0, -1};
+    return locate(key, text, parsed.table);
 }
 
-std::optional<QStringList> parseTomlStringArray(const QString& key, const QString& text) {
-    const auto assignment = assignmentText(key, text);
-    if (!assignment)
-        return std::nullopt;
-    return readStringArray(*assignment).items;
+std::optional<QStringList> parseTomlStringArray(const QString& key, QByteArrayView text) {
+    return findTomlKeyRange(key, text).items;
 }
 
-bool isReadableTomlStringArray(const QString& key, const QString& text) {
-    const auto assignment = assignmentText(key, text);
-    return assignment && readStringArray(*assignment).wellFormed;
-}
-
-QString formatTomlStringArray(const QStringList& items) {
-    QStringList quoted;
+QByteArray formatTomlStringArray(const QStringList& items) {
+    QByteArrayList quoted;
     quoted.reserve(items.size());
     for (const QString& item : items) {
-        QString escaped;
-        escaped.reserve(item.size() + 2);
-        for (const QChar c : item) {
-            switch (c.unicode()) {
+        QByteArray escaped;
+        const QByteArray bytes = item.toUtf8();
+        escaped.reserve(bytes.size() + 2);
+        for (const char c : bytes) {
+            switch (c) {
             case '\\':
-                escaped += QLatin1String("\\\\");
+                escaped += "\\\\";
                 break;
             case '"':
-                escaped += QLatin1String("\\\"");
+                escaped += "\\\"";
                 break;
             case '\b':
-                escaped += QLatin1String("\\b");
+                escaped += "\\b";
                 break;
             case '\t':
-                escaped += QLatin1String("\\t");
+                escaped += "\\t";
                 break;
             case '\n':
-                escaped += QLatin1String("\\n");
+                escaped += "\\n";
                 break;
             case '\f':
-                escaped += QLatin1String("\\f");
+                escaped += "\\f";
                 break;
             case '\r':
-                escaped += QLatin1String("\\r");
+                escaped += "\\r";
                 break;
             default:
                 // Other control characters are not allowed raw inside a basic string.
-                if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-                    escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                    escaped += QByteArray("\\u00") +
+                               QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
                 else
                     escaped += c;
             }
         }
-        quoted.append(QLatin1Char('"') + escaped + QLatin1Char('"'));
+        quoted.append('"' + escaped + '"');
     }
-    return QLatin1Char('[') + quoted.join(QLatin1String(", ")) + QLatin1Char(']');
+    return '[' + quoted.join(", ") + ']';
 }
 
-QString renderTomlKey(const QString& key, const QStringList& items,
-                      const std::optional<QString>& markerComment, const QString& text) {
-    QStringList lines = text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));
-    QStringList block;
+TomlEdit renderTomlKey(const QString& key, const QStringList& items,
+                       const std::optional<QByteArray>& markerComment, QByteArrayView text) {
+    const ParsedToml parsed = parseToml(text);
+    if (parsed.error)
+        return {{}, parsed.error};
+    const TomlKeyRange range = locate(key, text, parsed.table);
+    if (range.error)
+        return {{}, range.error};
+
+    const QByteArray lineBreak = lineBreakOf(text);
+    QByteArray block;
     if (markerComment)
-        block.append(*markerComment);
-    block.append(key + QLatin1String(" = ") + formatTomlStringArray(items));
+        block += *markerComment + lineBreak;
+    block += key.toUtf8() + " = " + formatTomlStringArray(items);
 
-    if (const auto range = findTomlKeyRange(key, lines)) {
-        int first = range->first;
-        if (first > 0 && lines.at(first - 1).trimmed() == QLatin1String(kCodexMarkerComment))
-            --first;
-        lines.remove(first, range->last - first + 1);
-        for (qsizetype k = 0; k < block.size(); ++k)
-            lines.insert(first + k, block.at(k));
-        return lines.join(QLatin1Char('\n'));
-    }
-
-    qsizetype header = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (isTableHeader(lines.at(i))) {
-            header = i;
-            break;
-        }
-    }
-    if (header >= 0) {
-        block.append(QString());
-        for (qsizetype k = 0; k < block.size(); ++k)
-            lines.insert(header + k, block.at(k));
+    QByteArray result;
+    if (range.items) {
+        // What follows the value on its line (a comment, the line break) stays.
+        const qsizetype begin = startWithMarker(text, range.begin, kCodexMarkerComment);
+        result = text.first(begin).toByteArray() + block + text.sliced(range.valueEnd).toByteArray();
+    } else if (range.firstTable >= 0) {
+        result = text.first(range.firstTable).toByteArray() + block + lineBreak + lineBreak +
+                 text.sliced(range.firstTable).toByteArray();
     } else {
-        lines.append(block);
+        result = text.toByteArray();
+        if (!text.isEmpty())
+            result += lineBreak;
+        result += block;
     }
-    return lines.join(QLatin1Char('\n'));
+    return checked(key, items, parsed.table, std::move(result));
 }
 
-QString removeTomlKey(const QString& key, const QString& markerComment, const QString& text) {
-    if (text.isEmpty())
-        return text;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    const auto range = findTomlKeyRange(key, lines);
-    if (!range)
-        return text;
-    int first = range->first;
-    if (first > 0 && lines.at(first - 1).trimmed() == markerComment)
-        --first;
-    lines.remove(first, range->last - first + 1);
+TomlEdit removeTomlKey(const QString& key, QByteArrayView markerComment, QByteArrayView text) {
+    const ParsedToml parsed = parseToml(text);
+    if (parsed.error)
+        return {{}, parsed.error};
+    const TomlKeyRange range = locate(key, text, parsed.table);
+    if (range.error)
+        return {{}, range.error};
+    if (!range.items)
+        return {text.toByteArray(), std::nullopt};
 
-    if (first < lines.size() && isBlank(lines.at(first))) {
-        if (first > 0 && isBlank(lines.at(first - 1))) {
-            // Two empty lines met where the assignment was: keep one.
-            lines.removeAt(first);
-        } else if (first + 1 < lines.size() && isTableHeader(lines.at(first + 1))) {
-            // The empty line that an insertion before the first table put after the assignment:
-            // without it the file returns to exactly what it was before the insertion.
-            lines.removeAt(first);
+    const qsizetype textStart = text.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    qsizetype begin = startWithMarker(text, range.begin, markerComment);
+    const qsizetype end = lineEnd(text, range.valueEnd);
+    const bool lastLine = end == text.size() && !text.endsWith('\n');
+    if (lastLine && begin > textStart) {
+        // The line break before the assignment ended the line before it: it goes too, so the
+        // file ends as it did before the assignment was appended.
+        --begin;
+        if (begin > textStart && text[begin - 1] == '\r')
+            --begin;
+    }
+    QByteArray result = text.first(begin).toByteArray() + text.sliced(end).toByteArray();
+
+    if (!lastLine && begin < result.size()) {
+        const qsizetype nextEnd = lineEnd(result, begin);
+        if (isBlank(QByteArrayView(result).sliced(begin, nextEnd - begin))) {
+            const qsizetype above = previousLineStart(result, begin, textStart);
+            const bool blankAbove =
+                above >= 0 && isBlank(QByteArrayView(result).sliced(above, begin - above));
+            const QByteArrayView below =
+                QByteArrayView(result).sliced(nextEnd, lineEnd(result, nextEnd) - nextEnd);
+            const bool headerBelow = below.trimmed().startsWith('[');
+            // Two empty lines meeting where the assignment was become one; the empty line an
+            // insertion before the first table added goes with it.
+            if ((blankAbove && begin > textStart) || headerBelow)
+                result.remove(begin, nextEnd - begin);
         }
     }
-    return lines.join(QLatin1Char('\n'));
+    return checked(key, std::nullopt, parsed.table, std::move(result));
 }
 
 } // namespace quorvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -7,40 +9,54 @@
 
 namespace quorvel {
 
-// Line-based editing of one top-level string-array assignment ("notify = [...]") in a TOML
-// text, leaving every other line of the user's file as it was. Strings are recognised in both
-// TOML forms, basic ("...") and literal ('...'), so that a "#" or a bracket inside an item is
-// never taken for a comment or for the end of the array.
+// Editing of one top-level string-list assignment ("notify = [...]") in a TOML text (UTF-8),
+// byte for byte everywhere else. A real TOML parser reads the text and says where the
+// assignment and the first table header stand, so strings, comments and arrays that merely look
+// like headers or keys are never taken for them. Every edit is parsed again and given back only
+// when it reads as intended with all other values unchanged; otherwise it comes with an error and
+// the caller leaves the file as it is.
 
 // The Codex marker comment line written directly above the app's own notify assignment.
 inline constexpr char kCodexMarkerComment[] = "# vestrel codex notify";
 
-// First and last line index (inclusive) of an assignment.
-struct TomlLineRange {
-    int first = 0;
-    int last = 0;
-    bool operator==(const TomlLineRange&) const = default;
+// What a parse of the text found about a top-level key.
+struct TomlKeyRange {
+    // Why the text cannot be edited: it does not parse, or the key holds something other than a
+    // list of strings. The other members are then unset.
+    std::optional<QString> error;
+    // The list's items; none when there is no top-level assignment of the key.
+    std::optional<QStringList> items;
+    // Byte offsets: the start of the assignment's first line (past a byte order mark) and the
+    // end of its value.
+    qsizetype begin = 0;
+    qsizetype valueEnd = 0;
+    // The start of the line of the first table header, or -1 when the text has none.
+    qsizetype firstTable = -1;
 };
 
-// The run of lines that holds the top-level assignment of `key`, or none.
-std::optional<TomlLineRange> findTomlKeyRange(const QString& key, const QStringList& lines);
+TomlKeyRange findTomlKeyRange(const QString& key, QByteArrayView text);
 
-// The items of the key's top-level string array, in order, or none when the text has no
-// top-level assignment of the key.
-std::optional<QStringList> parseTomlStringArray(const QString& key, const QString& text);
+// The key's items; none when the text has no top-level list of strings under the key or does
+// not parse.
+std::optional<QStringList> parseTomlStringArray(const QString& key, QByteArrayView text);
 
-// Whether the key's top-level value is a plain one-level array of strings (possibly empty) that
-// parseTomlStringArray reads completely. False when there is no assignment.
-bool isReadableTomlStringArray(const QString& key, const QString& text);
+// ["a", "b"]: items as basic strings, escaped where TOML needs it.
+QByteArray formatTomlStringArray(const QStringList& items);
 
-// ["a", "b"]: items as basic strings.
-QString formatTomlStringArray(const QStringList& items);
+// The edited text, or why the text was not edited.
+struct TomlEdit {
+    QByteArray text;
+    std::optional<QString> error;
+};
 
-// The text with `key = [items]` written in, with `markerComment` on the line above when given.
-QString renderTomlKey(const QString& key, const QStringList& items,
-                      const std::optional<QString>& markerComment, const QString& text);
+// Writes `key = [items]` in place of the key's assignment (with a marker comment line directly
+// above it, which goes with it) or, without one, before the first table header (followed by an
+// empty line) or at the end. `markerComment`, when given, is written on the line above.
+TomlEdit renderTomlKey(const QString& key, const QStringList& items,
+                       const std::optional<QByteArray>& markerComment, QByteArrayView text);
 
-// The text with the key's top-level assignment (and `markerComment` directly above it) taken out.
-QString removeTomlKey(const QString& key, const QString& markerComment, const QString& text);
+// Takes the key's assignment out, with `markerComment` directly above it, and the empty line an
+// insertion added; a text without the assignment comes back unchanged.
+TomlEdit removeTomlKey(const QString& key, QByteArrayView markerComment, QByteArrayView text);
 
 } // namespace quorvel

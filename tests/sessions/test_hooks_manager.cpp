@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <nlohmann/json.hpp>
+#include <toml++/toml.h>
 
 using namespace quorvel;
 using Json = nlohmann::ordered_json;
@@ -79,6 +80,34 @@ QStringList commandsOf(const Json& groups) {
         for (const Json& hook : group.at("hooks"))
             commands.append(QString::fromStdString(hook.at("command").get<std::string>()));
     return commands;
+}
+
+// The values of a TOML text without its top-level notify key; a text that does not parse gives a
+// table no real file gives.
+toml::table tomlWithoutNotify(const QByteArray& text) {
+    toml::table table;
+    try {
+        table = toml::parse(std::string_view(text.constData(), size_t(text.size())));
+    } catch (const toml::parse_error& error) {
+        qWarning("not TOML: %s\n%s", error.what(), text.constData());
+        return toml::table{{"not TOML", true}};
+    }
+    table.erase("notify");
+    return table;
+}
+
+QStringList tomlNotify(const QByteArray& text) {
+    QStringList items;
+    try {
+        const toml::table table = toml::parse(std::string_view(text.constData(), size_t(text.size())));
+        if (const toml::array* array = table["notify"].as_array()) {
+            for (const toml::node& item : *array)
+                items.append(QString::fromStdString(item.value_or(std::string("<not a string>"))));
+        }
+    } catch (const toml::parse_error&) {
+        items.append("<not TOML>");
+    }
+    return items;
 }
 
 QJsonArray backupOf(const test::TempHome& home) {
@@ -266,8 +295,8 @@ private slots:
         QVERIFY(!hooks.lastError());
         QVERIFY(hooks.isCodexInstalled());
 
-        const QString installed = QString::fromUtf8(home.read(".codex/config.toml"));
-        QCOMPARE(installed.count(QString::fromLatin1(kCodexMarkerComment)), 1);
+        const QByteArray installed = home.read(".codex/config.toml");
+        QCOMPARE(installed.count(kCodexMarkerComment), 1);
         QCOMPARE(parseTomlStringArray("notify", installed).value(), hooks.codexNotifyCommand());
         QVERIFY(installed.contains("approval_policy = \"on-request\"\n\n[tui]\nnotifications = true\n"));
         // The backup holds the command from before the first installation, not ours.
@@ -277,14 +306,8 @@ private slots:
         hooks.uninstallCodexNotify();
         QVERIFY(!hooks.isCodexInstalled());
         QVERIFY(!QFile::exists(home.filePath(".vestrel/codex_notify_backup.json")));
-        const QString restored = QString::fromUtf8(home.read(".codex/config.toml"));
-        QCOMPARE(parseTomlStringArray("notify", restored).value(),
-                 (QStringList{"notify-send", "Codex", "#done"}));
-        QVERIFY(!restored.contains("vestrel"));
-        // The restored line is written anew (without the user's trailing comment); all else is as it was.
-        QCOMPARE(restored, QString::fromUtf8(kCodexConfig)
-                               .replace("notify = [\"notify-send\", \"Codex\", \"#done\"]  # ping me",
-                                        "notify = [\"notify-send\", \"Codex\", \"#done\"]"));
+        // The command is written anew in the same spelling; the comment after it stayed all along.
+        QCOMPARE(home.read(".codex/config.toml"), kCodexConfig);
     }
 
     void codexWithoutNotifyRoundTripsByteForByte_data() {
@@ -309,6 +332,80 @@ private slots:
         QCOMPARE(home.read(".codex/config.toml"), contents);
     }
 
+    // The notify command goes into the top-level part however the rest of the file is written,
+    // the user's own command is the one backed up, and every other value stays as it was.
+    void codexNotifyLandsAtTheTopLevel_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QStringList>("userCommand");
+        QTest::addColumn<bool>("restoredByteForByte");
+        QTest::newRow("header with a trailing comment")
+            << QByteArray("model = \"o3\"\n\n[mcp_servers.docs] # docs\ncommand = \"docs-server\"\n")
+            << QStringList{} << true;
+        QTest::newRow("header-like lines inside a multi-line string")
+            << QByteArray("prompt = '''\n[IMPORTANT]\nnotify = [\"x\"]\n'''\n\n[tui]\nnotifications = true\n")
+            << QStringList{} << true;
+        QTest::newRow("array rows that look like headers")
+            << QByteArray("matrix = [\n  [\"a\", \"b\"],\n  [\"c\", \"d\"]\n]\n\n[tui]\nx = 1\n")
+            << QStringList{} << true;
+        QTest::newRow("quoted key") << QByteArray("\"notify\" = [\"notify-send\", \"hi\"]\nmodel = \"o3\"\n")
+                                    << QStringList{"notify-send", "hi"} << false;
+        QTest::newRow("key-like line in a string above the real key")
+            << QByteArray(
+                   "prompt = \"\"\"\nnotify = [\"not-mine\"]\n\"\"\"\nnotify = [\"notify-send\", \"done\"]\n")
+            << QStringList{"notify-send", "done"} << true;
+        QTest::newRow("multi-line command with comments")
+            << QByteArray(
+                   "notify = [ # mine\n  'notify-send', # the program\n  \"a ] b\",\n]\n[tui]\nx = 1\n")
+            << QStringList{"notify-send", "a ] b"} << false;
+        QTest::newRow("indented header after dotted keys")
+            << QByteArray("tui.theme = \"dark\"\n  [profiles.fast]\n  model = \"o4\"\n") << QStringList{}
+            << true;
+        QTest::newRow("array of tables first")
+            << QByteArray("[[skills]]\nname = \"x\"\n") << QStringList{} << true;
+        QTest::newRow("notify only inside a table")
+            << QByteArray("model = \"o3\"\n[profiles.quiet]\nnotify = [\"true\"]\n") << QStringList{} << true;
+        QTest::newRow("crlf line ends")
+            << QByteArray("model = \"o3\"\r\n\r\n[tui]\r\nx = 1\r\n") << QStringList{} << true;
+        QTest::newRow("byte order mark, key on the first line")
+            << QByteArray("\xef\xbb\xbfnotify = [\"notify-send\"]\n[tui]\nx = 1\n")
+            << QStringList{"notify-send"} << true;
+        QTest::newRow("no final line break") << QByteArray("model = \"o3\" # last") << QStringList{} << true;
+        QTest::newRow("multi-line string items")
+            << QByteArray("notify = [\"\"\"notify-send\"\"\", '''\ndone''']\n")
+            << QStringList{"notify-send", "done"} << false;
+    }
+    void codexNotifyLandsAtTheTopLevel() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QStringList, userCommand);
+        QFETCH(bool, restoredByteForByte);
+        test::TempHome home;
+        home.write(".codex/config.toml", contents);
+        HooksManager hooks;
+        hooks.installHooks(ProviderMode::codex);
+        QVERIFY2(!hooks.lastError(), qPrintable(hooks.lastError().value_or("")));
+        QVERIFY(hooks.isCodexInstalled());
+        const QByteArray installed = home.read(".codex/config.toml");
+        QCOMPARE(tomlNotify(installed), hooks.codexNotifyCommand());
+        QVERIFY(tomlWithoutNotify(installed) == tomlWithoutNotify(contents));
+        if (userCommand.isEmpty())
+            QVERIFY(!QFile::exists(hooks.codexNotifyBackupPath()));
+        else
+            QCOMPARE(backupOf(home), QJsonArray::fromStringList(userCommand));
+        QVERIFY(HooksManager().isCodexInstalled());
+
+        hooks.installHooks(ProviderMode::codex);
+        QCOMPARE(home.read(".codex/config.toml"), installed);
+
+        hooks.uninstallCodexNotify();
+        QVERIFY(!hooks.lastError());
+        QVERIFY(!hooks.isCodexInstalled());
+        const QByteArray restored = home.read(".codex/config.toml");
+        if (restoredByteForByte)
+            QCOMPARE(restored, contents);
+        QCOMPARE(tomlNotify(restored), userCommand);
+        QVERIFY(tomlWithoutNotify(restored) == tomlWithoutNotify(contents));
+    }
+
     void missingCodexConfigIsCreated() {
         test::TempHome home;
         QDir().mkpath(home.filePath(".codex"));
@@ -327,15 +424,19 @@ private slots:
         QVERIFY(hooks.isCodexInstalled());
         QCOMPARE(backupOf(home), (QJsonArray{"notify-send", "C:\\done"}));
         hooks.uninstallCodexNotify();
-        QCOMPARE(parseTomlStringArray("notify", QString::fromUtf8(home.read(".codex/config.toml"))).value(),
+        QCOMPARE(parseTomlStringArray("notify", home.read(".codex/config.toml")).value(),
                  (QStringList{"notify-send", "C:\\done"}));
     }
 
     void unreadableCodexValuesAreLeftAlone_data() {
         QTest::addColumn<QByteArray>("contents");
         QTest::newRow("a string") << QByteArray("notify = \"notify-send\"\n");
-        QTest::newRow("multi-line strings") << QByteArray("notify = [\"\"\"notify-send\"\"\"]\n");
         QTest::newRow("not utf-8") << QByteArray("model = \"\xff\xfe\"\n");
+        QTest::newRow("a key set twice") << QByteArray("model = \"o3\"\nmodel = \"o4\"\n");
+        QTest::newRow("unclosed header") << QByteArray("model = \"o3\"\n[tui\nx = 1\n");
+        QTest::newRow("notify a table") << QByteArray("[notify]\nprogram = \"notify-send\"\n");
+        QTest::newRow("notify a dotted key") << QByteArray("notify.program = \"notify-send\"\n");
+        QTest::newRow("a number in the list") << QByteArray("notify = [\"notify-send\", 1]\n");
     }
     void unreadableCodexValuesAreLeftAlone() {
         QFETCH(QByteArray, contents);
@@ -360,7 +461,7 @@ private slots:
         hooks.installHooks(ProviderMode::codex);
         QCOMPARE(backupOf(home), (QJsonArray{"notify-send", "first"}));
         hooks.uninstallCodexNotify();
-        QCOMPARE(parseTomlStringArray("notify", QString::fromUtf8(home.read(".codex/config.toml"))).value(),
+        QCOMPARE(parseTomlStringArray("notify", home.read(".codex/config.toml")).value(),
                  (QStringList{"notify-send", "first"}));
     }
 

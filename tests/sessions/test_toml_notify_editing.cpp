@@ -5,7 +5,7 @@
 using namespace quorvel;
 
 namespace {
-const QString kMarker = QString::fromLatin1(kCodexMarkerComment);
+const QByteArray kMarker = kCodexMarkerComment;
 const QStringList kOurs = {"/usr/bin/python3", "/home/u/.vestrel/ingest_hook_event.py", "codex",
                            "--vestrel-codex-notify"};
 } // namespace
@@ -15,67 +15,88 @@ class TomlNotifyEditingTest : public QObject {
 
 private slots:
     void findsOnlyTheTopLevelAssignment_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("first"); // -1: none
-        QTest::addColumn<int>("last");
-        QTest::newRow("one line") << "model = \"o3\"\nnotify = [\"a\"]\n[tui]\n" << 1 << 1;
-        QTest::newRow("multi-line array") << "notify = [\n  \"a\",\n  \"b\"\n]\nmodel = \"o3\"\n" << 0 << 3;
-        QTest::newRow("only inside a table") << "model = \"o3\"\n[tui]\nnotify = [\"a\"]\n" << -1 << -1;
-        QTest::newRow("first line a header") << "[tui]\nnotify = [\"a\"]\n" << -1 << -1;
-        QTest::newRow("commented out") << "# notify = [\"a\"]\n" << -1 << -1;
-        QTest::newRow("longer key") << "notify_extra = [\"a\"]\nnotifyx= 1\n" << -1 << -1;
-        QTest::newRow("blanks before =") << "notify\t  = [\"a\"]\n" << 0 << 0;
-        // A "#" or a bracket inside an item must not open the array for the lines after it.
-        QTest::newRow("hash inside item") << "notify = [\"/home/c#dev/x\", \"]\"]\nmodel = \"o3\"\n"
-                                          << 0 << 0;
-        QTest::newRow("bracket in literal") << "notify = ['[x', \"y\"]\nmodel = \"o3\"\n" << 0 << 0;
-        QTest::newRow("comment after open") << "notify = [ # the hook\n  \"a\" ]\nmodel = 1\n" << 0 << 1;
-        QTest::newRow("unclosed stops at table") << "notify = [\n\"a\",\n[tui]\nx = 1\n" << 0 << 1;
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("assignment"); // empty: none
+        QTest::addColumn<QByteArray>("firstTable"); // the text from the first header on
+        QTest::newRow("one line, comment after")
+            << QByteArray("model = \"o3\"\nnotify = [\"a\"] # c\n[tui]\n") << QByteArray("notify = [\"a\"]")
+            << QByteArray("[tui]\n");
+        QTest::newRow("multi-line array") << QByteArray("notify = [\n  \"a\",\n  \"b\"\n]\nmodel = \"o3\"\n")
+                                          << QByteArray("notify = [\n  \"a\",\n  \"b\"\n]") << QByteArray();
+        QTest::newRow("only inside a table") << QByteArray("model = \"o3\"\n[tui]\nnotify = [\"a\"]\n")
+                                             << QByteArray() << QByteArray("[tui]\nnotify = [\"a\"]\n");
+        QTest::newRow("commented out") << QByteArray("# notify = [\"a\"]\n") << QByteArray() << QByteArray();
+        QTest::newRow("longer keys") << QByteArray("notify_extra = [\"a\"]\nnotifyx= 1\n") << QByteArray()
+                                     << QByteArray();
+        QTest::newRow("quoted key") << QByteArray("x = 1\n  \"notify\"\t= ['a']\n")
+                                    << QByteArray("  \"notify\"\t= ['a']") << QByteArray();
+        QTest::newRow("header with a comment")
+            << QByteArray("a = 1\n[mcp_servers.docs] # docs\nnotify = [\"t\"]\n") << QByteArray()
+            << QByteArray("[mcp_servers.docs] # docs\nnotify = [\"t\"]\n");
+        QTest::newRow("lookalikes in a multi-line string")
+            << QByteArray("p = '''\n[IMPORTANT]\nnotify = [\"x\"]\n'''\nnotify = [\"y\"]\n")
+            << QByteArray("notify = [\"y\"]") << QByteArray();
+        QTest::newRow("lookalike rows in an array")
+            << QByteArray("m = [\n  [\"c\", \"d\"],\n]\nnotify = []\n[t]\n") << QByteArray("notify = []")
+            << QByteArray("[t]\n");
+        QTest::newRow("dotted keys are no header")
+            << QByteArray("tui.theme = 1\nnotify = []\n  [[skills]]\n") << QByteArray("notify = []")
+            << QByteArray("  [[skills]]\n");
+        QTest::newRow("byte order mark")
+            << QByteArray("\xef\xbb\xbfnotify = []\n") << QByteArray("notify = []") << QByteArray();
     }
     void findsOnlyTheTopLevelAssignment() {
-        QFETCH(QString, text);
-        QFETCH(int, first);
-        QFETCH(int, last);
-        const auto range = findTomlKeyRange("notify", text.split('\n'));
-        if (first < 0) {
-            QVERIFY(!range);
-        } else {
-            QVERIFY(range);
-            QCOMPARE(*range, (TomlLineRange{first, last}));
-        }
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, assignment);
+        QFETCH(QByteArray, firstTable);
+        const TomlKeyRange range = findTomlKeyRange("notify", text);
+        QVERIFY(!range.error);
+        QCOMPARE(range.items.has_value(), !assignment.isEmpty());
+        if (range.items)
+            QCOMPARE(text.sliced(range.begin, range.valueEnd - range.begin), assignment);
+        QCOMPARE(range.firstTable < 0 ? QByteArray() : text.sliced(range.firstTable), firstTable);
     }
 
-    void readsItemsOfBothStringForms_data() {
-        QTest::addColumn<QString>("text");
+    void readsItemsOfEveryStringForm_data() {
+        QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("items");
-        QTest::addColumn<bool>("readable");
-        QTest::newRow("basic") << "notify = [\"a\", \"b c\"]" << QStringList{"a", "b c"} << true;
-        QTest::newRow("empty array") << "notify = []" << QStringList{} << true;
+        QTest::newRow("basic") << QByteArray("notify = [\"a\", \"b c\"]") << QStringList{"a", "b c"};
+        QTest::newRow("empty array") << QByteArray("notify = []") << QStringList{};
         QTest::newRow("literal strings")
-            << "notify = ['notify-send', 'C:\\x']" << QStringList{"notify-send", "C:\\x"} << true;
-        QTest::newRow("escapes") << "notify = [\"a\\\"b\", \"c\\\\d\", \"e\\tf\", \"\\u00e9\"]"
-                                 << QStringList{"a\"b", "c\\d", "e\tf", QString::fromUtf8("é")} << true;
+            << QByteArray("notify = ['notify-send', 'C:\\x']") << QStringList{"notify-send", "C:\\x"};
+        QTest::newRow("escapes") << QByteArray("notify = [\"a\\\"b\", \"c\\\\d\", \"e\\tf\", \"\\u00e9\"]")
+                                 << QStringList{"a\"b", "c\\d", "e\tf", QString::fromUtf8("é")};
+        QTest::newRow("multi-line strings")
+            << QByteArray("notify = [\"\"\"a\"\"\", '''\nb''']") << QStringList{"a", "b"};
         QTest::newRow("comment with quotes inside array")
-            << "notify = [\n  \"a\", # \"not an item\"\n  \"b\",\n]" << QStringList{"a", "b"} << true;
-        QTest::newRow("not an array") << "notify = \"x\"" << QStringList{"x"} << false;
-        QTest::newRow("number item") << "notify = [\"a\", 1]" << QStringList{"a"} << false;
-        QTest::newRow("multi-line string") << "notify = [\"\"\"a\"\"\"]" << QStringList{"", "a", ""} << false;
-        QTest::newRow("text after array") << "notify = [\"a\"] x" << QStringList{"a"} << false;
+            << QByteArray("notify = [\n  \"a\", # \"not an item\"\n  \"b\",\n]") << QStringList{"a", "b"};
     }
-    void readsItemsOfBothStringForms() {
-        QFETCH(QString, text);
+    void readsItemsOfEveryStringForm() {
+        QFETCH(QByteArray, text);
         QFETCH(QStringList, items);
-        QFETCH(bool, readable);
-        const auto parsed = parseTomlStringArray("notify", text);
-        QVERIFY(parsed);
-        QCOMPARE(*parsed, items);
-        QCOMPARE(isReadableTomlStringArray("notify", text), readable);
+        QCOMPARE(parseTomlStringArray("notify", text), std::optional<QStringList>(items));
     }
 
-    void noAssignmentReadsAsNone() {
-        QVERIFY(!parseTomlStringArray("notify", "model = \"o3\"\n"));
-        QVERIFY(!parseTomlStringArray("notify", ""));
-        QVERIFY(!isReadableTomlStringArray("notify", "model = 1"));
+    void textsThatCannotBeEditedSayWhy_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a string") << QByteArray("notify = \"x\"") << "not a plain list of strings";
+        QTest::newRow("a number item") << QByteArray("notify = [\"a\", 1]") << "not a plain list of strings";
+        QTest::newRow("a table") << QByteArray("[notify]\nx = 1\n") << "not a plain list of strings";
+        QTest::newRow("a key twice") << QByteArray("a = 1\na = 2\n") << "not valid TOML (line 2";
+        QTest::newRow("not UTF-8") << QByteArray("a = \"\xff\"\n") << "not valid TOML";
+    }
+    void textsThatCannotBeEditedSayWhy() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        const TomlKeyRange range = findTomlKeyRange("notify", text);
+        QVERIFY(range.error);
+        QVERIFY2(range.error->contains(reason), qPrintable(*range.error));
+        QVERIFY(!parseTomlStringArray("notify", text));
+        const TomlEdit render = renderTomlKey("notify", kOurs, kMarker, text);
+        QCOMPARE(render.error, range.error);
+        QVERIFY(render.text.isEmpty());
+        QCOMPARE(removeTomlKey("notify", kMarker, text).error, range.error);
     }
 
     void formattedItemsReadBackUnchanged() {
@@ -85,83 +106,106 @@ private slots:
                                    "\\\"both\\\"",
                                    "#hash [x]",
                                    "new\nline",
-                                   QString("bell") + QChar(7),
+                                   QString("bell") + QChar(7) + QChar(0x7F),
                                    QString::fromUtf8("ünïcode ✓")};
-        const QString formatted = formatTomlStringArray(items);
+        const QByteArray formatted = formatTomlStringArray(items);
         QVERIFY(!formatted.contains('\n'));
-        QCOMPARE(formatTomlStringArray({"a", "b"}), QString("[\"a\", \"b\"]"));
-        const QString text = "notify = " + formatted;
-        QCOMPARE(parseTomlStringArray("notify", text).value(), items);
-        QVERIFY(isReadableTomlStringArray("notify", text));
+        QCOMPARE(formatTomlStringArray({"a", "b"}), QByteArray("[\"a\", \"b\"]"));
+        QCOMPARE(parseTomlStringArray("notify", "notify = " + formatted), std::optional<QStringList>(items));
     }
 
     void rendersTheAssignment_data() {
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("withMarker");
-        QTest::addColumn<QString>("expected");
-        const QString line = "notify = [\"x\", \"y\"]";
-        QTest::newRow("empty text") << "" << true << kMarker + "\n" + line;
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray line = "notify = [\"x\", \"y\"]";
+        QTest::newRow("empty text") << QByteArray() << true << kMarker + "\n" + line;
         QTest::newRow("insert before first header")
-            << "a = 1\nb = 2\n\nc = 3\n[tui]\nd = 4\n"
-            << true << "a = 1\nb = 2\n\nc = 3\n" + kMarker + "\n" + line + "\n\n[tui]\nd = 4\n";
-        QTest::newRow("append without header") << "a = 1\n" << true << "a = 1\n\n" + kMarker + "\n" + line;
+            << QByteArray("a = 1\nb = 2\n\nc = 3\n[tui]\nd = 4\n") << true
+            << "a = 1\nb = 2\n\nc = 3\n" + kMarker + "\n" + line + "\n\n[tui]\nd = 4\n";
+        QTest::newRow("append without header")
+            << QByteArray("a = 1\n") << true << "a = 1\n\n" + kMarker + "\n" + line;
         QTest::newRow("replace multi-line")
-            << "a = 1\nnotify = [\n  \"old\",\n]\nb = 2" << false << "a = 1\n" + line + "\nb = 2";
+            << QByteArray("a = 1\nnotify = [\n  \"old\",\n]\nb = 2") << false << "a = 1\n" + line + "\nb = 2";
         QTest::newRow("replace drops marker")
             << "a = 1\n" + kMarker + "\nnotify = [\"old\"]\nb = 2" << false << "a = 1\n" + line + "\nb = 2";
         QTest::newRow("replace keeps one marker") << kMarker + "\nnotify = [\"old\"]\n"
                                                   << true << kMarker + "\n" + line + "\n";
         QTest::newRow("table-scoped notify untouched")
-            << "[tui]\nnotify = [\"t\"]" << true << kMarker + "\n" + line + "\n\n[tui]\nnotify = [\"t\"]";
+            << QByteArray("[tui]\nnotify = [\"t\"]") << true
+            << kMarker + "\n" + line + "\n\n[tui]\nnotify = [\"t\"]";
         QTest::newRow("hash in old item keeps next line")
-            << "notify = [\"#\"]\nmodel = \"o3\"" << false << line + "\nmodel = \"o3\"";
+            << QByteArray("notify = [\"#\"]\nmodel = \"o3\"") << false << line + "\nmodel = \"o3\"";
+        QTest::newRow("comment after the value stays")
+            << QByteArray("notify = ['a'] # mine\n") << true << kMarker + "\n" + line + " # mine\n";
+        QTest::newRow("crlf lines") << QByteArray("a = 1\r\n[t]\r\n") << true
+                                    << "a = 1\r\n" + kMarker + "\r\n" + line + "\r\n\r\n[t]\r\n";
     }
     void rendersTheAssignment() {
-        QFETCH(QString, text);
+        QFETCH(QByteArray, text);
         QFETCH(bool, withMarker);
-        QFETCH(QString, expected);
-        const auto marker = withMarker ? std::optional<QString>(kMarker) : std::nullopt;
-        QCOMPARE(renderTomlKey("notify", {"x", "y"}, marker, text), expected);
+        QFETCH(QByteArray, expected);
+        const auto marker = withMarker ? std::optional<QByteArray>(kMarker) : std::nullopt;
+        const TomlEdit edit = renderTomlKey("notify", {"x", "y"}, marker, text);
+        QVERIFY2(!edit.error, qPrintable(edit.error.value_or("")));
+        QCOMPARE(edit.text, expected);
     }
 
     void removesTheAssignment_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("between empty lines") << "a = 1\n\nnotify = [\"x\"]\n\nb = 2"
-                                             << "a = 1\n\nb = 2";
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("between empty lines")
+            << QByteArray("a = 1\n\nnotify = [\"x\"]\n\nb = 2") << QByteArray("a = 1\n\nb = 2");
         QTest::newRow("with marker") << "a = 1\n" + kMarker + "\nnotify = [\n\"x\"\n]\nb = 2"
-                                     << "a = 1\nb = 2";
-        QTest::newRow("absent") << "a = 1\n[t]\nnotify = [\"x\"]"
-                                << "a = 1\n[t]\nnotify = [\"x\"]";
-        QTest::newRow("empty") << ""
-                               << "";
-        QTest::newRow("first line") << "notify = [\"x\"]\n\nb = 2"
-                                    << "\nb = 2";
+                                     << QByteArray("a = 1\nb = 2");
+        QTest::newRow("absent") << QByteArray("a = 1\n[t]\nnotify = [\"x\"]")
+                                << QByteArray("a = 1\n[t]\nnotify = [\"x\"]");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("first line") << QByteArray("notify = [\"x\"]\n\nb = 2") << QByteArray("\nb = 2");
+        QTest::newRow("comment after the value")
+            << QByteArray("a = 1\nnotify = [] # ours\nb = 2\n") << QByteArray("a = 1\nb = 2\n");
     }
     void removesTheAssignment() {
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        QCOMPARE(removeTomlKey("notify", kMarker, text), expected);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, expected);
+        const TomlEdit edit = removeTomlKey("notify", kMarker, text);
+        QVERIFY(!edit.error);
+        QCOMPARE(edit.text, expected);
+    }
+
+    // An edit whose result would not read back as asked for is refused rather than written: here
+    // an item that cannot be written as UTF-8 (a lone surrogate, as a JSON backup may hold).
+    void editsThatWouldNotReadBackAreRefused() {
+        const TomlEdit edit = renderTomlKey("notify", {QString(QChar(0xD800))}, std::nullopt, "a = 1\n");
+        QVERIFY(edit.error);
+        QVERIFY(edit.text.isEmpty());
     }
 
     // Writing the app's line into a file and taking it out again gives the file back byte for byte.
     void renderThenRemoveGivesTheFileBack_data() {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("blank line before table") << "model = \"o3\"\n\n[tui]\nnotifications = true\n";
-        QTest::newRow("no blank line before table") << "model = \"o3\"\n[tui]\nnotifications = true\n";
-        QTest::newRow("table on first line") << "[tui]\nnotifications = true\n";
-        QTest::newRow("no table, final newline") << "# my config\nmodel = \"o3\"\n";
-        QTest::newRow("no table, no final newline") << "model = \"o3\"";
-        QTest::newRow("crlf lines") << "model = \"o3\"\r\n\r\n[tui]\r\nx = 1\r\n";
-        QTest::newRow("empty") << "";
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("blank line before table")
+            << QByteArray("model = \"o3\"\n\n[tui]\nnotifications = true\n");
+        QTest::newRow("no blank line before table")
+            << QByteArray("model = \"o3\"\n[tui]\nnotifications = true\n");
+        QTest::newRow("table on first line") << QByteArray("[tui]\nnotifications = true\n");
+        QTest::newRow("no table, final newline") << QByteArray("# my config\nmodel = \"o3\"\n");
+        QTest::newRow("no table, no final newline") << QByteArray("model = \"o3\"");
+        QTest::newRow("crlf lines") << QByteArray("model = \"o3\"\r\n\r\n[tui]\r\nx = 1\r\n");
+        QTest::newRow("crlf, no table") << QByteArray("model = \"o3\"\r\n");
+        QTest::newRow("byte order mark only") << QByteArray("\xef\xbb\xbf");
+        QTest::newRow("byte order mark and table") << QByteArray("\xef\xbb\xbf[tui]\n");
+        QTest::newRow("empty") << QByteArray();
     }
     void renderThenRemoveGivesTheFileBack() {
-        QFETCH(QString, text);
-        const QString installed = renderTomlKey("notify", kOurs, kMarker, text);
-        QCOMPARE(parseTomlStringArray("notify", installed).value(), kOurs);
-        const QString twice = renderTomlKey("notify", kOurs, kMarker, installed);
-        QCOMPARE(twice, installed);
-        QCOMPARE(removeTomlKey("notify", kMarker, installed), text);
+        QFETCH(QByteArray, text);
+        const TomlEdit installed = renderTomlKey("notify", kOurs, kMarker, text);
+        QVERIFY2(!installed.error, qPrintable(installed.error.value_or("")));
+        QCOMPARE(parseTomlStringArray("notify", installed.text), std::optional<QStringList>(kOurs));
+        QCOMPARE(renderTomlKey("notify", kOurs, kMarker, installed.text).text, installed.text);
+        const TomlEdit removed = removeTomlKey("notify", kMarker, installed.text);
+        QVERIFY(!removed.error);
+        QCOMPARE(removed.text, text);
     }
 };
 
