@@ -1,0 +1,130 @@
+#include "views/common/EmptyState.h"
+
+#include "views/common/Palette.h"
+#include "views/common/PlainText.h"
+#include "views/common/Symbols.h"
+#include "views/common/TextStyle.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+constexpr int kIconSize = 48;
+}
+
+void makeProminent(QPushButton* button) {
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
+    button->setPalette(palette);
+    button->setProperty("prominent", true);
+}
+
+EmptyState::EmptyState(const QString& symbolName, const QString& title, const QString& description,
+                       QWidget* parent)
+    : QWidget(parent)
+    , m_icon(new QLabel(this))
+    , m_title(plainLabel(QString(), this))
+    , m_description(plainLabel(QString(), this))
+    , m_actions(new QHBoxLayout) {
+    m_icon->setAlignment(Qt::AlignCenter);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setFont(textstyle::font(TextStyle::title2, QFont::Bold));
+    m_title->setWordWrap(true);
+    m_description->setAlignment(Qt::AlignCenter);
+    m_description->setWordWrap(true);
+    m_description->setMaximumWidth(420);
+    m_actions->setSpacing(8);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    layout->addWidget(m_icon, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+    layout->addWidget(m_title, 0, Qt::AlignHCenter);
+    layout->addSpacing(6);
+    layout->addWidget(m_description, 0, Qt::AlignHCenter);
+    layout->addSpacing(14);
+    layout->addLayout(m_actions);
+    layout->addStretch(1);
+    m_actions->addStretch(1);
+    m_actions->addStretch(1);
+
+    setTitle(title);
+    setDescription(description);
+    setSymbol(symbolName);
+}
+
+void EmptyState::setSymbol(const QString& symbolName) {
+    m_symbolName = symbolName;
+    updateColors();
+}
+
+void EmptyState::setTitle(const QString& title) {
+    m_title->setText(title);
+    setAccessibleName(title);
+}
+
+void EmptyState::setDescription(const QString& description) {
+    m_description->setText(description);
+    m_description->setVisible(!description.isEmpty());
+    setAccessibleDescription(description);
+}
+
+QString EmptyState::title() const {
+    return m_title->text();
+}
+
+QString EmptyState::description() const {
+    return m_description->text();
+}
+
+QPushButton* EmptyState::addAction(const QString& text, const QString& symbolName, ButtonStyle style) {
+    auto* button = new QPushButton(menuText(text), this);
+    button->setAccessibleName(text);
+    if (!symbolName.isEmpty())
+        button->setIcon(symbols::icon(symbolName));
+    if (style == ButtonStyle::prominent)
+        makeProminent(button);
+    // Between the two stretches, after the buttons already there.
+    m_actions->insertWidget(m_actions->count() - 1, button);
+    return button;
+}
+
+void EmptyState::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        updateColors();
+}
+
+void EmptyState::updateColors() {
+    const QPalette current = palette();
+    QPalette secondary = m_description->palette();
+    secondary.setColor(QPalette::WindowText, palette::color(ColorName::secondary, current));
+    m_description->setPalette(secondary);
+    // The symbol is drawn in one quiet colour, whatever the theme icon's colours.
+    const QIcon icon = m_symbolName.isEmpty() ? QIcon() : symbols::icon(m_symbolName);
+    m_icon->setVisible(!icon.isNull());
+    if (icon.isNull())
+        return;
+    QPixmap pixmap = icon.pixmap(kIconSize, kIconSize);
+    QPixmap tinted(pixmap.size());
+    tinted.setDevicePixelRatio(pixmap.devicePixelRatio());
+    tinted.fill(Qt::transparent);
+    {
+        QPainter painter(&tinted);
+        painter.drawPixmap(0, 0, pixmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(tinted.rect(), palette::color(ColorName::tertiary, current));
+    }
+    m_icon->setPixmap(tinted);
+}
+
+} // namespace quorvel

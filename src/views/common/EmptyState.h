@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QHBoxLayout;
+
+namespace quorvel {
+
+// The "content unavailable" face of a pane: a large symbol, a title, a description and optional
+// action buttons, centred in the space it is given. The widget is named for screen readers by
+// its title and described by its description.
+class EmptyState : public QWidget {
+    Q_OBJECT
+public:
+    enum class ButtonStyle {
+        // The accent-filled button of the one action the face invites.
+        prominent,
+        bordered,
+    };
+
+    EmptyState(const QString& symbolName, const QString& title, const QString& description = {},
+               QWidget* parent = nullptr);
+
+    void setSymbol(const QString& symbolName);
+    void setTitle(const QString& title);
+    void setDescription(const QString& description);
+    QString title() const;
+    QString description() const;
+
+    // Adds a button under the description; its text is taken literally (a "&" stays a "&").
+    QPushButton* addAction(const QString& text, const QString& symbolName = {},
+                           ButtonStyle style = ButtonStyle::prominent);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateColors();
+
+    QString m_symbolName;
+    QLabel* m_icon;
+    QLabel* m_title;
+    QLabel* m_description;
+    QHBoxLayout* m_actions;
+};
+
+// Gives a push button the accent fill of a prominent button.
+void makeProminent(QPushButton* button);
+
+} // namespace quorvel

@@ -1,0 +1,119 @@
+#include "views/common/Sheet.h"
+
+#include "views/common/EmptyState.h"
+#include "views/common/Palette.h"
+#include "views/common/PlainText.h"
+#include "views/common/TextStyle.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+Sheet::Sheet(QWidget* parent, const QString& accessibleName)
+    : QDialog(parent)
+    , m_content(new QVBoxLayout) {
+    setWindowModality(Qt::WindowModal);
+    setAccessibleName(accessibleName);
+    if (!accessibleName.isEmpty())
+        setWindowTitle(accessibleName);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(16);
+    m_content->setSpacing(16);
+    layout->addLayout(m_content);
+}
+
+QLabel* Sheet::addTitle(const QString& text) {
+    QLabel* label = plainLabel(text, this);
+    label->setFont(textstyle::font(TextStyle::headline));
+    label->setWordWrap(true);
+    m_content->addWidget(label);
+    if (accessibleName().isEmpty()) {
+        setAccessibleName(text);
+        setWindowTitle(text);
+    }
+    return label;
+}
+
+QLabel* Sheet::addMessage(const QString& text) {
+    QLabel* label = plainLabel(text, this);
+    label->setWordWrap(true);
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, palette::color(ColorName::secondary, palette()));
+    label->setPalette(colors);
+    m_content->addWidget(label);
+    return label;
+}
+
+void Sheet::addWidget(QWidget* widget) {
+    m_content->addWidget(widget);
+}
+
+QHBoxLayout* Sheet::buttonRow() {
+    if (!m_buttons) {
+        m_buttons = new QHBoxLayout;
+        m_buttons->addStretch(1);
+        static_cast<QVBoxLayout*>(layout())->addLayout(m_buttons);
+    }
+    return m_buttons;
+}
+
+QPushButton* Sheet::addCancelButton(const QString& text) {
+    auto* button = new QPushButton(menuText(text), this);
+    button->setAccessibleName(text);
+    button->setAutoDefault(false);
+    buttonRow()->insertWidget(0, button);
+    connect(button, &QPushButton::clicked, this, &Sheet::dismiss);
+    m_cancelButton = button;
+    return button;
+}
+
+QPushButton* Sheet::addDefaultButton(const QString& text) {
+    auto* button = new QPushButton(menuText(text), this);
+    button->setAccessibleName(text);
+    button->setDefault(true);
+    makeProminent(button);
+    buttonRow()->addWidget(button);
+    m_defaultButton = button;
+    return button;
+}
+
+QPushButton* Sheet::addButton(const QString& text) {
+    auto* button = new QPushButton(menuText(text), this);
+    button->setAccessibleName(text);
+    button->setAutoDefault(false);
+    QHBoxLayout* row = buttonRow();
+    const int at = m_defaultButton ? row->indexOf(m_defaultButton) : row->count();
+    row->insertWidget(at, button);
+    return button;
+}
+
+void Sheet::present() {
+    open();
+}
+
+void Sheet::dismiss() {
+    done(QDialog::Rejected);
+}
+
+void Sheet::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel) && m_cancelButton) {
+        if (m_cancelButton->isEnabled())
+            m_cancelButton->click();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_defaultButton) {
+        // Only the default button answers Return, whichever button has the focus.
+        if (m_defaultButton->isEnabled() && m_defaultButton->isVisible())
+            m_defaultButton->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace quorvel

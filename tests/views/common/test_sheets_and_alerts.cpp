@@ -1,0 +1,250 @@
+// The shared faces of the views: the empty state, sheets and alerts, driven as a user would.
+#include "views/common/Alert.h"
+#include "views/common/EmptyState.h"
+#include "views/common/PlainText.h"
+#include "views/common/Sheet.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace quorvel;
+
+namespace {
+
+QPushButton* buttonNamed(QWidget* root, const QString& name) {
+    for (QPushButton* button : root->findChildren<QPushButton*>())
+        if (button->accessibleName() == name)
+            return button;
+    return nullptr;
+}
+
+QStringList visibleTexts(QWidget* root) {
+    QStringList texts;
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty())
+            texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+class SheetsAndAlertsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void menuTextKeepsAmpersands_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("none") << "Open Directory..."
+                              << "Open Directory...";
+        QTest::newRow("one") << "Fix A&B"
+                             << "Fix A&&B";
+        QTest::newRow("already double") << "R&&D"
+                                        << "R&&&&D";
+        QTest::newRow("trailing") << "feature&"
+                                  << "feature&&";
+    }
+    void menuTextKeepsAmpersands() {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QCOMPARE(menuText(text), escaped);
+        // The escaped text marks no mnemonic.
+        QVERIFY(QKeySequence::mnemonic(escaped).isEmpty());
+    }
+
+    void emptyStateShowsItsPartsAndActs() {
+        QMainWindow window;
+        auto* empty =
+            new EmptyState(QStringLiteral("folder.badge.plus"), QStringLiteral("No Projects"),
+                           QStringLiteral("Open a directory to start your first Claude Code session."));
+        window.setCentralWidget(empty);
+        int opened = 0;
+        QPushButton* open = empty->addAction(QStringLiteral("Open Directory..."), QStringLiteral("folder"));
+        connect(open, &QPushButton::clicked, this, [&opened] { ++opened; });
+        QPushButton* other =
+            empty->addAction(QStringLiteral("Docs & Help"), {}, EmptyState::ButtonStyle::bordered);
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QCOMPARE(empty->accessibleName(), QStringLiteral("No Projects"));
+        QCOMPARE(empty->accessibleDescription(),
+                 QStringLiteral("Open a directory to start your first Claude Code session."));
+        const QStringList texts = visibleTexts(empty);
+        QVERIFY(texts.contains(QStringLiteral("No Projects")));
+        QVERIFY(texts.contains(QStringLiteral("Open a directory to start your first Claude Code session.")));
+
+        QCOMPARE(buttonNamed(empty, QStringLiteral("Open Directory...")), open);
+        QVERIFY(!open->icon().isNull());
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(opened, 1);
+        // A "&" in an action's text is shown, not taken as a mnemonic.
+        QCOMPARE(buttonNamed(empty, QStringLiteral("Docs & Help")), other);
+        QCOMPARE(other->text(), QStringLiteral("Docs && Help"));
+        // Buttons in the order added, both under the description.
+        QVERIFY(open->geometry().right() < other->geometry().left());
+        QVERIFY(open->mapTo(empty, QPoint()).y() >
+                empty->findChildren<QLabel*>().last()->mapTo(empty, QPoint()).y());
+
+        // Outside text is never markup; an empty description takes no room.
+        empty->setTitle(QStringLiteral("No results for <b>x</b>"));
+        empty->setDescription(QString());
+        QVERIFY(visibleTexts(empty).contains(QStringLiteral("No results for <b>x</b>")));
+        for (QLabel* label : empty->findChildren<QLabel*>())
+            QVERIFY(label->textFormat() == Qt::PlainText || label->text().isEmpty());
+        QCOMPARE(visibleTexts(empty).size(), 1);
+    }
+
+    // Escape presses Cancel (running what it does), Return presses the default button only while
+    // it is enabled, also from a text field; the sheet never blocks the caller.
+    void sheetKeys() {
+        QMainWindow window;
+        window.resize(500, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto* sheet = new Sheet(&window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->addTitle(QStringLiteral("New <Worktree>"));
+        auto* field = new QLineEdit;
+        field->setAccessibleName(QStringLiteral("Worktree name"));
+        sheet->addWidget(field);
+        QStringList events;
+        QPushButton* cancel = sheet->addCancelButton();
+        connect(cancel, &QPushButton::clicked, this, [&events] { events << "cancel"; });
+        QPushButton* create = sheet->addDefaultButton(QStringLiteral("Create"));
+        connect(create, &QPushButton::clicked, this, [&events] { events << "create"; });
+        create->setEnabled(false);
+        connect(field, &QLineEdit::textChanged, create,
+                [create](const QString& t) { create->setEnabled(!t.isEmpty()); });
+        connect(sheet, &QDialog::finished, this, [&events] { events << "finished"; });
+        QPointer<Sheet> guard(sheet);
+
+        sheet->present();
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet->accessibleName(), QStringLiteral("New <Worktree>"));
+        QVERIFY(visibleTexts(sheet).contains(QStringLiteral("New <Worktree>")));
+        QCOMPARE(buttonNamed(sheet, QStringLiteral("Cancel")), cancel);
+        QVERIFY(cancel->geometry().left() < create->geometry().left());
+
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(events.isEmpty());
+        QVERIFY(sheet->isVisible());
+
+        QTest::keyClicks(field, QStringLiteral("feature-auth"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(events, QStringList{"create"});
+        QVERIFY(sheet->isVisible()); // the default button does not close the sheet by itself
+
+        // Return with the focus on Cancel still means the default button.
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(events, (QStringList{"create", "create"}));
+
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(events, (QStringList{"create", "create", "finished", "cancel"}));
+        QVERIFY(!sheet->isVisible());
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void sheetWithoutCancelButtonStillClosesOnEscape() {
+        QMainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Sheet sheet(&window, QStringLiteral("Info"));
+        sheet.addMessage(QStringLiteral("a & b <i>c</i>"));
+        QSignalSpy finished(&sheet, &QDialog::finished);
+        sheet.present();
+        QVERIFY(visibleTexts(&sheet).contains(QStringLiteral("a & b <i>c</i>")));
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!sheet.isVisible());
+    }
+
+    // The alert shows title and message literally, its buttons in order with the destructive one
+    // marked, runs the pressed button's action and then onClosed, once.
+    void alertButtonsAndActions() {
+        QMainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QStringList events;
+        AlertSpec spec;
+        spec.title = QStringLiteral("Merge <Conflict>");
+        spec.message = QStringLiteral("Conflicts were found when merging <b>main</b> & more.");
+        spec.buttons = {
+            {QStringLiteral("Open in Fork & Co"), AlertButton::Role::normal, [&events] { events << "open"; },
+             false},
+            {QStringLiteral("Delete"), AlertButton::Role::destructive, [&events] { events << "delete"; }},
+            {QStringLiteral("Dismiss"), AlertButton::Role::cancel, [&events] { events << "dismiss"; }},
+        };
+        spec.onClosed = [&events] { events << "closed"; };
+        QPointer<QMessageBox> box = showAlert(&window, spec);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->accessibleName(), spec.title);
+        const QStringList texts = visibleTexts(box);
+        QVERIFY(texts.contains(spec.title));
+        QVERIFY(texts.contains(spec.message));
+
+        QPushButton* open = buttonNamed(box, QStringLiteral("Open in Fork & Co"));
+        QPushButton* destroy = buttonNamed(box, QStringLiteral("Delete"));
+        QVERIFY(open && destroy && buttonNamed(box, QStringLiteral("Dismiss")));
+        QCOMPARE(open->text(), QStringLiteral("Open in Fork && Co"));
+        QVERIFY(!open->isEnabled());
+        QCOMPARE(box->buttonRole(destroy), QMessageBox::DestructiveRole);
+        QVERIFY(destroy->palette().color(QPalette::ButtonText) != box->palette().color(QPalette::ButtonText));
+
+        // No default button was asked for: Return presses nothing.
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(events.isEmpty());
+        QTest::mouseClick(destroy, Qt::LeftButton);
+        QCOMPARE(events, (QStringList{"delete", "closed"}));
+        QTRY_VERIFY(box.isNull());
+    }
+
+    void alertKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("withCancel");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("escape presses cancel")
+            << int(Qt::Key_Escape) << true << QStringList{"cancel", "closed"};
+        QTest::newRow("return presses default") << int(Qt::Key_Return) << true << QStringList{"ok", "closed"};
+        QTest::newRow("lone button answers escape")
+            << int(Qt::Key_Escape) << false << QStringList{"ok", "closed"};
+        QTest::newRow("lone button answers return")
+            << int(Qt::Key_Return) << false << QStringList{"ok", "closed"};
+    }
+    void alertKeys() {
+        QFETCH(int, key);
+        QFETCH(bool, withCancel);
+        QFETCH(QStringList, events);
+        QMainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList seen;
+        AlertSpec spec;
+        spec.title = QStringLiteral("Run Failed");
+        spec.buttons.append(
+            {QStringLiteral("OK"), AlertButton::Role::normal, [&seen] { seen << "ok"; }, true, withCancel});
+        if (withCancel)
+            spec.buttons.append(
+                {QStringLiteral("Cancel"), AlertButton::Role::cancel, [&seen] { seen << "cancel"; }});
+        spec.onClosed = [&seen] { seen << "closed"; };
+        QPointer<QMessageBox> box = showAlert(&window, spec);
+        // Without a message the alert shows the title alone.
+        QCOMPARE(visibleTexts(box), QStringList{"Run Failed"});
+        QTest::keyClick(box, Qt::Key(key));
+        QCOMPARE(seen, events);
+        QTRY_VERIFY(box.isNull());
+    }
+};
+
+QTEST_MAIN(SheetsAndAlertsTest)
+#include "test_sheets_and_alerts.moc"
