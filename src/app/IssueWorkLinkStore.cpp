@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -56,6 +57,8 @@ QString IssueWorkLinkStore::linkKey(const QString& repoFullName, qint64 issueNum
 void IssueWorkLinkStore::setLinks(const LinkMap& links) {
     const bool changed = links != m_links;
     m_links = links;
+    for (auto it = links.constBegin(); it != links.constEnd(); ++it)
+        m_unreadable.remove(it.key());
     saveIssueWorkLinks();
     if (changed)
         emit linksChanged();
@@ -63,6 +66,7 @@ void IssueWorkLinkStore::setLinks(const LinkMap& links) {
 
 void IssueWorkLinkStore::setLink(const QString& key, const IssueWorkLink& link) {
     m_links.insert(key, link);
+    m_unreadable.remove(key);
     saveIssueWorkLinks();
     emit linksChanged();
 }
@@ -80,20 +84,50 @@ QString IssueWorkLinkStore::unreadableBackupPath() const {
     return folder + QStringLiteral("/issueWorkLinks.unreadable.json");
 }
 
-std::optional<IssueWorkLinkStore::LinkMap> IssueWorkLinkStore::decodeLinks(const QVariant& stored) {
+QString IssueWorkLinkStore::unreadableEntriesBackupPath() const {
+    const QString folder =
+        m_preferences ? QFileInfo(m_preferences->filePath()).absolutePath() : QDir::tempPath();
+    return folder + QStringLiteral("/issueWorkLinks.unreadable-entries.json");
+}
+
+std::optional<IssueWorkLinkStore::DecodedLinks> IssueWorkLinkStore::decodeLinks(const QVariant& stored) {
     const auto object = storedObject(stored);
     if (!object)
         return std::nullopt;
-    LinkMap links;
+    DecodedLinks decoded;
     for (auto it = object->constBegin(); it != object->constEnd(); ++it) {
-        if (!it->isObject())
-            return std::nullopt;
-        auto link = IssueWorkLink::fromJson(it->toObject());
-        if (!link)
-            return std::nullopt;
-        links.insert(it.key(), *link);
+        std::optional<IssueWorkLink> link;
+        if (it->isObject())
+            link = IssueWorkLink::fromJson(it->toObject());
+        if (link)
+            decoded.links.insert(it.key(), *link);
+        else
+            decoded.unreadable.insert(it.key(), *it);
     }
-    return links;
+    return decoded;
+}
+
+void IssueWorkLinkStore::keepUnreadableEntriesAside(const QJsonObject& entries) {
+    if (entries.isEmpty())
+        return;
+    // Gathered into one object: an entry kept aside on an earlier start stays there.
+    const QString path = unreadableEntriesBackupPath();
+    QJsonObject kept;
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = existing.readAll();
+        const QJsonDocument document = QJsonDocument::fromJson(bytes);
+        if (!document.isObject() && !bytes.trimmed().isEmpty())
+            return; // not ours to replace
+        kept = document.object();
+    }
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+        kept.insert(it.key(), *it);
+    QSaveFile backup(path);
+    if (backup.open(QIODevice::WriteOnly)) {
+        backup.write(QJsonDocument(kept).toJson(QJsonDocument::Indented));
+        backup.commit();
+    }
 }
 
 QJsonObject IssueWorkLinkStore::encodeLinks(const LinkMap& links) {
@@ -106,15 +140,20 @@ QJsonObject IssueWorkLinkStore::encodeLinks(const LinkMap& links) {
 void IssueWorkLinkStore::saveIssueWorkLinks() {
     if (!m_preferences)
         return;
-    m_preferences->setValue(QLatin1String(kStorageKey), encodeLinks(m_links).toVariantMap());
+    QJsonObject stored = encodeLinks(m_links);
+    for (auto it = m_unreadable.constBegin(); it != m_unreadable.constEnd(); ++it) {
+        if (!stored.contains(it.key()))
+            stored.insert(it.key(), *it);
+    }
+    m_preferences->setValue(QLatin1String(kStorageKey), stored.toVariantMap());
 }
 
 void IssueWorkLinkStore::loadIssueWorkLinks() {
     if (!m_preferences || !m_preferences->contains(QLatin1String(kStorageKey)))
         return;
     const QVariant stored = m_preferences->value(QLatin1String(kStorageKey));
-    const auto links = decodeLinks(stored);
-    if (!links) {
+    const auto decoded = decodeLinks(stored);
+    if (!decoded) {
         // The next save replaces the stored value; keep what could not be read beside the
         // preferences so that it is not lost.
         QSaveFile backup(unreadableBackupPath());
@@ -124,7 +163,10 @@ void IssueWorkLinkStore::loadIssueWorkLinks() {
         }
         return;
     }
-    setLinks(*links);
+    // Each link that cannot be read goes aside by itself; the others are used.
+    keepUnreadableEntriesAside(decoded->unreadable);
+    m_unreadable = decoded->unreadable;
+    setLinks(decoded->links);
     migrateIssueWorkLinkKeys();
 }
 
@@ -174,9 +216,13 @@ void IssueWorkLinkStore::migrateIssueSessionLinks() {
         if (m_preferences->contains(QLatin1String(kStorageKey))) {
             const auto existing = decodeLinks(m_preferences->value(QLatin1String(kStorageKey)));
             if (existing) {
-                for (auto it = existing->constBegin(); it != existing->constEnd(); ++it)
-                    migrated.insert(it.key(), it.value());
-                m_preferences->setValue(QLatin1String(kStorageKey), encodeLinks(migrated).toVariantMap());
+                QJsonObject stored = encodeLinks(migrated);
+                for (auto it = existing->links.constBegin(); it != existing->links.constEnd(); ++it)
+                    stored.insert(it.key(), it->toJson());
+                // Entries that cannot be read stay as they are; the load keeps them aside.
+                for (auto it = existing->unreadable.constBegin(); it != existing->unreadable.constEnd(); ++it)
+                    stored.insert(it.key(), *it);
+                m_preferences->setValue(QLatin1String(kStorageKey), stored.toVariantMap());
             }
             // An unreadable current value is left for the load, which keeps it aside; the
             // legacy links then stay too.

@@ -2,6 +2,7 @@
 
 #include "model/IssueWorkLink.h"
 
+#include <QJsonObject>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -41,11 +42,21 @@ public:
         return link(linkKey(repoFullName, issueNumber));
     }
 
-    // Where an undecodable stored value is kept aside before it can be overwritten.
+    // Where a stored value that is not an object of links is kept aside before it can be
+    // overwritten.
     QString unreadableBackupPath() const;
+    // Where single links that fail to decode are kept aside (one JSON object under their keys,
+    // gathered over time); the other links stay usable, and the stored value keeps such an entry
+    // until a link is stored under its key.
+    QString unreadableEntriesBackupPath() const;
 
-    // Decoding of the stored forms (a JSON object, or its text); none when any entry fails.
-    static std::optional<LinkMap> decodeLinks(const QVariant& stored);
+    // The stored form decoded entry by entry: the links, and the entries that failed to decode
+    // as they were stored. None when the value is not an object (or its JSON text) at all.
+    struct DecodedLinks {
+        LinkMap links;
+        QJsonObject unreadable;
+    };
+    static std::optional<DecodedLinks> decodeLinks(const QVariant& stored);
     static QJsonObject encodeLinks(const LinkMap& links);
 
 signals:
@@ -56,9 +67,12 @@ private:
     void loadIssueWorkLinks();
     void migrateIssueWorkLinkKeys();
     void saveIssueWorkLinks();
+    void keepUnreadableEntriesAside(const QJsonObject& entries);
 
     QPointer<Preferences> m_preferences;
     LinkMap m_links;
+    // Stored entries that failed to decode, written back as they were until a link takes their key.
+    QJsonObject m_unreadable;
 };
 
 } // namespace quorvel

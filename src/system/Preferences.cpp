@@ -1,47 +1,116 @@
 #include "system/Preferences.h"
 
+#include "system/LogText.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace quorvel {
 
 namespace {
 
+// The last content each preferences file was read with or written as, per path, for every
+// QSettings on it in this process. A file that stops parsing while the app runs (a hand edit, a
+// sync tool) is copied aside and read as this content instead; one emptied or deleted (which
+// QSettings reads as no settings at all) is written with it. Either way the next write brings
+// back every setting rather than only the one being changed.
+struct KnownContents {
+    QMutex mutex;
+    QHash<QString, QSettings::SettingsMap> byPath;
+    QHash<QString, QSet<QString>> removedByPath; // removed through Preferences, not written yet
+};
+
+KnownContents& knownContents() {
+    static KnownContents contents;
+    return contents;
+}
+
+QString deviceFileName(QIODevice& device) {
+    const auto* file = qobject_cast<QFileDevice*>(&device);
+    return file ? file->fileName() : QString();
+}
+
+// Keeps what could not be read as "<name>.broken" (replacing an older one).
+void keepAside(const QString& path, const QByteArray& bytes) {
+    const QString aside = path + QStringLiteral(".broken");
+    QSaveFile copy(aside);
+    if (copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.commit())
+        qWarning("Preferences file %s could not be read; kept it as %s and wrote it again from the "
+                 "settings in use",
+                 qUtf8Printable(logText(path)), qUtf8Printable(logText(aside)));
+    else
+        qWarning("Preferences file %s could not be read, nor kept aside", qUtf8Printable(logText(path)));
+}
+
 bool readJson(QIODevice& device, QSettings::SettingsMap& map) {
+    const QString path = deviceFileName(device);
     const QByteArray bytes = device.readAll();
-    if (bytes.trimmed().isEmpty())
-        return true;
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false; // QSettings then reports FormatError and never overwrites the file blindly
-    map = document.object().toVariantMap();
+    const QJsonDocument document =
+        bytes.trimmed().isEmpty() ? QJsonDocument(QJsonObject()) : QJsonDocument::fromJson(bytes, &error);
+    KnownContents& known = knownContents();
+    const QMutexLocker lock(&known.mutex);
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        map = document.object().toVariantMap();
+        // An emptied file is read as what was there before it, like a broken one.
+        if (map.isEmpty() && bytes.trimmed().isEmpty())
+            map = known.byPath.value(path);
+        known.byPath.insert(path, map);
+        return true;
+    }
+    if (!path.isEmpty())
+        keepAside(path, bytes);
+    map = known.byPath.value(path);
     return true;
 }
 
 bool writeJson(QIODevice& device, const QSettings::SettingsMap& map) {
-    const QJsonObject object = QJsonObject::fromVariantMap(map);
-    return device.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) >= 0;
+    const QString path = deviceFileName(device);
+    KnownContents& known = knownContents();
+    const QMutexLocker lock(&known.mutex);
+    // Keys missing from `map` that the app never removed were lost with the file's content.
+    QSettings::SettingsMap merged = known.byPath.value(path);
+    QSet<QString>& removed = known.removedByPath[path];
+    for (const QString& key : std::as_const(removed))
+        merged.remove(key);
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        merged.insert(it.key(), it.value());
+    const QJsonObject object = QJsonObject::fromVariantMap(merged);
+    if (device.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0)
+        return false;
+    known.byPath.insert(path, merged);
+    removed.removeIf([&merged](const QString& key) { return !merged.contains(key); });
+    return true;
 }
 
-// A file that does not hold a JSON object is renamed to "<name>.broken" (replacing an older one)
-// so the user's settings stay recoverable; QSettings would otherwise overwrite it on the next write.
-const QString& setAsideIfCorrupt(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return path;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.trimmed().isEmpty() || QJsonDocument::fromJson(bytes).isObject())
-        return path;
-    const QString aside = path + QStringLiteral(".broken");
-    QFile::remove(aside);
-    if (QFile::rename(path, aside))
-        qWarning("Preferences file %s could not be read; kept it as %s", qPrintable(path), qPrintable(aside));
-    return path;
+// QSettings reads an emptied or deleted file as no settings at all and would keep only its
+// pending changes in memory: the file gets its known content back first.
+void restoreIfEmptied(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > 0)
+        return;
+    KnownContents& known = knownContents();
+    const QMutexLocker lock(&known.mutex);
+    const QSettings::SettingsMap map = known.byPath.value(path);
+    if (map.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) &&
+        file.write(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented)) >= 0)
+        file.commit();
+}
+
+void noteRemoved(const QString& path, const QString& key) {
+    KnownContents& known = knownContents();
+    const QMutexLocker lock(&known.mutex);
+    known.removedByPath[path].insert(key);
 }
 
 QSettings::Format jsonFormat() {
@@ -64,7 +133,7 @@ Preferences::Preferences(QObject* parent)
 
 Preferences::Preferences(const QString& filePath, QObject* parent)
     : QObject(parent)
-    , m_settings(setAsideIfCorrupt(filePath), jsonFormat()) {
+    , m_settings(filePath, jsonFormat()) {
     // Keys are flat: dots and slashes are part of a name, never a group.
     m_settings.setFallbacksEnabled(false);
 }
@@ -123,6 +192,7 @@ QVariantMap Preferences::map(const QString& key) const {
 }
 
 void Preferences::setValue(const QString& key, const QVariant& value) {
+    restoreIfEmptied(m_settings.fileName());
     m_settings.setValue(key, value);
     emit valueChanged(key);
 }
@@ -130,11 +200,14 @@ void Preferences::setValue(const QString& key, const QVariant& value) {
 void Preferences::remove(const QString& key) {
     if (!m_settings.contains(key))
         return;
+    restoreIfEmptied(m_settings.fileName());
+    noteRemoved(m_settings.fileName(), key);
     m_settings.remove(key);
     emit valueChanged(key);
 }
 
 void Preferences::sync() {
+    restoreIfEmptied(m_settings.fileName());
     m_settings.sync();
 }
 

@@ -127,21 +127,59 @@ private slots:
         QVERIFY(store.links().isEmpty());
     }
 
-    void undecodableLinksAreKeptAsideBeforeTheyAreReplaced() {
-        QJsonObject broken{
-            {"octo/app#1", QJsonObject{{"repoFullName", "octo/app"}}}}; // required fields missing
+    void anUndecodableLinkIsKeptAsideByItself() {
+        const QJsonObject good = linkJson("octo/app", 1, "claude:s1");
+        const QJsonObject missingFields{{"repoFullName", "octo/app"}};
+        const QJsonObject stored{
+            {"octo/app#1", good}, {"octo/app#2", missingFields}, {"octo/app#3", QJsonValue("not an object")}};
         {
             Preferences prefs(m_path);
-            prefs.setValue(QStringLiteral("issueWorkLinks"), broken.toVariantMap());
+            prefs.setValue(QStringLiteral("issueWorkLinks"), stored.toVariantMap());
+        }
+        Preferences prefs(m_path);
+        auto store = std::make_unique<IssueWorkLinkStore>(&prefs);
+        QCOMPARE(store->links().keys(), QStringList{"octo/app#1"});
+        QCOMPARE(store->links().value("octo/app#1").sessionID, QString("claude:s1"));
+        const auto backup = [&] {
+            QFile file(store->unreadableEntriesBackupPath());
+            return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                                  : QJsonObject();
+        };
+        QCOMPARE(backup(), (QJsonObject{{"octo/app#2", missingFields}, {"octo/app#3", "not an object"}}));
+        QVERIFY(!QFile::exists(store->unreadableBackupPath()));
+
+        // Saves keep the unreadable entries as they were, until a link takes their key.
+        IssueWorkLink fresh = *IssueWorkLink::fromJson(linkJson("octo/app", 4, "claude:s4"));
+        store->setLink("octo/app#4", fresh);
+        QJsonObject links = fileContents()["issueWorkLinks"].toObject();
+        QCOMPARE(links.keys(), (QStringList{"octo/app#1", "octo/app#2", "octo/app#3", "octo/app#4"}));
+        QCOMPARE(links["octo/app#2"].toObject(), missingFields);
+        fresh.issueNumber = 2;
+        store->setLink("octo/app#2", fresh);
+        store->setLinks({{"octo/app#1", store->links().value("octo/app#1")}});
+        links = fileContents()["issueWorkLinks"].toObject();
+        QCOMPARE(links.keys(), (QStringList{"octo/app#1", "octo/app#3"}));
+
+        // A later start adds to what was kept aside before.
+        store.reset();
+        prefs.setValue(QStringLiteral("issueWorkLinks"),
+                       QJsonObject{{"octo/app#5", QJsonObject{{"issueNumber", "five"}}}}.toVariantMap());
+        store = std::make_unique<IssueWorkLinkStore>(&prefs);
+        QVERIFY(store->links().isEmpty());
+        QCOMPARE(backup().keys(), (QStringList{"octo/app#2", "octo/app#3", "octo/app#5"}));
+    }
+
+    void aStoredValueThatIsNoObjectIsKeptAside() {
+        {
+            Preferences prefs(m_path);
+            prefs.setValue(QStringLiteral("issueWorkLinks"), QStringLiteral("{ cut short"));
         }
         Preferences prefs(m_path);
         IssueWorkLinkStore store(&prefs);
         QVERIFY(store.links().isEmpty());
         QFile backup(store.unreadableBackupPath());
         QVERIFY(backup.open(QIODevice::ReadOnly));
-        QCOMPARE(QJsonDocument::fromJson(backup.readAll()).object(), broken);
-        // Untouched until the next save.
-        QCOMPARE(fileContents()["issueWorkLinks"].toObject(), broken);
+        QCOMPARE(backup.readAll(), QByteArray("{ cut short"));
     }
 
     void everyWindowSeesTheSameLinks() {

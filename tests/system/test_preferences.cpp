@@ -2,6 +2,7 @@
 #include "system/Preferences.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -69,6 +70,80 @@ private slots:
         QCOMPARE(home.read("../config/tavrik/Quorvel.json.broken"), corrupt);
         Preferences reread;
         QCOMPARE(reread.string("providerMode"), QString("claude"));
+    }
+
+    // A file that stops parsing while the app runs (a hand edit, a sync tool) is never written
+    // over: it is kept aside and the file is written again from what the app holds, with the
+    // change that was being saved. An emptied or deleted file is written again the same way.
+    void aFileThatBreaksWhileRunningIsKeptAsideAndReseeded_data() {
+        QTest::addColumn<QByteArray>("corrupt"); // null: the file is deleted
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("cut short") << QByteArray("{\n  \"dismissedSessionIds\": [\"claude:a\"") << true;
+        QTest::newRow("not an object") << QByteArray("[1, 2]") << true;
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe garbage", 12) << true;
+        QTest::newRow("blank") << QByteArray(" \n") << false;
+        QTest::newRow("emptied") << QByteArray("") << false;
+        QTest::newRow("deleted") << QByteArray() << false;
+    }
+
+    void aFileThatBreaksWhileRunningIsKeptAsideAndReseeded() {
+        QFETCH(QByteArray, corrupt);
+        QFETCH(bool, keptAside);
+        test::TempHome home;
+        Preferences prefs;
+        prefs.setValue("issueWorkLinks", QVariantMap{{"octo/app#1", QVariantMap{{"issueNumber", 1}}}});
+        prefs.setValue("pinnedSessionIds", QStringList{"claude:p"});
+        prefs.setValue("sessionCustomNames", QVariantMap{{"claude:a", "Fix login"}});
+        prefs.sync();
+
+        const QString relative = "../config/tavrik/Quorvel.json";
+        if (corrupt.isNull()) {
+            QVERIFY(QFile::remove(home.filePath(relative)));
+        } else {
+            // Another program's write is seen by its size and time.
+            QFile file(home.write(relative, corrupt));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5),
+                                     QFileDevice::FileModificationTime));
+        }
+
+        prefs.setValue("providerMode", "codex");
+        prefs.remove("sessionCustomNames"); // a removal by the app still counts
+        prefs.sync();
+
+        QCOMPARE(QFile::exists(home.filePath(relative + ".broken")), keptAside);
+        if (keptAside)
+            QCOMPARE(home.read(relative + ".broken"), corrupt);
+        const QJsonObject json = QJsonDocument::fromJson(home.read(relative)).object();
+        QCOMPARE(json.value("providerMode").toString(), QString("codex"));
+        QCOMPARE(json.value("pinnedSessionIds").toArray().first().toString(), QString("claude:p"));
+        QVERIFY(!json.contains("sessionCustomNames"));
+        QVERIFY(json.value("issueWorkLinks").toObject().contains("octo/app#1"));
+
+        Preferences reread;
+        QCOMPARE(reread.stringList("pinnedSessionIds"), QStringList{"claude:p"});
+        QCOMPARE(reread.string("providerMode"), QString("codex"));
+    }
+
+    void aFileEmptiedBeforeTheAutomaticWriteKeepsEverySetting() {
+        test::TempHome home;
+        const QString relative = "../config/tavrik/Quorvel.json";
+        {
+            Preferences prefs;
+            prefs.setValue("pinnedSessionIds", QStringList{"claude:p"});
+            prefs.setValue("gone", 1);
+            prefs.sync();
+            prefs.setValue("providerMode", "codex");
+            prefs.remove("gone");
+            QFile file(home.write(relative, ""));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5),
+                                     QFileDevice::FileModificationTime));
+        } // written as the settings object goes
+        const QJsonObject json = QJsonDocument::fromJson(home.read(relative)).object();
+        QCOMPARE(json.value("providerMode").toString(), QString("codex"));
+        QCOMPARE(json.value("pinnedSessionIds").toArray().first().toString(), QString("claude:p"));
+        QVERIFY(!json.contains("gone"));
     }
 };
 
