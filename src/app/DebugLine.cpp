@@ -1,5 +1,7 @@
 #include "app/DebugLine.h"
 
+#include "system/LogText.h"
+
 #include <cstdio>
 
 namespace quorvel {
@@ -11,7 +13,10 @@ DebugLineObserver& observerSlot() {
 }
 } // namespace
 
-void printDebugLine(const QString& line) {
+void printDebugLine(const QString& text) {
+    // The lines carry outside text (paths, branch and session names, tool output): escaped, so
+    // that one call is always exactly one line.
+    const QString line = logText(text);
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);

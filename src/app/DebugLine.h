@@ -7,7 +7,8 @@
 namespace quorvel {
 
 // The app core's trace lines ("[Links] …", "🔵 [ResolveLinks] …") go to standard output, one per
-// call. An observer (tests) sees every line as it is printed.
+// call, with line breaks and other control characters escaped (`logText`). An observer (tests)
+// sees every line as it is printed.
 void printDebugLine(const QString& line);
 
 using DebugLineObserver = std::function<void(const QString&)>;

@@ -7,6 +7,7 @@
 #include "github/OAuthError.h"
 #include "model/JsonCoding.h"
 #include "system/KeychainStore.h"
+#include "system/LogText.h"
 #include "system/Logging.h"
 #include "system/Preferences.h"
 
@@ -255,7 +256,7 @@ QCoro::Task<void> GitHubAuthService::startWebOAuth() {
         qCInfo(lcGitHubAuth, "User cancelled login");
         setAuthError(std::nullopt);
     } else if (failure) {
-        qCWarning(lcGitHubAuth, "OAuth error: %s", qUtf8Printable(*failure));
+        qCWarning(lcGitHubAuth, "OAuth error: %s", qUtf8Printable(logText(*failure)));
         setAuthError(failure);
     }
     closeBrowserStep();

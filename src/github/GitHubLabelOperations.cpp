@@ -4,6 +4,7 @@
 #include "github/GitHubRest.h"
 #include "github/GitHubService.h"
 #include "model/JsonCoding.h"
+#include "system/LogText.h"
 #include "system/Logging.h"
 
 #include <QSet>
@@ -151,8 +152,9 @@ QCoro::Task<GitHubIssue::Label> GitHubService::sendLabelUpdate(QString owner, QS
     QPointer<GitHubService> self(this);
     const QString token = requireToken();
     qCInfo(lcGitHubService, "Sending label update repo=%s/%s current=%s new=%s color=%s",
-           qUtf8Printable(owner), qUtf8Printable(repo), qUtf8Printable(currentName), qUtf8Printable(newName),
-           qUtf8Printable(color));
+           qUtf8Printable(logText(owner)), qUtf8Printable(logText(repo)),
+           qUtf8Printable(logText(currentName)), qUtf8Printable(logText(newName)),
+           qUtf8Printable(logText(color)));
     const QJsonObject json = withDescription(
         QJsonObject{{QStringLiteral("new_name"), newName}, {QStringLiteral("color"), color}}, description);
     const QString path = labelPath(currentName);
@@ -164,18 +166,20 @@ QCoro::Task<GitHubIssue::Label> GitHubService::sendLabelUpdate(QString owner, QS
         const std::optional<QString> message = rest::apiErrorMessage(reply.body);
         if (!message) {
             qCWarning(lcGitHubService, "Label update failed repo=%s/%s current=%s new=%s status=%d",
-                      qUtf8Printable(owner), qUtf8Printable(repo), qUtf8Printable(currentName),
-                      qUtf8Printable(newName), reply.status);
+                      qUtf8Printable(logText(owner)), qUtf8Printable(logText(repo)),
+                      qUtf8Printable(logText(currentName)), qUtf8Printable(logText(newName)), reply.status);
             throw GitHubError::httpError(reply.status);
         }
         qCWarning(lcGitHubService, "Label update failed repo=%s/%s current=%s new=%s status=%d message=%s",
-                  qUtf8Printable(owner), qUtf8Printable(repo), qUtf8Printable(currentName),
-                  qUtf8Printable(newName), reply.status, qUtf8Printable(*message));
+                  qUtf8Printable(logText(owner)), qUtf8Printable(logText(repo)),
+                  qUtf8Printable(logText(currentName)), qUtf8Printable(logText(newName)), reply.status,
+                  qUtf8Printable(logText(*message)));
         throw GitHubError::apiValidationError(reply.status, *message);
     }
     const auto label = decodeRecord<GitHubIssue::Label>(reply.body);
-    qCInfo(lcGitHubService, "Label update succeeded repo=%s/%s current=%s returned=%s", qUtf8Printable(owner),
-           qUtf8Printable(repo), qUtf8Printable(currentName), qUtf8Printable(label.name));
+    qCInfo(lcGitHubService, "Label update succeeded repo=%s/%s current=%s returned=%s",
+           qUtf8Printable(logText(owner)), qUtf8Printable(logText(repo)),
+           qUtf8Printable(logText(currentName)), qUtf8Printable(logText(label.name)));
     if (!self)
         co_return label;
     const QString key = owner + QLatin1Char('/') + repo;
@@ -203,8 +207,9 @@ QCoro::Task<GitHubIssue::Label> GitHubService::updateLabel(QString owner, QStrin
 
     const QString temporary = temporaryLabelName(m_repoLabels.value(owner + QLatin1Char('/') + repo));
     qCInfo(lcGitHubService, "Case-only label rename detected repo=%s/%s current=%s temp=%s final=%s",
-           qUtf8Printable(owner), qUtf8Printable(repo), qUtf8Printable(currentName),
-           qUtf8Printable(temporary), qUtf8Printable(newName));
+           qUtf8Printable(logText(owner)), qUtf8Printable(logText(repo)),
+           qUtf8Printable(logText(currentName)), qUtf8Printable(logText(temporary)),
+           qUtf8Printable(logText(newName)));
     co_await sendLabelUpdate(owner, repo, currentName, temporary, color, description);
     if (!self)
         throw NetworkError(QNetworkReply::OperationCanceledError,

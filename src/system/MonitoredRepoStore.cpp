@@ -1,5 +1,7 @@
 #include "system/MonitoredRepoStore.h"
 
+#include "system/LogText.h"
+
 #include "system/HomeDirectory.h"
 
 #include <QDir>
@@ -228,7 +230,8 @@ std::optional<MonitoredRepoStoreError> MonitoredRepoStore::loadAll() {
         MonitoredRepo repo;
         repo.id = QUuid::fromString(query.value(0).toString());
         if (repo.id.isNull()) {
-            qWarning("Skipped a linked repository without a valid identifier in %s", qPrintable(m_filePath));
+            qWarning("Skipped a linked repository without a valid identifier in %s",
+                     qUtf8Printable(logText(m_filePath)));
             continue;
         }
         repo.owner = text(query, 1);

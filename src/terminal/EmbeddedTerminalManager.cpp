@@ -1,6 +1,7 @@
 #include "terminal/EmbeddedTerminalManager.h"
 
 #include "model/TerminalScrollbackOption.h"
+#include "system/LogText.h"
 #include "system/Logging.h"
 #include "system/Preferences.h"
 #include "terminal/TerminalEnvironment.h"
@@ -83,7 +84,7 @@ EmbeddedTerminalManager::Lookup EmbeddedTerminalManager::terminalView(const Term
 
     QElapsedTimer interval;
     interval.start();
-    qCDebug(lcTerminal).noquote() << "Terminal Creation begin key=" + key;
+    qCDebug(lcTerminal).noquote() << "Terminal Creation begin key=" + logText(key);
 
     evictLeastRecentlyUsed(key);
     TerminalEmulatorView* view = m_factory();

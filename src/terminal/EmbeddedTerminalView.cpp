@@ -1,5 +1,6 @@
 #include "terminal/EmbeddedTerminalView.h"
 
+#include "system/LogText.h"
 #include "system/Logging.h"
 #include "terminal/EmbeddedTerminalManager.h"
 #include "terminal/TerminalEmulatorView.h"
@@ -80,13 +81,13 @@ struct EmbeddedTerminalTasks {
             host->removeLoadingOverlay();
             EmbeddedTerminalView::setTerminalHidden(terminal, false);
             terminal->viewport()->update();
-            qCDebug(lcTerminal).noquote() << "Viewport Stabilization end key=" + key + " stable";
+            qCDebug(lcTerminal).noquote() << "Viewport Stabilization end key=" + logText(key) + " stable";
             co_await focusLoop(host, terminal, cancellation, timing);
         } else {
             // Only this task's own overlay: a newer presentation's cover stays where it is.
             if (host)
                 host->removeLoadingOverlay(generation);
-            qCDebug(lcTerminal).noquote() << "Viewport Stabilization end key=" + key + " cancelled";
+            qCDebug(lcTerminal).noquote() << "Viewport Stabilization end key=" + logText(key) + " cancelled";
         }
         if (host && host->m_revealGeneration == generation)
             host->m_isStabilizing = false;
@@ -178,7 +179,7 @@ void EmbeddedTerminalView::refresh() {
         if (terminal->geometry() != rect())
             terminal->setFrame(rect());
     } else {
-        qCDebug(lcTerminal).noquote() << "Terminal Reattachment begin key=" + m_terminalKey;
+        qCDebug(lcTerminal).noquote() << "Terminal Reattachment begin key=" + logText(m_terminalKey);
         if (terminal->parentWidget())
             terminal->setParent(nullptr);
         removeSubviews(terminal);
@@ -187,7 +188,7 @@ void EmbeddedTerminalView::refresh() {
         terminal->setVisible(!isTerminalHidden(terminal));
         m_manager->enableGpuRenderer(m_terminalKey);
         watchClicks(terminal);
-        qCDebug(lcTerminal).noquote() << "Terminal Reattachment end key=" + m_terminalKey;
+        qCDebug(lcTerminal).noquote() << "Terminal Reattachment end key=" + logText(m_terminalKey);
     }
     stabilizeTerminalViewport(terminal, m_terminalKey, m_presentationID, !attached, reused);
 }
@@ -209,7 +210,7 @@ void EmbeddedTerminalView::stabilizeTerminalViewport(TerminalEmulatorView* termi
     if (reused) {
         setTerminalHidden(terminal, true);
         m_isStabilizing = true;
-        qCDebug(lcTerminal).noquote() << "Viewport Stabilization begin key=" + key;
+        qCDebug(lcTerminal).noquote() << "Viewport Stabilization begin key=" + logText(key);
         removeLoadingOverlay();
         const quint64 generation = ++m_revealGeneration;
         auto* overlay = new TerminalLoadingOverlay(rect(), this);

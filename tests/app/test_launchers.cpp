@@ -177,8 +177,17 @@ private slots:
         QVERIFY(outcome.ok());
         QVERIFY(*outcome.value);
         QVERIFY(!*awaitTask(m_model->isSessionProcessRunning(id + QStringLiteral("-gone"))).value);
-        // Outside the identifier pattern: never looked for.
+        // Outside the identifier pattern: never looked for, and logged on one line whatever it holds.
+        QStringList lines;
+        const auto previous = setDebugLineObserver([&](const QString& l) { lines << l; });
         QVERIFY(!*awaitTask(m_model->isSessionProcessRunning(QStringLiteral("."))).value);
+        QVERIFY(
+            !*awaitTask(m_model->isSessionProcessRunning(QStringLiteral("x\n[Resume] pgrep found: 4242\r\n")))
+                  .value);
+        setDebugLineObserver(previous);
+        QCOMPARE(lines, (QStringList{"[Resume] Invalid session ID format, rejecting: .",
+                                     "[Resume] Invalid session ID format, rejecting: "
+                                     "x\\n[Resume] pgrep found: 4242\\r\\n"}));
     }
 
     void worktreeLaunch_data() {

@@ -3,6 +3,8 @@
 #include "support/GitHubClientFixture.h"
 
 #include <QJsonArray>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -173,6 +175,33 @@ private slots:
         QCOMPARE(f.server.requests().size(), 1);
         QCOMPARE(f.server.requests().first().json(),
                  (QJsonObject{{"new_name", "docs"}, {"color", "cccccc"}, {"description", ""}}));
+    }
+
+    // A label name from the server or the user cannot add lines of its own to the log.
+    void labelNamesStayOnTheirLogLine() {
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { messages.append(message); });
+        auto restore = qScopeGuard([&] { qInstallMessageHandler(previous); });
+        QLoggingCategory::setFilterRules(QStringLiteral("com.tavrik.Quorvel.*=true"));
+        GitHubClientFixture f;
+        f.server.addLabel("octo/app", "urgent");
+        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        f.server.overrideReply(
+            "PATCH", "/repos/octo/app/labels/urgent",
+            CannedReply::json(422, QJsonObject{{"message", "Validation Failed\nLabel update succeeded"}}), 1);
+        const QString forged = QStringLiteral("later\nLabel update succeeded repo=evil/evil");
+        QVERIFY(!awaitTask(f.service.updateLabel("octo", "app", "urgent", forged, "b60205", {})).ok());
+        QCOMPARE(messages.size(), 2); // sending, failed
+        for (const QString& message : std::as_const(messages)) {
+            QVERIFY2(!message.contains(QLatin1Char('\n')) && !message.contains(QLatin1Char('\r')),
+                     qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("new=later\\nLabel update succeeded repo=evil/evil")),
+                     qPrintable(message));
+        }
+        QVERIFY(
+            messages.last().contains(QStringLiteral("message=Validation Failed\\nLabel update succeeded")));
     }
 
     void updateOfUncachedLabelAppends() {
