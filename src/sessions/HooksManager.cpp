@@ -3,6 +3,7 @@
 #include "model/ShellQuoting.h"
 #include "sessions/AtomicFileWrite.h"
 #include "sessions/HookHelperScript.h"
+#include "sessions/HookSettingsEditing.h"
 #include "sessions/TomlNotifyEditing.h"
 #include "system/HomeDirectory.h"
 
@@ -11,8 +12,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-
-#include <nlohmann/json.hpp>
+#include <QJsonObject>
 
 #include <array>
 
@@ -20,116 +20,12 @@ namespace quorvel {
 
 namespace {
 
-// ordered_json keeps the keys of the user's files in the order they were written.
-using Json = nlohmann::ordered_json;
-
 constexpr std::array<std::pair<const char*, const char*>, 3> kClaudeEvents = {
     {{"SessionStart", "session_start"}, {"Notification", "notification"}, {"Stop", "stop"}}};
 
 const QString kClaudeFailure = QStringLiteral("Failed to write Claude settings: ");
 const QString kCodexFailure = QStringLiteral("Failed to update Codex config: ");
 const QString kHelperFailure = QStringLiteral("Failed to write hook helper: ");
-
-struct JsonFile {
-    enum class State { missing, unreadable, blank, unparsable, parsed } state = State::missing;
-    Json value;
-    QString reason;
-    bool endsWithNewline = false;
-};
-
-JsonFile readJsonFile(const QString& path) {
-    JsonFile result;
-    QFile file(path);
-    if (!file.exists())
-        return result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.state = JsonFile::State::unreadable;
-        result.reason = file.errorString();
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    result.endsWithNewline = bytes.endsWith('\n');
-    if (bytes.trimmed().isEmpty()) {
-        result.state = JsonFile::State::blank;
-        return result;
-    }
-    result.value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    result.state = result.value.is_discarded() ? JsonFile::State::unparsable : JsonFile::State::parsed;
-    return result;
-}
-
-// Pretty-printed; a final line break is kept when the file had one (and given to a new file).
-std::optional<QString> writeJsonFile(const QString& path, const Json& value, bool endsWithNewline) {
-    std::string text;
-    try {
-        text = value.dump(2, ' ', false, Json::error_handler_t::strict);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-    if (endsWithNewline)
-        text += '\n';
-    return writeFileAtomically(path, QByteArray::fromStdString(text));
-}
-
-bool isMarkedHookGroup(const Json& group) {
-    if (!group.is_object())
-        return false;
-    const auto hooks = group.find("hooks");
-    if (hooks == group.end() || !hooks->is_array())
-        return false;
-    for (const Json& hook : *hooks) {
-        if (!hook.is_object())
-            continue;
-        const auto command = hook.find("command");
-        if (command != hook.end() && command->is_string() &&
-            command->get<std::string>().find(kHookMarkerWord) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
-bool holdsMarkedGroup(const Json& groups) {
-    if (!groups.is_array())
-        return false;
-    for (const Json& group : groups) {
-        if (isMarkedHookGroup(group))
-            return true;
-    }
-    return false;
-}
-
-Json withoutMarkedGroups(const Json& groups) {
-    Json kept = Json::array();
-    for (const Json& group : groups) {
-        if (!isMarkedHookGroup(group))
-            kept.push_back(group);
-    }
-    return kept;
-}
-
-// Takes the marked groups out under every event key; an event left without groups goes, and so
-// does "hooks" when no event is left. False when there was nothing of the app's to take out.
-bool removeMarkedGroups(Json& root) {
-    const auto hooksIt = root.find("hooks");
-    if (hooksIt == root.end() || !hooksIt->is_object())
-        return false;
-    Json& hooks = *hooksIt;
-    bool changed = false;
-    std::vector<std::string> emptied;
-    for (auto it = hooks.begin(); it != hooks.end(); ++it) {
-        if (!holdsMarkedGroup(it.value()))
-            continue;
-        changed = true;
-        it.value() = withoutMarkedGroups(it.value());
-        if (it.value().empty())
-            emptied.push_back(it.key());
-    }
-    for (const std::string& key : emptied)
-        hooks.erase(key);
-    if (changed && hooks.empty())
-        root.erase("hooks");
-    return changed;
-}
 
 std::optional<QString> readFileBytes(const QString& path, QByteArray& bytes) {
     bytes.clear();
@@ -142,6 +38,10 @@ std::optional<QString> readFileBytes(const QString& path, QByteArray& bytes) {
     return std::nullopt;
 }
 
+bool isBlank(const QByteArray& bytes) {
+    return bytes.trimmed().isEmpty();
+}
+
 } // namespace
 
 HooksManager::HooksManager(QObject* parent)
@@ -152,7 +52,8 @@ HooksManager::HooksManager(QObject* parent)
     , m_hookDirectory(homePath(QStringLiteral("/.vestrel")))
     , m_eventsPath(m_hookDirectory + QStringLiteral("/events.jsonl"))
     , m_hookHelperPath(m_hookDirectory + QStringLiteral("/ingest_hook_event.py"))
-    , m_codexNotifyBackupPath(m_hookDirectory + QStringLiteral("/codex_notify_backup.json")) {
+    , m_codexNotifyBackupPath(m_hookDirectory + QStringLiteral("/codex_notify_backup.json"))
+    , m_claudeEmptyContainersPath(m_hookDirectory + QStringLiteral("/claude_empty_hooks.json")) {
     writeHookHelper(false);
     refreshHookStatus();
     refreshCodexHookStatus();
@@ -220,20 +121,8 @@ bool HooksManager::writeHookHelper(bool reportErrors) {
 }
 
 void HooksManager::refreshHookStatus() {
-    const JsonFile file = readJsonFile(m_claudeSettingsPath);
-    bool installed = false;
-    if (file.state == JsonFile::State::parsed && file.value.is_object()) {
-        const auto hooks = file.value.find("hooks");
-        if (hooks != file.value.end() && hooks->is_object()) {
-            for (const auto& [event, groups] : hooks->items()) {
-                if (holdsMarkedGroup(groups)) {
-                    installed = true;
-                    break;
-                }
-            }
-        }
-    }
-    setClaudeInstalled(installed);
+    QByteArray text;
+    setClaudeInstalled(!readFileBytes(m_claudeSettingsPath, text) && holdsOwnHook(text));
 }
 
 void HooksManager::refreshCodexHookStatus() {
@@ -257,82 +146,89 @@ void HooksManager::installHooks(ProviderMode mode) {
         installCodexNotify();
 }
 
+QList<OwnHook> HooksManager::claudeHooks() const {
+    QList<OwnHook> hooks;
+    for (const auto& [event, argument] : kClaudeEvents)
+        hooks.append({event, claudeHookCommand(QString::fromLatin1(argument))});
+    return hooks;
+}
+
+EmptyHookContainers HooksManager::loadClaudeEmptyContainers() const {
+    QFile file(m_claudeEmptyContainersPath);
+    EmptyHookContainers containers;
+    if (!file.open(QIODevice::ReadOnly))
+        return containers;
+    const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = record.begin(); it != record.end(); ++it) {
+        if (it.value().isString())
+            containers.insert(it.key(), it.value().toString().toUtf8());
+    }
+    return containers;
+}
+
+std::optional<QString> HooksManager::saveClaudeEmptyContainers(const EmptyHookContainers& containers) const {
+    if (containers.isEmpty()) {
+        QFile::remove(m_claudeEmptyContainersPath);
+        return std::nullopt;
+    }
+    QJsonObject record;
+    for (auto it = containers.begin(); it != containers.end(); ++it)
+        record.insert(it.key(), QString::fromUtf8(it.value()));
+    return writeFileAtomically(m_claudeEmptyContainersPath,
+                               QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
 void HooksManager::installClaudeHooks() {
-    JsonFile file = readJsonFile(m_claudeSettingsPath);
-    Json root = Json::object();
-    switch (file.state) {
-    case JsonFile::State::missing:
-    case JsonFile::State::blank:
-        file.endsWithNewline = true;
-        break;
-    case JsonFile::State::unreadable:
-        setLastError(kClaudeFailure + QStringLiteral("the file could not be read (%1)").arg(file.reason));
-        return;
-    case JsonFile::State::unparsable:
-        setLastError(kClaudeFailure + QStringLiteral("the file is not valid JSON, so it was left unchanged"));
-        return;
-    case JsonFile::State::parsed:
-        if (!file.value.is_object()) {
-            setLastError(kClaudeFailure +
-                         QStringLiteral("the file does not hold a JSON object, so it was left unchanged"));
-            return;
-        }
-        root = std::move(file.value);
-        break;
-    }
-
-    Json hooks = Json::object();
-    if (const auto it = root.find("hooks"); it != root.end()) {
-        if (!it->is_object()) {
-            setLastError(kClaudeFailure +
-                         QStringLiteral("its \"hooks\" value is not an object, so it was left unchanged"));
-            return;
-        }
-        hooks = *it;
-    }
-    for (const auto& [event, argument] : kClaudeEvents) {
-        Json groups = Json::array();
-        if (const auto it = hooks.find(event); it != hooks.end()) {
-            if (!it->is_array()) {
-                setLastError(kClaudeFailure +
-                             QStringLiteral("its \"hooks\" entry \"%1\" is not a list, so it was left "
-                                            "unchanged")
-                                 .arg(QString::fromLatin1(event)));
-                return;
-            }
-            groups = withoutMarkedGroups(*it);
-        }
-        Json command = Json::object();
-        command["type"] = "command";
-        command["command"] = claudeHookCommand(QString::fromLatin1(argument)).toStdString();
-        Json group = Json::object();
-        group["matcher"] = "*";
-        group["hooks"] = Json::array({command});
-        groups.push_back(std::move(group));
-        hooks[event] = std::move(groups);
-    }
-    root["hooks"] = std::move(hooks);
-
-    if (const auto failure = writeJsonFile(m_claudeSettingsPath, root, file.endsWithNewline)) {
+    QByteArray text;
+    if (const auto failure = readFileBytes(m_claudeSettingsPath, text)) {
         setLastError(kClaudeFailure + *failure);
         return;
+    }
+    HookSettingsEdit edit;
+    if (isBlank(text)) {
+        edit.text = newHookSettings(claudeHooks());
+        edit.changed = true;
+    } else {
+        edit = installOwnHooks(text, claudeHooks(), loadClaudeEmptyContainers());
+    }
+    if (edit.error) {
+        setLastError(kClaudeFailure + *edit.error);
+        return;
+    }
+    if (edit.changed) {
+        // The record first: a settings file with the app's entries never lacks it.
+        std::optional<QString> failure = saveClaudeEmptyContainers(edit.emptyBefore);
+        if (!failure)
+            failure = writeFileAtomically(m_claudeSettingsPath, edit.text);
+        if (failure) {
+            setLastError(kClaudeFailure + *failure);
+            return;
+        }
     }
     setClaudeInstalled(true);
 }
 
 void HooksManager::uninstallClaudeHooks() {
-    JsonFile file = readJsonFile(m_claudeSettingsPath);
-    if (file.state != JsonFile::State::parsed || !file.value.is_object()) {
+    QByteArray text;
+    if (readFileBytes(m_claudeSettingsPath, text) || isBlank(text)) {
         setClaudeInstalled(false);
         return;
     }
-    // Groups of the app under any event key go, also those an older version put under other events.
-    if (removeMarkedGroups(file.value)) {
-        if (const auto failure = writeJsonFile(m_claudeSettingsPath, file.value, file.endsWithNewline)) {
+    // The app's commands under any event key go, also those an older version put under other events.
+    const HookSettingsEdit edit = removeOwnHooks(text, loadClaudeEmptyContainers());
+    if (edit.error) {
+        // Nothing of the app's can be found in a file that is not understood; it stays as it is.
+        setLastError(kClaudeFailure + *edit.error);
+        setClaudeInstalled(false);
+        return;
+    }
+    if (edit.changed) {
+        if (const auto failure = writeFileAtomically(m_claudeSettingsPath, edit.text)) {
             setLastError(kClaudeFailure + *failure);
             return;
         }
     }
+    QFile::remove(m_claudeEmptyContainersPath);
     setClaudeInstalled(false);
 }
 
@@ -398,9 +294,14 @@ void HooksManager::installCodexNotify() {
 void HooksManager::uninstallCodexNotify() {
     const QString key = QStringLiteral("notify");
     QByteArray text;
-    // A file that cannot be read or parsed holds nothing of the app's that could be taken out.
-    const std::optional<QStringList> items =
-        readFileBytes(m_codexConfigPath, text) ? std::nullopt : parseTomlStringArray(key, text);
+    std::optional<QStringList> items;
+    if (!readFileBytes(m_codexConfigPath, text)) {
+        const TomlKeyRange current = findTomlKeyRange(key, text);
+        // Nothing of the app's can be found in a file that is not understood; it stays as it is.
+        if (current.error)
+            setLastError(kCodexFailure + *current.error);
+        items = current.items;
+    }
     if (items && isOwnNotifyCommand(*items)) {
         std::optional<QStringList> backup = loadCodexNotifyBackup();
         if (backup && backup->contains(QString::fromLatin1(kCodexNotifyFlag)))
@@ -425,12 +326,14 @@ void HooksManager::uninstallCodexNotify() {
 }
 
 std::optional<QString> HooksManager::removeLegacyCodexHooks() const {
-    JsonFile file = readJsonFile(m_codexHooksPath);
-    if (file.state != JsonFile::State::parsed || !file.value.is_object())
+    QByteArray text;
+    if (readFileBytes(m_codexHooksPath, text) || isBlank(text))
         return std::nullopt;
-    if (!removeMarkedGroups(file.value))
+    // A file that is not understood is left alone: only the app's own entries are ever taken out.
+    const HookSettingsEdit edit = removeOwnHooks(text, {});
+    if (edit.error || !edit.changed)
         return std::nullopt;
-    return writeJsonFile(m_codexHooksPath, file.value, file.endsWithNewline);
+    return writeFileAtomically(m_codexHooksPath, edit.text);
 }
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Provider.h"
+#include "sessions/HookSettingsEditing.h"
 
 #include <QList>
 #include <QObject>
@@ -14,9 +15,10 @@ namespace quorvel {
 // Puts the app's hooks into the two agents' configuration files, takes them out again and tells
 // whether they are in place: three Claude Code hook groups in ~/.claude/settings.json and the
 // Codex notify command in ~/.codex/config.toml. Both run the hook helper script, which this
-// class writes to ~/.vestrel/ingest_hook_event.py. Every other key, line and comment of the
-// agents' files is kept as it was (JSON key order included); a file that cannot be parsed is
-// never rewritten. Main thread only; every operation is synchronous.
+// class writes to ~/.vestrel/ingest_hook_event.py. The agents' files are edited as text: every
+// byte outside the app's own entries stays as it was, each edit is read back before it is
+// written, and a file that cannot be parsed (or has a key twice) is never rewritten. Main thread
+// only; every operation is synchronous.
 class HooksManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isClaudeInstalled READ isClaudeInstalled NOTIFY isClaudeInstalledChanged)
@@ -49,6 +51,8 @@ public:
     QString eventsPath() const { return m_eventsPath; }
     QString hookHelperPath() const { return m_hookHelperPath; }
     QString codexNotifyBackupPath() const { return m_codexNotifyBackupPath; }
+    // Which hook lists the user had left empty before the install, so the uninstall keeps them.
+    QString claudeEmptyContainersPath() const { return m_claudeEmptyContainersPath; }
 
     // The command line of one Claude hook ("session_start", "notification" or "stop").
     QString claudeHookCommand(const QString& eventArgument) const;
@@ -64,6 +68,9 @@ private:
     void setClaudeInstalled(bool installed);
     void setCodexInstalled(bool installed);
     void installClaudeHooks();
+    QList<OwnHook> claudeHooks() const;
+    EmptyHookContainers loadClaudeEmptyContainers() const;
+    std::optional<QString> saveClaudeEmptyContainers(const EmptyHookContainers& containers) const;
     void installCodexNotify();
     bool isOwnNotifyCommand(const QStringList& items) const;
     std::optional<QStringList> loadCodexNotifyBackup() const;
@@ -81,6 +88,7 @@ private:
     QString m_eventsPath;
     QString m_hookHelperPath;
     QString m_codexNotifyBackupPath;
+    QString m_claudeEmptyContainersPath;
 };
 
 } // namespace quorvel

@@ -4,13 +4,12 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
-#include <nlohmann/json.hpp>
 #include <toml++/toml.h>
 
 using namespace quorvel;
-using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -63,22 +62,105 @@ const QByteArray kCodexConfig = "# Codex settings\n"
                                 "[tui]\n"
                                 "notifications = true\n";
 
-Json parsed(const QByteArray& bytes) {
-    return Json::parse(bytes.toStdString());
+// kSettings after the installation: the app's groups last under their events, new events last
+// under "hooks", laid out like the rest of the file. @EVENT@ stands for the quoted command.
+const QByteArray kSettingsInstalled = R"JSON({
+  "model": "opus",
+  "permissions": {
+    "deny": [],
+    "allow": [
+      "Bash(ls:*)"
+    ]
+  },
+  "hooks": {
+    "Stop": [
+      {
+        "matcher": "*",
+        "hooks": [
+          {
+            "type": "command",
+            "command": "notify-send done"
+          }
+        ]
+      },
+      {
+        "matcher": "*",
+        "hooks": [
+          {
+            "type": "command",
+            "command": @stop@
+          }
+        ]
+      }
+    ],
+    "PreToolUse": [
+      {
+        "matcher": "Bash",
+        "hooks": [
+          {
+            "type": "command",
+            "command": "/opt/guard.sh"
+          }
+        ]
+      }
+    ],
+    "SessionStart": [
+      {
+        "matcher": "*",
+        "hooks": [
+          {
+            "type": "command",
+            "command": @session_start@
+          }
+        ]
+      }
+    ],
+    "Notification": [
+      {
+        "matcher": "*",
+        "hooks": [
+          {
+            "type": "command",
+            "command": @notification@
+          }
+        ]
+      }
+    ]
+  },
+  "alwaysThinkingEnabled": true,
+  "env": {
+    "Z": "1",
+    "A": "2"
+  }
+}
+)JSON";
+
+// The app's command for an event as a JSON string literal.
+QByteArray quotedCommand(const HooksManager& hooks, const QString& argument) {
+    return "\"" + hooks.claudeHookCommand(argument).toUtf8().replace("\"", "\\\"") + "\"";
 }
 
-QStringList keysOf(const Json& object) {
-    QStringList keys;
-    for (const auto& item : object.items())
-        keys.append(QString::fromStdString(item.key()));
-    return keys;
+QByteArray withCommands(QByteArray text, const HooksManager& hooks) {
+    for (const char* argument : {"session_start", "notification", "stop"})
+        text.replace(QByteArray("@") + argument + "@", quotedCommand(hooks, argument));
+    return text;
 }
 
-QStringList commandsOf(const Json& groups) {
+QJsonObject jsonObject(QByteArray bytes) {
+    if (bytes.startsWith("\xef\xbb\xbf"))
+        bytes.remove(0, 3);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning("not JSON: %s\n%s", qPrintable(error.errorString()), bytes.constData());
+    return document.object();
+}
+
+QStringList commandsOf(const QJsonValue& groups) {
     QStringList commands;
-    for (const Json& group : groups)
-        for (const Json& hook : group.at("hooks"))
-            commands.append(QString::fromStdString(hook.at("command").get<std::string>()));
+    for (const QJsonValue& group : groups.toArray())
+        for (const QJsonValue& hook : group.toObject().value("hooks").toArray())
+            commands.append(hook.toObject().value("command").toString());
     return commands;
 }
 
@@ -150,22 +232,8 @@ private slots:
         QVERIFY(!hooks.lastError());
         QVERIFY(hooks.isClaudeInstalled());
         QCOMPARE(installedSpy.count(), 1);
-
-        const Json root = parsed(home.read(".claude/settings.json"));
-        QCOMPARE(keysOf(root),
-                 (QStringList{"model", "permissions", "hooks", "alwaysThinkingEnabled", "env"}));
-        QCOMPARE(keysOf(root.at("env")), (QStringList{"Z", "A"}));
-        QCOMPARE(keysOf(root.at("hooks")),
-                 (QStringList{"Stop", "PreToolUse", "SessionStart", "Notification"}));
         // Another tool's group stays first; installing twice leaves one group of ours per event.
-        QCOMPARE(commandsOf(root.at("hooks").at("Stop")),
-                 (QStringList{"notify-send done", hooks.claudeHookCommand("stop")}));
-        QCOMPARE(commandsOf(root.at("hooks").at("SessionStart")),
-                 QStringList{hooks.claudeHookCommand("session_start")});
-        QCOMPARE(commandsOf(root.at("hooks").at("Notification")),
-                 QStringList{hooks.claudeHookCommand("notification")});
-        QCOMPARE(root.at("hooks").at("SessionStart").at(0).at("matcher"), Json("*"));
-        QCOMPARE(keysOf(root.at("hooks").at("Stop").at(1)), (QStringList{"matcher", "hooks"}));
+        QCOMPARE(home.read(".claude/settings.json"), withCommands(kSettingsInstalled, hooks));
 
         hooks.uninstallClaudeHooks();
         QVERIFY(!hooks.lastError());
@@ -174,20 +242,86 @@ private slots:
         QCOMPARE(home.read(".claude/settings.json"), kSettings);
     }
 
-    void claudeUninstallTakesEveryMarkedGroup() {
+    // Install then uninstall gives back any file the agent accepts byte for byte, however it is
+    // laid out and whatever it holds beside the hooks.
+    void claudeInstallThenUninstallGivesTheFileBack_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("crlf, four blanks, no final line break") << QByteArray(
+            "{\r\n    \"model\": \"opus\",\r\n    \"hooks\": {\r\n        \"PreToolUse\": [\r\n"
+            "            {\"matcher\": \"Bash\", \"hooks\": [{\"type\": \"command\", \"command\": "
+            "\"/opt/guard.sh\"}]}\r\n        ]\r\n    }\r\n}");
+        QTest::newRow("tabs and a byte order mark")
+            << QByteArray("\xef\xbb\xbf{\n\t\"model\": \"opus\",\n\t\"env\": {\"A\": \"1\"}\n}\n");
+        QTest::newRow("one compact line") << QByteArray(
+            R"({"model":"opus","hooks":{"Stop":[{"matcher":"","hooks":[{"type":"command","command":"notify-send done"}]}]}})");
+        QTest::newRow("number spellings")
+            << QByteArray("{\n  \"cleanupPeriodDays\": 1e3,\n  \"big\": 123456789012345678901234567890,\n"
+                          "  \"f\": 1.50,\n  \"z\": -0.0\n}\n");
+        QTest::newRow("escapes as written")
+            << QByteArray("{\"apiKeyHelper\": \"\\/opt\\/key \\u00e9\\ud83d\\ude00\", \"e\": \"\"}\n");
+        QTest::newRow("empty object") << QByteArray("{}\n");
+        QTest::newRow("empty hooks object") << QByteArray("{\n  \"hooks\": {}\n}\n");
+        QTest::newRow("empty event lists with blanks")
+            << QByteArray("{\"hooks\": {\"Stop\": [ ], \"SessionStart\": [\n],\"Other\":[]}}");
+        QTest::newRow("blanks around the value") << QByteArray("\n\n  {\"model\": \"opus\"}  \n\n");
+    }
+    void claudeInstallThenUninstallGivesTheFileBack() {
+        QFETCH(QByteArray, contents);
         test::TempHome home;
-        // An older version's group under another event, and a foreign command that mentions the marker word.
-        home.write(".claude/settings.json", R"({"hooks": {"UserPromptSubmit": [{"matcher": "*", "hooks": [
+        home.write(".claude/settings.json", contents);
+        HooksManager hooks;
+        hooks.installHooks(ProviderMode::claude);
+        QVERIFY2(!hooks.lastError(), qPrintable(hooks.lastError().value_or("")));
+        QVERIFY(hooks.isClaudeInstalled());
+        const QByteArray installed = home.read(".claude/settings.json");
+        const QJsonObject root = jsonObject(installed);
+        for (const char* argument : {"session_start", "notification", "stop"}) {
+            const QString event = argument == QByteArray("stop")           ? "Stop"
+                                  : argument == QByteArray("notification") ? "Notification"
+                                                                           : "SessionStart";
+            QCOMPARE(commandsOf(root.value("hooks").toObject().value(event)).last(),
+                     hooks.claudeHookCommand(argument));
+        }
+        QVERIFY(HooksManager().isClaudeInstalled());
+        hooks.installHooks(ProviderMode::claude);
+        QCOMPARE(home.read(".claude/settings.json"), installed);
+
+        hooks.uninstallClaudeHooks();
+        QVERIFY(!hooks.lastError());
+        QVERIFY(!hooks.isClaudeInstalled());
+        QCOMPARE(home.read(".claude/settings.json"), contents);
+        QVERIFY(!QFile::exists(home.filePath(".vestrel/claude_empty_hooks.json")));
+    }
+
+    // Only the app's own commands are taken out: a group goes when nothing else is left in it.
+    void claudeUninstallTakesOnlyTheAppsCommands() {
+        test::TempHome home;
+        // An older version's group under another event, a group the user shares with the app, and
+        // a foreign command that mentions the marker word (taken for the app's).
+        const QByteArray before = R"({"hooks": {"UserPromptSubmit": [{"matcher": "*", "hooks": [
             {"type": "command", "command": "python3 ~/.vestrel/old.py"}]}],
-            "Stop": [{"hooks": [{"type": "command", "command": "run-vestrel-tool"}]}]}, "z": 1})");
+            "Stop": [{"hooks": [{"type": "command", "command": "run-vestrel-tool"}]},
+                     {"matcher": "", "hooks": [{"type": "command", "command": "python3 ~/.vestrel/h.py"},
+                                               {"type": "command", "command": "notify-send done"}]}]}, "z": 1})";
+        const QByteArray after =
+            R"({"hooks": {"Stop": [{"matcher": "", "hooks": [{"type": "command", "command": "notify-send done"}]}]}, "z": 1})";
+        home.write(".claude/settings.json", before);
         HooksManager hooks;
         QVERIFY(hooks.isClaudeInstalled());
         hooks.uninstallClaudeHooks();
+        QVERIFY(!hooks.lastError());
         QVERIFY(!hooks.isClaudeInstalled());
-        const Json root = parsed(home.read(".claude/settings.json"));
-        QCOMPARE(root, Json::parse(R"({"z": 1})"));
-        HooksManager reread;
-        QVERIFY(!reread.isClaudeInstalled());
+        QCOMPARE(home.read(".claude/settings.json"), after);
+        QVERIFY(!HooksManager().isClaudeInstalled());
+
+        // The installation takes the same entries out before it puts its own in.
+        home.write(".claude/settings.json", before);
+        hooks.installHooks(ProviderMode::claude);
+        QCOMPARE(commandsOf(
+                     jsonObject(home.read(".claude/settings.json")).value("hooks").toObject().value("Stop")),
+                 (QStringList{"notify-send done", hooks.claudeHookCommand("stop")}));
+        hooks.uninstallClaudeHooks();
+        QCOMPARE(home.read(".claude/settings.json"), after);
     }
 
     void unusableClaudeSettingsAreNeverRewritten_data() {
@@ -196,6 +330,10 @@ private slots:
         QTest::newRow("not an object") << QByteArray("[1, 2]");
         QTest::newRow("hooks a list") << QByteArray(R"({"hooks": []})");
         QTest::newRow("event an object") << QByteArray(R"({"hooks": {"Stop": {"matcher": "*"}}})");
+        QTest::newRow("a key twice") << QByteArray(R"({"model": "opus", "model": "sonnet"})");
+        QTest::newRow("a key twice deep inside") << QByteArray(
+            R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "a", "command": "python3 /x/.vestrel/h.py"}]}]}})");
+        QTest::newRow("a number cut short") << QByteArray(R"({"cleanupPeriodDays": 1e})");
     }
     void unusableClaudeSettingsAreNeverRewritten() {
         QFETCH(QByteArray, contents);
@@ -212,8 +350,10 @@ private slots:
         QVERIFY2(hooks.lastError()->startsWith("Failed to write Claude settings: "),
                  qPrintable(*hooks.lastError()));
 
+        hooks.setLastError(std::nullopt);
         hooks.uninstallClaudeHooks();
         QCOMPARE(home.read(".claude/settings.json"), contents);
+        QVERIFY(!hooks.isClaudeInstalled());
     }
 
     void missingOrEmptyClaudeSettingsAreCreated() {
@@ -221,10 +361,22 @@ private slots:
         QDir().mkpath(home.filePath(".claude"));
         HooksManager hooks;
         hooks.installHooks(ProviderMode::claude);
-        const Json root = parsed(home.read(".claude/settings.json"));
-        QCOMPARE(keysOf(root.at("hooks")), (QStringList{"SessionStart", "Notification", "Stop"}));
+        const QJsonObject root = jsonObject(home.read(".claude/settings.json"));
+        QCOMPARE(root.keys(), QStringList{"hooks"});
+        QCOMPARE(root.value("hooks").toObject().keys(),
+                 (QStringList{"Notification", "SessionStart", "Stop"}));
+        QCOMPARE(commandsOf(root.value("hooks").toObject().value("Stop")),
+                 QStringList{hooks.claudeHookCommand("stop")});
+        QVERIFY(home.read(".claude/settings.json").endsWith("}\n"));
         hooks.uninstallClaudeHooks();
-        QCOMPARE(parsed(home.read(".claude/settings.json")), Json::object());
+        QCOMPARE(home.read(".claude/settings.json"), QByteArray("{}\n"));
+
+        home.write(".claude/settings.json", " \n");
+        hooks.installHooks(ProviderMode::claude);
+        QVERIFY(hooks.isClaudeInstalled());
+        QCOMPARE(commandsOf(
+                     jsonObject(home.read(".claude/settings.json")).value("hooks").toObject().value("Stop")),
+                 QStringList{hooks.claudeHookCommand("stop")});
     }
 
     void symlinkedSettingsStayLinked() {
@@ -486,9 +638,8 @@ private slots:
         const QByteArray untouched = R"({"hooks": {"Stop": [{"hooks": [{"command": "other"}]}]}})";
         HooksManager hooks;
         hooks.installHooks(ProviderMode::codex);
-        const Json cleaned = parsed(home.read(".codex/hooks.json"));
-        QCOMPARE(cleaned, Json::parse(R"({"version": 1, "hooks": {"Stop": [{"hooks": [
-            {"type": "command", "command": "keep-me"}]}]}, "after": true})"));
+        QCOMPARE(home.read(".codex/hooks.json"), QByteArray(R"({"version": 1, "hooks": {
+            "Stop": [{"hooks": [{"type": "command", "command": "keep-me"}]}]}, "after": true})"));
 
         // A file without anything of the app's is not rewritten at all.
         home.write(".codex/hooks.json", untouched);
