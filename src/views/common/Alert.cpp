@@ -4,6 +4,7 @@
 #include "views/common/PlainText.h"
 #include "views/common/TextStyle.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,6 +33,11 @@ QMessageBox* showAlert(QWidget* parent, const AlertSpec& spec) {
         if (label->objectName() == QLatin1String("qt_msgbox_label"))
             label->setFont(textstyle::font(TextStyle::headline));
     }
+
+    // Room for a message of a few lines rather than a narrow column of words.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(380, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
 
     // Which action to run is decided by the pressed button; closing by other means is the cancel.
     auto actions = std::make_shared<QList<QPair<QPushButton*, std::function<void()>>>>();

@@ -50,7 +50,12 @@ EmptyState::EmptyState(const QString& symbolName, const QString& title, const QS
     layout->addSpacing(12);
     layout->addWidget(m_title, 0, Qt::AlignHCenter);
     layout->addSpacing(6);
-    layout->addWidget(m_description, 0, Qt::AlignHCenter);
+    // Wrapped text needs the width it may use: up to 420, centred by the stretches around it.
+    auto* descriptionRow = new QHBoxLayout;
+    descriptionRow->addStretch(1);
+    descriptionRow->addWidget(m_description, 100);
+    descriptionRow->addStretch(1);
+    layout->addLayout(descriptionRow);
     layout->addSpacing(14);
     layout->addLayout(m_actions);
     layout->addStretch(1);

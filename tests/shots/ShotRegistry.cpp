@@ -1,0 +1,33 @@
+#include "ShotRegistry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quorvel::shots {
+
+namespace {
+std::vector<Scene>& registry() {
+    static std::vector<Scene> scenes;
+    return scenes;
+}
+} // namespace
+
+SceneRegistration::SceneRegistration(const char* name, SceneFactory make) {
+    const QString text = QString::fromLatin1(name);
+    for (const Scene& scene : registry()) {
+        if (scene.name == text) {
+            std::fprintf(stderr, "quorvel-shots: scene %s registered twice\n", name);
+            std::abort();
+        }
+    }
+    registry().push_back({text, std::move(make)});
+}
+
+std::vector<Scene> registeredScenes() {
+    std::vector<Scene> scenes = registry();
+    std::sort(scenes.begin(), scenes.end(), [](const Scene& a, const Scene& b) { return a.name < b.name; });
+    return scenes;
+}
+
+} // namespace quorvel::shots

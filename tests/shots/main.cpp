@@ -1,0 +1,183 @@
+// Renders every registered scene offscreen to DIR/<name>-light.png and DIR/<name>-dark.png over
+// the fixture data (tests/support/ViewFixture), so the whole interface can be looked at without
+// clicking through it. The data is dated relative to the fixture's clock, so ages read the same
+// every run. Scenes register themselves in tests/shots/<area>_scenes.cpp (see README.md).
+//
+//   quorvel-shots DIR [--only TEXT]... [--list] [--check]
+//
+// --only keeps the scenes whose name contains TEXT; --check fails when a picture is blank or
+// the light and dark pictures of a scene are the same.
+#include "ShotRegistry.h"
+
+#include "support/ViewFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <cstdio>
+
+using namespace quorvel;
+
+namespace {
+
+QPalette lightPalette() {
+    return QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+}
+
+QPalette darkPalette() {
+    QPalette p = lightPalette();
+    const auto set = [&p](QPalette::ColorRole role, QRgb active, QRgb disabled) {
+        p.setColor(QPalette::Active, role, QColor::fromRgb(active));
+        p.setColor(QPalette::Inactive, role, QColor::fromRgb(active));
+        p.setColor(QPalette::Disabled, role, QColor::fromRgb(disabled));
+    };
+    set(QPalette::Window, 0x2b2b2e, 0x2b2b2e);
+    set(QPalette::WindowText, 0xe8e8ea, 0x7c7c80);
+    set(QPalette::Base, 0x1f1f22, 0x252528);
+    set(QPalette::AlternateBase, 0x262629, 0x262629);
+    set(QPalette::ToolTipBase, 0x3a3a3e, 0x3a3a3e);
+    set(QPalette::ToolTipText, 0xe8e8ea, 0x7c7c80);
+    set(QPalette::PlaceholderText, 0x8a8a8f, 0x5c5c60);
+    set(QPalette::Text, 0xe8e8ea, 0x7c7c80);
+    set(QPalette::Button, 0x3a3a3e, 0x303033);
+    set(QPalette::ButtonText, 0xe8e8ea, 0x7c7c80);
+    set(QPalette::BrightText, 0xff453a, 0xff453a);
+    set(QPalette::Light, 0x4a4a4f, 0x4a4a4f);
+    set(QPalette::Midlight, 0x3e3e42, 0x3e3e42);
+    set(QPalette::Mid, 0x2f2f32, 0x2f2f32);
+    set(QPalette::Dark, 0x1a1a1c, 0x1a1a1c);
+    set(QPalette::Shadow, 0x0c0c0d, 0x0c0c0d);
+    set(QPalette::Highlight, 0x2f7fdb, 0x3a3a3e);
+    set(QPalette::HighlightedText, 0xffffff, 0x7c7c80);
+    set(QPalette::Link, 0x5aa9ff, 0x5aa9ff);
+    set(QPalette::LinkVisited, 0xbf8aff, 0xbf8aff);
+    return p;
+}
+
+void settle(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (timer.elapsed() < ms);
+}
+
+// The window with its sheet or alert drawn over it, as the desktop would show them.
+QImage photograph(const shots::Shot& shot) {
+    QImage image = shot.window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!shot.overlay || !shot.overlay->isVisible())
+        return image;
+    const QPixmap top = shot.overlay->grab();
+    const bool alert = qobject_cast<QMessageBox*>(shot.overlay) != nullptr;
+    const QPoint at((image.width() - top.width()) / 2, alert ? (image.height() - top.height()) / 3 : 0);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), QColor(0, 0, 0, 46));
+    for (int i = 1; i <= 8; ++i)
+        painter.fillRect(QRect(at, top.size()).adjusted(-i, -i + 3, i, i + 3), QColor(0, 0, 0, 10));
+    painter.drawPixmap(at, top);
+    painter.setPen(shot.window->palette().color(QPalette::Mid));
+    painter.drawRect(QRect(at, top.size()).adjusted(0, 0, -1, -1));
+    return image;
+}
+
+bool isBlank(const QImage& image) {
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    QStringList arguments = app.arguments().mid(1);
+    QStringList only;
+    for (qsizetype at = arguments.indexOf(QStringLiteral("--only")); at >= 0 && at + 1 < arguments.size();
+         at = arguments.indexOf(QStringLiteral("--only"))) {
+        only.append(arguments.at(at + 1));
+        arguments.remove(at, 2);
+    }
+    const bool list = arguments.removeAll(QStringLiteral("--list")) > 0;
+    const bool check = arguments.removeAll(QStringLiteral("--check")) > 0;
+    std::vector<shots::Scene> scenes;
+    for (const shots::Scene& scene : shots::registeredScenes()) {
+        bool wanted = only.isEmpty();
+        for (const QString& text : only)
+            wanted = wanted || scene.name.contains(text);
+        if (wanted)
+            scenes.push_back(scene);
+    }
+    if (list) {
+        for (const shots::Scene& scene : scenes)
+            std::printf("%s\n", qPrintable(scene.name));
+        return 0;
+    }
+    if (arguments.size() != 1) {
+        std::fprintf(stderr, "usage: quorvel-shots DIR [--only TEXT]... [--list] [--check]\n");
+        return 2;
+    }
+    const QString dir = QDir(arguments.first()).absolutePath();
+    if (!QDir().mkpath(dir)) {
+        std::fprintf(stderr, "quorvel-shots: cannot make %s\n", qPrintable(dir));
+        return 1;
+    }
+
+    test::ViewFixture fixture;
+    if (!fixture.start())
+        return 1;
+
+    int failures = 0;
+    for (const shots::Scene& scene : scenes) {
+        QImage pictures[2];
+        for (const bool dark : {false, true}) {
+            QApplication::setPalette(dark ? darkPalette() : lightPalette());
+            shots::ShotContext context{fixture, fixture.coordinator(), dark};
+            shots::Shot shot = scene.make(context);
+            if (!shot.window) {
+                std::fprintf(stderr, "quorvel-shots: %s made no window\n", qPrintable(scene.name));
+                ++failures;
+                break;
+            }
+            QPointer<QWidget> window(shot.window);
+            shot.window->resize(shot.size);
+            shot.window->show();
+            settle(shot.settleMs);
+            const QImage image = photograph(shot);
+            const QString file = dir + QLatin1Char('/') + scene.name +
+                                 (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+            if (!image.save(file)) {
+                std::fprintf(stderr, "quorvel-shots: cannot write %s\n", qPrintable(file));
+                ++failures;
+            } else {
+                std::printf("%s\n", qPrintable(file));
+            }
+            if (check && isBlank(image)) {
+                std::fprintf(stderr, "quorvel-shots: %s is blank\n", qPrintable(file));
+                ++failures;
+            }
+            pictures[dark ? 1 : 0] = image;
+            delete window.data();
+            settle(0);
+        }
+        if (check && pictures[0] == pictures[1]) {
+            std::fprintf(stderr, "quorvel-shots: %s looks the same light and dark\n", qPrintable(scene.name));
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
