@@ -107,6 +107,15 @@ std::optional<QString> MenuBarViewModel::sessionSubtitle(const AgentSession& ses
     return shortened(cleaned, 80);
 }
 
+std::optional<QString> MenuBarViewModel::sessionLongTitle(const AgentSession& session) const {
+    if (!session.firstUserMessage)
+        return std::nullopt;
+    const QString cleaned = firstLine(cleanedMessage(*session.firstUserMessage));
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    return shortened(cleaned, 80);
+}
+
 QList<AgentSession> MenuBarViewModel::sessionsForSelection() const {
     QList<AgentSession> sessions;
     const QList<Project> projects = filteredProjects();

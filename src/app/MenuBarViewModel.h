@@ -166,6 +166,8 @@ public:
     QString sessionDisplayTitle(const AgentSession& session) const;
     bool usesFallbackTitle(const AgentSession& session) const;
     std::optional<QString> sessionSubtitle(const AgentSession& session) const;
+    // The first line of the session's cleaned first message, cut at 80 characters; none without one.
+    std::optional<QString> sessionLongTitle(const AgentSession& session) const;
     QList<AgentSession> sessionsForSelection() const;
     QList<AgentSession> displayedSessions() const { return sessionsForSelection(); }
     QList<AgentSession> pinnedSessions() const;

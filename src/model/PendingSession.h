@@ -16,6 +16,8 @@ struct PendingSession {
     QDateTime createdAt;
     Provider provider = Provider::claude;
 
+    bool operator==(const PendingSession&) const = default;
+
     // A fresh launch key: a random UUID in its upper-case 36-character form.
     static QString newLaunchKey();
     // The label of a plain new session.

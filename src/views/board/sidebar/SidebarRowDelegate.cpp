@@ -1,0 +1,210 @@
+#include "views/board/sidebar/SidebarRowDelegate.h"
+
+#include "app/MenuBarViewModel.h"
+#include "views/board/sidebar/SidebarListModel.h"
+#include "views/common/Palette.h"
+#include "views/common/SessionRail.h"
+#include "views/common/StatusBadge.h"
+#include "views/common/Symbols.h"
+#include "views/common/TextStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kLeft = 10;
+constexpr int kRight = 10;
+constexpr int kSpacing = 6;
+constexpr int kIndicatorWidth = 10; // the badge's width; the rail is centred in the same column
+
+QFont titleFont(const RowTextStyle& style) {
+    QFont font = style.monospaced ? textstyle::monospaced(TextStyle::body) : textstyle::font(TextStyle::body);
+    font.setItalic(style.italic);
+    return font;
+}
+
+QColor styled(const RowTextStyle& style, const QPalette& palette) {
+    return palette::withOpacity(palette::color(style.color, palette), style.opacity);
+}
+
+void drawElided(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment align) {
+    const QString elided = painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
+    painter->drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, elided);
+}
+
+} // namespace
+
+SidebarRowDelegate::SidebarRowDelegate(SidebarListModel* model, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_model(model)
+    , m_clock([] { return QDateTime::currentDateTimeUtc(); })
+    , m_isExpanded([](const QModelIndex&) { return true; }) {}
+
+QRect SidebarRowDelegate::restoreButtonRect(const QRect& rowRect) {
+    const int size = 16;
+    return {rowRect.right() - kRight - size + 1, rowRect.top() + (kRowHeight - size) / 2, size, size};
+}
+
+QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int width = option.rect.width() > 0 ? option.rect.width() : 200;
+    if (m_model->sectionAt(index))
+        return {width, kHeaderHeight};
+    const SidebarRow* row = m_model->rowAt(index);
+    if (!row)
+        return {width, kRowHeight};
+    if (row->kind == SidebarRowKind::pinned || (row->kind == SidebarRowKind::dismissed && row->model.detail))
+        return {width, kTwoLineRowHeight};
+    return {width, kRowHeight};
+}
+
+void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    if (m_model->sectionAt(index))
+        paintHeader(painter, option, index);
+    else if (m_model->rowAt(index))
+        paintRow(painter, option, index);
+    painter->restore();
+}
+
+void SidebarRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    const SidebarSection* section = m_model->sectionAt(index);
+    const QPalette& pal = option.palette;
+    const QRect r = option.rect.adjusted(kLeft, 0, -kRight, 0);
+    int x = r.left();
+    const int midY = r.top() + r.height() / 2 + 2;
+
+    if (section->kind == SidebarSectionKind::pinned) {
+        const QIcon pin = symbols::icon(QStringLiteral("pin.fill"));
+        const int size = 12;
+        pin.paint(painter, QRect(x, midY - size / 2, size, size));
+        x += size + kSpacing;
+    } else {
+        if (section->hasRunningSession) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(palette::color(ColorName::green, pal));
+            painter->drawEllipse(QRectF(x, midY - 3, 6, 6));
+            x += 6 + kSpacing;
+        }
+        if (!section->icon.isEmpty()) {
+            painter->setFont(textstyle::font(TextStyle::body));
+            painter->setPen(palette::color(ColorName::primary, pal));
+            const int w = painter->fontMetrics().horizontalAdvance(section->icon);
+            painter->drawText(QRect(x, r.top(), w, r.height()).translated(0, 2),
+                              int(Qt::AlignVCenter | Qt::AlignLeft) | Qt::TextSingleLine, section->icon);
+            x += w + kSpacing;
+        }
+    }
+
+    // The disclosure chevron, shown on hover and while collapsed.
+    const bool expanded = m_isExpanded(index);
+    const bool hovered = m_hovered == index;
+    const int chevron = 10;
+    if (section->kind != SidebarSectionKind::pending && (hovered || !expanded)) {
+        const QIcon icon =
+            symbols::icon(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
+        icon.paint(painter, QRect(r.right() - chevron + 1, midY - chevron / 2, chevron, chevron));
+    }
+
+    QFont font = textstyle::font(TextStyle::caption, QFont::DemiBold);
+    painter->setFont(font);
+    painter->setPen(palette::color(ColorName::secondary, pal));
+    drawElided(painter, QRect(x, r.top() + 2, r.right() - chevron - kSpacing - x, r.height()), section->title,
+               Qt::AlignLeft);
+}
+
+void SidebarRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    const SidebarRow* row = m_model->rowAt(index);
+    const QPalette& pal = option.palette;
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool hovered = m_hovered == index;
+
+    const QRectF background = QRectF(option.rect).adjusted(4, 1, -4, -1);
+    if (selected || hovered) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(selected ? palette::withOpacity(palette::color(ColorName::accent, pal), 0.24)
+                                   : palette::withOpacity(palette::color(ColorName::primary, pal), 0.05));
+        painter->drawRoundedRect(background, 6, 6);
+    }
+
+    const QRect r = option.rect.adjusted(kLeft, 0, -kRight, 0);
+    const QRect line(r.left(), r.top(), r.width(), kRowHeight);
+    const QRect indicator(line.left(), line.top(), kIndicatorWidth, line.height());
+    const int textLeft = indicator.right() + 1 + kSpacing;
+
+    if (row->kind == SidebarRowKind::pending) {
+        if (m_style == SessionIndicatorStyle::rails)
+            SessionRail::paint(painter, QRectF(indicator).adjusted(0, 5, 0, -5), SessionState::running, pal);
+        else
+            StatusBadge::paint(painter, indicator, SessionState::running, pal);
+        painter->setFont(textstyle::font(TextStyle::body));
+        painter->setPen(palette::color(ColorName::primary, pal));
+        drawElided(painter, QRect(textLeft, line.top(), line.right() - textLeft, line.height()),
+                   row->pending->displayName, Qt::AlignLeft);
+        return;
+    }
+
+    const AgentSession& session = row->session;
+    const QDateTime now = m_clock();
+    const double minutes = idleMinutes(session.lastActive, now);
+    const QString age = MenuBarViewModel::relativeTimeString(session.lastActive, now);
+    const bool dismissed = row->kind == SidebarRowKind::dismissed;
+
+    // The state indicator: the dismissed view shows every session as finished.
+    if (dismissed)
+        StatusBadge::paint(painter, indicator, SessionState::completed, pal);
+    else if (m_style == SessionIndicatorStyle::rails)
+        SessionRail::paint(painter, QRectF(indicator).adjusted(0, 5, 0, -5), session.state, pal);
+    else
+        StatusBadge::paint(painter, indicator, session.state, pal);
+
+    int right = line.right();
+    if (dismissed) {
+        const QRect button = restoreButtonRect(option.rect);
+        symbols::icon(QStringLiteral("arrow.uturn.backward.circle")).paint(painter, button);
+        right = button.left() - kSpacing;
+    }
+
+    const RowTextStyle timeStyle =
+        dismissed ? dismissedTimeStyle() : relativeTimeStyle(m_style, session.state, minutes);
+    painter->setFont(textstyle::font(TextStyle::caption));
+    painter->setPen(styled(timeStyle, pal));
+    const int ageWidth = painter->fontMetrics().horizontalAdvance(age);
+    painter->drawText(QRect(right - ageWidth + 1, line.top(), ageWidth, line.height()),
+                      int(Qt::AlignVCenter | Qt::AlignRight) | Qt::TextSingleLine, age);
+    right -= ageWidth + kSpacing;
+
+    const RowTextStyle titleStyle = dismissed
+                                        ? dismissedTitleStyle(row->model)
+                                        : sessionTitleStyle(m_style, session.state, row->model, minutes);
+    painter->setFont(titleFont(titleStyle));
+    painter->setPen(styled(titleStyle, pal));
+    drawElided(painter, QRect(textLeft, line.top(), right - textLeft, line.height()), row->model.title,
+               Qt::AlignLeft);
+
+    // The second line.
+    std::optional<QString> second;
+    QFont secondFont = textstyle::font(TextStyle::caption);
+    if (row->kind == SidebarRowKind::pinned) {
+        second = row->model.projectName;
+        secondFont = textstyle::font(TextStyle::caption2);
+    } else if (dismissed && row->model.detail) {
+        second = row->model.detail;
+    }
+    if (second) {
+        painter->setFont(secondFont);
+        painter->setPen(palette::color(ColorName::tertiary, pal));
+        const QRect lineTwo(textLeft, line.bottom() - 6, r.right() - textLeft,
+                            option.rect.bottom() - line.bottom() + 4);
+        drawElided(painter, lineTwo, *second, Qt::AlignLeft);
+    }
+}
+
+} // namespace quorvel

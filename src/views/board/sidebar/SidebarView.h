@@ -1,0 +1,164 @@
+#pragma once
+
+#include "model/AgentSession.h"
+#include "model/BoardMode.h"
+#include "model/MonitoredRepo.h"
+#include "model/ReminderTarget.h"
+#include "views/board/sidebar/SidebarFilterState.h"
+#include "views/board/sidebar/SidebarMenus.h"
+#include "views/board/sidebar/SidebarRowModel.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QItemSelection>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class BoardWindow;
+class MenuBarViewModel;
+class ProviderPicker;
+class QuorvelBoardViewModel;
+class SidebarListModel;
+class SidebarListView;
+class SidebarNavigationZone;
+class SidebarNewWorkControls;
+class SidebarRowDelegate;
+struct Project;
+
+// The board window's left column: the Plan/Sessions switch, the provider picker, the filter bar,
+// the list of sessions (pinned, by project, a launch under way, or the dismissed ones) and the
+// controls that start new work. Its selection is the board's selection: every change becomes
+// the board's primary session, project, workspace and active terminal.
+class SidebarView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMinimumWidth = 220;
+    static constexpr int kIdealWidth = 260;
+    static constexpr int kMaximumWidth = 320;
+
+    // The window gives its board mode (read, written, followed) and its board view model.
+    SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* board, BoardWindow* window,
+                QWidget* parent = nullptr);
+    ~SidebarView() override;
+
+    // The number of today's plan items, shown on the "Plan" row.
+    void setPlanBadgeCount(int count);
+
+    // The filters of this sidebar (the recency is the session monitor's).
+    SidebarFilterValues filterValues() const;
+    void setFilterValues(const SidebarFilterValues& values);
+    // The filter menu as the filter bar opens it.
+    QMenu* makeFilterMenu(QWidget* parent);
+
+    // Where ages are read against (a fixed clock for pictures and tests).
+    void setClock(std::function<QDateTime()> clock);
+
+    // Copies a quick reminder into the user's reminders while "syncToAppleReminders" is on; set
+    // by whoever owns the reminders service (target, due date, note).
+    using RemindersCopy = std::function<void(const ReminderTarget& target, const QDateTime& due,
+                                             const std::optional<QString>& note)>;
+    void setRemindersCopy(RemindersCopy copy) { m_remindersCopy = std::move(copy); }
+
+    // ---- new work ----
+    void startNewSession();
+    void startNewWorktree();
+    void openDirectoryForNewSession();
+    void startSessionInFolder(const QString& path);
+
+    // ---- the rows ----
+    void showSessionFromPlan(const QString& key);
+    void performMenuAction(SidebarMenuAction action, const std::optional<AgentSession>& session,
+                           const QString& projectPath = {});
+    std::optional<AgentSession> renamingSession() const { return m_renamingSession; }
+
+    SidebarListModel* listModel() const { return m_model; }
+    SidebarListView* listView() const { return m_list; }
+    SidebarNavigationZone* navigationZone() const { return m_navigation; }
+    ProviderPicker* providerPicker() const { return m_providerPicker; }
+    SidebarNewWorkControls* newWorkControls() const { return m_newWork; }
+    // Where the filter bar sits in the header.
+    QWidget* filterBarSlot() const { return m_filterBarSlot; }
+    // Applies every change made so far to the list now instead of at the next turn of the loop.
+    void flushUpdates();
+
+    QSize sizeHint() const override;
+
+signals:
+    // "Remind Me at…": the board presents the reminder sheet for the target.
+    void reminderRequested(const ReminderTarget& target);
+    // "Change Icon…": the project icon picker is to open for this project, at the header.
+    void iconPickerRequested(const QString& projectPath, const QRect& headerRect);
+    // The filters changed (the recency also when changed elsewhere).
+    void filterValuesChanged();
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    void applyExpansion();
+    void syncViewSelection();
+    void takeViewSelection(const QItemSelection& selected, const QItemSelection& deselected);
+    void onBoardSelectionChanged();
+    void handleSelectionChange(const QSet<QString>& previous, const QSet<QString>& current);
+    void onProviderFilterChanged();
+    void onHeaderClicked(const QModelIndex& index);
+    void showContextMenu(const QModelIndex& index, const QPoint& globalPos);
+    void setShowDismissed(bool show);
+    void updateFooter();
+    void updateProviderPicker();
+    void beginRename(const AgentSession& session);
+    void remindAfterSnooze(const AgentSession& session);
+    const SidebarRowModel& rowModelFor(const AgentSession& session);
+    QString projectIconFor(const QString& path);
+    ReminderTarget sessionReminderTarget(const AgentSession& session) const;
+
+    MenuBarViewModel* m_coordinator;
+    QuorvelBoardViewModel* m_board;
+    QPointer<BoardWindow> m_window;
+
+    SidebarNavigationZone* m_navigation;
+    ProviderPicker* m_providerPicker;
+    QWidget* m_providerRow;
+    QWidget* m_filterBarSlot;
+    SidebarListModel* m_model;
+    SidebarRowDelegate* m_delegate;
+    SidebarListView* m_list;
+    SidebarNewWorkControls* m_newWork;
+    QTimer m_minuteTimer;
+
+    // This sidebar's own state: the filters, the expansion of sections, the rename in progress.
+    QSet<SessionState> m_selectedStatuses;
+    QString m_filterQuery;
+    bool m_showDismissed = false;
+    QHash<QString, bool> m_projectExpansion;
+    bool m_pinnedSectionExpanded = true;
+    std::optional<AgentSession> m_renamingSession;
+    QString m_renameText;
+    std::optional<QString> m_iconPickerProject;
+
+    QSet<QString> m_lastSelection;
+    bool m_inSelectionHandler = false;
+    bool m_selectionChangedAgain = false;
+    bool m_syncingSelection = false;
+    bool m_applyingModel = false;
+    bool m_rebuildScheduled = false;
+
+    struct CachedRow {
+        AgentSession session;
+        SidebarRowModel model;
+    };
+    QHash<QString, CachedRow> m_rowCache;
+    QHash<QString, QString> m_iconCache;
+    RemindersCopy m_remindersCopy;
+};
+
+} // namespace quorvel
