@@ -86,18 +86,51 @@ size_t TerminalEmulator::incompleteCharacterStart(const char* data, size_t lengt
     return length - lead < needed ? lead : length;
 }
 
+size_t TerminalEmulator::unfinishedSequenceStart(const char* data, size_t length) {
+    // Longer ones (many arguments) are rare, and are cancelled by a resize.
+    constexpr size_t kLongest = 64;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    const size_t first = length > kLongest ? length - kLongest : 0;
+    size_t escape = length;
+    while (escape > first && bytes[escape - 1] != 0x1b)
+        --escape;
+    if (escape == first)
+        return length;
+    // After the ESC only what goes on a sequence: intermediates, or "[" then parameters and
+    // intermediates, with control characters among them (executed without ending it).
+    bool controlSequence = false;
+    bool begun = false;
+    for (size_t i = escape; i < length; ++i) {
+        const unsigned char c = bytes[i];
+        if (c == 0x18 || c == 0x1a)
+            return length;
+        if (c < 0x20 || c == 0x7f)
+            continue;
+        if (!begun && c == '[')
+            controlSequence = true;
+        else if (c > (controlSequence ? 0x3f : 0x2f))
+            return length;
+        begun = true;
+    }
+    return escape - 1;
+}
+
 void TerminalEmulator::feed(const char* data, size_t length) {
     // A character cut between two reads is put back together before libvterm sees it: its
-    // decoders are chosen afresh for each run of text, so the halves would be read apart.
-    if (!m_partialCharacter.empty()) {
-        m_joined.assign(m_partialCharacter);
+    // decoders are chosen afresh for each run of text, so the halves would be read apart. So is
+    // a control sequence: libvterm 0.1.4 misreads a string terminator (ESC \) cut after its
+    // ESC, and a resize is best made with no sequence begun.
+    if (!m_heldBack.empty()) {
+        m_joined.assign(m_heldBack);
         m_joined.append(data, length);
-        m_partialCharacter.clear();
+        m_heldBack.clear();
         data = m_joined.data();
         length = m_joined.size();
     }
-    const size_t complete = incompleteCharacterStart(data, length);
-    m_partialCharacter.assign(data + complete, length - complete);
+    size_t complete = unfinishedSequenceStart(data, length);
+    if (complete == length)
+        complete = incompleteCharacterStart(data, length);
+    m_heldBack.assign(data + complete, length - complete);
     process(data, complete);
 }
 
@@ -115,6 +148,14 @@ void TerminalEmulator::process(const char* data, size_t length) {
         // Only styles lie between a run whose cursor movement is held back and the next.
         if (span.kind != Kind::PlainText || span.begin != m_deferredRun)
             moveDeferredCursor();
+        if (span.kind == Kind::Command) {
+            // The string's end goes in one write with what comes before it: libvterm 0.1.4
+            // takes the string's length as -1 when a write starts with the backslash of ESC \.
+            write(data + delivered, span.end - delivered);
+            delivered = span.end;
+            handleOsc(QByteArray::fromStdString(m_shadow.command()));
+            continue;
+        }
         if (span.afterText)
             writeText(data + delivered, span.begin - delivered);
         else
@@ -145,8 +186,9 @@ void TerminalEmulator::process(const char* data, size_t length) {
             break;
         }
         case Kind::Command:
-            write(data + span.begin, 1);
-            handleOsc(QByteArray::fromStdString(m_shadow.command()));
+            break;
+        case Kind::Cancel:
+            write("\x18", 1);
             break;
         case Kind::Alignment:
             // The test pattern's glyphs are not the last glyph a repeat would draw.
@@ -213,6 +255,13 @@ void TerminalEmulator::drawPlainText(const char* text, size_t length, bool settl
         VTermPos cursor;
         vterm_state_get_cursorpos(m_state, &cursor);
         cursor.col += m_deferredColumns;
+        if (static_cast<unsigned>(cursor.row) >= static_cast<unsigned>(m_rows) ||
+            static_cast<unsigned>(cursor.col) >= static_cast<unsigned>(m_columns)) [[unlikely]] {
+            // Whatever put libvterm's cursor off the screen, nothing is drawn there.
+            moveDeferredCursor();
+            writeText(text + i, length - i);
+            return;
+        }
         const VTermLineInfo* line = vterm_state_get_lineinfo(m_state, cursor.row);
         if (line->doublewidth || line->doubleheight) {
             moveDeferredCursor();
@@ -318,16 +367,20 @@ void TerminalEmulator::resize(int rows, int columns) {
     if (rows < m_rows || columns < m_columns) {
         // libvterm 0.1.4 keeps a top or left margin that a smaller screen no longer has, and
         // then scrolls an upside-down region (writing outside its line table). Margins are
-        // reset before, the cursor put back where it was; a sequence the program left
-        // unfinished is cancelled first, by libvterm and the shadow parser alike.
+        // reset before, the cursor put back where it was. Reads keep back a sequence they end
+        // inside, so that nothing but a string can be unfinished here: that one is cancelled
+        // (by libvterm and the shadow parser alike) and opened again after.
+        const std::string unfinished = m_shadow.reopening();
         VTermPos cursor;
         vterm_state_get_cursorpos(m_state, &cursor);
-        process("\x18\x1b[r\x1b[s\x1b[" + QByteArray::number(cursor.row + 1) + ";" +
-                QByteArray::number(cursor.col + 1) + "H");
+        process((m_shadow.idle() ? "" : "\x18") + QByteArray("\x1b[r\x1b[s\x1b[") +
+                QByteArray::number(cursor.row + 1) + ";" + QByteArray::number(cursor.col + 1) + "H" +
+                QByteArray::fromStdString(unfinished));
     }
     // libvterm calls resizeCallback, which reshapes the buffers.
     vterm_set_size(m_vterm, rows, columns);
     vterm_state_get_cursorpos(m_state, &m_cursor);
+    m_cursor = onScreen(m_cursor);
     m_changed = false;
     if (onChanged)
         onChanged();
@@ -553,7 +606,7 @@ int TerminalEmulator::putGlyphCallback(VTermGlyphInfo* info, VTermPos pos, void*
     }
     const int columns = self->m_columns;
     if (static_cast<unsigned>(pos.row) >= static_cast<unsigned>(self->m_rows) ||
-        static_cast<unsigned>(pos.col) >= static_cast<unsigned>(columns))
+        static_cast<unsigned>(pos.col) >= static_cast<unsigned>(columns) || info->width < 0)
         return 1;
     Buffer& buffer = *self->m_buffer;
     const size_t physical = static_cast<size_t>(self->physicalRow(pos.row));
@@ -629,7 +682,7 @@ void TerminalEmulator::putGlyph(const VTermGlyphInfo* info, int column, VTermScr
 
 int TerminalEmulator::moveCursorCallback(VTermPos pos, VTermPos, int, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
-    self->m_cursor = pos;
+    self->m_cursor = self->onScreen(pos);
     self->m_changed = true;
     return 1;
 }
@@ -639,28 +692,40 @@ int TerminalEmulator::scrollRectCallback(VTermRect rect, int downward, int right
     // Sideways and partial-width scrolls are rare: libvterm does them with moves and erases.
     if (rightward != 0 || rect.start_col != 0 || rect.end_col != self->m_columns)
         return 0;
+    const int top = std::max(rect.start_row, 0);
+    const int bottom = std::min(rect.end_row, self->m_rows);
+    if (bottom <= top)
+        return 1;
     if (downward > 0)
-        self->scrollUp(rect.start_row, rect.end_row, downward,
-                       rect.start_row == 0 && self->m_buffer == &self->m_primary &&
-                           self->m_scrollback.limit() > 0);
+        self->scrollUp(top, bottom, downward,
+                       top == 0 && self->m_buffer == &self->m_primary && self->m_scrollback.limit() > 0);
     else if (downward < 0)
-        self->scrollDown(rect.start_row, rect.end_row, -downward);
+        self->scrollDown(top, bottom, -downward);
     self->m_changed = true;
     return 1;
 }
 
 int TerminalEmulator::moveRectCallback(VTermRect dest, VTermRect src, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
-    const int width = src.end_col - src.start_col;
-    const int height = src.end_row - src.start_row;
+    // Only the part of the move whose source and destination both lie on the screen.
+    const int down = dest.start_row - src.start_row;
+    const int right = dest.start_col - src.start_col;
+    const int firstRow = std::max({src.start_row, 0, -down});
+    const int endRow = std::min({src.end_row, self->m_rows, self->m_rows - down});
+    const int firstColumn = std::max({src.start_col, 0, -right});
+    const int endColumn = std::min({src.end_col, self->m_columns, self->m_columns - right});
+    if (endRow <= firstRow || endColumn <= firstColumn)
+        return 1;
+    const int width = endColumn - firstColumn;
+    const int height = endRow - firstRow;
     const auto copyRow = [&](int r) {
-        VTermScreenCell* from = self->row(src.start_row + r) + src.start_col;
-        VTermScreenCell* to = self->row(dest.start_row + r) + dest.start_col;
+        VTermScreenCell* from = self->row(firstRow + r) + firstColumn;
+        VTermScreenCell* to = self->row(firstRow + down + r) + firstColumn + right;
         std::memmove(static_cast<void*>(to), from, static_cast<size_t>(width) * sizeof(VTermScreenCell));
-        int& end = self->extent(dest.start_row + r);
-        end = std::max(end, dest.start_col + width);
+        int& end = self->extent(firstRow + down + r);
+        end = std::max(end, firstColumn + right + width);
     };
-    if (dest.start_row < src.start_row) {
+    if (down < 0) {
         for (int r = 0; r < height; ++r)
             copyRow(r);
     } else {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,8 +28,8 @@ public:
     TerminalEmulator(const TerminalEmulator&) = delete;
     TerminalEmulator& operator=(const TerminalEmulator&) = delete;
 
-    // Program output, as read. A character whose last bytes are still to come is kept until
-    // they arrive.
+    // Program output, as read. A character or an escape sequence that the read ends inside is
+    // kept until the next read.
     void feed(const char* data, size_t length);
     void feed(const QByteArray& bytes) { feed(bytes.constData(), static_cast<size_t>(bytes.size())); }
     void resize(int rows, int columns);
@@ -108,6 +109,8 @@ private:
     static int resizeCallback(int rows, int columns, VTermPos* delta, void* user);
     static int lineInfoCallback(int row, const VTermLineInfo* info, const VTermLineInfo* old, void* user);
     static void outputCallback(const char* data, size_t length, void* user);
+    // Where an escape or control sequence that the data ends inside starts; `length` if none.
+    static size_t unfinishedSequenceStart(const char* data, size_t length);
     // Where a UTF-8 character that the data ends before finishing starts; `length` if none.
     static size_t incompleteCharacterStart(const char* data, size_t length);
     // Output that reaches libvterm and the screen.
@@ -129,6 +132,9 @@ private:
     // wide characters.
     void putGlyph(const VTermGlyphInfo* info, int column, VTermScreenCell* cells, int& end);
 
+    VTermPos onScreen(VTermPos pos) const {
+        return {std::clamp(pos.row, 0, m_rows - 1), std::clamp(pos.col, 0, m_columns - 1)};
+    }
     int physicalRow(int index) const {
         const int physical = m_buffer->top + index;
         return physical >= m_rows ? physical - m_rows : physical;
@@ -177,8 +183,9 @@ private:
     bool m_plainTextShortcut = true;
     Probe m_probe;
     std::string m_textCopy;
-    // The bytes of a character the last read ended inside, and that read joined to the next.
-    std::string m_partialCharacter;
+    // What the last read ended with and is kept for the next (a cut character or sequence), and
+    // that joined to the next read.
+    std::string m_heldBack;
     std::string m_joined;
     // Columns libvterm's cursor has yet to move right, and where in the data being fed the run
     // starts that will move it.

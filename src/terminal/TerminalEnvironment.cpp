@@ -1,6 +1,9 @@
 #include "terminal/TerminalEnvironment.h"
 
 #include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include <algorithm>
 
 #include <clocale>
 #include <locale.h>
@@ -25,12 +28,32 @@ QString terminalUtf8Locale() {
 QStringList defaultTerminalEnvironment() {
     QStringList environment{QStringLiteral("TERM=xterm-256color"), QStringLiteral("COLORTERM=truecolor"),
                             QStringLiteral("LANG=") + terminalUtf8Locale()};
-    for (const char* name : {"LOGNAME", "USER", "HOME", "LC_CTYPE", "DISPLAY", "WAYLAND_DISPLAY",
-                             "XAUTHORITY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"}) {
-        if (qEnvironmentVariableIsSet(name))
-            environment.append(QString::fromLatin1(name) + QLatin1Char('=') + qEnvironmentVariable(name));
+    static const QStringList names{
+        QStringLiteral("LOGNAME"), QStringLiteral("USER"), QStringLiteral("HOME"), QStringLiteral("LC_CTYPE"),
+        QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("XAUTHORITY"),
+        QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+        // Agents push over SSH and sign with the desktop's agents, and reach their services
+        // through the desktop's proxy.
+        QStringLiteral("SSH_AUTH_SOCK"), QStringLiteral("GPG_AGENT_INFO"), QStringLiteral("http_proxy"),
+        QStringLiteral("HTTP_PROXY"), QStringLiteral("https_proxy"), QStringLiteral("HTTPS_PROXY"),
+        QStringLiteral("no_proxy"), QStringLiteral("NO_PROXY"), QStringLiteral("all_proxy"),
+        QStringLiteral("ALL_PROXY")};
+    // The agents' own settings (keys, endpoints, options).
+    static const QStringList prefixes{QStringLiteral("ANTHROPIC_"), QStringLiteral("OPENAI_"),
+                                      QStringLiteral("CLAUDE_"), QStringLiteral("CODEX_")};
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : names) {
+        if (system.contains(name))
+            environment.append(name + QLatin1Char('=') + system.value(name));
     }
-    return environment;
+    QStringList agents;
+    for (const QString& name : system.keys()) {
+        if (std::any_of(prefixes.begin(), prefixes.end(),
+                        [&](const QString& prefix) { return name.startsWith(prefix); }))
+            agents.append(name + QLatin1Char('=') + system.value(name));
+    }
+    agents.sort();
+    return environment + agents;
 }
 
 QString userLoginShell() {

@@ -8,8 +8,10 @@ namespace quorvel {
 // The environment a terminal's child gets when none is given: TERM=xterm-256color,
 // COLORTERM=truecolor, LANG set to a UTF-8 locale this machine has (en_US.UTF-8, else
 // C.UTF-8), and the application's own LOGNAME, USER, HOME, LC_CTYPE and display session
-// variables (DISPLAY, WAYLAND_DISPLAY, XAUTHORITY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS)
-// where they are set. No PATH: the login shell sets it up.
+// variables (DISPLAY, WAYLAND_DISPLAY, XAUTHORITY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS),
+// the SSH and GPG agents' sockets, the proxy variables in either case and the agents' own
+// variables (ANTHROPIC_*, OPENAI_*, CLAUDE_*, CODEX_*) where they are set. No PATH: the login
+// shell sets it up.
 QStringList defaultTerminalEnvironment();
 
 // The UTF-8 locale given as LANG.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace quorvel {
 
@@ -56,12 +57,17 @@ void TerminalInputShadow::reset() {
         set = Charset::Utf8;
     m_left = 0;
     m_singleShift = false;
-    std::fill(std::begin(m_pending), std::end(m_pending), 0);
     // The reset starts the four sets' decoders afresh, not the one for other text.
-    std::fill(m_leadC2, m_leadC2 + 4, false);
+    std::fill(m_decoders, m_decoders + 4, Utf8Decoder{});
     m_originMode = false;
     m_insertMode = false;
     m_doubleWidthLines = false;
+}
+
+std::string TerminalInputShadow::reopening() const {
+    if (m_state != State::String && m_state != State::EscapeInString)
+        return {};
+    return m_inCommand ? "\x1b]" + m_command : std::string("\x1bP");
 }
 
 bool TerminalInputShadow::drawsPlainAscii() const {
@@ -83,102 +89,98 @@ size_t TerminalInputShadow::styledRunAfter(const char* data, size_t length, size
     return p > from && begin > from && wholeRun && p - begin >= shortest ? begin : none;
 }
 
-void TerminalInputShadow::readText(const unsigned char* begin, const unsigned char* end, bool ascii) {
-    if (m_singleShift) {
-        // The shifted set reads the first character, the left set the rest. With anything
-        // but ASCII the decoders' states are not followed further: they count as unsettled.
-        if (!ascii) {
-            std::fill(std::begin(m_pending), std::end(m_pending), 1);
+bool TerminalInputShadow::Utf8Decoder::read(unsigned char c) {
+    // libvterm 0.1.4's decoder: a byte that breaks a sequence gives U+FFFD, a continuation byte
+    // without a lead byte too.
+    if (c < 0x80) {
+        remaining = 0;
+        return true;
+    }
+    if (c < 0xc0) {
+        if (remaining == 0)
+            return true;
+        value = (value << 6) | (c & 0x3f);
+        return --remaining == 0;
+    }
+    const bool broken = remaining > 0;
+    if (c >= 0xfe)
+        return true;
+    total = c < 0xe0 ? 2 : c < 0xf0 ? 3 : c < 0xf8 ? 4 : c < 0xfc ? 5 : 6;
+    remaining = total - 1;
+    value = c & (0x7f >> total);
+    return broken;
+}
+
+size_t TerminalInputShadow::readText(const unsigned char* bytes, size_t length, size_t& offset) {
+    size_t p = offset;
+    while (p < length && isText(bytes[p])) {
+        // One call of libvterm's text handler: the single-shifted set reads one character, else
+        // the left set text that starts with ASCII, the UTF-8 decoder of its own other text.
+        const bool shifted = m_singleShift;
+        const int set = shifted ? m_shiftedSet : bytes[p] < 0x80 ? m_left : 4;
+        if (set == 4 || m_sets[set] == Charset::Utf8) {
+            Utf8Decoder& decoder = m_decoders[set];
+            bool produced = false;
+            for (; p < length && isText(bytes[p]) && !(shifted && produced); ++p) {
+                if (decoder.completesC1(bytes[p])) {
+                    offset = p;
+                    return p;
+                }
+                produced = decoder.read(bytes[p]) || produced;
+            }
+            if (shifted && produced)
+                m_singleShift = false;
         } else {
-            m_pending[m_shiftedSet] = 0;
-            if (end - begin > 1)
-                m_pending[m_left] = 0;
+            // A 94-character set reads printable ASCII (after a single shift also the same
+            // shifted up by 0x80), one character after a single shift.
+            const unsigned char high = bytes[p] & 0x80;
+            const size_t start = p;
+            for (; p < length && (!shifted || p == start); ++p) {
+                const unsigned char c = bytes[p] ^ high;
+                if (c < 0x20 || c == 0x7f || c >= 0x80)
+                    break;
+            }
+            if (p == start)
+                ++p; // nothing read: libvterm skips the byte
+            else if (shifted)
+                m_singleShift = false;
         }
-        // Any decoder reads a character from a printable ASCII byte; otherwise the shift may
-        // still be waiting.
-        if (*begin < 0x80)
-            m_singleShift = false;
-        return;
     }
-    // Text starting with ASCII goes to the left set's decoder; other text to a UTF-8 decoder of
-    // its own that plain runs never meet.
-    if (*begin >= 0x80 || m_sets[m_left] != Charset::Utf8)
-        return;
-    int& pending = m_pending[m_left];
-    if (ascii) {
-        pending = 0;
-        return;
-    }
-    for (const unsigned char* p = begin; p < end; ++p) {
-        const unsigned char c = *p;
-        if (c < 0x80)
-            pending = 0;
-        else if (c < 0xc0)
-            pending = pending > 0 ? pending - 1 : 0;
-        else if (c < 0xe0)
-            pending = 1;
-        else if (c < 0xf0)
-            pending = 2;
-        else if (c < 0xf8)
-            pending = 3;
-        else if (c < 0xfc)
-            pending = 4;
-        else if (c < 0xfe)
-            pending = 5;
-        // 0xfe and 0xff leave the count as it is.
-    }
+    offset = p;
+    return static_cast<size_t>(-1);
 }
 
 bool TerminalInputShadow::next(const char* data, size_t length, size_t& offset, Span& span) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     while (offset < length) {
         if (m_state == State::Normal && isText(bytes[offset])) {
-            const unsigned char first = bytes[offset];
-            // Text starting with ASCII goes to the left set's decoder, other text to a UTF-8
-            // decoder of its own (after a single shift, to the shifted set's).
-            if (first >= 0x80 && first <= 0x9f &&
-                (m_c1Follows || (m_singleShift ? m_leadC2[m_shiftedSet] : m_leadC2[4]))) {
-                // U+0080..U+009F as UTF-8: libvterm gives these glyphs a width of -1 and moves
-                // its cursor left of the screen, where later operations write outside its
-                // tables. They are control codes, not text, and are dropped.
-                m_trailingText = static_cast<size_t>(-1);
-                m_c1Follows = false;
-                span = {offset, offset + 1, SpanKind::Withheld, true, true};
-                ++offset;
-                return true;
-            }
-            // One text run: libvterm decodes text up to the next control character. Printable
-            // ASCII first, in a loop of its own.
             size_t end = offset;
             while (end < length && bytes[end] >= 0x20 && bytes[end] < 0x7f)
                 ++end;
-            unsigned char high = 0;
-            unsigned char previous = end > offset ? bytes[end - 1] : 0;
-            while (end < length && isText(bytes[end])) {
-                const unsigned char c = bytes[end];
-                if (previous == 0xc2 && c >= 0x80 && c <= 0x9f) {
-                    m_c1Follows = true;
-                    break;
-                }
-                previous = c;
-                high |= c;
-                ++end;
+            if (!m_singleShift && (end == length || !isText(bytes[end]))) {
+                // A run of printable ASCII, all of it read by the left set.
+                Utf8Decoder* decoder = m_sets[m_left] == Charset::Utf8 ? &m_decoders[m_left] : nullptr;
+                span = {offset, end, SpanKind::PlainText, !decoder || decoder->remaining == 0};
+                if (decoder)
+                    decoder->remaining = 0;
+                m_trailingText = end == length ? offset : static_cast<size_t>(-1);
+                offset = end;
+                if (drawsPlainAscii())
+                    return true;
+                continue;
             }
-            // Which decoder read the last byte, and whether a 0xC2 lead byte waits there.
-            const bool leadC2 = previous == 0xc2;
-            if (m_singleShift)
-                std::fill(std::begin(m_leadC2), std::end(m_leadC2), leadC2);
-            else if (first < 0x80 && (high < 0x80 || m_sets[m_left] == Charset::Utf8))
-                m_leadC2[m_left] = leadC2;
-            else
-                m_leadC2[4] = leadC2;
-            const bool plain = high < 0x80 && drawsPlainAscii();
-            span = {offset, end, SpanKind::PlainText, m_pending[m_left] == 0};
-            readText(bytes + offset, bytes + end, high < 0x80);
-            m_trailingText = end == length ? offset : static_cast<size_t>(-1);
-            offset = end;
-            if (plain)
+            const size_t begin = offset;
+            const size_t c1 = readText(bytes, length, offset);
+            if (c1 != static_cast<size_t>(-1)) {
+                // U+0080..U+009F: libvterm gives these glyphs a width of -1 and moves its cursor
+                // left of the screen, where later operations write outside its tables. They are
+                // control codes, not text: the byte that would complete one is dropped.
+                m_trailingText = static_cast<size_t>(-1);
+                span = {c1, c1 + 1, SpanKind::Withheld, true, true};
+                offset = c1 + 1;
                 return true;
+            }
+            m_trailingText = offset == length ? begin : static_cast<size_t>(-1);
             continue;
         }
         m_trailingText = static_cast<size_t>(-1);
@@ -227,6 +229,7 @@ bool TerminalInputShadow::next(const char* data, size_t length, size_t& offset, 
                                   : told == Step::Repeat    ? SpanKind::Repeat
                                   : told == Step::Alignment ? SpanKind::Alignment
                                   : told == Step::Restore   ? SpanKind::Restore
+                                  : told == Step::Cancel    ? SpanKind::Cancel
                                                             : SpanKind::Command;
             span = {offset - 1, offset, kind};
             return true;
@@ -236,14 +239,18 @@ bool TerminalInputShadow::next(const char* data, size_t length, size_t& offset, 
 }
 
 inline TerminalInputShadow::Step TerminalInputShadow::step(unsigned char c) {
+    if (m_state == State::EscapeInString && (c < 0x20 || c == 0x7f) && c != 0x18 && c != 0x1a && c != 0x1b)
+        m_controlAfterStringEscape = true;
     if (c == 0x00 || c == 0x7f)
         return Step::Pass;
     if (c == 0x18 || c == 0x1a) {
         m_state = State::Normal;
         m_inCommand = false;
+        m_controlAfterStringEscape = false;
         return Step::Pass;
     }
     if (c == 0x1b) {
+        m_controlAfterStringEscape = false;
         m_intermediates = 0;
         m_state = m_state == State::String ? State::EscapeInString : State::Escape;
         return Step::Pass;
@@ -261,8 +268,16 @@ inline TerminalInputShadow::Step TerminalInputShadow::step(unsigned char c) {
     case State::EscapeInString:
         if (c == 0x5c) {
             m_state = State::Normal;
+            if (std::exchange(m_controlAfterStringEscape, false)) {
+                // libvterm 0.1.4 takes the string's length as -1 when a control character
+                // comes between the ESC and the backslash, and reads past its input: the string
+                // is cancelled instead.
+                m_inCommand = false;
+                return Step::Cancel;
+            }
             return endString();
         }
+        m_controlAfterStringEscape = false;
         // Another escape sequence begins: the string is dropped.
         m_inCommand = false;
         m_state = State::Escape;
@@ -393,8 +408,7 @@ TerminalInputShadow::Step TerminalInputShadow::escape(unsigned char final) {
         m_sets[slot] = Charset::UsAscii;
     else
         return Step::Pass;
-    m_pending[slot] = 0;
-    m_leadC2[slot] = false;
+    m_decoders[slot] = Utf8Decoder{};
     return Step::Pass;
 }
 

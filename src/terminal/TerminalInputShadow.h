@@ -13,7 +13,8 @@ namespace quorvel {
 //   without libvterm's per-glyph work;
 // - which bytes must not reach libvterm at all: control-sequence arguments past the sixteen its
 //   parser has room for (libvterm writes further ones past the end of its argument array; other
-//   terminals ignore them too) and C1 codes sent as UTF-8;
+//   terminals ignore them too) and the bytes that would complete a C1 code in one of its UTF-8
+//   decoders, whose state is followed across runs and writes;
 // - where sequences end that the emulator must watch over (see SpanKind), operating-system
 //   commands among them, whose text it keeps.
 class TerminalInputShadow {
@@ -24,8 +25,8 @@ public:
     // final byte of a sequence restoring the saved cursor, which libvterm does not bring inside
     // a screen made smaller since it was saved. Command: the final byte of an operating-system
     // command (OSC), whose text command() holds (libvterm 0.1.4 loses those split across
-    // writes).
-    enum class SpanKind { PlainText, Withheld, Repeat, Alignment, Restore, Command };
+    // writes). Cancel: a byte to replace by CAN.
+    enum class SpanKind { PlainText, Withheld, Repeat, Alignment, Restore, Command, Cancel };
     struct Span {
         size_t begin = 0;
         size_t end = 0;
@@ -53,6 +54,11 @@ public:
 
     // The state libvterm's reset gives.
     void reset();
+    // Outside any sequence or string.
+    bool idle() const { return m_state == State::Normal; }
+    // What opens the string being read again after it was cancelled (an operating-system
+    // command with the text read so far); empty outside strings.
+    std::string reopening() const;
     // Where the text libvterm was reading when the last data ran out begins (the data must then
     // reach libvterm followed by a NUL: libvterm 0.1.4 writes one code point past its buffer when
     // a text run that ends its write starts with a half-read character); npos when the data
@@ -67,15 +73,18 @@ private:
     enum class Charset { Utf8, UsAscii, DecDrawing, Uk };
 
     // One byte outside text; what is to be told of it.
-    enum class Step { Pass, Withhold, Repeat, Alignment, Restore, Command };
+    enum class Step { Pass, Withhold, Repeat, Alignment, Restore, Command, Cancel };
     Step step(unsigned char c);
     void control(unsigned char c);
     Step escape(unsigned char final);
     Step endString();
     Step controlSequence(unsigned char final);
     bool drawsPlainAscii() const;
-    // Follows the decoders over one run of text (`ascii`: all of it printable ASCII).
-    void readText(const unsigned char* begin, const unsigned char* end, bool ascii);
+    // Reads text from `offset` as libvterm does, run by run, each run through the decoder its
+    // first byte picks, up to the next byte that is no text; `offset` is left after it. Stops
+    // early at a byte that would make a decoder give a C1 code, and returns where it lies
+    // (npos when there is none).
+    size_t readText(const unsigned char* bytes, size_t length, size_t& offset);
 
     State m_state = State::Normal;
     int m_intermediates = 0;
@@ -86,20 +95,31 @@ private:
     unsigned long m_firstArgument = 0;
     bool m_tooManyArguments = false;
     bool m_inCommand = false;
+    // A control character came after an ESC inside a string.
+    bool m_controlAfterStringEscape = false;
     std::string m_command;
+
+    // One of libvterm's UTF-8 decoders, as far as it is read here.
+    struct Utf8Decoder {
+        int remaining = 0;
+        int total = 0;
+        unsigned value = 0;
+        // Whether `c` would complete U+0080..U+009F (0xC2 and a continuation byte below 0xA0).
+        bool completesC1(unsigned char c) const {
+            return remaining == 1 && total == 2 && value == 2 && c >= 0x80 && c < 0xa0;
+        }
+        // Reads one byte of text; whether a code point came out.
+        bool read(unsigned char c);
+    };
 
     Charset m_sets[4] = {Charset::Utf8, Charset::Utf8, Charset::Utf8, Charset::Utf8};
     int m_left = 0;
     bool m_singleShift = false;
     int m_shiftedSet = 2;
-    // Continuation bytes each set's UTF-8 decoder still waits for.
-    int m_pending[4] = {0, 0, 0, 0};
+    // The four sets' decoders (used while a set is UTF-8), then the one for text that starts
+    // beyond ASCII; each keeps its state across runs and writes, as libvterm's do.
+    Utf8Decoder m_decoders[5];
     size_t m_trailingText = static_cast<size_t>(-1);
-    // Per decoder (the four sets', then the one for text starting beyond ASCII): whether it
-    // holds a 0xC2 lead byte, which makes a following 0x80..0x9F a C1 code.
-    bool m_leadC2[5] = {false, false, false, false, false};
-    // The text was cut before the second byte of a C1 code, which comes next.
-    bool m_c1Follows = false;
     bool m_originMode = false;
     bool m_insertMode = false;
     bool m_doubleWidthLines = false;

@@ -629,11 +629,20 @@ void TerminalView::pasteClipboard() {
 void TerminalView::pasteText(const QString& text) {
     if (text.isEmpty())
         return;
-    QString data = text;
-    data.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    data.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    // Pasted text cannot end the bracketed paste early and pose as typed input.
-    data.remove(QStringLiteral("\x1b[201~"));
+    // Pasted text is text: no control character but tab and line breaks reaches the program, so
+    // that it cannot end a bracketed paste early (ESC) or pose as typed keys (Ctrl+C, Enter in
+    // the middle of a command, escape sequences).
+    QString data;
+    data.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            continue;
+        if (c == u'\n')
+            data.append(QLatin1Char('\r'));
+        else if ((c >= 0x20 && c < 0x7f) || c > 0x9f || c == u'\t' || c == u'\r')
+            data.append(QChar(c));
+    }
     m_emulator->startPaste();
     m_emulator->sendBytes(data.toUtf8());
     m_emulator->endPaste();

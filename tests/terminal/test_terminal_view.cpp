@@ -80,23 +80,47 @@ private slots:
         QVERIFY(!view.grab().isNull());
     }
 
-    // What a child sees when no environment is given: the terminal's own, without PATH.
+    // What a child sees when no environment is given: the terminal's own, without PATH, with
+    // what agents need of the desktop's (SSH and GPG agents, proxies, their own variables).
     void defaultEnvironment() {
+        const QList<QByteArray> passed{"SSH_AUTH_SOCK=/run/user/1000/ssh.sock",
+                                       "GPG_AGENT_INFO=/run/user/1000/gnupg/S.gpg-agent:0:1",
+                                       "http_proxy=http://127.0.0.1:3128",
+                                       "HTTPS_PROXY=http://127.0.0.1:3129",
+                                       "no_proxy=localhost",
+                                       "ALL_PROXY=socks5://127.0.0.1:1080",
+                                       "ANTHROPIC_BASE_URL=http://127.0.0.1:9",
+                                       "OPENAI_API_KEY=sk-test",
+                                       "CLAUDE_CONFIG_DIR=/tmp/claude",
+                                       "CODEX_HOME=/tmp/codex"};
+        const QList<QByteArray> kept{"MY_ANTHROPIC_KEY=x", "SOME_PROXY=y", "QUORVEL_UNRELATED=z"};
+        for (const QByteArray& variable : passed + kept)
+            qputenv(variable.left(variable.indexOf('=')), variable.mid(variable.indexOf('=') + 1));
+        const auto unset = qScopeGuard([&] {
+            for (const QByteArray& variable : passed + kept)
+                qunsetenv(variable.left(variable.indexOf('=')));
+        });
         TerminalView view;
         view.resize(800, 400);
         QSignalSpy ended(&view, &TerminalView::processTerminated);
         view.startProcess(
             QStringLiteral("/bin/sh"),
             {QStringLiteral("-c"), QStringLiteral("/usr/bin/tr '\\000' '\\n' < /proc/$$/environ | "
-                                                  "/usr/bin/sort | /usr/bin/tr '\\n' ' '")});
+                                                  "/usr/bin/sort | /usr/bin/tr '\\n' '|'")});
         QVERIFY(ended.wait(5000));
-        const QStringList all =
-            screenDump(view).remove(QLatin1Char('\n')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const TerminalEmulator& emulator = view.emulator();
+        const QStringList all = emulator.text(0, 0, emulator.lineCount() - 1, emulator.columns() - 1)
+                                    .remove(QLatin1Char('\n'))
+                                    .split(QLatin1Char('|'), Qt::SkipEmptyParts);
         QVERIFY2(all.contains(QStringLiteral("TERM=xterm-256color")), qPrintable(all.join(' ')));
         QVERIFY(all.contains(QStringLiteral("COLORTERM=truecolor")));
         QVERIFY(all.contains(QStringLiteral("LANG=") + terminalUtf8Locale()));
         QVERIFY(all.contains(QStringLiteral("HOME=") + qEnvironmentVariable("HOME")));
         QVERIFY(!all.join(' ').contains(QStringLiteral("PATH=")));
+        for (const QByteArray& variable : passed)
+            QVERIFY2(all.contains(QString::fromLatin1(variable)), variable.constData());
+        for (const QByteArray& variable : kept)
+            QVERIFY2(!all.contains(QString::fromLatin1(variable)), variable.constData());
     }
 
     void childLearnsTheSizeAfterResize() {
@@ -287,10 +311,10 @@ private slots:
         view.resize(800, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const QByteArray expected = "\x1b[I"                    // focus in
-                                    "\xc3\xa9"                  // text from an input method
-                                    "\x1b[200~a\rb\x1b[201~"    // paste, newline as CR, marker removed
-                                    "\x1b[<0;3;2M\x1b[<0;3;2m"; // click at column 3, row 2
+        const QByteArray expected = "\x1b[I"                      // focus in
+                                    "\xc3\xa9"                    // text from an input method
+                                    "\x1b[200~a\rb[201~\x1b[201~" // paste, newline as CR, ESC removed
+                                    "\x1b[<0;3;2M\x1b[<0;3;2m";   // click at column 3, row 2
         QSignalSpy ended(&view, &TerminalView::processTerminated);
         view.startProcess(
             QStringLiteral("/bin/sh"),
@@ -314,6 +338,47 @@ private slots:
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(view, 2, 1));
         QVERIFY(ended.wait(5000));
 
+        QString hex = screenDump(view);
+        hex = hex.mid(hex.indexOf(QLatin1String("ready")) + 5).simplified();
+        QCOMPARE(hex, QString::fromLatin1(expected.toHex(' ')));
+    }
+
+    // Pasted text reaches the program as text: no control character but tab and line breaks,
+    // so nothing in it ends the bracketed paste early or acts as a typed key.
+    void pasteReachesTheProgramAsText_data() {
+        QTest::addColumn<bool>("bracketed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("end marker split around another")
+            << true << QStringLiteral("x\x1b[20\x1b[201~1~\r\nrm -rf ~\n")
+            << QByteArray("\x1b[200~x[20[201~1~\rrm -rf ~\r\x1b[201~");
+        QTest::newRow("keys and sequences")
+            << true << QStringLiteral("a\x03\tb\x1b[A\x04\x7f\u0085\u009b1m\x00é\r")
+            << QByteArray("\x1b[200~a\tb[A1m\xc3\xa9\r\x1b[201~");
+        QTest::newRow("without brackets")
+            << false << QStringLiteral("ls\x1b[201~\x03 -l\n") << QByteArray("ls[201~ -l\r");
+    }
+
+    void pasteReachesTheProgramAsText() {
+        QFETCH(bool, bracketed);
+        QFETCH(QString, pasted);
+        QFETCH(QByteArray, expected);
+        TerminalView view;
+        view.resize(800, 300);
+        view.show();
+        QSignalSpy ended(&view, &TerminalView::processTerminated);
+        view.startProcess(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("stty raw -echo opost; printf '%1ready\\n'; head -c %2 | od -An -v -tx1")
+                 .arg(bracketed ? QStringLiteral("\\033[?2004h") : QString())
+                 .arg(expected.size())},
+            environmentWithPath());
+        QTRY_VERIFY2_WITH_TIMEOUT(screenContains(view, QStringLiteral("ready")), qPrintable(screenDump(view)),
+                                  5000);
+        QTest::qWait(100); // let stty and head take the terminal
+        view.pasteText(pasted);
+        QVERIFY(ended.wait(5000));
         QString hex = screenDump(view);
         hex = hex.mid(hex.indexOf(QLatin1String("ready")) + 5).simplified();
         QCOMPARE(hex, QString::fromLatin1(expected.toHex(' ')));
