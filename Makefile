@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build run test bench clean format
+.PHONY: deps configure build run test bench bench-terminal-vs-xterm clean format
 
 deps:
 	@scripts/install-deps
@@ -23,6 +23,12 @@ run: build
 
 test: build
 	scripts/run-tests $(BUILD)
+
+# The embedded terminal beside xterm (not part of `make test`): installs xterm when missing.
+bench-terminal-vs-xterm: build
+	@command -v xterm >/dev/null || { sudo=; [ "$$(id -u)" -ne 0 ] && sudo=sudo; \
+	  $$sudo apt-get update -qq && $$sudo apt-get install -y -qq --no-install-recommends xterm >/dev/null; }
+	tests/bench/terminal-vs-xterm.sh $(BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs -r clang-format -i

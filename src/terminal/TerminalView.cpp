@@ -1,5 +1,6 @@
 #include "terminal/TerminalView.h"
 
+#include "terminal/OpenGLProbe.h"
 #include "terminal/Pty.h"
 #include "terminal/TerminalEmulator.h"
 #include "terminal/TerminalEnvironment.h"
@@ -11,10 +12,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QWheelEvent>
@@ -26,6 +26,10 @@ namespace quorvel {
 namespace {
 
 constexpr int kBlinkIntervalMs = 530;
+// Where the screen does not tell its refresh rate.
+constexpr qreal kDefaultRefreshRate = 60;
+
+bool softwareOpenGLAccepted = false;
 
 // The OpenGL viewport: the terminal's own painting, done inside paintGL.
 class GpuViewport : public QOpenGLWidget {
@@ -89,6 +93,16 @@ TerminalView::TerminalView(QWidget* parent)
     m_emulator->onDirectoryChanged = [this](const std::optional<QString>& directory) {
         emit currentDirectoryChanged(directory);
     };
+
+    // Output is drawn once per frame, with all that was read since: a program redrawing its
+    // screen faster than the display shows frames costs no more than the frames shown.
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] {
+        m_sinceFrame.start();
+        updateScrollBar();
+        viewport()->update();
+    });
 
     m_blinkTimer.setInterval(kBlinkIntervalMs);
     connect(&m_blinkTimer, &QTimer::timeout, this, [this] {
@@ -163,16 +177,22 @@ qint64 TerminalView::processId() const {
     return isProcessRunning() ? m_pty->pid() : 0;
 }
 
+void TerminalView::acceptSoftwareOpenGL(bool accept) {
+    softwareOpenGLAccepted = accept;
+}
+
 std::optional<GpuRendererError> TerminalView::enableGpuRendering() {
     if (m_gpu)
         return std::nullopt;
     // Switching a viewport to OpenGL without a working context would crash at the first show.
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext context;
-    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface))
+    const OpenGLProbe& probe = openGLProbe();
+    if (!probe.available)
         return GpuRendererError{QStringLiteral("No OpenGL context is available")};
-    context.doneCurrent();
+    // A software renderer draws the same pixels on the CPU with far more memory and time.
+    if (probe.software && !softwareOpenGLAccepted)
+        return GpuRendererError{
+            QStringLiteral("OpenGL is drawn in software here (%1); drawing on the CPU directly is faster")
+                .arg(probe.renderer)};
     setViewport(new GpuViewport([this](QPainter& painter) { paintContents(painter); }));
     setUpViewport();
     m_gpu = true;
@@ -252,8 +272,22 @@ void TerminalView::outputChanged() {
     } else if (hasFocus() && !m_blinkTimer.isActive()) {
         m_blinkTimer.start();
     }
-    updateScrollBar();
-    viewport()->update();
+    scheduleFrame();
+}
+
+int TerminalView::frameInterval() const {
+    const QScreen* display = screen();
+    const qreal rate = display ? display->refreshRate() : 0;
+    return static_cast<int>(std::ceil(1000 / (rate >= 1 && rate <= 1000 ? rate : kDefaultRefreshRate)));
+}
+
+void TerminalView::scheduleFrame() {
+    if (m_frameTimer.isActive())
+        return;
+    // The first change after a quiet spell (a keystroke's echo) is drawn at once, later ones
+    // when a frame's time has passed since.
+    const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : frameInterval();
+    m_frameTimer.start(static_cast<int>(std::max<qint64>(0, frameInterval() - since)));
 }
 
 void TerminalView::updateScrollBar() {

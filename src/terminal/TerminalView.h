@@ -36,6 +36,9 @@ public:
     int cursorRow() const override;
     void scrollToBottom() override;
 
+    // Switches to OpenGL also where it draws in software (for measuring that renderer).
+    static void acceptSoftwareOpenGL(bool accept);
+
     bool isProcessRunning() const;
     // The child's process id while it runs, else 0.
     qint64 processId() const;
@@ -47,6 +50,8 @@ public:
     const TerminalEmulator& emulator() const { return *m_emulator; }
     QString title() const;
     std::optional<QString> currentDirectory() const;
+    // Output is drawn at most once per this many milliseconds: the screen's refresh period.
+    int frameInterval() const;
     // Lines scrolled back from the bottom of the buffer.
     int scrolledBack() const { return m_scrolledBack; }
     void scrollBy(int lines);
@@ -85,6 +90,8 @@ private:
     void paintContents(QPainter& painter);
     void applyGridSize();
     void outputChanged();
+    // Draws the output at the next frame.
+    void scheduleFrame();
     void updateScrollBar();
     QPoint cellAt(const QPointF& position) const; // (column, buffer line)
     int firstVisibleLine() const;
@@ -113,6 +120,9 @@ private:
     QPoint m_lastClickCell;
     int m_pressedButtons = 0;
 
+    QTimer m_frameTimer;
+    // Since the last frame was asked for.
+    QElapsedTimer m_sinceFrame;
     QTimer m_blinkTimer;
     bool m_blinkOn = true;
     QString m_preedit;

@@ -1,3 +1,4 @@
+#include "terminal/OpenGLProbe.h"
 #include "terminal/TerminalEmulator.h"
 #include "terminal/TerminalEnvironment.h"
 #include "terminal/TerminalView.h"
@@ -37,6 +38,24 @@ bool screenContains(const TerminalView& view, const QString& text) {
 QStringList environmentWithPath() {
     return defaultTerminalEnvironment() << QStringLiteral("PATH=") + qEnvironmentVariable("PATH");
 }
+
+// Paints of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    std::function<void()> onPaint;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (onPaint)
+                onPaint();
+        }
+        return false;
+    }
+};
 
 bool processExists(qint64 pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0;
@@ -466,6 +485,49 @@ private slots:
         QCOMPARE(TerminalView::isApplicationShortcut(key, Qt::KeyboardModifiers(modifiers)), application);
     }
 
+    // Output arriving faster than the screen shows frames is drawn once per frame, all of it;
+    // output after a quiet spell (a keystroke's echo) is drawn at once, not a frame later.
+    void outputIsDrawnOncePerFrame() {
+        TerminalView view;
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.emulator().feed("[?12l"); // no blinking cursor drawing frames of its own
+        const int interval = view.frameInterval();
+        QVERIFY(interval >= 1 && interval <= 1000);
+        PaintCounter counter(view.viewport());
+        QString painted;
+        counter.onPaint = [&] { painted = view.emulator().screenText(0); };
+        QTest::qWait(3 * interval);
+
+        QElapsedTimer clock;
+        clock.start();
+        const int before = counter.paints;
+        int fed = 0;
+        while (clock.elapsed() < 20 * interval) {
+            view.emulator().feed("\x1b[H\x1b[2Jredraw " + QByteArray::number(++fed));
+            QCoreApplication::processEvents();
+        }
+        const qint64 elapsed = clock.elapsed();
+        const int paints = counter.paints - before;
+        QVERIFY2(fed > 4 * paints, qPrintable(QStringLiteral("%1 reads, %2 paints").arg(fed).arg(paints)));
+        QVERIFY2(paints <= elapsed / interval + 2,
+                 qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints).arg(elapsed)));
+        // The last output reaches the screen with the next frame, and then nothing is drawn.
+        QTRY_COMPARE(painted, QStringLiteral("redraw %1").arg(fed));
+        QTest::qWait(3 * interval);
+        const int settled = counter.paints;
+        QTest::qWait(3 * interval);
+        QCOMPARE(counter.paints, settled);
+
+        // After a quiet spell: drawn in the next turns of the event loop, without waiting.
+        view.emulator().feed("x");
+        for (int turn = 0; turn < 5 && counter.paints == settled; ++turn)
+            QCoreApplication::processEvents();
+        QCOMPARE(counter.paints, settled + 1);
+        QCOMPARE(painted, QStringLiteral("redraw %1x").arg(fed));
+    }
+
     // With a context (Mesa under Xvfb) the view draws through OpenGL. Run in a child process
     // on an X server of its own, since the tests' own platform has no OpenGL.
     void gpuRenderingWithContext() {
@@ -474,6 +536,23 @@ private slots:
             view.resize(400, 200);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));
+            // Xvfb's OpenGL is Mesa drawing in software: refused, saying so, asked once.
+            const OpenGLProbe& probe = openGLProbe();
+            QVERIFY(probe.available);
+            QVERIFY2(probe.software, qPrintable(probe.renderer));
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                const auto refused = view.enableGpuRendering();
+                QVERIFY(refused.has_value());
+                QVERIFY2(refused->description().contains(probe.renderer) &&
+                             (probe.renderer.contains(QLatin1String("llvmpipe")) ||
+                              probe.renderer.contains(QLatin1String("softpipe"))),
+                         qPrintable(refused->description()));
+                QVERIFY(!view.isGpuRendering());
+                QVERIFY(!qobject_cast<QOpenGLWidget*>(view.viewport()));
+            }
+            QCOMPARE(&openGLProbe(), &probe);
+            // Where software drawing is accepted (to measure it) the OpenGL viewport draws.
+            TerminalView::acceptSoftwareOpenGL(true);
             const auto error = view.enableGpuRendering();
             QVERIFY2(!error, error ? qPrintable(error->description()) : "");
             QVERIFY(view.isGpuRendering());
@@ -505,6 +584,25 @@ private slots:
         const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
         QVERIFY2(child.exitCode() == 0, output.constData());
         QVERIFY2(output.contains("PASS   : TerminalViewTest::gpuRenderingWithContext()"), output.constData());
+    }
+
+    void softwareRenderers_data() {
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("llvmpipe") << "llvmpipe (LLVM 15.0.6, 256 bits)" << true;
+        QTest::newRow("softpipe") << "softpipe" << true;
+        QTest::newRow("swrast") << "Software Rasterizer" << true;
+        QTest::newRow("radeon built with LLVM")
+            << "AMD Radeon RX 6800 (navi21, LLVM 15.0.6, DRM 3.49, 6.1.0)" << false;
+        QTest::newRow("intel") << "Mesa Intel(R) UHD Graphics 620 (KBL GT2)" << false;
+        QTest::newRow("nvidia") << "NVIDIA GeForce GTX 1080/PCIe/SSE2" << false;
+        QTest::newRow("virgl") << "virgl (NVIDIA GeForce RTX 3070)" << false;
+    }
+
+    void softwareRenderers() {
+        QFETCH(QString, renderer);
+        QFETCH(bool, software);
+        QCOMPARE(isSoftwareRenderer(renderer), software);
     }
 
     // Without an OpenGL context (the offscreen platform) the view says so and keeps painting.
