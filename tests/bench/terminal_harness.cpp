@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtMath>
 
@@ -67,7 +68,9 @@ int main(int argc, char** argv) {
     }
     if (at + 1 >= arguments.size() || columns < 2 || rows < 1)
         return usage();
-    const QString program = arguments[at + 1];
+    // The child is started as named, without a search of PATH.
+    const QString found = QStandardPaths::findExecutable(arguments[at + 1]);
+    const QString program = found.isEmpty() ? arguments[at + 1] : found;
     const QStringList programArguments = arguments.mid(at + 2);
 
     QElapsedTimer clock;
