@@ -2,6 +2,7 @@
 
 #include "system/AnalyticsClient.h"
 #include "system/KeychainStore.h"
+#include "system/SecretService.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -19,10 +20,14 @@ QCoro::Task<void> configureAnalytics(AnalyticsClient* client, QString appId, QSt
     std::optional<QString> deviceId = co_await KeychainStore::load(item);
     if (!deviceId) {
         deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        try {
-            co_await KeychainStore::save(item, *deviceId);
-        } catch (const KeychainError&) {
-            // Not kept: the next launch makes a new identifier.
+        // This runs at every start, before the user has done anything: the identifier is kept
+        // only where that needs no new keyring and no password prompt. Otherwise the next
+        // launch makes a new one.
+        if (co_await SecretService::defaultCollectionIsUnlocked()) {
+            try {
+                co_await KeychainStore::save(item, *deviceId);
+            } catch (const KeychainError&) {
+            }
         }
     }
     if (!guard)

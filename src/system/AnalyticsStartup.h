@@ -12,7 +12,8 @@ class AnalyticsClient;
 inline constexpr char analyticsDeviceIdItem[] = "quorvel-device-id";
 
 // Starts usage analytics once at launch: configures the shared client with the build's app
-// identifier, makes the device identifier (kept in the keychain, made on first launch) its
+// identifier, makes the device identifier (kept in the keychain, made on first launch, stored
+// only into an unlocked default keyring so that a start never asks to create or unlock one) its
 // default user, and sends "App.Launched". The keychain is asynchronous, so this returns a task;
 // callers may start it and not wait. Reports nothing.
 QCoro::Task<void> configureAnalytics();

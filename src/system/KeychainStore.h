@@ -21,7 +21,9 @@ namespace KeychainStore {
 inline constexpr char serviceName[] = "com.tavrik.Quorvel";
 
 // The stored value, or none when there is no item, the store cannot be reached or refuses,
-// or the stored bytes are not UTF-8. Never throws.
+// or the stored bytes are not UTF-8. Never throws. A lookup never creates a keyring, and a
+// missing item never makes the store ask the user anything (only an existing item in a locked
+// keyring asks for that keyring to be unlocked); a save may do both.
 QCoro::Task<std::optional<QString>> load(QString key);
 
 // Stores the value, replacing an earlier one in a single step: when the store refuses, the

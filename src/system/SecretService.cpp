@@ -110,6 +110,26 @@ QCoro::Task<std::optional<QByteArray>> itemSecret(QDBusObjectPath item) {
     co_return qdbus_cast<SecretServiceSecret>(reply.arguments().constFirst()).value;
 }
 
+QCoro::Task<bool> defaultCollectionIsUnlocked() {
+    registerTypes();
+    QDBusMessage alias = methodCall(kServicePath, kServiceInterface, QStringLiteral("ReadAlias"));
+    alias << QStringLiteral("default");
+    const QDBusMessage aliasReply = co_await call(alias);
+    if (aliasReply.type() != QDBusMessage::ReplyMessage || aliasReply.arguments().isEmpty())
+        co_return false;
+    const QDBusObjectPath collection = qdbus_cast<QDBusObjectPath>(aliasReply.arguments().constFirst());
+    if (collection.path().isEmpty() || collection.path() == QLatin1String("/"))
+        co_return false;
+    QDBusMessage locked = methodCall(collection.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                     QStringLiteral("Get"));
+    locked << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    const QDBusMessage lockedReply = co_await call(locked);
+    if (lockedReply.type() != QDBusMessage::ReplyMessage || lockedReply.arguments().isEmpty())
+        co_return false;
+    const QVariant value = qdbus_cast<QDBusVariant>(lockedReply.arguments().constFirst()).variant();
+    co_return value.typeId() == QMetaType::Bool && !value.toBool();
+}
+
 } // namespace SecretService
 
 } // namespace quorvel

@@ -3,6 +3,9 @@
 namespace quorvel::test {
 
 PrivateSessionBus::PrivateSessionBus(bool withSecretService)
+    : PrivateSessionBus(withSecretService ? Keyring::unlocked : Keyring::none) {}
+
+PrivateSessionBus::PrivateSessionBus(Keyring keyringState)
     : m_previousAddress(qgetenv("DBUS_SESSION_BUS_ADDRESS")) {
     m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                    QStringLiteral("--print-address=1")});
@@ -14,7 +17,7 @@ PrivateSessionBus::PrivateSessionBus(bool withSecretService)
     if (m_address.isEmpty())
         return;
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_address);
-    if (!withSecretService)
+    if (keyringState == Keyring::none)
         return;
     QProcess keyring;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -22,10 +25,15 @@ PrivateSessionBus::PrivateSessionBus(bool withSecretService)
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_keyringHome.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_keyringHome.path());
     keyring.setProcessEnvironment(environment);
+    // "--unlock" makes the "login" collection with the password read from standard input;
+    // "--start" leaves the keyring without any collection.
+    const bool unlock = keyringState == Keyring::unlocked;
     keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                  {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+                  {unlock ? QStringLiteral("--unlock") : QStringLiteral("--start"),
+                   QStringLiteral("--components=secrets")});
     if (keyring.waitForStarted(5000)) {
-        keyring.write("test\n");
+        if (unlock)
+            keyring.write("test\n");
         keyring.closeWriteChannel();
         keyring.waitForFinished(10000); // it forks its daemon and returns
     }

@@ -12,9 +12,16 @@ namespace quorvel::test {
 // parallel on the suite's shared bus never meet. Create it before anything connects to the bus.
 class PrivateSessionBus {
 public:
+    enum class Keyring {
+        none,
+        unlocked,       // a gnome-keyring with an unlocked default collection ("login")
+        noCollectionYet // a gnome-keyring as on a desktop that never made one
+    };
+
     // With `withSecretService`, an unlocked gnome-keyring answers as the Secret Service on it,
     // keeping its files in a folder of its own.
     explicit PrivateSessionBus(bool withSecretService = false);
+    explicit PrivateSessionBus(Keyring keyring);
     ~PrivateSessionBus();
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
