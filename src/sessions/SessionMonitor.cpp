@@ -223,8 +223,10 @@ void SessionMonitor::updateWorktreeWatchers() {
                 continue;
             QDir().mkpath(worktrees);
         }
+        // The worktrees and their top folders only: every folder of every checkout in there
+        // (dependencies, build output) would cost the user's inotify watches and a walk here.
         m_worktreeWatchers.insert(path, new DirectoryWatcher(
-                                            worktrees, 1.0,
+                                            worktrees, 1.0, 1,
                                             [self] {
                                                 if (self)
                                                     self->scheduleRefresh();

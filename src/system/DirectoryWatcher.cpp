@@ -16,14 +16,19 @@ constexpr uint32_t treeMask = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN
 
 DirectoryWatcher::DirectoryWatcher(const QString& path, double latency, std::function<void()> handler,
                                    QObject* parent)
+    : DirectoryWatcher(path, latency, unlimitedDepth, std::move(handler), parent) {}
+
+DirectoryWatcher::DirectoryWatcher(const QString& path, double latency, int maxDepth,
+                                   std::function<void()> handler, QObject* parent)
     : QObject(parent)
     , m_path(QDir::cleanPath(path))
+    , m_maxDepth(maxDepth)
     , m_handler(std::move(handler)) {
     m_latency.setSingleShot(true);
     m_latency.setInterval(std::max(0, int(std::lround(latency * 1000.0))));
     connect(&m_latency, &QTimer::timeout, this, &DirectoryWatcher::deliver);
     if (InotifyHub::instance())
-        m_running = watchTree(m_path, true);
+        m_running = watchTree(m_path, 0);
 }
 
 DirectoryWatcher::~DirectoryWatcher() {
@@ -41,20 +46,22 @@ void DirectoryWatcher::stop() {
         hub->unsubscribe(this);
 }
 
-bool DirectoryWatcher::watchTree(const QString& directory, bool isRoot) {
+bool DirectoryWatcher::watchTree(const QString& directory, int depth) {
     InotifyHub* hub = InotifyHub::instance();
     // The root may be a symbolic link to the real folder; links below it are not followed.
-    const int wd = hub->addWatch(this, directory, isRoot ? treeMask : (treeMask | IN_DONT_FOLLOW));
+    const int wd = hub->addWatch(this, directory, depth == 0 ? treeMask : (treeMask | IN_DONT_FOLLOW));
     if (wd < 0)
         return false;
-    m_directories.insert(wd, directory);
+    m_directories.insert(wd, {directory, depth});
+    if (m_maxDepth != unlimitedDepth && depth >= m_maxDepth)
+        return true;
     // A folder made while this walk runs reports itself to its parent's watch, added above.
     QDirIterator it(directory, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::NoIteratorFlags);
     while (it.hasNext()) {
         const QString child = it.next();
         if (!it.fileInfo().isSymLink())
-            watchTree(child, false);
+            watchTree(child, depth + 1);
     }
     return true;
 }
@@ -63,7 +70,7 @@ void DirectoryWatcher::unwatchTree(const QString& directory) {
     InotifyHub* hub = InotifyHub::existing();
     const QString prefix = directory + QLatin1Char('/');
     for (auto it = m_directories.begin(); it != m_directories.end();) {
-        if (it.value() == directory || it.value().startsWith(prefix)) {
+        if (it->first == directory || it->first.startsWith(prefix)) {
             if (hub)
                 hub->removeWatch(this, it.key());
             it = m_directories.erase(it);
@@ -88,11 +95,15 @@ void DirectoryWatcher::inotifyEvents(const QList<InotifyEvent>& events, bool ove
         const auto parent = m_directories.constFind(event.wd);
         if (parent == m_directories.cend())
             continue;
-        const QString child = *parent + QLatin1Char('/') + QFile::decodeName(event.name);
+        const auto& [parentPath, parentDepth] = *parent;
+        if (m_maxDepth != unlimitedDepth && parentDepth >= m_maxDepth)
+            continue; // not watched below the limit
+        const QString child = parentPath + QLatin1Char('/') + QFile::decodeName(event.name);
+        const int childDepth = parentDepth + 1;
         if (event.mask & IN_MOVED_FROM)
             unwatchTree(child); // moved out, or renamed: IN_MOVED_TO below watches it again
         else if (event.mask & (IN_CREATE | IN_MOVED_TO))
-            watchTree(child, false);
+            watchTree(child, childDepth);
     }
     if (changed && !m_latency.isActive())
         m_latency.start();

@@ -12,7 +12,9 @@
 namespace quorvel {
 
 // Watches a directory tree (subfolders made later included) and calls a handler on the main
-// thread when anything in it changes. Changes are coalesced: the first change starts a wait of
+// thread when anything in it changes. With a depth limit only the folders down to that depth are
+// watched (1: the folder and its direct subfolders): a change deeper down is not seen, and no
+// folder below the limit is ever listed. Changes are coalesced: the first change starts a wait of
 // `latency` seconds, after which one handler call is scheduled for everything that happened
 // meanwhile. Changes made before the watcher was created are not reported.
 //
@@ -23,7 +25,11 @@ namespace quorvel {
 class DirectoryWatcher : public QObject, private InotifySubscriber {
     Q_OBJECT
 public:
+    static constexpr int unlimitedDepth = -1;
+
     DirectoryWatcher(const QString& path, double latency, std::function<void()> handler,
+                     QObject* parent = nullptr);
+    DirectoryWatcher(const QString& path, double latency, int maxDepth, std::function<void()> handler,
                      QObject* parent = nullptr);
     ~DirectoryWatcher() override;
 
@@ -34,15 +40,16 @@ public:
 
 private:
     void inotifyEvents(const QList<InotifyEvent>& events, bool overflowed) override;
-    bool watchTree(const QString& directory, bool isRoot);
+    bool watchTree(const QString& directory, int depth);
     void unwatchTree(const QString& directory);
     void deliver();
 
     QString m_path;
+    int m_maxDepth = unlimitedDepth;
     std::function<void()> m_handler;
     QTimer m_latency;
     bool m_running = false;
-    QHash<int, QString> m_directories; // watch descriptor → folder path
+    QHash<int, std::pair<QString, int>> m_directories; // watch descriptor → folder path, depth
 };
 
 } // namespace quorvel

@@ -5,6 +5,7 @@
 #include "support/AgentHomeBuilder.h"
 #include "support/TempGitRepo.h"
 #include "support/TempHome.h"
+#include "system/InotifyHub.h"
 #include "system/Preferences.h"
 
 #include <QDir>
@@ -62,6 +63,7 @@ private slots:
     void splitRecencyAndProjectCount();
     void worktreeGroupingAndBranches();
     void worktreesFolderIsCreatedOnlyBesideAProjectsOwnClaudeFolder();
+    void worktreeWatchesDoNotGrowWithTheCheckouts();
     void listActionsMoveSessionsAndAreStored();
     void emptySelectionsChangeNothing();
     void renamePatchesListsAndDropsRefreshUnderWay();
@@ -248,6 +250,27 @@ void SessionMonitorTest::worktreesFolderIsCreatedOnlyBesideAProjectsOwnClaudeFol
     QTRY_VERIFY(monitor.worktreeWatcherPaths().isEmpty());
     monitor.undismissSession("claude:a");
     QTRY_COMPARE(monitor.worktreeWatcherPaths(), QStringList{repo.path()});
+}
+
+void SessionMonitorTest::worktreeWatchesDoNotGrowWithTheCheckouts() {
+    // A worktree with installed dependencies: hundreds of folders the monitor has no use for.
+    TempHome home;
+    TempGitRepo repo;
+    const QString tree = repo.path() + "/.claude/worktrees/feature";
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(QDir().mkpath(tree + QString("/node_modules/package%1/dist").arg(i)));
+    AgentHomeBuilder(home.path()).addPrompt("a", repo.path(), "a", now());
+    const int before = InotifyHub::instance()->watchCount();
+    SessionMonitor monitor;
+    QVERIFY(startAndWait(monitor));
+    QCOMPARE(monitor.worktreeWatcherPaths(), QStringList{repo.path()});
+    QVERIFY2(InotifyHub::instance()->watchCount() - before < 50,
+             qPrintable(QString::number(InotifyHub::instance()->watchCount() - before)));
+
+    // A new worktree still reaches the list.
+    QSignalSpy applied(&monitor, &SessionMonitor::refreshApplied);
+    QVERIFY(QDir().mkpath(repo.path() + "/.claude/worktrees/second"));
+    QVERIFY(applied.wait(10000));
 }
 
 void SessionMonitorTest::listActionsMoveSessionsAndAreStored() {

@@ -174,6 +174,43 @@ private slots:
         QTRY_COMPARE(calls, 6);
     }
 
+    void aDepthLimitWatchesTheFolderAndItsDirectEntriesOnly() {
+        QTemporaryDir dir;
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(QDir(dir.path()).mkpath(QString("tree/node_modules/p%1/lib/deep").arg(i)));
+        Sentinel sentinel;
+        const int before = kernelWatches();
+        int calls = 0;
+        DirectoryWatcher watcher(dir.path(), 0.01, 1, [&] { ++calls; });
+        QVERIFY(watcher.isRunning());
+        QCOMPARE(kernelWatches(), before + 2); // the folder and "tree"
+
+        // Deeper down nothing is seen; in the folder and its direct entries everything is.
+        writeFile(dir.filePath("tree/node_modules/p3/lib/built.js"), "x");
+        QVERIFY(QDir(dir.path()).mkpath("tree/node_modules/new"));
+        QVERIFY(sentinel.flush());
+        QCOMPARE(calls, 0);
+        writeFile(dir.filePath("tree/.git"), "gitdir: elsewhere");
+        QTRY_COMPARE(calls, 1);
+
+        // A new entry is watched, its own folders not.
+        QVERIFY(QDir(dir.path()).mkpath("second/inner"));
+        QTRY_COMPARE(calls, 2);
+        QCOMPARE(kernelWatches(), before + 3);
+        writeFile(dir.filePath("second/inner/file"), "x");
+        QVERIFY(sentinel.flush());
+        QCOMPARE(calls, 2);
+        writeFile(dir.filePath("second/file"), "x");
+        QTRY_COMPARE(calls, 3);
+
+        // Renamed, an entry stays watched at its depth.
+        QVERIFY(QDir(dir.path()).rename("second", "third"));
+        QTRY_COMPARE(calls, 4);
+        QCOMPARE(kernelWatches(), before + 3);
+        writeFile(dir.filePath("third/file2"), "x");
+        QTRY_COMPARE(calls, 5);
+    }
+
     void directoryWatcherCoalescesABatchAndIgnoresEarlierChanges() {
         QTemporaryDir dir;
         writeFile(dir.filePath("before"), "made before the watcher");
