@@ -111,24 +111,30 @@ void SessionMonitor::setDismissedSessionIds(const QSet<QString>& keys) {
     const bool changed = keys != m_dismissedSessionIds;
     m_dismissedSessionIds = keys;
     m_preferences->setValue(QLatin1String(kDismissedKey), keySetValue(keys));
-    if (changed)
+    if (changed) {
+        ++m_refreshGeneration; // a computation under way carries the old choices
         emit dismissedSessionIdsChanged();
+    }
 }
 
 void SessionMonitor::setPinnedSessionIds(const QSet<QString>& keys) {
     const bool changed = keys != m_pinnedSessionIds;
     m_pinnedSessionIds = keys;
     m_preferences->setValue(QLatin1String(kPinnedKey), keySetValue(keys));
-    if (changed)
+    if (changed) {
+        ++m_refreshGeneration; // a computation under way carries the old choices
         emit pinnedSessionIdsChanged();
+    }
 }
 
 void SessionMonitor::setCustomNameOverrides(const QHash<QString, QString>& names) {
     const bool changed = names != m_customNameOverrides;
     m_customNameOverrides = names;
     m_preferences->setValue(QLatin1String(kCustomNamesKey), namesValue(names));
-    if (changed)
+    if (changed) {
+        ++m_refreshGeneration; // a computation under way carries the old choices
         emit customNameOverridesChanged();
+    }
 }
 
 void SessionMonitor::setProjects(QList<Project> projects) {

@@ -49,8 +49,9 @@ struct CandidatesByProvider {
 // The one store of everything the app knows about coding-agent sessions: the sessions found in
 // the agents' files grouped into projects and workspaces, the pinned and dismissed lists, the
 // user's choices about sessions, and the hook events taken in. Watchers and a 30-second timer
-// keep it current; every refresh is computed off the main thread and applied only while it is
-// the latest one started. Main thread only.
+// keep it current. Refreshes are computed off the main thread, one at a time: a request while one
+// runs is kept as one pending refresh that starts when it ends, so every computation is applied
+// unless the user's choices changed under it. Main thread only.
 class SessionMonitor : public QObject {
     Q_OBJECT
 public:
@@ -66,7 +67,8 @@ public:
     // Loads the user's choices, refreshes, starts the watchers and the timer, and replays the
     // events file. Runs once; later calls do nothing.
     void startMonitoring();
-    // Starts one refresh and returns at once.
+    // Starts a refresh and returns at once; while one is computing, another one follows it (any
+    // number of calls meanwhile make one).
     void refreshSessions();
 
     const QList<Project>& projects() const { return m_projects; }
@@ -109,7 +111,10 @@ public:
     const QHash<QString, QString>& sessionMemoryTitleCache() const { return m_sessionMemoryTitleCache; }
     QStringList worktreeWatcherPaths() const;
     bool hasCodexDirectoryWatcher() const { return m_codexDirectoryWatcher != nullptr; }
+    // Grows with every computation started and every change of the user's choices (a computation
+    // under way then no longer matches them and is not applied).
     int refreshGeneration() const { return m_refreshGeneration; }
+    bool isRefreshing() const { return m_refreshRunning; }
 
     // ~/.vestrel and ~/.vestrel/events.jsonl.
     static QString hookDirectory();
@@ -179,7 +184,8 @@ signals:
     void pinnedSessionIdsChanged();
     void customNameOverridesChanged();
     void hookEventsChanged();
-    // Ends of refresh computations: applied, or dropped as "stale".
+    // Ends of refresh computations: applied, or dropped as "stale" (computed from choices that
+    // changed meanwhile; its caches are kept and a fresh computation follows).
     void refreshApplied();
     void refreshDiscarded(const QString& reason);
     // Every branch query of the run started by an applied refresh has answered.
@@ -191,6 +197,8 @@ private:
     void updateWorktreeWatchers();
     void refreshWorkspaceBranches();
     void scheduleRefresh();
+    void startRefreshComputation();
+    void keepRefreshCaches(RefreshOutput& output);
     void setProjects(QList<Project> projects);
     void setLastRefresh(const QDateTime& when);
     void setEventsFileOffset(quint64 offset);
@@ -226,6 +234,8 @@ private:
     QHash<QString, CodexSessionCacheEntry> m_codexSessionCache;
     ClaudeStoreCache m_claudeStoreCache;
     int m_refreshGeneration = 0;
+    bool m_refreshRunning = false;
+    bool m_refreshPending = false;
     std::unique_ptr<DirectoryWatcher> m_codexDirectoryWatcher;
     bool m_started = false;
     bool m_branchRunActive = false;

@@ -144,6 +144,16 @@ RefreshOutput SessionMonitor::computeRefresh(RefreshInput input) {
 }
 
 void SessionMonitor::refreshSessions() {
+    // One computation at a time: starting one per trigger would throw each away when the next
+    // arrives, and while agents write none would ever be applied.
+    if (m_refreshRunning) {
+        m_refreshPending = true;
+        return;
+    }
+    startRefreshComputation();
+}
+
+void SessionMonitor::startRefreshComputation() {
     const int signpost = nextSignpostId();
     QElapsedTimer elapsed;
     elapsed.start();
@@ -151,6 +161,8 @@ void SessionMonitor::refreshSessions() {
 
     startCodexDirectoryWatcher();
     const int generation = ++m_refreshGeneration;
+    m_refreshRunning = true;
+    m_refreshPending = false;
     RefreshInput input = makeRefreshInput();
 
     auto* watcher = new QFutureWatcher<RefreshOutput>();
@@ -162,19 +174,36 @@ void SessionMonitor::refreshSessions() {
                                       << "discarded=no-self";
             return;
         }
+        self->m_refreshRunning = false;
+        RefreshOutput output = watcher->result();
         if (self->m_refreshGeneration != generation) {
+            // The user's choices changed under it: its lists would undo them. What it read from
+            // the files still holds, and a fresh computation follows.
+            self->keepRefreshCaches(output);
+            self->m_refreshPending = true;
             qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms"
                                       << "discarded=stale";
             emit self->refreshDiscarded(QStringLiteral("discarded=stale"));
-            return;
+        } else {
+            self->applyRefreshOutput(std::move(output));
+            qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms";
+            if (self)
+                emit self->refreshApplied();
         }
-        self->applyRefreshOutput(watcher->result());
-        qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms";
-        if (self)
-            emit self->refreshApplied();
+        if (self && self->m_refreshPending && !self->m_refreshRunning)
+            self->startRefreshComputation();
     });
     watcher->setFuture(QtConcurrent::run(
         &refreshPool(), [input = std::move(input)]() mutable { return computeRefresh(std::move(input)); }));
+}
+
+void SessionMonitor::keepRefreshCaches(RefreshOutput& output) {
+    // Only one computation runs at a time, so its caches are the newest there are.
+    m_codexSessionCache = std::move(output.codexSessionCache);
+    m_firstUserMessageCache = std::move(output.firstUserMessageCache);
+    m_sessionMemoryTitleCache = std::move(output.sessionMemoryTitleCache);
+    m_claudeStoreCache = std::move(output.claudeStoreCache);
+    m_changeJournal->watchFolders(output.journalFolders);
 }
 
 void SessionMonitor::applyRefreshOutput(RefreshOutput output) {
@@ -200,11 +229,7 @@ void SessionMonitor::applyRefreshOutput(RefreshOutput output) {
         m_totalProjectCount = output.totalProjectCount;
         emit totalProjectCountChanged();
     }
-    m_codexSessionCache = std::move(output.codexSessionCache);
-    m_firstUserMessageCache = std::move(output.firstUserMessageCache);
-    m_sessionMemoryTitleCache = std::move(output.sessionMemoryTitleCache);
-    m_claudeStoreCache = std::move(output.claudeStoreCache);
-    m_changeJournal->watchFolders(output.journalFolders);
+    keepRefreshCaches(output);
 
     QStringList paths;
     for (const Project& project : std::as_const(m_projects))

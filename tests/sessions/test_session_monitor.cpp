@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace quorvel;
 using quorvel::test::AgentHomeBuilder;
@@ -67,7 +68,8 @@ private slots:
     void listActionsMoveSessionsAndAreStored();
     void emptySelectionsChangeNothing();
     void renamePatchesListsAndDropsRefreshUnderWay();
-    void olderRefreshIsDiscarded();
+    void refreshesAreCoalesced();
+    void refreshesKeepBeingAppliedWhileTriggersKeepComing();
     void unchangedRefreshNotifiesNothing();
     void watchersAppearWithTheirFolders();
     void recencyFilterAlwaysRefreshes();
@@ -335,9 +337,13 @@ void SessionMonitorTest::emptySelectionsChangeNothing() {
     monitor.restoreDismissedSessions("/nowhere");
     QCOMPARE(monitor.refreshGeneration(), generation);
     // One already dismissed still writes and refreshes.
+    QSignalSpy applied(&monitor, &SessionMonitor::refreshApplied);
     monitor.dismissSession("claude:x");
+    QTRY_COMPARE(applied.count(), 1);
+    QCOMPARE(monitor.refreshGeneration(), generation + 2); // the choice changed, a refresh started
     monitor.dismissSession("claude:x");
-    QCOMPARE(monitor.refreshGeneration(), generation + 2);
+    QCOMPARE(monitor.refreshGeneration(), generation + 3);
+    QTRY_COMPARE(applied.count(), 2);
 }
 
 void SessionMonitorTest::renamePatchesListsAndDropsRefreshUnderWay() {
@@ -376,18 +382,57 @@ void SessionMonitorTest::renamePatchesListsAndDropsRefreshUnderWay() {
     QCOMPARE(monitor.projects().first().sessions.first().customName, QString("History name"));
 }
 
-void SessionMonitorTest::olderRefreshIsDiscarded() {
+void SessionMonitorTest::refreshesAreCoalesced() {
     TempHome home;
     AgentHomeBuilder(home.path()).addPrompt("a", "/work/app", "a", now());
     SessionMonitor monitor;
     QSignalSpy applied(&monitor, &SessionMonitor::refreshApplied);
     QSignalSpy discarded(&monitor, &SessionMonitor::refreshDiscarded);
-    monitor.refreshSessions();
-    monitor.refreshSessions();
-    QTRY_COMPARE(applied.count() + discarded.count(), 2);
-    QCOMPARE(applied.count(), 1);
-    QCOMPARE(discarded.first().first().toString(), QString("discarded=stale"));
+    const int generation = monitor.refreshGeneration();
+    // One computes; every call meanwhile makes one more, which follows it.
+    for (int i = 0; i < 10; ++i)
+        monitor.refreshSessions();
+    QCOMPARE(monitor.refreshGeneration(), generation + 1);
+    QVERIFY(monitor.isRefreshing());
+    QTRY_COMPARE(applied.count(), 2);
+    QTRY_VERIFY(!monitor.isRefreshing());
+    QCOMPARE(monitor.refreshGeneration(), generation + 2);
+    QCOMPARE(discarded.count(), 0);
     QCOMPARE(monitor.projects().size(), 1);
+}
+
+void SessionMonitorTest::refreshesKeepBeingAppliedWhileTriggersKeepComing() {
+    // Triggers arrive faster than a refresh computes (agents writing all the time): refreshes
+    // are still applied, one after another, and never two at once.
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    for (int i = 0; i < 40; ++i) {
+        const QString id = QString("s%1").arg(i);
+        agent.addPrompt(id, QString("/work/p%1").arg(i % 7), "prompt", now().addSecs(-i));
+        agent.writeTranscript(id, QString("/work/p%1").arg(i % 7),
+                              {AgentHomeBuilder::userLine("hello"), AgentHomeBuilder::userLine("again")},
+                              now().addSecs(-i));
+    }
+    SessionMonitor monitor;
+    QSignalSpy applied(&monitor, &SessionMonitor::refreshApplied);
+    QSignalSpy discarded(&monitor, &SessionMonitor::refreshDiscarded);
+    const int generation = monitor.refreshGeneration();
+    int triggers = 0;
+    QTimer trigger;
+    trigger.setInterval(0);
+    connect(&trigger, &QTimer::timeout, &monitor, [&] {
+        ++triggers;
+        monitor.refreshSessions();
+    });
+    trigger.start();
+    QTRY_VERIFY_WITH_TIMEOUT(applied.count() >= 3, 20000);
+    trigger.stop();
+    QVERIFY(triggers > applied.count());
+    QCOMPARE(discarded.count(), 0);
+    // Computations started: those applied, and at most the one still running.
+    QVERIFY(monitor.refreshGeneration() - generation <= applied.count() + 1);
+    QTRY_VERIFY(!monitor.isRefreshing());
+    QCOMPARE(monitor.refreshGeneration() - generation, applied.count());
 }
 
 void SessionMonitorTest::unchangedRefreshNotifiesNothing() {
