@@ -57,6 +57,29 @@ protected:
     }
 };
 
+// Starts a program in `view` that turns on the input modes `modes` (escape sequences as printf
+// writes them), says "ready" once its terminal reads bytes as they come, then prints the next
+// `count` bytes it reads in hex and ends. Whether it got ready.
+bool startByteRecorder(TerminalView& view, const QString& modes, qsizetype count) {
+    view.startProcess(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("stty raw -echo opost; printf '%1ready\\n'; head -c %2 | od -An -v -tx1")
+             .arg(modes)
+             .arg(count)},
+        environmentWithPath());
+    if (!QTest::qWaitFor([&] { return screenContains(view, QStringLiteral("ready")); }, 5000))
+        return false;
+    QTest::qWait(100); // let stty and head take the terminal
+    return true;
+}
+
+// The bytes the recorder printed.
+QByteArray recordedBytes(const TerminalView& view) {
+    const QString dump = screenDump(view);
+    return QByteArray::fromHex(dump.mid(dump.indexOf(QLatin1String("ready")) + 5).toLatin1());
+}
+
 bool processExists(qint64 pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0;
 }
@@ -335,16 +358,9 @@ private slots:
                                     "\x1b[200~a\rb[201~\x1b[201~" // paste, newline as CR, ESC removed
                                     "\x1b[<0;3;2M\x1b[<0;3;2m";   // click at column 3, row 2
         QSignalSpy ended(&view, &TerminalView::processTerminated);
-        view.startProcess(
-            QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"),
-             QStringLiteral("stty raw -echo opost; printf '\\033[?2004h\\033[?1004h\\033[?1000h\\033[?1006h"
-                            "ready\\n'; head -c %1 | od -An -v -tx1")
-                 .arg(expected.size())},
-            environmentWithPath());
-        QTRY_VERIFY2_WITH_TIMEOUT(screenContains(view, QStringLiteral("ready")), qPrintable(screenDump(view)),
-                                  5000);
-        QTest::qWait(100); // let stty and head take the terminal
+        QVERIFY2(startByteRecorder(view, QStringLiteral("\\033[?2004h\\033[?1004h\\033[?1000h\\033[?1006h"),
+                                   expected.size()),
+                 qPrintable(screenDump(view)));
 
         QFocusEvent focusIn(QEvent::FocusIn, Qt::OtherFocusReason);
         QApplication::sendEvent(&view, &focusIn);
@@ -356,10 +372,7 @@ private slots:
         view.pasteText(QStringLiteral("a\nb\x1b[201~"));
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(view, 2, 1));
         QVERIFY(ended.wait(5000));
-
-        QString hex = screenDump(view);
-        hex = hex.mid(hex.indexOf(QLatin1String("ready")) + 5).simplified();
-        QCOMPARE(hex, QString::fromLatin1(expected.toHex(' ')));
+        QCOMPARE(recordedBytes(view), expected);
     }
 
     // Pasted text reaches the program as text: no control character but tab and line breaks,
@@ -386,21 +399,12 @@ private slots:
         view.resize(800, 300);
         view.show();
         QSignalSpy ended(&view, &TerminalView::processTerminated);
-        view.startProcess(
-            QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"),
-             QStringLiteral("stty raw -echo opost; printf '%1ready\\n'; head -c %2 | od -An -v -tx1")
-                 .arg(bracketed ? QStringLiteral("\\033[?2004h") : QString())
-                 .arg(expected.size())},
-            environmentWithPath());
-        QTRY_VERIFY2_WITH_TIMEOUT(screenContains(view, QStringLiteral("ready")), qPrintable(screenDump(view)),
-                                  5000);
-        QTest::qWait(100); // let stty and head take the terminal
+        QVERIFY2(
+            startByteRecorder(view, bracketed ? QStringLiteral("\\033[?2004h") : QString(), expected.size()),
+            qPrintable(screenDump(view)));
         view.pasteText(pasted);
         QVERIFY(ended.wait(5000));
-        QString hex = screenDump(view);
-        hex = hex.mid(hex.indexOf(QLatin1String("ready")) + 5).simplified();
-        QCOMPARE(hex, QString::fromLatin1(expected.toHex(' ')));
+        QCOMPARE(recordedBytes(view), expected);
     }
 
     void selectionAndCopy() {
