@@ -29,6 +29,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 # The workloads.
 awk -v bytes=$((plain_mb * 1000000)) 'BEGIN {
