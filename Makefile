@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build run test bench bench-terminal-vs-xterm clean format
+.PHONY: deps configure build run test bench bench-terminal-vs-xterm clean format fuzz
 
 deps:
 	@scripts/install-deps
@@ -29,6 +29,12 @@ bench-terminal-vs-xterm: build
 	@command -v xterm >/dev/null || { sudo=; [ "$$(id -u)" -ne 0 ] && sudo=sudo; \
 	  $$sudo apt-get update -qq && $$sudo apt-get install -y -qq --no-install-recommends xterm >/dev/null; }
 	tests/bench/terminal-vs-xterm.sh $(BUILD)
+
+# Fuzz targets under ASan and UBSan, built with clang in their own folder; time per target in seconds.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 120
+fuzz: deps
+	scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs -r clang-format -i

@@ -1,5 +1,7 @@
 #include "sessions/JsonLine.h"
 
+#include "sessions/AgentFileText.h"
+
 namespace quorvel {
 
 namespace {
@@ -34,14 +36,17 @@ bool readString(Cursor& c, QByteArrayView* raw, bool* escaped) {
         return false;
     const char* start = ++c.p;
     bool hasEscape = false;
+    bool hasNonAscii = false;
     while (c.p < c.end) {
         const auto ch = static_cast<unsigned char>(*c.p);
         if (ch == '"') {
             *raw = QByteArrayView(start, c.p - start);
             *escaped = hasEscape;
             ++c.p;
-            return true;
+            // The full parser rejects the whole line over a string that is not UTF-8.
+            return !hasNonAscii || isValidUtf8(*raw);
         }
+        hasNonAscii |= ch >= 0x80;
         if (ch < 0x20)
             return false;
         if (ch == '\\') {

@@ -358,6 +358,10 @@ const JsonNode* JsonNode::member(QByteArrayView key) const {
     return nullptr;
 }
 
+qsizetype JsonNode::itemCount() const {
+    return qsizetype(kind == Kind::object ? members.size() : elements.size());
+}
+
 JsonNode JsonNode::string(const QByteArray& text) {
     JsonNode node;
     node.kind = Kind::string;

@@ -31,8 +31,8 @@ struct JsonNode {
     bool isString() const { return kind == Kind::string; }
     bool isArray() const { return kind == Kind::array; }
     bool isObject() const { return kind == Kind::object; }
-    // The values' items (members or elements) are all in one list for the editors.
-    qsizetype itemCount() const { return qsizetype(kind == Kind::object ? members.size() : elements.size()); }
+    // How many members or elements it has.
+    qsizetype itemCount() const;
 
     static JsonNode string(const QByteArray& text);
 };

@@ -1,5 +1,7 @@
 #include "sessions/TomlNotifyEditing.h"
 
+#include <QStringDecoder>
+
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -90,6 +92,13 @@ void findFirstTable(const toml::node& node, const LineIndex& index, QByteArrayVi
     }
 }
 
+// The string as it is, a leading U+FEFF included (fromUtf8 would take it for a byte order mark).
+QString exactText(const std::string& utf8) {
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+}
+
 bool isSpaceOrTab(char c) {
     return c == ' ' || c == '\t';
 }
@@ -115,7 +124,7 @@ TomlKeyRange locate(const QString& key, QByteArrayView text, const toml::table& 
             range.error = notEditable(key);
             return range;
         }
-        items.append(QString::fromStdString(string->get()));
+        items.append(exactText(string->get()));
     }
 
     // The assignment runs from its key to the end of its value; only blanks stand before the key.

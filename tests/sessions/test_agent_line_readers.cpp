@@ -85,6 +85,14 @@ void AgentLineReadersTest::historyLines_data() {
                                          R"({"display":"x","timestamp":01,"project":"/w","sessionId":"s"})")
                                   << false;
     QTest::newRow("an array") << QByteArray(R"([{"display":"x"}])") << false;
+    QTest::newRow("invalid UTF-8 in a string")
+        << QByteArray("{\"display\":\"caf\xc3\",\"timestamp\":1,\"project\":\"/w\",\"sessionId\":\"s\"}")
+        << false;
+    QTest::newRow("invalid UTF-8 in a skipped value")
+        << QByteArray(
+               "{\"display\":\"x\",\"pastedContents\":{\"k\xff\":1},\"timestamp\":1,\"project\":\"/w\","
+               "\"sessionId\":\"s\"}")
+        << false;
 }
 
 void AgentLineReadersTest::historyLines() {
@@ -132,6 +140,12 @@ void AgentLineReadersTest::hookLines_data() {
     QTest::newRow("session id a number")
         << QByteArray(R"({"event":"stop","session_id":5,"timestamp":1})") << false;
     QTest::newRow("not JSON") << QByteArray("stop a 1") << false;
+    QTest::newRow("invalid UTF-8 in an unknown key")
+        << QByteArray("{\"event\":\"stop\",\"session_id\":\"a\",\"timestamp\":1,\"provid\xff\xff"
+                      "er\":\"claude\"}")
+        << false;
+    QTest::newRow("invalid UTF-8 in the session id")
+        << QByteArray("{\"event\":\"stop\",\"session_id\":\"a\xed\xa0\x80\",\"timestamp\":1}") << false;
 }
 
 void AgentLineReadersTest::hookLines() {
