@@ -67,7 +67,8 @@ private slots:
         QTest::newRow("escapes") << QByteArray("notify = [\"a\\\"b\", \"c\\\\d\", \"e\\tf\", \"\\u00e9\"]")
                                  << QStringList{"a\"b", "c\\d", "e\tf", QString::fromUtf8("é")};
         QTest::newRow("a leading U+FEFF is part of the item")
-            << QByteArray("notify = [\"\xef\xbb\xbf\xef\xbb\xbf" "a\"]")
+            << QByteArray("notify = [\"\xef\xbb\xbf\xef\xbb\xbf"
+                          "a\"]")
             << QStringList{QString(2, QChar(0xFEFF)) + "a"};
         QTest::newRow("multi-line strings")
             << QByteArray("notify = [\"\"\"a\"\"\", '''\nb''']") << QStringList{"a", "b"};
