@@ -72,7 +72,8 @@ bool GitHubAuthService::OAuthClient::isConfigured() const {
 }
 
 GitHubAuthService::GitHubAuthService(QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , m_endpoints(GitHubEndpoints::configured()) {
     Preferences().remove(QStringLiteral("github-oauth-client-id"));
 }
 

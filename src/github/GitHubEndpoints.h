@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QUrl>
 
 namespace quorvel {
@@ -16,6 +17,13 @@ struct GitHubEndpoints {
     // no user info, query or fragment.
     static bool isAcceptableBase(const QUrl& url);
     bool isAcceptable() const { return isAcceptableBase(api) && isAcceptableBase(web); }
+
+    // GitHub's hosts, each replaced by QUORVEL_GITHUB_API_URL / QUORVEL_GITHUB_WEB_URL of
+    // `environment` when that is an acceptable base; an unacceptable value is refused with a
+    // warning and the default kept.
+    static GitHubEndpoints fromEnvironment(const QProcessEnvironment& environment);
+    // fromEnvironment of the process, read once, at the first call.
+    static const GitHubEndpoints& configured();
 };
 
 // `base` with `encodedPath` (already percent-encoded, starting with "/", may carry a query)

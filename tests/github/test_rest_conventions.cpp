@@ -129,6 +129,47 @@ private slots:
             QCOMPARE(f.service.endpoints(), before);
     }
 
+    // The hosts can be replaced from the environment, only by bases that may carry a token.
+    void endpointsFromEnvironment_data() {
+        QTest::addColumn<QString>("api");
+        QTest::addColumn<QString>("web");
+        QTest::addColumn<QUrl>("expectedApi");
+        QTest::addColumn<QUrl>("expectedWeb");
+        const QUrl githubApi("https://api.github.com");
+        const QUrl githubWeb("https://github.com");
+        QTest::newRow("unset") << QString() << QString() << githubApi << githubWeb;
+        QTest::newRow("loopback test server")
+            << "http://127.0.0.1:4567"
+            << " http://127.0.0.1:4567 " << QUrl("http://127.0.0.1:4567") << QUrl("http://127.0.0.1:4567");
+        QTest::newRow("enterprise over https")
+            << "https://ghe.example.com/api/v3"
+            << "https://ghe.example.com" << QUrl("https://ghe.example.com/api/v3")
+            << QUrl("https://ghe.example.com");
+        QTest::newRow("plain http elsewhere refused") << "http://example.com"
+                                                      << "http://example.com" << githubApi << githubWeb;
+        QTest::newRow("query refused, other kept")
+            << "https://api.example.com/?token=1"
+            << "https://web.example.com" << githubApi << QUrl("https://web.example.com");
+        QTest::newRow("not a URL") << "::::"
+                                   << "file:///etc/passwd" << githubApi << githubWeb;
+    }
+    void endpointsFromEnvironment() {
+        QFETCH(QString, api);
+        QFETCH(QString, web);
+        QFETCH(QUrl, expectedApi);
+        QFETCH(QUrl, expectedWeb);
+        QProcessEnvironment environment;
+        if (!api.isNull())
+            environment.insert("QUORVEL_GITHUB_API_URL", api);
+        if (!web.isNull())
+            environment.insert("QUORVEL_GITHUB_WEB_URL", web);
+        const GitHubEndpoints endpoints = GitHubEndpoints::fromEnvironment(environment);
+        QCOMPARE(endpoints.api, expectedApi);
+        QCOMPARE(endpoints.web, expectedWeb);
+        // What the process was started with is what a new client uses.
+        QCOMPARE(GitHubAuthService().endpoints(), GitHubEndpoints::configured());
+    }
+
     void repositoryRecord() {
         const QJsonObject full{{"id", 7},
                                {"name", "app"},

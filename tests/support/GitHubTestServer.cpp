@@ -136,10 +136,13 @@ CannedReply CannedReply::empty(int status) {
 }
 
 GitHubTestServer::GitHubTestServer(QObject* parent)
+    : GitHubTestServer(0, parent) {}
+
+GitHubTestServer::GitHubTestServer(quint16 port, QObject* parent)
     : QObject(parent)
     , m_server(new QTcpServer(this)) {
-    if (!m_server->listen(QHostAddress::LocalHost, 0))
-        qFatal("GitHubTestServer: cannot listen on 127.0.0.1");
+    if (!m_server->listen(QHostAddress::LocalHost, port))
+        qFatal("GitHubTestServer: cannot listen on 127.0.0.1:%u", unsigned(port));
     connect(m_server, &QTcpServer::newConnection, this, &GitHubTestServer::onNewConnection);
 }
 

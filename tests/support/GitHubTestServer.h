@@ -59,6 +59,8 @@ class GitHubTestServer : public QObject {
     Q_OBJECT
 public:
     explicit GitHubTestServer(QObject* parent = nullptr);
+    // Listening on `port` of 127.0.0.1 (0: any free one).
+    explicit GitHubTestServer(quint16 port, QObject* parent = nullptr);
     ~GitHubTestServer() override;
 
     // "http://127.0.0.1:<port>"
