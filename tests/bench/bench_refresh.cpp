@@ -8,6 +8,7 @@
 #include "model/SessionKey.h"
 #include "sessions/SessionMonitor.h"
 #include "support/AgentHomeBuilder.h"
+#include "support/HeavyStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,190 +31,9 @@
 
 using namespace quorvel;
 using quorvel::test::AgentHomeBuilder;
+using quorvel::test::heavystore::ClaudeSession;
 
 namespace {
-
-constexpr int kProjects = 150;
-constexpr int kClaudeSessions = 3000;
-constexpr int kPrompts = 100000;
-constexpr int kRollouts = 2000;
-constexpr int kWorktreeProjects = 10; // two worktrees each
-constexpr int kEvents = 200000;
-constexpr qint64 kRolloutSize = 2 * 1024 * 1024;
-
-struct ClaudeSession {
-    QString id;
-    QString project;
-    QDateTime lastActive;
-};
-
-QString fakeUuid(std::mt19937& random) {
-    std::uniform_int_distribution<quint32> digits;
-    return QStringLiteral("%1-%2-4%3-a%4-%5%6")
-        .arg(digits(random), 8, 16, QLatin1Char('0'))
-        .arg(digits(random) & 0xFFFF, 4, 16, QLatin1Char('0'))
-        .arg(digits(random) & 0xFFF, 3, 16, QLatin1Char('0'))
-        .arg(digits(random) & 0xFFF, 3, 16, QLatin1Char('0'))
-        .arg(digits(random) & 0xFFFF, 4, 16, QLatin1Char('0'))
-        .arg(digits(random), 8, 16, QLatin1Char('0'));
-}
-
-QString prose(std::mt19937& random, int minWords, int maxWords) {
-    static const QStringList words{"refactor", "the",    "session", "list",     "so",    "that",    "pinned",
-                                   "items",    "stay",   "on",      "top",      "and",   "add",     "tests",
-                                   "for",      "parser", "handle",  "errors",   "when",  "network", "fails",
-                                   "update",   "README", "with",    "steps",    "fix",   "flaky",   "build",
-                                   "in",       "CI",     "migrate", "database", "schema"};
-    std::uniform_int_distribution<int> count(minWords, maxWords);
-    std::uniform_int_distribution<int> pick(0, int(words.size()) - 1);
-    QStringList out;
-    const int n = count(random);
-    for (int i = 0; i < n; ++i)
-        out.append(words.at(pick(random)));
-    return out.join(QLatin1Char(' '));
-}
-
-QList<ClaudeSession> claudeSessions(const QString& home) {
-    std::mt19937 random(7);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    std::uniform_int_distribution<qint64> age(60, 90LL * 24 * 3600);
-    QList<ClaudeSession> sessions;
-    for (int i = 0; i < kClaudeSessions; ++i) {
-        const int p = i % kProjects;
-        QString project = home + QStringLiteral("/code/project-%1").arg(p, 3, 10, QLatin1Char('0'));
-        if (p < kWorktreeProjects && i % 7 == 0)
-            project += QStringLiteral("/.claude/worktrees/wt-%1").arg(i % 2 ? 'a' : 'b');
-        // One session in twenty was active within the last day.
-        const qint64 ago = i % 20 == 0 ? qint64(i % 86000) + 30 : age(random);
-        sessions.append({fakeUuid(random), project, now.addSecs(-ago)});
-    }
-    return sessions;
-}
-
-void generateClaude(const QString& home, const QList<ClaudeSession>& sessions) {
-    std::mt19937 random(11);
-    AgentHomeBuilder agent(home);
-    for (int p = 0; p < kProjects; ++p) {
-        const QString project = home + QStringLiteral("/code/project-%1").arg(p, 3, 10, QLatin1Char('0'));
-        QDir().mkpath(project);
-        if (p < kWorktreeProjects) {
-            QDir().mkpath(project + "/.claude/worktrees/wt-a");
-            QDir().mkpath(project + "/.claude/worktrees/wt-b");
-        }
-    }
-    // The history: prompts of every session, oldest first, the newest at the session's last activity.
-    struct Prompt {
-        qint64 ms;
-        int session;
-    };
-    QList<Prompt> prompts;
-    prompts.reserve(kPrompts);
-    std::uniform_int_distribution<int> whichSession(0, kClaudeSessions - 1);
-    for (int k = 0; k < kPrompts; ++k) {
-        const int s = k < kClaudeSessions ? k : whichSession(random);
-        const qint64 last = sessions.at(s).lastActive.toMSecsSinceEpoch();
-        prompts.append({k < kClaudeSessions ? last - 5000 : last - 5000 - (k % 50) * 60000, s});
-    }
-    std::sort(prompts.begin(), prompts.end(), [](const Prompt& a, const Prompt& b) { return a.ms < b.ms; });
-    QByteArray history;
-    history.reserve(40 << 20);
-    for (const Prompt& prompt : std::as_const(prompts)) {
-        const ClaudeSession& session = sessions.at(prompt.session);
-        history += AgentHomeBuilder::historyLine(session.id, session.project, prose(random, 8, 60),
-                                                 QDateTime::fromMSecsSinceEpoch(prompt.ms, Qt::UTC)) +
-                   '\n';
-    }
-    AgentHomeBuilder::writeFile(agent.historyPath(), history);
-
-    // Transcripts of 30 to 150 KB, most with a session-memory summary.
-    const QByteArray assistant = AgentHomeBuilder::assistantLine(prose(random, 300, 300));
-    std::uniform_int_distribution<int> kilobytes(30, 150);
-    for (int i = 0; i < sessions.size(); ++i) {
-        const ClaudeSession& session = sessions.at(i);
-        QByteArray transcript = AgentHomeBuilder::summaryLine(prose(random, 4, 8)) + '\n' +
-                                AgentHomeBuilder::userLine(prose(random, 10, 80)) + '\n';
-        const int target = kilobytes(random) * 1024;
-        while (transcript.size() < target)
-            transcript += assistant + '\n';
-        const QString file = agent.transcriptPath(session.id, session.project);
-        AgentHomeBuilder::writeFile(file, transcript);
-        AgentHomeBuilder::setModified(file, session.lastActive);
-        if (i % 5 != 0)
-            agent.writeSummary(session.id, session.project,
-                               "# " + prose(random, 3, 7).toUtf8() + "\n\nDetails.\n");
-    }
-}
-
-QStringList generateCodex(const QString& home) {
-    std::mt19937 random(13);
-    AgentHomeBuilder agent(home);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString instructions = prose(random, 600, 600);
-    QByteArray filler;
-    {
-        const QByteArray line =
-            QJsonDocument(QJsonObject{{"timestamp", "2025-09-20T10:00:02.000Z"},
-                                      {"type", "response_item"},
-                                      {"payload", QJsonObject{{"type", "function_call_output"},
-                                                              {"call_id", "call_1"},
-                                                              {"output", prose(random, 250, 250)}}}})
-                .toJson(QJsonDocument::Compact) +
-            '\n';
-        while (filler.size() < kRolloutSize)
-            filler += line;
-    }
-    QStringList ids;
-    for (int i = 0; i < kRollouts; ++i) {
-        const QDateTime at = now.addSecs(-qint64(i) * 2400 - 30);
-        const QString id = fakeUuid(random);
-        ids.append(id);
-        const QString cwd =
-            home + QStringLiteral("/code/project-%1").arg(i % kProjects, 3, 10, QLatin1Char('0'));
-        QJsonObject meta{{"timestamp", at.toString(Qt::ISODateWithMs)},
-                         {"type", "session_meta"},
-                         {"payload", QJsonObject{{"id", id},
-                                                 {"timestamp", at.toString(Qt::ISODateWithMs)},
-                                                 {"cwd", cwd},
-                                                 {"originator", "codex_cli_rs"},
-                                                 {"cli_version", "0.39.0"},
-                                                 {"instructions", instructions}}}};
-        QByteArray bytes = QJsonDocument(meta).toJson(QJsonDocument::Compact) + '\n';
-        bytes += AgentHomeBuilder::codexUserLine(
-                     {"<environment_context>\n  <cwd>" + cwd + "</cwd>\n</environment_context>"}) +
-                 '\n';
-        bytes += AgentHomeBuilder::codexUserLine({prose(random, 8, 40)}) + '\n';
-        bytes += filler.left(kRolloutSize - bytes.size());
-        const QString file = agent.writeRollout(
-            at.date(), QStringLiteral("rollout-%1-%2.jsonl").arg(at.toString("yyyy-MM-ddTHH-mm-ss"), id), {});
-        AgentHomeBuilder::writeFile(file, bytes);
-        AgentHomeBuilder::setModified(file, at);
-    }
-    return ids;
-}
-
-void generateEvents(const QString& home, const QList<ClaudeSession>& sessions, const QStringList& codexIds) {
-    static const char* kinds[] = {"session_start", "user_prompt_submit", "notification", "stop"};
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    QByteArray events;
-    events.reserve(50 << 20);
-    for (int i = 0; i < kEvents; ++i) {
-        const qint64 at = now - (kEvents - i) * 5;
-        const QString kind = QString::fromLatin1(kinds[i % 4]);
-        if (i % 50 == 0) {
-            events += AgentHomeBuilder::eventLine(kind, "", sessions.at(i % sessions.size()).project, at,
-                                                  "claude") +
-                      '\n';
-        } else if (i % 3 == 0) {
-            QString id = codexIds.at(i % codexIds.size());
-            events +=
-                AgentHomeBuilder::eventLine(kind, id.replace('-', '_'), std::nullopt, at, "codex") + '\n';
-        } else {
-            const ClaudeSession& session = sessions.at(i % sessions.size());
-            events += AgentHomeBuilder::eventLine(kind, session.id, session.project, at, "claude") + '\n';
-        }
-    }
-    AgentHomeBuilder::writeFile(home + "/.vestrel/events.jsonl", events);
-}
 
 double median(QList<double> values) {
     std::sort(values.begin(), values.end());
@@ -291,13 +111,11 @@ int main(int argc, char** argv) {
     QLoggingCategory::setFilterRules(QStringLiteral("com.tavrik.Quorvel.*.debug=false"));
     QFile::remove(home + "/.config/tavrik/Quorvel.json");
 
-    const QList<ClaudeSession> sessions = claudeSessions(home);
+    const QList<ClaudeSession> sessions = quorvel::test::heavystore::claudeSessions(home);
     if (!QFileInfo::exists(home + "/.claude/history.jsonl")) {
         QElapsedTimer generation;
         generation.start();
-        generateClaude(home, sessions);
-        const QStringList codexIds = generateCodex(home);
-        generateEvents(home, sessions, codexIds);
+        quorvel::test::heavystore::generate(home);
         std::fprintf(stderr, "generated %s in %.1f s\n", qPrintable(home), generation.elapsed() / 1000.0);
     }
 

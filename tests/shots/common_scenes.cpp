@@ -1,14 +1,20 @@
 // Scenes of the shared faces in views/common: the empty state, a sheet and an alert.
 #include "ShotRegistry.h"
 
+#include "support/ViewFixture.h"
+
 #include "views/common/Alert.h"
 #include "views/common/EmptyState.h"
+#include "views/common/FilterBar.h"
+#include "views/common/ReminderSheet.h"
 #include "views/common/Sheet.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace quorvel::shots {
 
@@ -65,6 +71,38 @@ const SceneRegistration destructiveAlert("common-alert-destructive", [](ShotCont
                     {QStringLiteral("Cancel"), AlertButton::Role::cancel, {}}};
     QWidget* box = showAlert(window, spec);
     return Shot{window, box, {760, 480}};
+});
+
+const SceneRegistration filterBar("common-filter-bar", [](ShotContext&) {
+    auto* window = new QWidget;
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(12, 12, 12, 12);
+    auto* bar = new FilterBar;
+    bar->addFilterMenu()->addAction(QStringLiteral("Label"));
+    bar->setFilterQuery(QStringLiteral("checkout"));
+    bar->setOnToggleTodayFilter([] {});
+    bar->setTodayFilter(true, 3);
+    bar->setHasActiveFilters(true);
+    bar->setChips({{QStringLiteral("label-bug"), QStringLiteral("LABEL"), QStringLiteral("bug"), {}},
+                   {QStringLiteral("repo"), QStringLiteral("REPO"), QStringLiteral("acme/storefront"), {}},
+                   {QStringLiteral("ms"), QStringLiteral("MILESTONE"), QStringLiteral("v2.0 & later"), {}}});
+    layout->addWidget(bar);
+    auto* plain = new FilterBar;
+    layout->addWidget(plain);
+    layout->addStretch(1);
+    return Shot{window, nullptr, {340, 160}};
+});
+
+const SceneRegistration reminderSheet("common-reminder-sheet", [](ShotContext& context) {
+    QMainWindow* window = windowWithEmptyState();
+    const ReminderTarget target{ReminderTarget::Session{
+        QStringLiteral("3f2a9c41-7d1e-4b8a-9c55-1e0b6f4d2a01"),
+        QStringLiteral("Fix checkout button in Firefox"), QStringLiteral("storefront"),
+        QStringLiteral("fix/firefox"), QStringLiteral("~/code/storefront")}};
+    auto* sheet =
+        new ReminderSheet(target, {}, context.fixture.now().toLocalTime().addSecs(3600), {}, window);
+    sheet->present();
+    return Shot{window, sheet, {760, 480}};
 });
 
 } // namespace

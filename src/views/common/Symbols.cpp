@@ -27,6 +27,8 @@ constexpr Entry kTable[] = {
     {"bell", "notifications"},
     {"calendar", "view-calendar"},
     {"calendar.badge.plus", "appointment-new"},
+    {"calendar.circle", "view-calendar"},
+    {"calendar.circle.fill", "view-calendar-day"},
     {"checkmark", "dialog-ok"},
     {"checkmark.circle", "emblem-ok-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},

@@ -1,0 +1,255 @@
+#include "views/common/FilterBar.h"
+
+#include "views/common/FocusFrame.h"
+#include "views/common/Palette.h"
+#include "views/common/PlainText.h"
+#include "views/common/Symbols.h"
+#include "views/common/TextStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kIconSize = 16;
+
+// A symbol drawn in one colour; the name is kept on the button for whoever checks which it shows.
+void setSymbol(QToolButton* button, const QString& symbol, const QColor& color, int size = kIconSize) {
+    button->setProperty("symbol", symbol);
+    const QPixmap source = symbols::icon(symbol).pixmap(size, size);
+    QPixmap tinted(source.size());
+    tinted.setDevicePixelRatio(source.devicePixelRatio());
+    tinted.fill(Qt::transparent);
+    QPainter painter(&tinted);
+    painter.drawPixmap(0, 0, source);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(tinted.rect(), color);
+    painter.end();
+    button->setIcon(QIcon(tinted));
+    button->setIconSize(QSize(size, size));
+}
+
+QToolButton* plainButton(QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::ArrowCursor);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+} // namespace
+
+// One chip: prefix, value and remove button on a capsule.
+class FilterBar::Chip : public QWidget {
+public:
+    Chip(const FilterChip& chip, QWidget* parent)
+        : QWidget(parent)
+        , m_prefix(plainLabel(QString(), this))
+        , m_value(plainLabel(QString(), this))
+        , m_remove(plainButton(this)) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 3, 8, 3);
+        row->setSpacing(4);
+        m_prefix->setFont(textstyle::monospaced(TextStyle::caption2));
+        m_value->setFont(textstyle::font(TextStyle::caption, QFont::DemiBold));
+        row->addWidget(m_prefix);
+        row->addWidget(m_value);
+        row->addWidget(m_remove);
+        setSymbol(m_remove, QStringLiteral("xmark.circle.fill"),
+                  palette::color(ColorName::secondary, palette()), 12);
+        QPalette colors = m_prefix->palette();
+        colors.setColor(QPalette::WindowText, palette::color(ColorName::secondary, palette()));
+        m_prefix->setPalette(colors);
+        connect(m_remove, &QToolButton::clicked, this, [this] {
+            if (m_chip.onRemove)
+                m_chip.onRemove();
+        });
+        set(chip);
+    }
+
+    const QString& id() const { return m_chip.id; }
+
+    void set(const FilterChip& chip) {
+        m_chip = chip;
+        m_prefix->setText(chip.prefix);
+        m_value->setText(chip.value);
+        m_remove->setAccessibleName(QStringLiteral("Remove ") + chip.prefix + QLatin1Char(' ') + chip.value);
+        setAccessibleName(chip.prefix + QLatin1Char(' ') + chip.value);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath capsule;
+        const QRectF box(rect());
+        capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        painter.fillPath(capsule,
+                         palette::withOpacity(palette::color(ColorName::secondary, palette()), 0.16));
+    }
+
+private:
+    FilterChip m_chip;
+    QLabel* m_prefix;
+    QLabel* m_value;
+    QToolButton* m_remove;
+};
+
+FilterBar::FilterBar(QWidget* parent)
+    : QWidget(parent)
+    , m_frame(new FocusFrame(8, this))
+    , m_menuButton(plainButton(m_frame))
+    , m_menu(new QMenu(this))
+    , m_query(new QLineEdit(m_frame))
+    , m_today(plainButton(m_frame))
+    , m_clear(plainButton(m_frame))
+    , m_strip(new QScrollArea(this))
+    , m_chipRow(new QHBoxLayout) {
+    auto* bar = new QVBoxLayout(this);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(6);
+
+    auto* input = new QHBoxLayout(m_frame);
+    input->setContentsMargins(0, 0, 0, 0);
+    input->setSpacing(6);
+    m_menuButton->setMenu(m_menu);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    m_menuButton->setAccessibleName(QStringLiteral("Add Filter"));
+    m_menuButton->setToolTip(QStringLiteral("Add Filter"));
+    setSymbol(m_menuButton, QStringLiteral("line.3.horizontal.decrease.circle"),
+              palette::color(ColorName::secondary, palette()));
+    m_query->setPlaceholderText(QStringLiteral("Filter"));
+    m_query->setAccessibleName(QStringLiteral("Filter"));
+    m_query->setFrame(false);
+    m_query->setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette clear = m_query->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_query->setPalette(clear);
+    m_clear->setToolTip(QStringLiteral("Clear All Filters"));
+    m_clear->setAccessibleName(QStringLiteral("Clear All Filters"));
+    setSymbol(m_clear, QStringLiteral("xmark.circle.fill"), palette::color(ColorName::secondary, palette()));
+    m_clear->hide();
+    m_today->hide();
+    input->addWidget(m_menuButton);
+    input->addWidget(m_query, 1);
+    input->addWidget(m_today);
+    input->addWidget(m_clear);
+    m_frame->watchFocusOf(m_query);
+    bar->addWidget(m_frame);
+
+    auto* chips = new QWidget;
+    chips->setLayout(m_chipRow);
+    m_chipRow->setContentsMargins(0, 1, 0, 1);
+    m_chipRow->setSpacing(6);
+    m_chipRow->addStretch(1);
+    m_strip->setWidget(chips);
+    m_strip->setWidgetResizable(true);
+    m_strip->setFrameShape(QFrame::NoFrame);
+    m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_strip->viewport()->setAutoFillBackground(false);
+    chips->setAutoFillBackground(false);
+    m_strip->hide();
+    bar->addWidget(m_strip);
+
+    connect(m_query, &QLineEdit::textEdited, this, &FilterBar::filterQueryEdited);
+    connect(m_today, &QToolButton::clicked, this, [this] {
+        if (m_onToggleToday)
+            m_onToggleToday();
+    });
+    connect(m_clear, &QToolButton::clicked, this, [this] {
+        if (m_onClearAll)
+            m_onClearAll();
+    });
+}
+
+QString FilterBar::filterQuery() const {
+    return m_query->text();
+}
+
+void FilterBar::setFilterQuery(const QString& text) {
+    if (m_query->text() != text)
+        m_query->setText(text);
+}
+
+void FilterBar::setHasActiveFilters(bool active) {
+    m_clear->setVisible(active);
+}
+
+void FilterBar::setChips(const QList<FilterChip>& chips) {
+    QList<Chip*> next;
+    for (const FilterChip& chip : chips) {
+        Chip* widget = nullptr;
+        for (Chip* existing : std::as_const(m_chips)) {
+            if (existing->id() == chip.id) {
+                widget = existing;
+                break;
+            }
+        }
+        if (widget) {
+            m_chips.removeOne(widget);
+            widget->set(chip);
+        } else {
+            widget = new Chip(chip, m_strip->widget());
+        }
+        next.append(widget);
+    }
+    for (Chip* gone : std::as_const(m_chips))
+        delete gone;
+    m_chips = next;
+    // In the order given, before the closing stretch.
+    for (int i = 0; i < m_chips.size(); ++i) {
+        m_chipRow->removeWidget(m_chips.at(i));
+        m_chipRow->insertWidget(i, m_chips.at(i));
+    }
+    m_strip->setVisible(!m_chips.isEmpty());
+    if (!m_chips.isEmpty())
+        m_strip->setFixedHeight(m_strip->widget()->sizeHint().height());
+}
+
+void FilterBar::setTodayFilter(bool active, qint64 count) {
+    m_todayActive = active;
+    m_todayCount = count;
+    updateTodayToggle();
+}
+
+void FilterBar::setOnToggleTodayFilter(std::function<void()> action) {
+    m_onToggleToday = std::move(action);
+    updateTodayToggle();
+}
+
+void FilterBar::setOnClearAll(std::function<void()> action) {
+    m_onClearAll = std::move(action);
+}
+
+bool FilterBar::isFocused() const {
+    return m_frame->isFocused();
+}
+
+void FilterBar::updateTodayToggle() {
+    m_today->setVisible(m_onToggleToday && m_todayCount >= 1);
+    const QString help =
+        m_todayActive ? QStringLiteral("Remove Today Filter") : QStringLiteral("Show Today's Plan");
+    m_today->setToolTip(help);
+    m_today->setAccessibleName(help);
+    if (m_todayActive)
+        setSymbol(m_today, QStringLiteral("calendar.circle.fill"),
+                  palette::color(ColorName::accent, palette()));
+    else
+        setSymbol(m_today, QStringLiteral("calendar.circle"),
+                  palette::color(ColorName::secondary, palette()));
+}
+
+} // namespace quorvel
