@@ -95,15 +95,17 @@ public:
         : m_home(home)
         , m_coordinator(coordinator)
         , m_clock(coordinator.sessionMonitor())
-        , m_sessions(heavystore::claudeSessions(home, storeOptions())) {}
+        , m_sessions(heavystore::claudeSessions(home, storeOptions())) {
+        SessionMonitor* monitor = coordinator.sessionMonitor();
+        QObject::connect(monitor, &SessionMonitor::refreshApplied, monitor, [this] { m_applied = true; });
+    }
 
-    // Made after the clock, so the board's handlers run after its first mark and before the end.
+    // Made after the clock, so the board's handlers run after its first mark; the end is taken
+    // after the refresh's handlers, with the queued calls they posted.
     void makeBoard() {
         m_board = std::make_unique<BoardWindow>(&m_coordinator, [](const QString&) {});
         m_board->resize(1400, 900);
         m_board->show();
-        SessionMonitor* monitor = m_coordinator.sessionMonitor();
-        QObject::connect(monitor, &SessionMonitor::refreshApplied, monitor, [this] { m_applied = true; });
         settle();
     }
 
