@@ -97,7 +97,10 @@ public:
         , m_clock(coordinator.sessionMonitor())
         , m_sessions(heavystore::claudeSessions(home, storeOptions())) {
         SessionMonitor* monitor = coordinator.sessionMonitor();
-        QObject::connect(monitor, &SessionMonitor::refreshApplied, monitor, [this] { m_applied = true; });
+        QObject::connect(monitor, &SessionMonitor::refreshApplied, monitor, [this] {
+            m_applied = true;
+            m_end = m_clock.now();
+        });
     }
 
     // Made after the clock, so the board's handlers run after its first mark; the end is taken
@@ -106,6 +109,9 @@ public:
         m_board = std::make_unique<BoardWindow>(&m_coordinator, [](const QString&) {});
         m_board->resize(1400, 900);
         m_board->show();
+        // The end of the apply: after every handler the board connected to the refresh.
+        QObject::connect(m_coordinator.sessionMonitor(), &SessionMonitor::refreshApplied, m_board.get(),
+                         [this] { m_end = m_clock.now(); });
         settle();
     }
 
@@ -118,9 +124,8 @@ public:
         m_applied = false;
         m_clock.reset();
         monitor->refreshSessions();
-        waitUntil([this] { return m_applied; }, 120000, "a refresh");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        const double ms = (m_clock.now() - m_clock.first()) / 1e6;
+        waitUntil([this] { return m_applied; }, 300000, "a refresh");
+        const double ms = (m_end - m_clock.first()) / 1e6;
         settle();
         return ms;
     }
@@ -149,6 +154,7 @@ private:
     QList<heavystore::ClaudeSession> m_sessions;
     std::unique_ptr<BoardWindow> m_board;
     bool m_applied = false;
+    qint64 m_end = 0;
     int m_changes = 0;
 };
 

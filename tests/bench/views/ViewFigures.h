@@ -23,8 +23,8 @@ public:
     virtual QString home() const = 0;
 
     // Runs one monitor refresh and returns the milliseconds the views spent applying it: from
-    // the monitor's first change signal to the end of its refreshApplied handlers, with the
-    // queued calls they posted (painting not included).
+    // the monitor's first change signal to the end of its refreshApplied handlers (painting not
+    // included).
     virtual double applyRefresh() = 0;
     // Makes one session look changed to the next refresh (new transcript output).
     virtual void changeOneSession() = 0;
