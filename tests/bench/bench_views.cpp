@@ -103,8 +103,7 @@ public:
         });
     }
 
-    // Made after the clock, so the board's handlers run after its first mark; the end is taken
-    // after the refresh's handlers, with the queued calls they posted.
+    // Made after the clock, so the board's handlers run after its first mark.
     void makeBoard() {
         m_board = std::make_unique<BoardWindow>(&m_coordinator, [](const QString&) {});
         m_board->resize(1400, 900);
