@@ -61,16 +61,23 @@ void waitUntil(const std::function<bool()>& done, int timeoutMs, const char* wha
     }
 }
 
-// Notes the first of the monitor's signals in a refresh's apply step.
+// Notes the first signal the monitor sends while applying a refresh.
 class ApplyClock : public QObject {
     Q_OBJECT
 public:
     explicit ApplyClock(SessionMonitor* monitor) {
         const QMetaMethod mark = staticMetaObject.method(staticMetaObject.indexOfSlot("mark()"));
+        // The signals the monitor sends while it applies a computed refresh, in any order.
+        static const char* const applySignals[] = {
+            "dismissedSessionIdsChanged()", "pinnedSessionIdsChanged()", "customNameOverridesChanged()",
+            "dismissedSessionsChanged()",   "pinnedSessionsChanged()",   "projectsChanged()",
+            "totalProjectCountChanged()",   "refreshApplied()"};
         const QMetaObject* meta = monitor->metaObject();
-        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-            if (meta->method(i).methodType() == QMetaMethod::Signal)
-                connect(monitor, meta->method(i), this, mark);
+        for (const char* signal : applySignals) {
+            const int index = meta->indexOfSignal(signal);
+            if (index < 0)
+                qFatal("bench-views: the monitor has no signal %s", signal);
+            connect(monitor, meta->method(index), this, mark);
         }
         m_timer.start();
     }
