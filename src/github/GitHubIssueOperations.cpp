@@ -68,12 +68,14 @@ QCoro::Task<GitHubIssue> GitHubService::createIssue(QString owner, QString repo,
     co_return issue;
 }
 
-QCoro::Task<GitHubIssue> GitHubService::updateIssue(QString owner, QString repo, qint64 number, QString title,
-                                                    std::optional<QString> body,
+QCoro::Task<GitHubIssue> GitHubService::updateIssue(QString owner, QString repo, qint64 number,
+                                                    std::optional<QString> title, std::optional<QString> body,
                                                     std::optional<QStringList> labels,
                                                     std::optional<qint64> milestone, bool clearMilestone) {
     QPointer<GitHubService> self(this);
-    QJsonObject json{{QStringLiteral("title"), title}};
+    QJsonObject json;
+    if (title)
+        json.insert(QStringLiteral("title"), *title);
     // Sending null would erase the description; an unknown body is left out instead.
     if (body)
         json.insert(QStringLiteral("body"), *body);

@@ -79,6 +79,10 @@ bool GitHubService::setEndpoints(const GitHubEndpoints& endpoints) {
     return true;
 }
 
+QString GitHubService::writeKey(const QString& owner, const QString& repo) {
+    return (owner + QLatin1Char('/') + repo).toLower();
+}
+
 QString GitHubService::requireToken() const {
     const std::optional<QString> token = m_authService ? m_authService->token() : std::nullopt;
     if (!token)
@@ -146,8 +150,18 @@ QCoro::Task<QByteArray> GitHubService::write(QString owner, QString repo, QStrin
                                              int expectedStatus) {
     const QString token = requireToken();
     const QList<QPair<QByteArray, QByteArray>> noHeaders;
-    const HttpReply reply =
-        co_await sendRepoRequest(owner, repo, encodedSuffix, verb, body, token, noHeaders);
+    const QString key = writeKey(owner, repo);
+    QPointer<GitHubService> self(this);
+    // Counted whatever the outcome: a failed or cut-off write may still have changed GitHub.
+    HttpReply reply;
+    try {
+        reply = co_await sendRepoRequest(owner, repo, encodedSuffix, verb, body, token, noHeaders);
+    } catch (...) {
+        if (self)
+            ++m_completedWrites[key];
+        throw;
+    }
+    ++m_completedWrites[key];
     if (reply.status != expectedStatus)
         throw GitHubError::httpError(reply.status);
     co_return reply.body;
@@ -185,9 +199,17 @@ QCoro::Task<std::optional<QList<T>>> GitHubService::fetchList(QString owner, QSt
         extra.append({"If-None-Match", known->etag});
     const QByteArray verb("GET");
     const std::optional<QJsonObject> noBody;
+    const QString key = writeKey(owner, repo);
+    const quint64 writesBefore = m_completedWrites.value(key);
     const HttpReply reply = co_await sendRepoRequest(owner, repo, encodedSuffix, verb, noBody, token, extra);
     if (!self)
         co_return std::nullopt;
+    // A write to this repository finished while the list was on its way: the list may predate it
+    // (a closed issue would come back open). Drop it and its ETag; the next poll brings it fresh.
+    if (m_completedWrites.value(key) != writesBefore) {
+        m_etags.remove(url);
+        co_return std::nullopt;
+    }
     if (reply.status == 304 && conditional)
         co_return std::nullopt;
     if (reply.status != 200)

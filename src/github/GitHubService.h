@@ -105,11 +105,13 @@ public:
     QCoro::Task<GitHubIssue> createIssue(QString owner, QString repo, QString title,
                                          std::optional<QString> body, std::optional<QStringList> labels,
                                          std::optional<qint64> milestone);
-    // `body`: none leaves the description untouched (it is never sent as null, which would erase
-    // it); pass an empty text to clear it. `clearMilestone` wins over `milestone`.
-    QCoro::Task<GitHubIssue> updateIssue(QString owner, QString repo, qint64 number, QString title,
-                                         std::optional<QString> body, std::optional<QStringList> labels,
-                                         std::optional<qint64> milestone, bool clearMilestone);
+    // Only the fields given are sent. `title`: none leaves it unchanged. `body`: none leaves the
+    // description untouched (it is never sent as null, which would erase it); pass an empty text
+    // to clear it. `clearMilestone` wins over `milestone`.
+    QCoro::Task<GitHubIssue> updateIssue(QString owner, QString repo, qint64 number,
+                                         std::optional<QString> title, std::optional<QString> body,
+                                         std::optional<QStringList> labels, std::optional<qint64> milestone,
+                                         bool clearMilestone);
     QCoro::Task<GitHubIssue> closeIssue(QString owner, QString repo, qint64 number);
     QCoro::Task<GitHubIssue> reopenIssue(QString owner, QString repo, qint64 number);
 
@@ -150,6 +152,8 @@ private:
     template <typename T>
     using Decoder = std::function<std::optional<QList<T>>(const QJsonArray&, QString*)>;
 
+    // Repository names are matched without regard to case, as GitHub does.
+    static QString writeKey(const QString& owner, const QString& repo);
     // The token for a write, or httpError(401) when none is held.
     QString requireToken() const;
     // One REST request under /repos/owner/repo. Applies the rate-limit header; throws on transport
@@ -190,6 +194,8 @@ private:
     QTimer* m_pollTimer = nullptr;
     QList<MonitoredRepo> m_pollingRepos;
     QHash<QString, EtagEntry> m_etags; // by request URL
+    // Writes that have finished, by writeKey(): a list requested before one of them is dropped.
+    QHash<QString, quint64> m_completedWrites;
 };
 
 } // namespace quorvel

@@ -95,14 +95,29 @@ private slots:
         GitHubClientFixture f;
         f.server.addMilestone("octo/app", "v1");
         f.server.addIssue("octo/app", "Old title", "open", {"bug"});
-        const auto outcome =
-            awaitTask(f.service.updateIssue("octo", "app", 1, "T", body, labels, milestone, clearMilestone));
+        const auto outcome = awaitTask(f.service.updateIssue("octo", "app", 1, QStringLiteral("T"), body,
+                                                             labels, milestone, clearMilestone));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         const auto requests = f.server.requestsTo("PATCH", "/repos/octo/app/issues/1");
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().json(), sent);
         // The server kept the description unless one was sent.
         QCOMPARE(outcome.value->body, body ? body : std::optional<QString>("Body of Old title"));
+    }
+
+    // An edit that leaves the title out sends no title, and GitHub keeps the one it has (a
+    // teammate's rename is not overwritten by the text the editor opened with).
+    void updateWithoutTitleKeepsGitHubsTitle() {
+        GitHubClientFixture f;
+        f.server.addIssue("octo/app", "Renamed on GitHub");
+        const std::optional<QString> noTitle;
+        const std::optional<QString> body = QStringLiteral("");
+        const auto outcome = awaitTask(f.service.updateIssue("octo", "app", 1, noTitle, body, {}, {}, false));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
+        QCOMPARE(f.server.requestsTo("PATCH", "/repos/octo/app/issues/1").first().json(),
+                 (QJsonObject{{"body", ""}}));
+        QCOMPARE(outcome.value->title, QStringLiteral("Renamed on GitHub"));
+        QCOMPARE(outcome.value->body.value_or("absent"), QString());
     }
 
     // Create puts the issue in front of the open list and takes it out of the closed list;

@@ -25,6 +25,8 @@ QStringList labelNames(const QList<GitHubIssue::Label>& labels) {
     return result;
 }
 
+const QList<MonitoredRepo> kRepos{GitHubClientFixture::repo("octo", "app")};
+
 QCoro::Task<void> runPass(GitHubService* service, QList<MonitoredRepo> repos, bool* done) {
     co_await service->fetchAll(repos);
     *done = true;
@@ -253,6 +255,54 @@ private slots:
         f.server.releaseHeld();
         QTRY_VERIFY(firstDone && secondDone);
         QVERIFY(!f.service.isLoading());
+        QCOMPARE(f.service.issues().value("octo/app").size(), 2);
+    }
+
+    // A list that was requested before a write to its repository finished is not applied over the
+    // write, nor is its ETag kept: a closed issue does not come back open, and the next pass asks
+    // again without If-None-Match and brings the fresh list.
+    void listRequestedBeforeAWriteIsDropped() {
+        GitHubClientFixture f;
+        f.server.addIssue("octo/app", "One");
+        f.server.addIssue("octo/app", "Two");
+        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QCOMPARE(f.service.issues().value("octo/app").size(), 2);
+        f.server.holdReplies("GET", "/repos/octo/app/issues");
+        bool passDone = false;
+        runPass(&f.service, kRepos, &passDone);
+        QTRY_COMPARE(f.server.heldCount(), 1); // the open list is on its way
+        f.server.clearRequests();
+        // The close goes out and finishes while the list is held (the hold is only on GETs).
+        TaskOutcome<GitHubIssue> closed;
+        collect(f.service.closeIssue("octo", "app", 1), &closed);
+        QTRY_VERIFY(closed.finished);
+        QVERIFY2(closed.ok(), qPrintable(closed.errorText()));
+        QCOMPARE(f.service.issues().value("octo/app").size(), 1);
+        f.server.releaseHeld();
+        QTRY_VERIFY(passDone);
+        // The held open list (with issue 1 still open, from before the close) was dropped.
+        QCOMPARE(f.service.issues().value("octo/app").size(), 1);
+        QCOMPARE(f.service.closedIssues().value("octo/app").first().number, 1);
+        // The next pass is unconditional for that list and applies what GitHub holds now.
+        f.server.clearRequests();
+        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        const auto gets = f.server.requestsTo("GET", "/repos/octo/app/issues");
+        QVERIFY(!gets.isEmpty());
+        QVERIFY(!gets.first().hasHeader("If-None-Match"));
+        QCOMPARE(f.service.issues().value("octo/app").size(), 1);
+        // A write to another repository drops nothing.
+        f.server.addRepository("octo/lib");
+        f.server.addIssue("octo/lib", "Elsewhere");
+        f.server.holdReplies("GET", "/repos/octo/app/issues");
+        f.server.addIssue("octo/app", "Three");
+        passDone = false;
+        runPass(&f.service, kRepos, &passDone);
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        TaskOutcome<GitHubIssue> other;
+        collect(f.service.closeIssue("octo", "lib", 1), &other);
+        QTRY_VERIFY(other.finished);
+        f.server.releaseHeld();
+        QTRY_VERIFY(passDone);
         QCOMPARE(f.service.issues().value("octo/app").size(), 2);
     }
 

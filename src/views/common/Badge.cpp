@@ -1,0 +1,113 @@
+#include "views/common/Badge.h"
+
+#include "views/common/FlowLayout.h"
+#include "views/common/LabelColor.h"
+#include "views/common/Palette.h"
+#include "views/common/Symbols.h"
+#include "views/common/TextStyle.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kPadX = 4;
+constexpr int kPadY = 1;
+constexpr int kIconGap = 3;
+
+QFont badgeFont() {
+    return textstyle::font(TextStyle::caption2);
+}
+
+int iconSide(const QFontMetrics& metrics) {
+    return metrics.height() - 2;
+}
+
+QList<QSize> sizesOf(const QList<BadgeSpec>& badges) {
+    QList<QSize> sizes;
+    sizes.reserve(badges.size());
+    for (const BadgeSpec& b : badges)
+        sizes.append(badgeSize(b));
+    return sizes;
+}
+
+} // namespace
+
+BadgeSpec milestoneBadge(const QString& title) {
+    return {BadgeSpec::Kind::milestone, title, palette::color(ColorName::secondary)};
+}
+
+BadgeSpec labelBadge(const GitHubIssue::Label& label) {
+    return {BadgeSpec::Kind::label, label.name, labelColorFromHex(label.color)};
+}
+
+QList<BadgeSpec> issueBadges(const GitHubIssue& issue) {
+    QList<BadgeSpec> badges;
+    if (issue.milestone)
+        badges.append(milestoneBadge(issue.milestone->title));
+    for (const GitHubIssue::Label& label : issue.labels)
+        badges.append(labelBadge(label));
+    return badges;
+}
+
+QSize badgeSize(const BadgeSpec& badge) {
+    const QFontMetrics metrics(badgeFont());
+    int width = metrics.horizontalAdvance(badge.text) + 2 * kPadX;
+    if (badge.kind == BadgeSpec::Kind::milestone)
+        width += iconSide(metrics) + kIconGap;
+    return QSize(width, metrics.height() + 2 * kPadY);
+}
+
+void paintBadge(QPainter& painter, const QRect& rect, const BadgeSpec& badge) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = badge.color;
+    fill.setAlphaF(0.12f);
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(rect), rect.height() / 2.0, rect.height() / 2.0);
+    painter.fillPath(capsule, fill);
+    const QFont font = badgeFont();
+    const QFontMetrics metrics(font);
+    int x = rect.left() + kPadX;
+    if (badge.kind == BadgeSpec::Kind::milestone) {
+        const int side = iconSide(metrics);
+        const QRect iconRect(x, rect.top() + (rect.height() - side) / 2, side, side);
+        symbols::icon(QStringLiteral("flag")).paint(&painter, iconRect);
+        x += side + kIconGap;
+    }
+    painter.setFont(font);
+    painter.setPen(badge.color);
+    painter.drawText(QRect(x, rect.top(), rect.right() - x, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     badge.text);
+    painter.restore();
+}
+
+int paintBadgeFlow(QPainter& painter, const QPoint& topLeft, int width, const QList<BadgeSpec>& badges,
+                   int spacing) {
+    const QList<QSize> sizes = sizesOf(badges);
+    const FlowArrangement arrangement = arrangeFlowRows(width, sizes, spacing);
+    for (int i = 0; i < badges.size(); ++i)
+        paintBadge(painter, QRect(topLeft + arrangement.positions.at(i), sizes.at(i)), badges.at(i));
+    return arrangement.size.height();
+}
+
+int badgeFlowHeight(int width, const QList<BadgeSpec>& badges, int spacing) {
+    return arrangeFlowRows(width, sizesOf(badges), spacing).size.height();
+}
+
+Badge::Badge(BadgeSpec badge, QWidget* parent)
+    : QWidget(parent)
+    , m_badge(std::move(badge)) {
+    setAccessibleName(m_badge.text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Badge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintBadge(painter, rect(), m_badge);
+}
+
+} // namespace quorvel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/GitHubIssue.h"
+
+#include <QColor>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+
+namespace quorvel {
+
+// A small capsule with a text: a milestone (flag symbol, secondary colour) or a label (tinted
+// with its own colour). Painted directly so list rows need no widget per badge.
+struct BadgeSpec {
+    enum class Kind { milestone, label };
+    Kind kind = Kind::label;
+    QString text;
+    QColor color;
+};
+
+BadgeSpec milestoneBadge(const QString& title);
+BadgeSpec labelBadge(const GitHubIssue::Label& label);
+// The milestone badge (when there is one) then one per label, in the issue's order.
+QList<BadgeSpec> issueBadges(const GitHubIssue& issue);
+
+QSize badgeSize(const BadgeSpec& badge);
+void paintBadge(QPainter& painter, const QRect& rect, const BadgeSpec& badge);
+// Paints badges flowed into `width` from `topLeft`; returns the height used.
+int paintBadgeFlow(QPainter& painter, const QPoint& topLeft, int width, const QList<BadgeSpec>& badges,
+                   int spacing = 4);
+int badgeFlowHeight(int width, const QList<BadgeSpec>& badges, int spacing = 4);
+
+// One badge as a widget, for forms (the issue sheet's chosen labels).
+class Badge : public QWidget {
+public:
+    explicit Badge(BadgeSpec badge, QWidget* parent = nullptr);
+    const BadgeSpec& badge() const { return m_badge; }
+    QSize sizeHint() const override { return badgeSize(m_badge); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    BadgeSpec m_badge;
+};
+
+} // namespace quorvel

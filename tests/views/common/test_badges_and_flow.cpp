@@ -1,0 +1,138 @@
+// Label colours, the wrapping badge layout, and badge painting.
+#include "views/common/Badge.h"
+#include "views/common/FlowLayout.h"
+#include "views/common/LabelColor.h"
+#include "views/common/Palette.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+using namespace quorvel;
+
+using Sizes = QList<QSize>;
+using Points = QList<QPoint>;
+
+class BadgesAndFlowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void colour_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // "" = the secondary colour
+        QTest::newRow("six digits") << "0e8a16"
+                                    << "#0e8a16";
+        QTest::newRow("upper case") << "D93F0B"
+                                    << "#d93f0b";
+        QTest::newRow("plus sign") << "+0e8a1"
+                                   << "#00e8a1";
+        QTest::newRow("hash") << "#0e8a16"
+                              << "";
+        QTest::newRow("five") << "0e8a1"
+                              << "";
+        QTest::newRow("blank inside") << "0e 8a1"
+                                      << "";
+        QTest::newRow("leading blank") << " e8a16"
+                                       << "";
+        QTest::newRow("0x prefix") << "0x8a16"
+                                   << "";
+        QTest::newRow("minus") << "-e8a16"
+                               << "";
+        QTest::newRow("not hex") << "zzzzzz"
+                                 << "";
+        QTest::newRow("plus only") << "++++++"
+                                   << "";
+    }
+
+    void colour() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QColor got = labelColorFromHex(text);
+        if (expected.isEmpty())
+            QCOMPARE(got, palette::color(ColorName::secondary));
+        else
+            QCOMPARE(got.name(), expected);
+        QCOMPARE(isLabelColorHex(text), !expected.isEmpty());
+    }
+
+    void arrangement_data() {
+        QTest::addColumn<int>("width"); // -1: open
+        QTest::addColumn<Sizes>("sizes");
+        QTest::addColumn<Points>("positions");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("nothing") << 100 << Sizes{} << Points{} << QSize(0, 0);
+        QTest::newRow("open width: one row")
+            << -1 << Sizes{{10, 5}, {20, 8}, {30, 6}} << Points{{0, 0}, {14, 0}, {38, 0}} << QSize(68, 8);
+        QTest::newRow("width 0: a row each")
+            << 0 << Sizes{{10, 5}, {20, 8}} << Points{{0, 0}, {0, 9}} << QSize(20, 17);
+        QTest::newRow("exact fit stays")
+            << 34 << Sizes{{10, 5}, {20, 5}} << Points{{0, 0}, {14, 0}} << QSize(34, 5);
+        QTest::newRow("one over wraps")
+            << 33 << Sizes{{10, 5}, {20, 5}} << Points{{0, 0}, {0, 9}} << QSize(20, 14);
+        QTest::newRow("too wide alone") << 10 << Sizes{{50, 5}} << Points{{0, 0}} << QSize(50, 5);
+        QTest::newRow("rows as tall as their tallest")
+            << 40 << Sizes{{10, 3}, {10, 9}, {30, 4}} << Points{{0, 0}, {14, 0}, {0, 13}} << QSize(30, 17);
+    }
+
+    void arrangement() {
+        QFETCH(int, width);
+        QFETCH(Sizes, sizes);
+        QFETCH(Points, positions);
+        QFETCH(QSize, size);
+        const FlowArrangement got =
+            arrangeFlowRows(width < 0 ? std::nullopt : std::optional<int>(width), sizes, 4);
+        QCOMPARE(got.positions, positions);
+        QCOMPARE(got.size, size);
+    }
+
+    void layoutPlacesWidgetsAtTheArrangementOffsetByItsOrigin() {
+        QWidget host;
+        auto* flow = new FlowLayout(nullptr, 4);
+        auto* outer = new QVBoxLayout(&host);
+        outer->setContentsMargins(7, 5, 0, 0);
+        outer->addLayout(flow);
+        QList<Badge*> badges;
+        for (const QString& name : {"alpha", "beta", "gamma", "delta"}) {
+            auto* b = new Badge(labelBadge({std::nullopt, name, "0e8a16"}));
+            flow->addWidget(b);
+            badges.append(b);
+        }
+        badges.at(1)->hide(); // a hidden child takes no place
+        const int w = badges.at(0)->sizeHint().width() + 4 + badges.at(2)->sizeHint().width();
+        host.resize(w + 7, 200);
+        host.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(badges.at(0)->pos(), QPoint(7, 5));
+        QCOMPARE(badges.at(2)->pos(), QPoint(7 + badges.at(0)->width() + 4, 5));
+        QCOMPARE(badges.at(3)->pos().x(), 7); // wrapped
+        QVERIFY(badges.at(3)->pos().y() > 5);
+        QCOMPARE(flow->heightForWidth(w), 2 * badges.at(0)->sizeHint().height() + 4);
+    }
+
+    void labelBadgePaintsInItsColour() {
+        const BadgeSpec spec = labelBadge({std::nullopt, "WWWWW", "d93f0b"});
+        const QSize size = badgeSize(spec);
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            paintBadge(painter, QRect(QPoint(), size), spec);
+        }
+        // Text pixels carry the label's hue (reddish), nothing is drawn in another hue.
+        bool sawText = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() - c.blue() > 100)
+                    sawText = true;
+                QVERIFY(c.blue() <= c.red());
+            }
+        QVERIFY(sawText);
+        // A milestone badge is wider than its text by the flag.
+        QVERIFY(badgeSize(milestoneBadge("v1")).width() >
+                badgeSize(labelBadge({std::nullopt, "v1", ""})).width());
+    }
+};
+
+QTEST_MAIN(BadgesAndFlowTest)
+#include "test_badges_and_flow.moc"
