@@ -147,6 +147,23 @@ TomlKeyRange locate(const QString& key, QByteArrayView text, const toml::table& 
     return range;
 }
 
+struct KeyReading {
+    toml::table table;
+    TomlKeyRange range; // with the parse error, if any
+};
+
+KeyReading readKey(const QString& key, QByteArrayView text) {
+    KeyReading reading;
+    ParsedToml parsed = parseToml(text);
+    if (parsed.error) {
+        reading.range.error = parsed.error;
+        return reading;
+    }
+    reading.range = locate(key, text, parsed.table);
+    reading.table = std::move(parsed.table);
+    return reading;
+}
+
 // The line break the text uses (that of its first line), or a line feed.
 QByteArray lineBreakOf(QByteArrayView text) {
     const qsizetype newline = text.indexOf('\n');
@@ -184,13 +201,11 @@ qsizetype startWithMarker(QByteArrayView text, qsizetype begin, QByteArrayView m
 // other value of `before`.
 TomlEdit checked(const QString& key, const std::optional<QStringList>& items, const toml::table& before,
                  QByteArray text) {
-    const ParsedToml after = parseToml(text);
-    const TomlKeyRange range = after.error ? TomlKeyRange{} : locate(key, text, after.table);
-    toml::table rest = after.table;
-    rest.erase(key.toStdString());
+    KeyReading after = readKey(key, text);
+    after.table.erase(key.toStdString());
     toml::table expectedRest = before;
     expectedRest.erase(key.toStdString());
-    if (after.error || range.error || range.items != items || rest != expectedRest)
+    if (after.range.error || after.range.items != items || after.table != expectedRest)
         return {{},
                 QStringLiteral("the edited file would not read back as intended, so it was left unchanged")};
     return {std::move(text), std::nullopt};
@@ -199,10 +214,7 @@ TomlEdit checked(const QString& key, const std::optional<QStringList>& items, co
 } // namespace
 
 TomlKeyRange findTomlKeyRange(const QString& key, QByteArrayView text) {
-    const ParsedToml parsed = parseToml(text);
-    if (parsed.error)
-        return {parsed.error, std::nullopt, 0, 0, -1};
-    return locate(key, text, parsed.table);
+    return readKey(key, text).range;
 }
 
 std::optional<QStringList> parseTomlStringArray(const QString& key, QByteArrayView text) {
@@ -255,10 +267,8 @@ QByteArray formatTomlStringArray(const QStringList& items) {
 
 TomlEdit renderTomlKey(const QString& key, const QStringList& items,
                        const std::optional<QByteArray>& markerComment, QByteArrayView text) {
-    const ParsedToml parsed = parseToml(text);
-    if (parsed.error)
-        return {{}, parsed.error};
-    const TomlKeyRange range = locate(key, text, parsed.table);
+    const KeyReading reading = readKey(key, text);
+    const TomlKeyRange& range = reading.range;
     if (range.error)
         return {{}, range.error};
 
@@ -282,14 +292,12 @@ TomlEdit renderTomlKey(const QString& key, const QStringList& items,
             result += lineBreak;
         result += block;
     }
-    return checked(key, items, parsed.table, std::move(result));
+    return checked(key, items, reading.table, std::move(result));
 }
 
 TomlEdit removeTomlKey(const QString& key, QByteArrayView markerComment, QByteArrayView text) {
-    const ParsedToml parsed = parseToml(text);
-    if (parsed.error)
-        return {{}, parsed.error};
-    const TomlKeyRange range = locate(key, text, parsed.table);
+    const KeyReading reading = readKey(key, text);
+    const TomlKeyRange& range = reading.range;
     if (range.error)
         return {{}, range.error};
     if (!range.items)
@@ -323,7 +331,7 @@ TomlEdit removeTomlKey(const QString& key, QByteArrayView markerComment, QByteAr
                 result.remove(begin, nextEnd - begin);
         }
     }
-    return checked(key, std::nullopt, parsed.table, std::move(result));
+    return checked(key, std::nullopt, reading.table, std::move(result));
 }
 
 } // namespace quorvel
