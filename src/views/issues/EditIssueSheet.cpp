@@ -1,0 +1,335 @@
+#include "views/issues/EditIssueSheet.h"
+
+#include "system/Preferences.h"
+#include "views/common/Badge.h"
+#include "views/common/FlowLayout.h"
+#include "views/common/Palette.h"
+#include "views/common/PlainText.h"
+#include "views/common/Symbols.h"
+#include "views/common/TextStyle.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+QLabel* sectionTitle(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(textstyle::font(TextStyle::subheadline));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, palette::color(ColorName::secondary));
+    label->setPalette(p);
+    return label;
+}
+
+QToolButton* menuButton(const QString& accessibleName, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAccessibleName(accessibleName);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setMenu(new QMenu(button));
+    return button;
+}
+
+} // namespace
+
+EditIssueSheet::EditIssueSheet(QWidget* parent, Inputs inputs, Preferences* preferences)
+    : Sheet(parent, inputs.issue ? QStringLiteral("Edit Issue") : QStringLiteral("New Issue"))
+    , m_inputs(std::move(inputs))
+    , m_preferences(preferences) {
+    setFixedWidth(420);
+    if (m_inputs.issue) {
+        m_draft = draftFromIssue(*m_inputs.issue);
+        const QString repo; // edit mode: the presenter's lists, whatever the name
+        if (m_inputs.labelsForRepo)
+            m_labels.labels = m_inputs.labelsForRepo(repo);
+        if (m_inputs.milestonesForRepo)
+            m_milestones = m_inputs.milestonesForRepo(repo);
+        m_labels.selected = m_draft.labelNames;
+    }
+    addTitle(m_inputs.issue ? QStringLiteral("Edit Issue #") + QString::number(m_inputs.issue->number)
+                            : QStringLiteral("New Issue"));
+
+    m_form = new QWidget(this);
+    auto* form = new QVBoxLayout(m_form);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(16);
+    if (!m_inputs.issue) {
+        auto* section = new QVBoxLayout;
+        section->setSpacing(4);
+        section->addWidget(sectionTitle(QStringLiteral("Project"), m_form));
+        m_projectPicker = new QComboBox(m_form);
+        m_projectPicker->setAccessibleName(QStringLiteral("Project"));
+        m_projectPicker->addItem(QStringLiteral("Select project…"));
+        for (const auto& [display, full] : m_inputs.availableRepos)
+            m_projectPicker->addItem(display, full);
+        connect(m_projectPicker, &QComboBox::activated, this, [this](int index) {
+            const QVariant data = m_projectPicker->itemData(index);
+            setSelectedRepoFullName(data.isValid() ? std::optional<QString>(data.toString()) : std::nullopt);
+        });
+        section->addWidget(m_projectPicker);
+        form->addLayout(section);
+    }
+    m_title = new QLineEdit(m_draft.title, m_form);
+    m_title->setPlaceholderText(QStringLiteral("Title"));
+    m_title->setAccessibleName(QStringLiteral("Title"));
+    connect(m_title, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_draft.title = text;
+        refresh();
+    });
+    form->addWidget(m_title);
+
+    auto* description = new QVBoxLayout;
+    description->setSpacing(4);
+    description->addWidget(sectionTitle(QStringLiteral("Description"), m_form));
+    m_body = new QPlainTextEdit(m_form);
+    m_body->setPlainText(m_draft.body);
+    m_body->setAccessibleName(QStringLiteral("Description"));
+    m_body->setMinimumHeight(120);
+    m_body->setMaximumHeight(240);
+    connect(m_body, &QPlainTextEdit::textChanged, this, [this] {
+        m_draft.body = m_body->toPlainText();
+        refresh();
+    });
+    description->addWidget(m_body);
+    form->addLayout(description);
+
+    auto* milestoneSection = new QVBoxLayout;
+    milestoneSection->setSpacing(4);
+    milestoneSection->addWidget(sectionTitle(QStringLiteral("Milestone"), m_form));
+    m_milestoneButton = menuButton(QStringLiteral("Milestone"), m_form);
+    m_milestoneButton->setIcon(symbols::icon(QStringLiteral("flag")));
+    milestoneSection->addWidget(m_milestoneButton);
+    form->addLayout(milestoneSection);
+
+    auto* labelsSection = new QVBoxLayout;
+    labelsSection->setSpacing(4);
+    labelsSection->addWidget(sectionTitle(QStringLiteral("Labels"), m_form));
+    m_labelsButton = menuButton(QStringLiteral("Labels"), m_form);
+    m_labelsButton->setIcon(symbols::icon(QStringLiteral("tag")));
+    labelsSection->addWidget(m_labelsButton);
+    m_badgeRow = new QWidget(m_form);
+    new FlowLayout(m_badgeRow, 4);
+    labelsSection->addWidget(m_badgeRow);
+    form->addLayout(labelsSection);
+
+    m_error = plainLabel(QString(), m_form);
+    m_error->setObjectName(QStringLiteral("issueSheetError"));
+    m_error->setWordWrap(true);
+    m_error->setFont(textstyle::font(TextStyle::caption));
+    QPalette errorPalette = m_error->palette();
+    errorPalette.setColor(QPalette::WindowText, palette::color(ColorName::red));
+    m_error->setPalette(errorPalette);
+    m_error->hide();
+    form->addWidget(m_error);
+    addWidget(m_form);
+
+    addCancelButton();
+    QPushButton* confirm =
+        addDefaultButton(m_inputs.issue ? QStringLiteral("Save") : QStringLiteral("Create"));
+    connect(confirm, &QPushButton::clicked, this, &EditIssueSheet::saveIssue);
+
+    if (!m_inputs.issue) {
+        // The repository of the last created issue when it is still offered, else the first.
+        const QString stored =
+            m_preferences ? m_preferences->value(QString::fromLatin1(kLastRepoKey)).toString() : QString();
+        std::optional<QString> initial;
+        for (const auto& entry : m_inputs.availableRepos)
+            if (!stored.isEmpty() && entry.second == stored)
+                initial = stored;
+        if (!initial && !m_inputs.availableRepos.isEmpty())
+            initial = m_inputs.availableRepos.first().second;
+        setSelectedRepoFullName(initial);
+    }
+    refresh();
+}
+
+void EditIssueSheet::setSelectedRepoFullName(const std::optional<QString>& repo) {
+    if (!m_inputs.issue && repo != m_selectedRepo) {
+        m_selectedRepo = repo;
+        if (repo) {
+            m_labels.labels =
+                m_inputs.labelsForRepo ? m_inputs.labelsForRepo(*repo) : QList<GitHubIssue::Label>();
+            m_milestones = m_inputs.milestonesForRepo ? m_inputs.milestonesForRepo(*repo)
+                                                      : QList<GitHubIssue::Milestone>();
+            m_labels.selected.clear();
+            m_draft.labelNames.clear();
+            m_draft.milestoneNumber.reset();
+        }
+    }
+    if (m_projectPicker) {
+        int index = 0;
+        for (int i = 1; i < m_projectPicker->count(); ++i)
+            if (m_selectedRepo && m_projectPicker->itemData(i).toString() == *m_selectedRepo)
+                index = i;
+        m_projectPicker->setCurrentIndex(index);
+    }
+    refresh();
+}
+
+void EditIssueSheet::setMilestone(const std::optional<qint64>& number) {
+    m_draft.milestoneNumber = number;
+    refresh();
+}
+
+void EditIssueSheet::toggleLabel(const QString& name) {
+    if (!m_labels.selected.remove(name))
+        m_labels.selected.insert(name);
+    m_draft.labelNames = m_labels.selected;
+    refresh();
+}
+
+bool EditIssueSheet::isSaveDisabled() const {
+    if (m_draft.title.trimmed().isEmpty() || m_isSaving)
+        return true;
+    if (!m_inputs.issue)
+        return !m_selectedRepo.has_value();
+    return !draftHasChanges(m_draft, *m_inputs.issue);
+}
+
+void EditIssueSheet::refresh() {
+    if (defaultButton())
+        defaultButton()->setEnabled(!isSaveDisabled());
+    if (!m_inputs.issue)
+        m_title->setEnabled(m_selectedRepo.has_value() && !m_isSaving);
+    m_error->setText(m_errorMessage.value_or(QString()));
+    m_error->setVisible(m_errorMessage.has_value());
+    rebuildMilestoneMenu();
+    rebuildLabelsMenu();
+}
+
+void EditIssueSheet::rebuildMilestoneMenu() {
+    const std::optional<QString> title = chosenMilestoneTitle(m_milestones, m_draft.milestoneNumber);
+    m_milestoneButton->setText(menuText(title.value_or(QStringLiteral("None"))));
+    QMenu* menu = m_milestoneButton->menu();
+    menu->clear();
+    QAction* none =
+        menu->addAction(QStringLiteral("No Milestone"), this, [this] { setMilestone(std::nullopt); });
+    if (!m_draft.milestoneNumber)
+        none->setIcon(symbols::icon(QStringLiteral("checkmark")));
+    if (!m_milestones.isEmpty())
+        menu->addSeparator();
+    for (const GitHubIssue::Milestone& m : m_milestones) {
+        const qint64 number = m.number;
+        QAction* action = menu->addAction(menuText(m.title), this, [this, number] { setMilestone(number); });
+        if (m_draft.milestoneNumber == number)
+            action->setIcon(symbols::icon(QStringLiteral("checkmark")));
+    }
+}
+
+void EditIssueSheet::rebuildLabelsMenu() {
+    m_labelsButton->setText(m_labels.selected.isEmpty()
+                                ? QStringLiteral("None")
+                                : QString::number(m_labels.selected.size()) + QStringLiteral(" selected"));
+    QMenu* menu = m_labelsButton->menu();
+    menu->clear();
+    if (m_labels.labels.isEmpty()) {
+        menu->addAction(QStringLiteral("No Labels Available"))->setEnabled(false);
+    } else {
+        for (const GitHubIssue::Label& label : m_labels.labels) {
+            const QString name = label.name;
+            QAction* action = menu->addAction(menuText(name), this, [this, name] { toggleLabel(name); });
+            if (m_labels.selected.contains(name))
+                action->setIcon(symbols::icon(QStringLiteral("checkmark")));
+        }
+    }
+    if (!m_labels.selected.isEmpty()) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Clear All"), this, [this] {
+            m_labels.selected.clear();
+            m_draft.labelNames.clear();
+            refresh();
+        });
+    }
+    // The chosen labels as badges.
+    QLayout* flow = m_badgeRow->layout();
+    while (QLayoutItem* item = flow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto chosen = selectedLabelsSorted(m_labels.labels, m_labels.selected, m_inputs.issue);
+    for (const GitHubIssue::Label& label : chosen)
+        flow->addWidget(new Badge(labelBadge(label), m_badgeRow));
+    m_badgeRow->setVisible(!chosen.isEmpty());
+}
+
+void EditIssueSheet::setSaving(bool saving) {
+    m_isSaving = saving;
+    m_form->setEnabled(!saving);
+    if (cancelButton())
+        cancelButton()->setEnabled(!saving);
+    refresh();
+}
+
+void EditIssueSheet::saveIssue() {
+    if (m_isSaving || m_draft.title.trimmed().isEmpty())
+        return;
+    if (!m_inputs.issue && !m_selectedRepo)
+        return;
+    if (m_inputs.issue && !draftHasChanges(m_draft, *m_inputs.issue))
+        return;
+    const IssueSaveArguments args = m_inputs.issue ? editSaveArguments(m_draft, *m_inputs.issue)
+                                                   : createSaveArguments(m_draft, *m_selectedRepo);
+    m_errorMessage.reset();
+    setSaving(true);
+    runSave(QPointer<EditIssueSheet>(this), args, m_inputs.onSave);
+}
+
+QCoro::Task<void> EditIssueSheet::runSave(QPointer<EditIssueSheet> sheet, IssueSaveArguments args,
+                                          std::function<QCoro::Task<void>(IssueSaveArguments)> onSave) {
+    std::optional<QString> failure;
+    try {
+        if (onSave)
+            co_await onSave(args);
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
+    if (!sheet)
+        co_return;
+    if (failure) {
+        sheet->m_errorMessage = failure;
+        sheet->setSaving(false);
+        co_return;
+    }
+    if (!sheet->m_inputs.issue && sheet->m_preferences && args.repoFullName)
+        sheet->m_preferences->setValue(QString::fromLatin1(kLastRepoKey), *args.repoFullName);
+    emit sheet->saved();
+    sheet->m_isSaving = false;
+    sheet->dismiss();
+}
+
+void EditIssueSheet::keyPressEvent(QKeyEvent* event) {
+    if (m_isSaving &&
+        (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        return;
+    }
+    Sheet::keyPressEvent(event);
+}
+
+void EditIssueSheet::closeEvent(QCloseEvent* event) {
+    if (m_isSaving) {
+        event->ignore();
+        return;
+    }
+    Sheet::closeEvent(event);
+}
+
+void EditIssueSheet::reject() {
+    if (m_isSaving)
+        return;
+    Sheet::reject();
+}
+
+} // namespace quorvel

@@ -1,0 +1,151 @@
+#include "views/issues/IssueRowDelegate.h"
+
+#include "views/common/Badge.h"
+#include "views/common/Palette.h"
+#include "views/common/Symbols.h"
+#include "views/common/TextStyle.h"
+#include "views/issues/IssueListModel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kPadX = 12;
+constexpr int kPadY = 10;
+constexpr int kNumberWidth = 44;
+constexpr int kGap = 3;
+
+struct Geometry {
+    QRect number;
+    QRect title;
+    QStringList titleLines;
+    QPoint badges;
+    int badgesWidth = 0;
+    QRect branch;
+    int height = 0;
+};
+
+// The title in at most two lines, the second elided at its end.
+QStringList titleLines(const QString& title, const QFont& font, int width) {
+    QStringList lines;
+    QTextLayout layout(title, font);
+    layout.beginLayout();
+    const QFontMetrics metrics(font);
+    for (int i = 0; i < 2; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (i == 1) {
+            lines.append(metrics.elidedText(title.mid(line.textStart()), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(title.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+Geometry layoutRow(const IssueRow& row, int width) {
+    Geometry g;
+    const QFont numberFont = textstyle::monospaced(TextStyle::title3);
+    const QFont titleFont = textstyle::font(TextStyle::body);
+    const QFontMetrics numberMetrics(numberFont);
+    const QFontMetrics titleMetrics(titleFont);
+    const bool hasBranch = row.workLink && row.workLink->branchName;
+    const int numberWidth =
+        std::max(kNumberWidth,
+                 numberMetrics.horizontalAdvance(QStringLiteral("#") + QString::number(row.issue.number)));
+    const int branchSide = hasBranch ? numberMetrics.height() : 0;
+    const int left = kPadX + numberWidth + kGap;
+    const int textWidth = std::max(40, width - left - kPadX - (hasBranch ? branchSide + kGap : 0));
+    g.titleLines = titleLines(row.issue.title, titleFont, textWidth);
+    const int titleHeight = std::max(1, int(g.titleLines.size())) * titleMetrics.lineSpacing();
+    const QList<BadgeSpec> badges = issueBadges(row.issue);
+    const int badgesHeight = badges.isEmpty() ? 0 : badgeFlowHeight(textWidth, badges);
+    const int blockHeight = titleHeight + (badges.isEmpty() ? 0 : kGap + badgesHeight);
+    const int content = std::max(blockHeight, numberMetrics.height());
+    g.height = content + 2 * kPadY;
+    const int blockTop = kPadY + (content - blockHeight) / 2;
+    g.number = QRect(kPadX, 0, numberWidth, g.height);
+    g.title = QRect(left, blockTop, textWidth, titleHeight);
+    g.badges = QPoint(left, blockTop + titleHeight + kGap);
+    g.badgesWidth = textWidth;
+    if (hasBranch)
+        g.branch = QRect(width - kPadX - branchSide, (g.height - branchSide) / 2, branchSide, branchSide);
+    return g;
+}
+
+} // namespace
+
+QSize IssueRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* row = index.data(IssueListModel::RowRole).value<const IssueRow*>();
+    if (!row)
+        return {};
+    const int width = option.rect.width() > 0 ? option.rect.width() : 280;
+    return QSize(width, layoutRow(*row, width).height);
+}
+
+void IssueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const auto* row = index.data(IssueListModel::RowRole).value<const IssueRow*>();
+    if (!row)
+        return;
+    const QRect r = option.rect;
+    const Geometry g = layoutRow(*row, r.width());
+    painter->save();
+    painter->translate(r.topLeft());
+    const QRect local(0, 0, r.width(), r.height());
+    QColor accent = palette::color(ColorName::accent);
+    if (row->isSelected) {
+        QColor fill = accent;
+        fill.setAlphaF(0.2f);
+        painter->fillRect(local, fill);
+    } else if (option.state & QStyle::State_MouseOver) {
+        QColor fill = palette::color(ColorName::primary);
+        fill.setAlphaF(0.05f);
+        painter->fillRect(local, fill);
+    }
+    painter->setFont(textstyle::monospaced(TextStyle::title3));
+    painter->setPen(palette::color(ColorName::tertiary));
+    painter->drawText(g.number, Qt::AlignLeft | Qt::AlignVCenter,
+                      QStringLiteral("#") + QString::number(row->issue.number));
+
+    const QFont titleFont = textstyle::font(TextStyle::body);
+    painter->setFont(titleFont);
+    painter->setPen(palette::color(ColorName::primary));
+    const int lineSpacing = QFontMetrics(titleFont).lineSpacing();
+    for (int i = 0; i < g.titleLines.size(); ++i)
+        painter->drawText(
+            QRect(g.title.left(), g.title.top() + i * lineSpacing, g.title.width(), lineSpacing),
+            Qt::AlignLeft | Qt::AlignVCenter, g.titleLines.at(i));
+    const QList<BadgeSpec> badges = issueBadges(row->issue);
+    if (!badges.isEmpty())
+        paintBadgeFlow(*painter, g.badges, g.badgesWidth, badges);
+    if (!g.branch.isNull()) {
+        // The branch symbol in green.
+        QPixmap pixmap = symbols::icon(QStringLiteral("arrow.triangle.branch")).pixmap(g.branch.size());
+        QPainter tint(&pixmap);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(pixmap.rect(), palette::color(ColorName::green));
+        tint.end();
+        painter->drawPixmap(g.branch, pixmap);
+    }
+    if (row->isSelected) {
+        QColor edge = accent;
+        edge.setAlphaF(0.95f);
+        painter->fillRect(QRectF(0, 0, local.width(), 1.5), edge);
+        painter->fillRect(QRectF(0, local.height() - 1.5, local.width(), 1.5), edge);
+    } else if (row->showSeparator) {
+        QColor line = palette::color(ColorName::separator);
+        line.setAlphaF(0.35f);
+        painter->fillRect(QRect(kPadX, local.height() - 1, local.width() - kPadX, 1), line);
+    }
+    painter->restore();
+}
+
+} // namespace quorvel

@@ -1,0 +1,766 @@
+#include "views/issues/IssuesInspectorView.h"
+
+#include "app/MenuBarViewModel.h"
+#include "app/QuorvelBoardViewModel.h"
+#include "github/GitHubError.h"
+#include "github/GitHubService.h"
+#include "system/Preferences.h"
+#include "views/common/Alert.h"
+#include "views/common/EmptyState.h"
+#include "views/common/FilterBar.h"
+#include "views/common/Palette.h"
+#include "views/common/PlainText.h"
+#include "views/common/Symbols.h"
+#include "views/common/TextStyle.h"
+#include "views/issues/EditIssueSheet.h"
+#include "views/issues/IssueActionItems.h"
+#include "views/issues/IssueListModel.h"
+#include "views/issues/IssueRowDelegate.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace quorvel {
+
+namespace {
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+QLabel* progressLine(QWidget* parent) {
+    auto* label = plainLabel(QString(), parent);
+    label->setFont(textstyle::font(TextStyle::caption));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, palette::color(ColorName::secondary));
+    label->setPalette(p);
+    label->hide();
+    return label;
+}
+
+} // namespace
+
+IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoardViewModel* boardViewModel,
+                                         QWidget* parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_board(boardViewModel) {
+    setObjectName(QStringLiteral("issuesInspector"));
+    setAccessibleName(QStringLiteral("Issues"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* tabs = new QHBoxLayout;
+    tabs->setContentsMargins(12, 6, 12, 6);
+    tabs->setSpacing(2);
+    const auto makeTab = [this, tabs](IssueTab tab, const QString& symbol, const QString& help) {
+        auto* button = new QToolButton(this);
+        button->setIcon(symbols::icon(symbol));
+        button->setToolTip(help);
+        button->setAccessibleName(help);
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(button, &QToolButton::clicked, this, [this, tab] { setSelectedTab(tab); });
+        tabs->addWidget(button);
+        return button;
+    };
+    m_openTab =
+        makeTab(IssueTab::open, QStringLiteral("smallcircle.filled.circle"), QStringLiteral("Open issues"));
+    m_closedTab =
+        makeTab(IssueTab::closed, QStringLiteral("checkmark.circle"), QStringLiteral("Closed issues"));
+    column->addLayout(tabs);
+    column->addWidget(divider(this));
+
+    m_filterBar = new FilterBar(this);
+    m_filterBar->setContentsMargins(12, 6, 12, 6);
+    m_filterBar->setOnClearAll([this] {
+        clearAllFilters(m_filter);
+        m_filterBar->setFilterQuery(QString());
+        m_debounce->start();
+        refresh();
+    });
+    m_filterBar->setOnToggleTodayFilter([this] {
+        m_filter.todayFilterActive = !m_filter.todayFilterActive;
+        refresh();
+    });
+    m_debounce = new QTimer(this);
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(200);
+    connect(m_debounce, &QTimer::timeout, this, [this] {
+        m_filter.debouncedFilterQuery = m_filter.filterQuery;
+        refresh();
+    });
+    connect(m_filterBar, &FilterBar::filterQueryEdited, this, [this](const QString& text) {
+        m_filter.filterQuery = text;
+        m_debounce->start();
+        refresh(); // the clear button follows the live text at once
+    });
+    column->addWidget(m_filterBar);
+    column->addWidget(divider(this));
+
+    m_stack = new QStackedWidget(this);
+    m_list = new QListView(m_stack);
+    m_list->setAccessibleName(QStringLiteral("Issue list"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setUniformItemSizes(false);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_model = new IssueListModel(this);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new IssueRowDelegate(m_list));
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (const IssueRow* row = m_model->row(index.row()))
+            toggleIssueSelection(row->issue);
+    });
+    connect(m_list, &QListView::customContextMenuRequested, this, &IssuesInspectorView::showContextMenu);
+    m_stack->addWidget(m_list);
+
+    auto* emptyPage = new QWidget(m_stack);
+    auto* emptyLayout = new QVBoxLayout(emptyPage);
+    emptyLayout->setContentsMargins(12, 14, 12, 0);
+    m_empty = new EmptyState(QString(), QString(), QString(), emptyPage);
+    emptyLayout->addWidget(m_empty);
+    m_promptLine = progressLine(emptyPage);
+    m_promptLine->setAlignment(Qt::AlignCenter);
+    m_promptLine->setWordWrap(true);
+    emptyLayout->addWidget(m_promptLine);
+    m_promptButton = new QPushButton(emptyPage);
+    emptyLayout->addWidget(m_promptButton, 0, Qt::AlignHCenter);
+    connect(m_promptButton, &QPushButton::clicked, this, [this] {
+        const auto state = inspectorEmptyState(m_project.has_value(), hasActiveFilters(m_filter),
+                                               repoFullName().has_value(), true);
+        if (state == InspectorEmptyState::noRepository && m_project) {
+            m_isLinkingRepo = true;
+            m_linkRepoError.reset();
+            refreshEmptyState();
+            runLink(QPointer<IssuesInspectorView>(this), m_project->path);
+        } else {
+            m_isSyncingIssues = true;
+            refreshEmptyState();
+            runSync(QPointer<IssuesInspectorView>(this));
+        }
+    });
+    emptyLayout->addStretch(1);
+    m_stack->addWidget(emptyPage);
+    column->addWidget(m_stack, 1);
+    column->addWidget(divider(this));
+
+    // The quick-add form.
+    auto* quick = new QWidget(this);
+    auto* quickLayout = new QVBoxLayout(quick);
+    quickLayout->setSpacing(8);
+    m_quickTitle = new QLineEdit(quick);
+    m_quickTitle->setPlaceholderText(QStringLiteral("Issue title..."));
+    m_quickTitle->setAccessibleName(QStringLiteral("Issue title"));
+    connect(m_quickTitle, &QLineEdit::returnPressed, this, &IssuesInspectorView::createQuickIssue);
+    connect(m_quickTitle, &QLineEdit::textChanged, this, [this] { refreshQuickAdd(); });
+    quickLayout->addWidget(m_quickTitle);
+    m_quickBody = new QPlainTextEdit(quick);
+    m_quickBody->setPlaceholderText(QStringLiteral("Optional details..."));
+    m_quickBody->setAccessibleName(QStringLiteral("Optional details"));
+    m_quickBody->setMinimumHeight(54);
+    m_quickBody->setMaximumHeight(108);
+    quickLayout->addWidget(m_quickBody);
+    auto* meta = new QHBoxLayout;
+    m_quickMilestoneButton = new QToolButton(quick);
+    m_quickMilestoneButton->setAccessibleName(QStringLiteral("Milestone"));
+    m_quickMilestoneButton->setPopupMode(QToolButton::InstantPopup);
+    m_quickMilestoneButton->setMenu(new QMenu(m_quickMilestoneButton));
+    m_quickMilestoneButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_quickLabelsButton = new QToolButton(quick);
+    m_quickLabelsButton->setAccessibleName(QStringLiteral("Labels"));
+    m_quickLabelsButton->setPopupMode(QToolButton::InstantPopup);
+    m_quickLabelsButton->setMenu(new QMenu(m_quickLabelsButton));
+    m_quickLabelsButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    meta->addWidget(m_quickMilestoneButton);
+    meta->addWidget(m_quickLabelsButton);
+    quickLayout->addLayout(meta);
+    m_quickAdd = new QPushButton(symbols::icon(QStringLiteral("plus")), QStringLiteral("Add"), quick);
+    m_quickAdd->setAccessibleName(QStringLiteral("Add"));
+    connect(m_quickAdd, &QPushButton::clicked, this, &IssuesInspectorView::createQuickIssue);
+    quickLayout->addWidget(m_quickAdd);
+    m_creatingLine = progressLine(quick);
+    m_closingLine = progressLine(quick);
+    quickLayout->addWidget(m_creatingLine);
+    quickLayout->addWidget(m_closingLine);
+    column->addWidget(quick);
+
+    if (GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr) {
+        for (auto signal : {&GitHubService::issuesChanged, &GitHubService::closedIssuesChanged,
+                            &GitHubService::repoLabelsChanged, &GitHubService::repoMilestonesChanged})
+            connect(github, signal, this, &IssuesInspectorView::cachesChanged);
+    }
+    if (m_board) {
+        connect(m_board, &QuorvelBoardViewModel::selectedIssueIDChanged, this, &IssuesInspectorView::refresh);
+        connect(m_board, &QuorvelBoardViewModel::issueWorkLinksChanged, this, &IssuesInspectorView::refresh);
+    }
+    if (m_viewModel) {
+        connect(m_viewModel, &MenuBarViewModel::issueSyncStatusChanged, this,
+                &IssuesInspectorView::refreshEmptyState);
+        if (m_viewModel->preferences())
+            m_recents = loadRecentFilterTokens(*m_viewModel->preferences());
+    }
+    cachesChanged();
+}
+
+std::optional<QString> IssuesInspectorView::repoFullName() const {
+    if (!m_project || !m_viewModel)
+        return std::nullopt;
+    return m_viewModel->repoFullName(m_project->path);
+}
+
+void IssuesInspectorView::setProject(const std::optional<Project>& project) {
+    if (project == m_project)
+        return;
+    m_project = project;
+    cachesChanged();
+}
+
+void IssuesInspectorView::setTodayPlan(TodayPlanItems* plan) {
+    m_plan = plan;
+    refresh();
+}
+
+void IssuesInspectorView::todayPlanChanged() {
+    refresh();
+}
+
+void IssuesInspectorView::showEvent(QShowEvent* event) {
+    if (m_viewModel && m_viewModel->preferences())
+        setRecents(loadRecentFilterTokens(*m_viewModel->preferences()));
+    QWidget::showEvent(event);
+}
+
+void IssuesInspectorView::setRecents(const QList<IssueFilterToken>& recents) {
+    if (recents == m_recents)
+        return;
+    m_recents = recents;
+    if (m_viewModel && m_viewModel->preferences())
+        saveRecentFilterTokens(*m_viewModel->preferences(), m_recents);
+}
+
+void IssuesInspectorView::setSelectedTab(IssueTab tab) {
+    m_filter.selectedTab = tab;
+    refresh();
+}
+
+void IssuesInspectorView::toggleFilterToken(const IssueFilterToken& token) {
+    QList<IssueFilterToken> recents = m_recents;
+    quorvel::toggleFilterToken(m_filter, recents, token);
+    setRecents(recents);
+    refresh();
+}
+
+void IssuesInspectorView::cachesChanged() {
+    // Folds are made when the caches change, so a keystroke folds only the query.
+    const std::optional<QString> repo = repoFullName();
+    GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr;
+    if (github && repo)
+        m_index.rebuild(github->issues().value(*repo), github->closedIssues().value(*repo));
+    else
+        m_index.rebuild({}, {});
+    refresh();
+}
+
+void IssuesInspectorView::refresh() {
+    const std::optional<QString> repo = repoFullName();
+    GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr;
+    static const QList<GitHubIssue> none;
+    const QList<GitHubIssue>& open = github && repo ? github->issues().value(*repo) : none;
+    const QList<GitHubIssue>& closed = github && repo ? github->closedIssues().value(*repo) : none;
+    const QList<PlanItem> today = m_plan ? m_plan->todayItems() : QList<PlanItem>();
+    const IssueListResult result = filteredIssues(
+        m_filter.selectedTab, open, closed, m_filter.selectedMilestones, m_filter.selectedLabels,
+        m_filter.debouncedFilterQuery.trimmed(), m_filter.todayFilterActive, repo, today, &m_index);
+
+    // A selection that is no longer shown is dropped (not on the first look at the list).
+    if (m_shownIds && *m_shownIds != result.issueIDs) {
+        if (m_board && m_board->selectedIssueID() && !result.issueIDs.contains(*m_board->selectedIssueID())) {
+            m_actionPopoverIssueID.reset();
+            m_board->setSelectedIssueID(std::nullopt);
+        }
+    }
+    m_shownIds = result.issueIDs;
+
+    QList<IssueRow> rows;
+    rows.reserve(result.issues.size());
+    const std::optional<qint64> selected = m_board ? m_board->selectedIssueID() : std::nullopt;
+    for (const GitHubIssue& issue : result.issues) {
+        IssueRow row{issue, std::nullopt, selected == issue.id, true};
+        if (m_board && repo && m_project)
+            row.workLink = m_board->workLink(*repo, issue.number);
+        rows.append(row);
+    }
+    if (!rows.isEmpty())
+        rows.last().showSeparator = false;
+    m_model->setRows(rows);
+    m_stack->setCurrentIndex(rows.isEmpty() ? 1 : 0);
+
+    m_openTab->setChecked(m_filter.selectedTab == IssueTab::open);
+    m_closedTab->setChecked(m_filter.selectedTab == IssueTab::closed);
+    refreshFilterBar(result);
+    refreshEmptyState();
+    refreshQuickAdd();
+}
+
+void IssuesInspectorView::refreshFilterBar(const IssueListResult& result) {
+    m_filterBar->setHasActiveFilters(hasActiveFilters(m_filter) || m_filter.todayFilterActive);
+    QList<FilterChip> chips;
+    for (const IssueFilterToken& token : activeFilterTokens(m_filter)) {
+        const bool milestone = token.kind == IssueFilterToken::Kind::milestone;
+        chips.append({token.id(), milestone ? QStringLiteral("MILESTONE") : QStringLiteral("LABEL"),
+                      token.value, [this, token] {
+                          removeFilterToken(m_filter, token);
+                          refresh();
+                      }});
+    }
+    m_filterBar->setChips(chips);
+    // No toggle until there is a plan to read.
+    m_filterBar->setTodayFilter(m_filter.todayFilterActive, m_plan ? result.todayCount : 0);
+    rebuildFilterMenu(result);
+}
+
+void IssuesInspectorView::rebuildFilterMenu(const IssueListResult& result) {
+    QMenu* menu = m_filterBar->addFilterMenu();
+    menu->clear();
+    const auto addToken = [this, menu](const IssueFilterToken& token) {
+        const bool milestone = token.kind == IssueFilterToken::Kind::milestone;
+        const QString title =
+            (milestone ? QStringLiteral("Milestone: ") : QStringLiteral("Label: ")) + token.value;
+        const QString symbol = isFilterTokenSelected(m_filter, token) ? QStringLiteral("checkmark")
+                               : milestone                            ? QStringLiteral("flag")
+                                                                      : QStringLiteral("tag");
+        menu->addAction(symbols::icon(symbol), menuText(title), this,
+                        [this, token] { toggleFilterToken(token); });
+    };
+    if (!m_recents.isEmpty()) {
+        menu->addSection(QStringLiteral("Recent Filters"));
+        for (const IssueFilterToken& token : m_recents)
+            addToken(token);
+        menu->addAction(QStringLiteral("Clear Recents"), this, [this] {
+            setRecents({});
+            refresh();
+        });
+        menu->addSeparator();
+    }
+    menu->addSection(QStringLiteral("Milestones"));
+    if (result.milestoneTitles.isEmpty())
+        menu->addAction(QStringLiteral("No Milestones"))->setEnabled(false);
+    for (const QString& title : result.milestoneTitles)
+        addToken({IssueFilterToken::Kind::milestone, title});
+    menu->addSection(QStringLiteral("Labels"));
+    if (result.labelNames.isEmpty())
+        menu->addAction(QStringLiteral("No Labels"))->setEnabled(false);
+    for (const QString& name : result.labelNames)
+        addToken({IssueFilterToken::Kind::label, name});
+    if (hasActiveFilters(m_filter)) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Clear Active Filters"), this, [this] {
+            clearActiveFilters(m_filter);
+            m_filterBar->setFilterQuery(QString());
+            m_debounce->start();
+            refresh();
+        });
+    }
+}
+
+void IssuesInspectorView::refreshEmptyState() {
+    const bool connected = m_viewModel && m_viewModel->gitHubAuthService() &&
+                           m_viewModel->gitHubAuthService()->isAuthenticated();
+    const InspectorEmptyState state = inspectorEmptyState(m_project.has_value(), hasActiveFilters(m_filter),
+                                                          repoFullName().has_value(), connected);
+    const EmptyStateText text = emptyStateText(state, m_filter.selectedTab);
+    m_empty->setSymbol(text.symbol);
+    m_empty->setTitle(text.title);
+    m_empty->setDescription(text.message);
+    m_promptLine->hide();
+    m_promptButton->hide();
+    if (text.prompt == EmptyStateText::Prompt::link) {
+        if (m_isLinkingRepo) {
+            m_promptLine->setText(QStringLiteral("Detecting repository…"));
+            m_promptLine->show();
+        } else {
+            if (m_linkRepoError) {
+                m_promptLine->setText(*m_linkRepoError);
+                m_promptLine->show();
+            }
+            const QString label =
+                m_linkRepoError ? QStringLiteral("Try Again") : QStringLiteral("Link Repository");
+            m_promptButton->setText(label);
+            m_promptButton->setAccessibleName(label);
+            m_promptButton->setIcon(symbols::icon(m_linkRepoError ? QStringLiteral("arrow.clockwise")
+                                                                  : QStringLiteral("link.badge.plus")));
+            m_promptButton->show();
+        }
+    } else if (text.prompt == EmptyStateText::Prompt::sync) {
+        using S = MenuBarViewModel::IssueSyncStatus;
+        const S status = m_viewModel ? m_viewModel->issueSyncStatus() : S::idle;
+        QString hint = QStringLiteral("Issues not appearing? Try syncing with GitHub.");
+        if (status == S::notAuthenticated)
+            hint = QStringLiteral("GitHub is not connected. Sign in via Settings.");
+        else if (status == S::noReposLinked)
+            hint = QStringLiteral("No repositories are linked. Add one in Settings.");
+        m_promptLine->setText(m_isSyncingIssues ? hint + QStringLiteral("\nSyncing...") : hint);
+        m_promptLine->show();
+        if (!m_isSyncingIssues) {
+            m_promptButton->setText(QStringLiteral("Sync Issues"));
+            m_promptButton->setAccessibleName(QStringLiteral("Sync Issues"));
+            m_promptButton->setIcon(symbols::icon(QStringLiteral("arrow.trianglehead.2.counterclockwise")));
+            m_promptButton->show();
+        }
+    }
+}
+
+void IssuesInspectorView::refreshQuickAdd() {
+    const bool locked = !m_project || m_isCreatingIssue;
+    m_quickTitle->setEnabled(!locked);
+    m_quickBody->setEnabled(!locked);
+    m_quickMilestoneButton->setEnabled(!locked);
+    m_quickLabelsButton->setEnabled(!locked);
+    m_quickAdd->setEnabled(!locked && !m_quickTitle->text().trimmed().isEmpty());
+    m_creatingLine->setVisible(m_isCreatingIssue);
+    m_creatingLine->setText(QStringLiteral("Adding issue…"));
+    m_closingLine->setVisible(m_closingIssueMessage.has_value());
+    m_closingLine->setText(m_closingIssueMessage.value_or(QString()));
+
+    const std::optional<QString> repo = repoFullName();
+    GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr;
+    const QList<GitHubIssue::Milestone> milestones =
+        github && repo ? github->repoMilestones().value(*repo) : QList<GitHubIssue::Milestone>();
+    const QList<GitHubIssue::Label> labels =
+        github && repo ? github->repoLabels().value(*repo) : QList<GitHubIssue::Label>();
+    const std::optional<QString> milestoneTitle = chosenMilestoneTitle(milestones, m_quickMilestone);
+    m_quickMilestoneButton->setText(menuText(milestoneTitle.value_or(QStringLiteral("Milestone"))));
+    QMenu* mMenu = m_quickMilestoneButton->menu();
+    mMenu->clear();
+    QAction* none = mMenu->addAction(QStringLiteral("None"), this, [this] {
+        m_quickMilestone.reset();
+        refreshQuickAdd();
+    });
+    if (!m_quickMilestone)
+        none->setIcon(symbols::icon(QStringLiteral("checkmark")));
+    if (!milestones.isEmpty())
+        mMenu->addSeparator();
+    for (const GitHubIssue::Milestone& m : milestones) {
+        const qint64 number = m.number;
+        QAction* a = mMenu->addAction(menuText(m.title), this, [this, number] {
+            m_quickMilestone = number;
+            refreshQuickAdd();
+        });
+        if (m_quickMilestone == number)
+            a->setIcon(symbols::icon(QStringLiteral("checkmark")));
+    }
+    m_quickLabelsButton->setText(menuText(quickAddLabelsTitle(m_quickLabels)));
+    QMenu* lMenu = m_quickLabelsButton->menu();
+    lMenu->clear();
+    if (labels.isEmpty())
+        lMenu->addAction(QStringLiteral("No Labels Available"))->setEnabled(false);
+    for (const GitHubIssue::Label& l : labels) {
+        const QString name = l.name;
+        QAction* a = lMenu->addAction(menuText(name), this, [this, name] {
+            if (!m_quickLabels.remove(name))
+                m_quickLabels.insert(name);
+            refreshQuickAdd();
+        });
+        if (m_quickLabels.contains(name))
+            a->setIcon(symbols::icon(QStringLiteral("checkmark")));
+    }
+    if (!m_quickLabels.isEmpty()) {
+        lMenu->addSeparator();
+        lMenu->addAction(QStringLiteral("Clear Labels"), this, [this] {
+            m_quickLabels.clear();
+            refreshQuickAdd();
+        });
+    }
+}
+
+void IssuesInspectorView::showError(const QString& message) {
+    emit errorShown(message);
+    AlertSpec spec;
+    spec.title = QStringLiteral("Error");
+    spec.message = message;
+    spec.buttons = {{QStringLiteral("OK"), AlertButton::Role::cancel, {}, true, true}};
+    showAlert(this, spec);
+}
+
+// ---- row actions ----
+
+void IssuesInspectorView::toggleIssueSelection(const GitHubIssue& issue) {
+    if (!m_board)
+        return;
+    if (m_board->selectedIssueID() == issue.id) {
+        m_board->setSelectedIssueID(std::nullopt);
+        m_actionPopoverIssueID.reset();
+    } else {
+        m_board->setSelectedIssueID(issue.id);
+        m_actionPopoverIssueID = issue.id;
+    }
+    refresh();
+}
+
+void IssuesInspectorView::setActionPopoverPresented(const GitHubIssue& issue, bool presented) {
+    if (presented)
+        m_actionPopoverIssueID = issue.id;
+    else if (m_actionPopoverIssueID == issue.id)
+        m_actionPopoverIssueID.reset();
+}
+
+void IssuesInspectorView::showContextMenu(const QPoint& pos) {
+    const QModelIndex index = m_list->indexAt(pos);
+    const IssueRow* row = m_model->row(index.row());
+    if (!row)
+        return;
+    const GitHubIssue issue = row->issue; // a copy: the row may change while the menu is open
+    const SnoozeDuration snooze = snoozeDurationFromStored(
+        m_viewModel && m_viewModel->preferences()
+            ? m_viewModel->preferences()->value(QString::fromLatin1(kSnoozeDurationKey))
+            : QVariant());
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const IssueActionItem& item : issueContextMenuItems(issue, row->workLink, snooze)) {
+        if (item.isDivider()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(symbols::icon(item.symbol), menuText(item.title));
+        const IssueAction kind = *item.action;
+        connect(action, &QAction::triggered, this, [this, issue, kind] {
+            switch (kind) {
+            case IssueAction::edit:
+                editIssue(issue);
+                break;
+            case IssueAction::close:
+                closeIssue(issue);
+                break;
+            case IssueAction::reopen:
+                reopenIssue(issue);
+                break;
+            case IssueAction::copyDescription:
+                copyIssueDescription(issue);
+                break;
+            case IssueAction::openGitHub:
+                openIssueOnGitHub(issue);
+                break;
+            case IssueAction::startSession:
+                startSessionForIssue(issue);
+                break;
+            default:
+                break;
+            }
+        });
+    }
+    menu->popup(m_list->viewport()->mapToGlobal(pos));
+}
+
+void IssuesInspectorView::editIssue(const GitHubIssue& issue) {
+    if (m_editSheet)
+        return;
+    const std::optional<QString> repo = repoFullName();
+    GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr;
+    EditIssueSheet::Inputs inputs;
+    inputs.issue = issue;
+    const QList<GitHubIssue::Label> labels =
+        github && repo ? github->repoLabels().value(*repo) : QList<GitHubIssue::Label>();
+    const QList<GitHubIssue::Milestone> milestones =
+        github && repo ? github->repoMilestones().value(*repo) : QList<GitHubIssue::Milestone>();
+    inputs.labelsForRepo = [labels](const QString&) { return labels; };
+    inputs.milestonesForRepo = [milestones](const QString&) { return milestones; };
+    // Owner and repository as the sheet opens: a project change while it is open changes nothing.
+    const auto split = splitRepoFullName(repo);
+    QPointer<GitHubService> service(github);
+    const qint64 number = issue.number;
+    inputs.onSave = [service, split, number](IssueSaveArguments args) -> QCoro::Task<void> {
+        if (!split || !service)
+            throw GitHubClientError(unlinkedRepositoryText());
+        const QString owner = split->first;
+        const QString name = split->second;
+        co_await service->updateIssue(owner, name, number, args.title, args.body, args.labels, args.milestone,
+                                      args.clearMilestone);
+    };
+    m_editSheet =
+        new EditIssueSheet(window(), std::move(inputs), m_viewModel ? m_viewModel->preferences() : nullptr);
+    m_editSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_editSheet->present();
+}
+
+void IssuesInspectorView::closeIssue(const GitHubIssue& issue) {
+    if (m_isClosingIssue)
+        return;
+    const auto split = splitRepoFullName(repoFullName());
+    if (!m_project || !split)
+        return;
+    m_isClosingIssue = true;
+    m_closingIssueMessage = QStringLiteral("Closing issue…");
+    refreshQuickAdd();
+    runStateChange(QPointer<IssuesInspectorView>(this), split->first, split->second, issue.number, true);
+}
+
+void IssuesInspectorView::reopenIssue(const GitHubIssue& issue) {
+    if (m_isClosingIssue)
+        return;
+    const auto split = splitRepoFullName(repoFullName());
+    if (!m_project || !split)
+        return;
+    m_isClosingIssue = true;
+    m_closingIssueMessage = QStringLiteral("Reopening issue…");
+    refreshQuickAdd();
+    runStateChange(QPointer<IssuesInspectorView>(this), split->first, split->second, issue.number, false);
+}
+
+QCoro::Task<void> IssuesInspectorView::runStateChange(QPointer<IssuesInspectorView> view, QString owner,
+                                                      QString repo, qint64 number, bool close) {
+    QPointer<GitHubService> github = view->m_viewModel ? view->m_viewModel->gitHubService() : nullptr;
+    std::optional<QString> failure;
+    try {
+        if (!github)
+            throw GitHubClientError(unlinkedRepositoryText());
+        if (close)
+            co_await github->closeIssue(owner, repo, number);
+        else
+            co_await github->reopenIssue(owner, repo, number);
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
+    if (!view)
+        co_return;
+    if (failure)
+        view->showError(*failure);
+    view->m_isClosingIssue = false;
+    view->m_closingIssueMessage.reset();
+    view->refreshQuickAdd();
+}
+
+void IssuesInspectorView::copyIssueDescription(const GitHubIssue& issue) {
+    const QString text = trimmedDescription(issue);
+    if (text.isEmpty())
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+void IssuesInspectorView::openIssueOnGitHub(const GitHubIssue& issue) {
+    if (m_viewModel)
+        m_viewModel->openURLString(issue.htmlUrl); // web addresses only
+}
+
+void IssuesInspectorView::startSessionForIssue(const GitHubIssue& issue) {
+    const std::optional<QString> repo = repoFullName();
+    if (!m_project || !repo || !m_board || !m_viewModel)
+        return;
+    m_viewModel->setPendingResumeSessionID(std::nullopt);
+    m_board->startSession(issue, *repo, m_project->path, m_viewModel->providerFilter());
+}
+
+// ---- quick add ----
+
+void IssuesInspectorView::createQuickIssue() {
+    const QString title = m_quickTitle->text().trimmed();
+    if (title.isEmpty() || !m_project || m_isCreatingIssue)
+        return;
+    const auto split = splitRepoFullName(repoFullName());
+    if (!split)
+        return;
+    const IssueDraft draft{title, m_quickBody->toPlainText().trimmed(), m_quickMilestone, m_quickLabels};
+    m_isCreatingIssue = true;
+    // The form empties at once; a failure puts it back if it is still empty then.
+    m_quickTitle->clear();
+    m_quickBody->clear();
+    m_quickMilestone.reset();
+    m_quickLabels.clear();
+    refreshQuickAdd();
+    runQuickAdd(QPointer<IssuesInspectorView>(this), split->first, split->second, draft);
+}
+
+QCoro::Task<void> IssuesInspectorView::runQuickAdd(QPointer<IssuesInspectorView> view, QString owner,
+                                                   QString repo, IssueDraft draft) {
+    QPointer<GitHubService> github = view->m_viewModel ? view->m_viewModel->gitHubService() : nullptr;
+    std::optional<QString> failure;
+    try {
+        if (!github)
+            throw GitHubClientError(unlinkedRepositoryText());
+        const std::optional<QString> body =
+            draft.body.isEmpty() ? std::nullopt : std::optional<QString>(draft.body);
+        const std::optional<QStringList> labels =
+            draft.labelNames.isEmpty()
+                ? std::nullopt
+                : std::optional<QStringList>(QStringList(draft.labelNames.begin(), draft.labelNames.end()));
+        const std::optional<qint64> milestone = draft.milestoneNumber;
+        co_await github->createIssue(owner, repo, draft.title, body, labels, milestone);
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+        std::printf("[Inspector] Failed to create issue: %s\n", qPrintable(*failure));
+        std::fflush(stdout);
+    }
+    if (!view)
+        co_return;
+    view->m_isCreatingIssue = false;
+    if (failure) {
+        const bool formEmpty = view->m_quickTitle->text().isEmpty() &&
+                               view->m_quickBody->toPlainText().isEmpty() && !view->m_quickMilestone &&
+                               view->m_quickLabels.isEmpty();
+        if (formEmpty) {
+            view->m_quickTitle->setText(draft.title);
+            view->m_quickBody->setPlainText(draft.body);
+            view->m_quickMilestone = draft.milestoneNumber;
+            view->m_quickLabels = draft.labelNames;
+        }
+        view->refreshQuickAdd();
+        view->showError(QStringLiteral("Couldn't add issue. ") + *failure);
+        co_return;
+    }
+    view->refreshQuickAdd();
+}
+
+QCoro::Task<void> IssuesInspectorView::runLink(QPointer<IssuesInspectorView> view, QString path) {
+    QPointer<MenuBarViewModel> vm = view->m_viewModel;
+    std::optional<QString> error;
+    if (vm)
+        error = co_await vm->linkRepo(path);
+    if (!view)
+        co_return;
+    view->m_linkRepoError = error;
+    view->m_isLinkingRepo = false;
+    view->cachesChanged();
+}
+
+QCoro::Task<void> IssuesInspectorView::runSync(QPointer<IssuesInspectorView> view) {
+    QPointer<MenuBarViewModel> vm = view->m_viewModel;
+    if (vm)
+        co_await vm->syncIssues();
+    if (!view)
+        co_return;
+    view->m_isSyncingIssues = false;
+    view->refreshEmptyState();
+}
+
+} // namespace quorvel
+
+namespace quorvel {
+
+EditIssueSheet* IssuesInspectorView::editSheet() const {
+    return m_editSheet.data();
+}
+
+} // namespace quorvel

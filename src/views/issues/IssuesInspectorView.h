@@ -1,0 +1,146 @@
+#pragma once
+
+#include "model/GitHubIssue.h"
+#include "model/PlanItem.h"
+#include "model/Project.h"
+#include "views/issues/IssueEditing.h"
+#include "views/issues/IssueFilter.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+
+namespace quorvel {
+
+class EditIssueSheet;
+class EmptyState;
+class FilterBar;
+class IssueListModel;
+class MenuBarViewModel;
+class QuorvelBoardViewModel;
+
+// Today's plan as the issue pane reads it; the daily plan implements it.
+class TodayPlanItems {
+public:
+    virtual ~TodayPlanItems() = default;
+    virtual QList<PlanItem> todayItems() const = 0;
+};
+
+// The board's issue pane for the selected project: open and closed tabs, the filter bar, the
+// issue list, the empty states with their prompts, and the quick-add form at its foot.
+class IssuesInspectorView : public QWidget {
+    Q_OBJECT
+public:
+    IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoardViewModel* boardViewModel,
+                        QWidget* parent = nullptr);
+
+    void setProject(const std::optional<Project>& project);
+    const std::optional<Project>& project() const { return m_project; }
+    // Until a plan is given there is no today toggle.
+    void setTodayPlan(TodayPlanItems* plan);
+    // Call when the plan's items change.
+    void todayPlanChanged();
+
+    const IssueFilterState& filterState() const { return m_filter; }
+    const QList<IssueFilterToken>& recentFilterTokens() const { return m_recents; }
+    void setSelectedTab(IssueTab tab);
+    void toggleFilterToken(const IssueFilterToken& token);
+    IssueListModel* listModel() const { return m_model; }
+    QListView* listView() const { return m_list; }
+    FilterBar* filterBar() const { return m_filterBar; }
+    EmptyState* emptyState() const { return m_empty; }
+    std::optional<qint64> actionPopoverIssueID() const { return m_actionPopoverIssueID; }
+    bool isClosingIssue() const { return m_isClosingIssue; }
+    QLineEdit* quickAddTitleField() const { return m_quickTitle; }
+    QPlainTextEdit* quickAddDetailsField() const { return m_quickBody; }
+    QPushButton* quickAddButton() const { return m_quickAdd; }
+    EditIssueSheet* editSheet() const;
+    std::optional<QString> repoFullName() const;
+
+    // Row actions.
+    void toggleIssueSelection(const GitHubIssue& issue);
+    void setActionPopoverPresented(const GitHubIssue& issue, bool presented);
+    void editIssue(const GitHubIssue& issue);
+    void closeIssue(const GitHubIssue& issue);
+    void reopenIssue(const GitHubIssue& issue);
+    void copyIssueDescription(const GitHubIssue& issue);
+    void openIssueOnGitHub(const GitHubIssue& issue);
+    void startSessionForIssue(const GitHubIssue& issue);
+    void createQuickIssue();
+
+signals:
+    // The text of the "Error" alert whenever it is raised.
+    void errorShown(const QString& message);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    static QCoro::Task<void> runStateChange(QPointer<IssuesInspectorView> view, QString owner, QString repo,
+                                            qint64 number, bool close);
+    static QCoro::Task<void> runQuickAdd(QPointer<IssuesInspectorView> view, QString owner, QString repo,
+                                         IssueDraft draft);
+    static QCoro::Task<void> runLink(QPointer<IssuesInspectorView> view, QString path);
+    static QCoro::Task<void> runSync(QPointer<IssuesInspectorView> view);
+    void showError(const QString& message);
+    void cachesChanged();
+    void refresh();
+    void refreshFilterBar(const IssueListResult& result);
+    void rebuildFilterMenu(const IssueListResult& result);
+    void refreshEmptyState();
+    void refreshQuickAdd();
+    void showContextMenu(const QPoint& pos);
+    void setRecents(const QList<IssueFilterToken>& recents);
+
+    QPointer<MenuBarViewModel> m_viewModel;
+    QPointer<QuorvelBoardViewModel> m_board;
+    TodayPlanItems* m_plan = nullptr;
+    std::optional<Project> m_project;
+    IssueFilterState m_filter;
+    QList<IssueFilterToken> m_recents;
+    IssueTextIndex m_index;
+    std::optional<QSet<qint64>> m_shownIds;
+    std::optional<qint64> m_actionPopoverIssueID;
+    bool m_isClosingIssue = false;
+    std::optional<QString> m_closingIssueMessage;
+    bool m_isCreatingIssue = false;
+    bool m_isLinkingRepo = false;
+    std::optional<QString> m_linkRepoError;
+    bool m_isSyncingIssues = false;
+    std::optional<qint64> m_quickMilestone;
+    QSet<QString> m_quickLabels;
+
+    QToolButton* m_openTab = nullptr;
+    QToolButton* m_closedTab = nullptr;
+    FilterBar* m_filterBar = nullptr;
+    QTimer* m_debounce = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QListView* m_list = nullptr;
+    IssueListModel* m_model = nullptr;
+    EmptyState* m_empty = nullptr;
+    QLabel* m_promptLine = nullptr;
+    QPushButton* m_promptButton = nullptr;
+    QLineEdit* m_quickTitle = nullptr;
+    QPlainTextEdit* m_quickBody = nullptr;
+    QToolButton* m_quickMilestoneButton = nullptr;
+    QToolButton* m_quickLabelsButton = nullptr;
+    QPushButton* m_quickAdd = nullptr;
+    QLabel* m_creatingLine = nullptr;
+    QLabel* m_closingLine = nullptr;
+    QPointer<EditIssueSheet> m_editSheet;
+};
+
+} // namespace quorvel

@@ -1,0 +1,114 @@
+// The issue pane over the fixture data: the list from GitHub's caches, typing narrows after the
+// pause, a poll with nothing new touches no row, and quick-add's failure puts the form back.
+#include "app/IssueWorkLinkStore.h"
+#include "app/MenuBarViewModel.h"
+#include "app/QuorvelBoardViewModel.h"
+#include "github/GitHubService.h"
+#include "support/AwaitTask.h"
+#include "support/ViewFixture.h"
+#include "views/common/FilterBar.h"
+#include "views/issues/IssueListModel.h"
+#include "views/issues/IssuesInspectorView.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+class IssuesInspectorTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ViewFixture> m_fixture;
+    std::unique_ptr<IssueWorkLinkStore> m_links;
+    std::unique_ptr<QuorvelBoardViewModel> m_board;
+    QString m_repo;
+    Project m_project;
+
+private slots:
+    void initTestCase() {
+        m_fixture = std::make_unique<ViewFixture>();
+        QVERIFY(m_fixture->start());
+        MenuBarViewModel& vm = m_fixture->coordinator();
+        for (const QString& path : m_fixture->projectPaths()) {
+            const auto repo = vm.repoFullName(path);
+            if (repo && vm.gitHubService()->issues().value(*repo).size() >= 2) {
+                m_repo = *repo;
+                m_project.path = path;
+                break;
+            }
+        }
+        QVERIFY2(!m_repo.isEmpty(), "no fixture project with issues");
+        m_links = std::make_unique<IssueWorkLinkStore>(vm.preferences());
+        m_board = std::make_unique<QuorvelBoardViewModel>(m_links.get());
+    }
+
+    void listFollowsTheCacheAndTypingNarrowsAfterThePause() {
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.resize(320, 700);
+        view.setProject(m_project);
+        view.show();
+        const QList<GitHubIssue> open = m_fixture->coordinator().gitHubService()->issues().value(m_repo);
+        QCOMPARE(view.listModel()->rowCount(), open.size());
+        const QString wanted = open.at(1).title;
+        QLineEdit* field = view.filterBar()->queryField();
+        QTest::keyClicks(field, wanted.toUpper());
+        // Not yet: the list follows after the pause.
+        QCOMPARE(view.listModel()->rowCount(), open.size());
+        QTRY_VERIFY(view.listModel()->rowCount() < open.size());
+        for (const IssueRow& row : view.listModel()->rows())
+            QVERIFY(row.issue.title.contains(wanted, Qt::CaseInsensitive) ||
+                    row.issue.body.value_or("").contains(wanted, Qt::CaseInsensitive));
+    }
+
+    void pollWithNothingNewTouchesNoRow() {
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.setProject(m_project);
+        IssueListModel* model = view.listModel();
+        QVERIFY(model->rowCount() > 0);
+        m_board->setSelectedIssueID(model->rows().first().issue.id);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        GitHubService* github = m_fixture->coordinator().gitHubService();
+        QVERIFY(awaitTask(github->fetchAll(github->pollingRepos())).ok());
+        QCOMPARE(changed.count() + inserted.count() + removed.count() + reset.count(), 0);
+        QVERIFY(model->rows().first().isSelected);
+        m_board->setSelectedIssueID(std::nullopt);
+    }
+
+    void quickAddFailureBringsTheFormBack() {
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.setProject(m_project);
+        const QByteArray path = "/repos/" + m_repo.toUtf8() + "/issues";
+        m_fixture->server().overrideReply(
+            "POST", path, CannedReply::json(422, QJsonObject{{"message", "Validation Failed"}}), 1);
+        QSignalSpy errors(&view, &IssuesInspectorView::errorShown);
+        QTest::keyClicks(view.quickAddTitleField(), "  New from quick add ");
+        view.quickAddDetailsField()->setPlainText("Some details");
+        QVERIFY(view.quickAddButton()->isEnabled());
+        QTest::mouseClick(view.quickAddButton(), Qt::LeftButton);
+        // Emptied at once, locked while the request runs.
+        QCOMPARE(view.quickAddTitleField()->text(), QString());
+        QVERIFY(!view.quickAddTitleField()->isEnabled());
+        QTRY_COMPARE(errors.count(), 1);
+        QVERIFY(errors.first().first().toString().startsWith("Couldn't add issue. "));
+        QCOMPARE(view.quickAddTitleField()->text(), QStringLiteral("New from quick add"));
+        QCOMPARE(view.quickAddDetailsField()->toPlainText(), QStringLiteral("Some details"));
+        const auto posts = m_fixture->server().requestsTo("POST", path);
+        QCOMPARE(posts.last().json().value("title").toString(), QStringLiteral("New from quick add"));
+
+        // Now it goes through: the new issue heads the list.
+        QTest::mouseClick(view.quickAddButton(), Qt::LeftButton);
+        QTRY_COMPARE(view.listModel()->rows().first().issue.title, QStringLiteral("New from quick add"));
+        QCOMPARE(view.quickAddTitleField()->text(), QString());
+        QCOMPARE(errors.count(), 1);
+    }
+};
+
+QTEST_MAIN(IssuesInspectorTest)
+#include "test_issues_inspector.moc"
