@@ -5,6 +5,7 @@
 // (byte % 64) + 1 bytes as one read; 0xf0 and above resizes to the size in the two bytes after.
 #include "terminal/TerminalEmulator.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
