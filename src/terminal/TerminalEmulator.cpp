@@ -190,6 +190,11 @@ void TerminalEmulator::process(const char* data, size_t length) {
         case Kind::Cancel:
             write("\x18", 1);
             break;
+        case Kind::DeviceControl:
+            // libvterm's own reading of the string is dropped (CAN in place of its end).
+            write("\x18", 1);
+            answerDeviceControl(m_shadow.command());
+            break;
         case Kind::Alignment:
             // The test pattern's glyphs are not the last glyph a repeat would draw.
             m_aligning = true;
@@ -211,6 +216,19 @@ void TerminalEmulator::process(const char* data, size_t length) {
         m_changed = false;
         if (onChanged)
             onChanged();
+    }
+}
+
+void TerminalEmulator::answerDeviceControl(const std::string& text) {
+    // The status requests (DECRQSS) libvterm answers reach it whole, in one write; any other is
+    // answered as not understood here (libvterm 0.1.4 would pass a number as a string to
+    // sprintf for it). Other device control strings mean nothing to libvterm.
+    static const char* const answered[] = {"$qm", "$qr", "$qs", "$q q", "$q\"q"};
+    if (std::find(std::begin(answered), std::end(answered), text) != std::end(answered)) {
+        write("\x1bP" + QByteArray::fromStdString(text) + "\x1b\\");
+    } else if (text.starts_with("$q") && onOutput) {
+        static const char notUnderstood[] = "\x1bP0$r\x1b\\";
+        onOutput(notUnderstood, sizeof notUnderstood - 1);
     }
 }
 

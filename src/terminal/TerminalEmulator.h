@@ -116,6 +116,8 @@ private:
     // Output that reaches libvterm and the screen.
     void process(const char* data, size_t length);
     void process(const QByteArray& bytes) { process(bytes.constData(), static_cast<size_t>(bytes.size())); }
+    // Answers a device control string, as libvterm would if it read them safely.
+    void answerDeviceControl(const std::string& text);
     void write(const char* data, size_t length);
     void write(const QByteArray& bytes) { write(bytes.constData(), static_cast<size_t>(bytes.size())); }
     // The same for bytes that end in text.

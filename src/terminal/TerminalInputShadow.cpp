@@ -67,7 +67,7 @@ void TerminalInputShadow::reset() {
 std::string TerminalInputShadow::reopening() const {
     if (m_state != State::String && m_state != State::EscapeInString)
         return {};
-    return m_inCommand ? "\x1b]" + m_command : std::string("\x1bP");
+    return (m_string == StringKind::Command ? "\x1b]" : "\x1bP") + m_command;
 }
 
 bool TerminalInputShadow::drawsPlainAscii() const {
@@ -208,12 +208,12 @@ bool TerminalInputShadow::next(const char* data, size_t length, size_t& offset, 
                 }
             }
         } else if (m_state == State::String) {
-            // Nothing but control characters ends a string; an operating-system command's text
-            // is kept (libvterm leaves DEL out).
+            // Nothing but control characters ends a string; its text is kept (libvterm leaves
+            // DEL out).
             const size_t begin = offset;
             while (offset < length && bytes[offset] >= 0x20)
                 ++offset;
-            if (m_inCommand) {
+            if (m_string != StringKind::None) {
                 for (size_t i = begin; i < offset && m_command.size() < kCommandLength; ++i) {
                     if (bytes[i] != 0x7f)
                         m_command.push_back(static_cast<char>(bytes[i]));
@@ -230,7 +230,8 @@ bool TerminalInputShadow::next(const char* data, size_t length, size_t& offset, 
                                   : told == Step::Alignment ? SpanKind::Alignment
                                   : told == Step::Restore   ? SpanKind::Restore
                                   : told == Step::Cancel    ? SpanKind::Cancel
-                                                            : SpanKind::Command;
+                                  : told == Step::Command   ? SpanKind::Command
+                                                            : SpanKind::DeviceControl;
             span = {offset - 1, offset, kind};
             return true;
         }
@@ -245,7 +246,7 @@ inline TerminalInputShadow::Step TerminalInputShadow::step(unsigned char c) {
         return Step::Pass;
     if (c == 0x18 || c == 0x1a) {
         m_state = State::Normal;
-        m_inCommand = false;
+        m_string = StringKind::None;
         m_controlAfterStringEscape = false;
         return Step::Pass;
     }
@@ -272,20 +273,20 @@ inline TerminalInputShadow::Step TerminalInputShadow::step(unsigned char c) {
                 // libvterm 0.1.4 takes the string's length as -1 when a control character
                 // comes between the ESC and the backslash, and reads past its input: the string
                 // is cancelled instead.
-                m_inCommand = false;
+                m_string = StringKind::None;
                 return Step::Cancel;
             }
             return endString();
         }
         m_controlAfterStringEscape = false;
         // Another escape sequence begins: the string is dropped.
-        m_inCommand = false;
+        m_string = StringKind::None;
         m_state = State::Escape;
         [[fallthrough]];
     case State::Escape:
         if (c == 0x50 || c == 0x5d) {
             m_state = State::String;
-            m_inCommand = c == 0x5d;
+            m_string = c == 0x5d ? StringKind::Command : StringKind::DeviceControl;
             m_command.clear();
         } else if (c == 0x5b) {
             m_leaders = 0;
@@ -353,9 +354,10 @@ inline TerminalInputShadow::Step TerminalInputShadow::step(unsigned char c) {
 }
 
 TerminalInputShadow::Step TerminalInputShadow::endString() {
-    const bool command = m_inCommand;
-    m_inCommand = false;
-    return command ? Step::Command : Step::Pass;
+    const StringKind kind = std::exchange(m_string, StringKind::None);
+    return kind == StringKind::Command         ? Step::Command
+           : kind == StringKind::DeviceControl ? Step::DeviceControl
+                                               : Step::Pass;
 }
 
 void TerminalInputShadow::control(unsigned char c) {

@@ -25,8 +25,10 @@ public:
     // final byte of a sequence restoring the saved cursor, which libvterm does not bring inside
     // a screen made smaller since it was saved. Command: the final byte of an operating-system
     // command (OSC), whose text command() holds (libvterm 0.1.4 loses those split across
-    // writes). Cancel: a byte to replace by CAN.
-    enum class SpanKind { PlainText, Withheld, Repeat, Alignment, Restore, Command, Cancel };
+    // writes). DeviceControl: the final byte of a device control string (DCS), whose text
+    // command() holds (libvterm 0.1.4 loses those split across writes, and answers some with a
+    // malformed format string). Cancel: a byte to replace by CAN.
+    enum class SpanKind { PlainText, Withheld, Repeat, Alignment, Restore, Command, DeviceControl, Cancel };
     struct Span {
         size_t begin = 0;
         size_t end = 0;
@@ -49,15 +51,16 @@ public:
     // move the cursor; npos if there is none in the data.
     static size_t styledRunAfter(const char* data, size_t length, size_t from, size_t shortest);
 
-    // The text of the last operating-system command, at most 8192 bytes.
+    // The text of the last operating-system command or device control string, at most 8192
+    // bytes.
     const std::string& command() const { return m_command; }
 
     // The state libvterm's reset gives.
     void reset();
     // Outside any sequence or string.
     bool idle() const { return m_state == State::Normal; }
-    // What opens the string being read again after it was cancelled (an operating-system
-    // command with the text read so far); empty outside strings.
+    // What opens the string being read again after it was cancelled, with the text read so
+    // far; empty outside strings.
     std::string reopening() const;
     // Where the text libvterm was reading when the last data ran out begins (the data must then
     // reach libvterm followed by a NUL: libvterm 0.1.4 writes one code point past its buffer when
@@ -73,7 +76,8 @@ private:
     enum class Charset { Utf8, UsAscii, DecDrawing, Uk };
 
     // One byte outside text; what is to be told of it.
-    enum class Step { Pass, Withhold, Repeat, Alignment, Restore, Command, Cancel };
+    enum class Step { Pass, Withhold, Repeat, Alignment, Restore, Command, DeviceControl, Cancel };
+    enum class StringKind { None, Command, DeviceControl };
     Step step(unsigned char c);
     void control(unsigned char c);
     Step escape(unsigned char final);
@@ -94,7 +98,7 @@ private:
     int m_argument = 0;
     unsigned long m_firstArgument = 0;
     bool m_tooManyArguments = false;
-    bool m_inCommand = false;
+    StringKind m_string = StringKind::None;
     // A control character came after an ESC inside a string.
     bool m_controlAfterStringEscape = false;
     std::string m_command;

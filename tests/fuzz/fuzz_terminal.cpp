@@ -3,12 +3,12 @@
 //
 // Input: two bytes for the first size, then operations: a byte below 0xf0 feeds the next
 // (byte % 64) + 1 bytes as one read; 0xf0 and above resizes to the size in the two bytes after.
+#include "FuzzCheck.h"
 #include "terminal/TerminalEmulator.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -21,10 +21,10 @@ int columnsFrom(uint8_t byte) {
     return 1 + byte % 140;
 }
 
-void check(const quorvel::TerminalEmulator& emulator) {
+void checkCursor(const quorvel::TerminalEmulator& emulator) {
     const VTermPos cursor = emulator.cursor();
-    if (cursor.row < 0 || cursor.row >= emulator.rows() || cursor.col < 0 || cursor.col >= emulator.columns())
-        std::abort();
+    FUZZ_CHECK(cursor.row >= 0 && cursor.row < emulator.rows() && cursor.col >= 0 &&
+               cursor.col < emulator.columns());
 }
 
 } // namespace
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             emulator.feed(reinterpret_cast<const char*>(data + at), length);
             at += length;
         }
-        check(emulator);
+        checkCursor(emulator);
     }
     // Every line of the buffer can be read back.
     std::vector<VTermScreenCell> cells;

@@ -253,6 +253,39 @@ private slots:
         QCOMPARE(bool(cells[2].attrs.bold), before.startsWith("ab\x1b[1"));
     }
 
+    // Status requests (DECRQSS) are answered however the reads cut them; one the terminal does
+    // not know is answered as such; other device control strings are read and dropped.
+    void deviceControlStringsCutBetweenReads_data() {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("graphic rendition")
+            << QByteArray("a\x1b[1;4m\x1bP$qm\x1b\\b") << QByteArray("\x1bP1$r1;4m\x1b\\");
+        QTest::newRow("margins, BEL at the end") << QByteArray("\x1b[2;3ra\x1bP$qr\x07"
+                                                               "b")
+                                                 << QByteArray("\x1bP1$r2;3r\x1b\\");
+        QTest::newRow("unknown request") << QByteArray("a\x1bP$q#\x1b\\b") << QByteArray("\x1bP0$r\x1b\\");
+        QTest::newRow("sixel image") << QByteArray("a\x1bPq#0;2;0;0;0#0~~@@\x1b\\b") << QByteArray();
+    }
+
+    void deviceControlStringsCutBetweenReads() {
+        QFETCH(QByteArray, stream);
+        QFETCH(QByteArray, answer);
+        for (qsizetype cut = 0; cut < stream.size(); ++cut) {
+            TerminalEmulator emulator(4, 20, 10);
+            QByteArray answered;
+            emulator.onOutput = [&](const char* data, size_t length) {
+                answered.append(data, qsizetype(length));
+            };
+            emulator.feed(stream.left(cut));
+            emulator.feed(stream.mid(cut));
+            QVERIFY2(answered == answer,
+                     qPrintable(QStringLiteral("cut at %1: %2")
+                                    .arg(cut)
+                                    .arg(QString::fromLatin1(answered.toPercentEncoding()))));
+            QCOMPARE(emulator.screenText(0), QStringLiteral("ab"));
+        }
+    }
+
     // A control character between the ESC and the backslash of a string's end: libvterm 0.1.4
     // would read the string with a length of -1. The string is dropped, what follows is drawn.
     void controlCharacterInsideAStringTerminator() {
