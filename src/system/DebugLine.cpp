@@ -1,4 +1,4 @@
-#include "app/DebugLine.h"
+#include "system/DebugLine.h"
 
 #include "system/LogText.h"
 
