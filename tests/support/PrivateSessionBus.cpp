@@ -5,10 +5,15 @@ namespace quorvel::test {
 PrivateSessionBus::PrivateSessionBus(bool withSecretService)
     : PrivateSessionBus(withSecretService ? Keyring::unlocked : Keyring::none) {}
 
-PrivateSessionBus::PrivateSessionBus(Keyring keyringState)
+PrivateSessionBus::PrivateSessionBus(Keyring keyringState, Services services)
     : m_previousAddress(qgetenv("DBUS_SESSION_BUS_ADDRESS")) {
-    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                   QStringLiteral("--print-address=1")});
+    QStringList arguments{QStringLiteral("--nofork"), QStringLiteral("--print-address=1")};
+    if (services == Services::onDemand)
+        arguments.prepend(QStringLiteral("--session"));
+    else
+        arguments.prepend(QStringLiteral("--config-file=") + qEnvironmentVariable("QUORVEL_SOURCE_DIR") +
+                          QStringLiteral("/tests/support/session-bus-without-services.conf"));
+    m_daemon.start(QStringLiteral("dbus-daemon"), arguments);
     if (!m_daemon.waitForStarted(5000))
         return;
     while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {

@@ -21,7 +21,11 @@ public:
     // With `withSecretService`, an unlocked gnome-keyring answers as the Secret Service on it,
     // keeping its files in a folder of its own.
     explicit PrivateSessionBus(bool withSecretService = false);
-    explicit PrivateSessionBus(Keyring keyring);
+    // Only with `Services::onDemand` does the bus start installed services when they are asked
+    // for (Evolution Data Server, for one); they inherit the environment of the moment the bus
+    // starts (HOME, XDG folders, TZ).
+    enum class Services { none, onDemand };
+    explicit PrivateSessionBus(Keyring keyring, Services services = Services::none);
     ~PrivateSessionBus();
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
