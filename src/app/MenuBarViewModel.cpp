@@ -1,6 +1,9 @@
 // The coordinator's construction, its settings and the provider-filtered lists.
 #include "app/MenuBarViewModel.h"
 
+#include "calendar/CalendarService.h"
+#include "calendar/EdsCalendarBackend.h"
+#include "calendar/RemindersService.h"
 #include "github/GitHubAuthService.h"
 #include "github/GitHubService.h"
 #include "sessions/HooksManager.h"
@@ -28,13 +31,19 @@ void assign(MenuBarViewModel* self, T& member, const T& value, Signal signal) {
 
 } // namespace
 
-MenuBarViewModel::MenuBarViewModel(QObject* parent)
+MenuBarViewModel::MenuBarViewModel(QObject* parent, CalendarStoreMaker calendarStore)
     : QObject(parent) {
     m_preferences = new Preferences(this);
     m_sessionMonitor = new SessionMonitor(this);
     m_hooksManager = new HooksManager(this); // writes the hook helper and reads the hook status
     m_soundPlayer = new SoundPlayer(this);
     m_embeddedTerminalManager = new EmbeddedTerminalManager(m_preferences, {}, this);
+    m_calendarService =
+        new CalendarService(calendarStore ? calendarStore() : new EdsCalendarBackend, m_preferences, this);
+    // With sync stored on, reminders are written from the start, not only after the setting is
+    // switched again.
+    if (m_preferences->boolean(QString::fromLatin1(CalendarService::kSyncKey), false))
+        setRemindersService(new RemindersService(m_calendarService->backend(), this));
     m_gitHubAuthService = new GitHubAuthService(this);
     m_gitHubService = new GitHubService(m_gitHubAuthService, this);
     m_notificationCenter = new NotificationCenter(this);
@@ -114,6 +123,12 @@ void MenuBarViewModel::setPendingResumeSessionID(const std::optional<QString>& i
 }
 void MenuBarViewModel::setPendingReminderTarget(const std::optional<ReminderTarget>& target) {
     assign(this, m_pendingReminderTarget, target, &MenuBarViewModel::pendingReminderTargetChanged);
+}
+void MenuBarViewModel::setRemindersService(RemindersService* service) {
+    if (m_remindersService == service)
+        return;
+    m_remindersService = service;
+    emit remindersServiceChanged();
 }
 void MenuBarViewModel::setRunError(const std::optional<QString>& message) {
     assign(this, m_runError, message, &MenuBarViewModel::runErrorChanged);

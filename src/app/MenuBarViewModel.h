@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/IssueWorkLinkStore.h"
+#include "calendar/RemindersService.h"
 #include "model/AgentSession.h"
 #include "model/GitHubIssue.h"
 #include "model/GitHubPR.h"
@@ -31,6 +32,8 @@ class QTimer;
 
 namespace quorvel {
 
+class CalendarBackend;
+class CalendarService;
 class EmbeddedTerminalManager;
 class GitHubAuthService;
 class GitHubService;
@@ -60,7 +63,10 @@ public:
     static constexpr int kPollingIntervalSeconds = 120;
     static constexpr int kLinkTimerIntervalMs = 30000;
 
-    explicit MenuBarViewModel(QObject* parent = nullptr);
+    // `calendarStore` makes the calendar service's store (tests give their own); by default the
+    // desktop's Evolution Data Server.
+    using CalendarStoreMaker = std::function<CalendarBackend*()>;
+    explicit MenuBarViewModel(QObject* parent = nullptr, CalendarStoreMaker calendarStore = {});
     ~MenuBarViewModel() override;
 
     // ---- services (created by the constructor, never replaced) ----
@@ -74,6 +80,11 @@ public:
     NotificationService* notificationService() const { return m_notificationService; }
     IssueWorkLinkStore* issueWorkLinkStore() const { return m_issueWorkLinkStore; }
     Preferences* preferences() const { return m_preferences; }
+    CalendarService* calendarService() const { return m_calendarService; }
+    // The writer of reminders into the user's task list: made when reminder sync is turned on,
+    // and at start when it is stored on.
+    RemindersService* remindersService() const { return m_remindersService; }
+    void setRemindersService(RemindersService* service);
     // The store of linked repositories; none until startServices().
     MonitoredRepoStore* modelContainer() const { return m_modelContainer; }
 
@@ -144,6 +155,19 @@ public:
     QList<MonitoredRepo> fetchRepos() const;
     QCoro::Task<void> autoDetectRepos();
     QTimer* linkTimer() const { return m_linkTimer; }
+
+    // ---- reminders ----
+    // A reminder set in the reminder sheet: a notification at `date`, then, with reminder sync on
+    // and a writer present, a to-do in the "Quorvel" task list. The message to show when the
+    // task list refused it (it is logged too); none otherwise.
+    QCoro::Task<std::optional<QString>> saveReminder(ReminderTarget target, QDateTime date,
+                                                     std::optional<QString> note);
+    // "Remind me later": a notification after the snooze duration, then the same writer step.
+    QCoro::Task<std::optional<QString>> remindAfterSnooze(ReminderTarget target);
+    // Turns reminder sync on or off for the settings: on makes the writer when needed and
+    // connects to the store; the setting is stored on only when the store answers, and a later
+    // turn-off (or turn-on) decides over an attempt still running. Whether sync is on after it.
+    QCoro::Task<bool> setReminderSync(bool on);
 
     // ---- state changes ----
     void handleSessionStateChange(const QString& sessionId, Provider provider, SessionState state,
@@ -242,6 +266,7 @@ signals:
     void boardRequested();
     // The start routine has read the stored tokens, started polling and armed the link timer.
     void servicesStarted();
+    void remindersServiceChanged();
 
 private:
     void loadSettings();
@@ -253,6 +278,8 @@ private:
                                       const QString& folder);
     QCoro::Task<void> runLinkPass(QList<MonitoredRepo> repos);
     QCoro::Task<void> startGitHubAndLinks();
+    QCoro::Task<std::optional<QString>> addToReminderList(ReminderTarget target, QDateTime date,
+                                                          std::optional<QString> note);
 
     Preferences* m_preferences = nullptr;
     SessionMonitor* m_sessionMonitor = nullptr;
@@ -264,6 +291,9 @@ private:
     NotificationCenter* m_notificationCenter = nullptr;
     NotificationService* m_notificationService = nullptr;
     IssueWorkLinkStore* m_issueWorkLinkStore = nullptr;
+    CalendarService* m_calendarService = nullptr;
+    QPointer<RemindersService> m_remindersService;
+    quint64 m_reminderSyncAttempt = 0;
     QPointer<MonitoredRepoStore> m_modelContainer;
     QTimer* m_linkTimer = nullptr;
     bool m_started = false;

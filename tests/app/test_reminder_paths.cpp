@@ -1,0 +1,169 @@
+// The coordinator's reminder paths over a calendar store in memory: the notification always, the
+// task list with sync on, failures handed to the caller, and turning sync on and off.
+#include "app/MenuBarViewModel.h"
+#include "calendar/CalendarService.h"
+#include "calendar/RemindersService.h"
+#include "sessions/NotificationCenter.h"
+#include "support/AwaitTask.h"
+#include "support/FakeCalendarBackend.h"
+#include "system/Preferences.h"
+
+#include <QPointer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+ReminderTarget issue() {
+    return ReminderTarget{
+        ReminderTarget::Issue{QStringLiteral("acme/widget"), 42, QStringLiteral("Crash on start")}};
+}
+
+// A coordinator whose calendar store is a fake the test keeps a hand on.
+struct Coordinator {
+    QPointer<FakeCalendarBackend> store;
+    std::unique_ptr<MenuBarViewModel> model;
+
+    int notificationsBefore = 0;
+
+    explicit Coordinator(CalendarAccess status = CalendarAccess::fullAccess) {
+        model = std::make_unique<MenuBarViewModel>(nullptr, [&] {
+            auto* fake = new FakeCalendarBackend;
+            fake->status = status;
+            fake->lists = {CalendarInfo{"q", "Quorvel", std::nullopt, "On This Computer"}};
+            store = fake;
+            return fake;
+        });
+        notificationsBefore = model->notificationCenter()->pendingRequests().size();
+    }
+    // Notifications scheduled since this coordinator started (earlier ones stay on disk).
+    int pendingNotifications() const {
+        return model->notificationCenter()->pendingRequests().size() - notificationsBefore;
+    }
+};
+
+} // namespace
+
+class ReminderPathsTest : public QObject {
+    Q_OBJECT
+
+    Preferences m_preferences;
+
+private slots:
+    void init() { m_preferences.remove(QStringLiteral("syncToAppleReminders")); }
+
+    // With sync off only the notification is scheduled, writer or not.
+    void syncOffSchedulesOnlyTheNotification() {
+        Coordinator c;
+        QVERIFY(!c.model->remindersService());
+        const QDateTime when = QDateTime::currentDateTime().addSecs(3600);
+        auto saved = awaitTask(c.model->saveReminder(issue(), when, QStringLiteral("look at logs")));
+        QVERIFY(saved.ok());
+        QCOMPARE(*saved.value, std::nullopt);
+        QCOMPARE(c.pendingNotifications(), 1);
+        QCOMPARE(c.model->notificationCenter()->pendingRequests().last().content.body,
+                 QStringLiteral("look at logs"));
+
+        c.model->setRemindersService(new RemindersService(c.store, c.model.get()));
+        QVERIFY(awaitTask(c.model->saveReminder(issue(), when, std::nullopt)).ok());
+        QCOMPARE(c.pendingNotifications(), 2);
+        QCOMPARE(c.store->added.size(), 0);
+    }
+
+    // Sync stored on: the writer exists from the start and both paths write the task list.
+    void syncStoredOnWritesFromTheStart() {
+        m_preferences.setValue(QStringLiteral("syncToAppleReminders"), true);
+        Coordinator c;
+        QVERIFY(c.model->remindersService());
+        const QDateTime when(QDate::currentDate().addDays(1), QTime(9, 30, 45));
+        auto saved = awaitTask(c.model->saveReminder(issue(), when, QStringLiteral("look at logs")));
+        QVERIFY(saved.ok());
+        QCOMPARE(*saved.value, std::nullopt);
+        QCOMPARE(c.pendingNotifications(), 1);
+        QCOMPARE(c.store->added.size(), 1);
+        QCOMPARE(c.store->added.first().first, QStringLiteral("q"));
+        QCOMPARE(c.store->added.first().second.notes, QStringLiteral("look at logs\nacme/widget #42"));
+        QCOMPARE(c.store->added.first().second.due, QDateTime(when.date(), QTime(9, 30)));
+
+        const QDateTime before = QDateTime::currentDateTime();
+        QVERIFY(awaitTask(c.model->remindAfterSnooze(issue())).ok());
+        QCOMPARE(c.pendingNotifications(), 2);
+        QCOMPARE(c.store->added.size(), 2);
+        const NewReminder later = c.store->added.last().second;
+        QCOMPARE(later.notes, QStringLiteral("acme/widget #42"));
+        // Fifteen minutes, the snooze duration when none is chosen.
+        QVERIFY(later.alarm >= before.addSecs(15 * 60) &&
+                later.alarm <= QDateTime::currentDateTime().addSecs(15 * 60));
+    }
+
+    // A to-do the store refused comes back as a message for the presenter to show; the
+    // notification is scheduled anyway.
+    void aRefusedWriteIsReported() {
+        m_preferences.setValue(QStringLiteral("syncToAppleReminders"), true);
+        Coordinator c;
+        c.store->failNextAdd = CalendarError{QStringLiteral("quota exceeded")};
+        auto saved =
+            awaitTask(c.model->saveReminder(issue(), QDateTime::currentDateTime().addSecs(60), std::nullopt));
+        QVERIFY(saved.ok());
+        QVERIFY(saved.value->has_value());
+        QVERIFY2(saved.value->value().contains(QLatin1String("quota exceeded")),
+                 qPrintable(saved.value->value()));
+        QCOMPARE(c.pendingNotifications(), 1);
+    }
+
+    void turningSyncOnAndOff_data() {
+        QTest::addColumn<int>("statusBefore");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("synced");
+        QTest::newRow("store connected") << int(CalendarAccess::fullAccess) << true << true;
+        QTest::newRow("store answers the retry") << int(CalendarAccess::restricted) << true << true;
+        QTest::newRow("store not running") << int(CalendarAccess::restricted) << false << false;
+    }
+    void turningSyncOnAndOff() {
+        QFETCH(int, statusBefore);
+        QFETCH(bool, answer);
+        QFETCH(bool, synced);
+        Coordinator c{CalendarAccess(statusBefore)};
+        c.store->accessAnswer = {answer, std::nullopt};
+        c.store->statusAfterRequest = answer ? CalendarAccess::fullAccess : CalendarAccess::restricted;
+        QSignalSpy writers(c.model.get(), &MenuBarViewModel::remindersServiceChanged);
+        auto on = awaitTask(c.model->setReminderSync(true));
+        QVERIFY(on.ok());
+        QCOMPARE(*on.value, synced);
+        QCOMPARE(writers.size(), 1);
+        QVERIFY(c.model->remindersService());
+        QCOMPARE(m_preferences.value(QStringLiteral("syncToAppleReminders")), QVariant(synced));
+        // Turning on reads the task list at once.
+        if (synced)
+            QTRY_COMPARE(c.store->reminderQueries, QStringList{"q"});
+
+        auto off = awaitTask(c.model->setReminderSync(false));
+        QVERIFY(off.ok());
+        QCOMPARE(m_preferences.value(QStringLiteral("syncToAppleReminders")), QVariant(false));
+        QVERIFY(c.model->remindersService()); // the writer stays
+    }
+
+    // Turned off while the store is still being asked: off wins, also when the store then answers.
+    void turningOffDuringTheAttemptWins() {
+        Coordinator c(CalendarAccess::restricted);
+        c.store->holdAnswers = true;
+        c.store->accessAnswer = {true, std::nullopt};
+        c.store->statusAfterRequest = CalendarAccess::fullAccess;
+        auto on = c.model->setReminderSync(true);
+        QTRY_COMPARE(c.store->pendingAnswers(), 1);
+        QVERIFY(awaitTask(c.model->setReminderSync(false)).ok());
+        c.store->setStatus(CalendarAccess::fullAccess);
+        c.store->release(0);
+        auto outcome = awaitTask(std::move(on));
+        QVERIFY(outcome.ok());
+        QCOMPARE(*outcome.value, false);
+        QCOMPARE(m_preferences.value(QStringLiteral("syncToAppleReminders")), QVariant(false));
+    }
+};
+
+QTEST_MAIN(ReminderPathsTest)
+#include "test_reminder_paths.moc"
