@@ -75,8 +75,8 @@ ApplicationScenes::~ApplicationScenes() {
     m_delegate->openBoardWindow = nullptr;
     m_delegate->reopenHandler = nullptr;
     m_delegate->activateApplication = nullptr;
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_board.data()), m_onboarding.data(), m_settings.data(), m_popover.data()})
+    for (QWidget* w : {static_cast<QWidget*>(m_board.data()), m_onboarding.data(), m_settings.data(),
+                       static_cast<QWidget*>(m_popover.data())})
         delete w;
     delete m_trayMenu;
 }
@@ -133,20 +133,10 @@ bool ApplicationScenes::hasVisibleWindows() const {
 }
 
 void ApplicationScenes::showPopover() {
-    if (!m_popover) {
-        m_popover = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
-        m_popover->setObjectName(QStringLiteral("menu-bar-popover"));
-        m_popover->resize(360, 480);
-    }
-    QRect anchor = m_tray->geometry();
-    QPoint at = anchor.isValid() ? anchor.bottomLeft() : QCursor::pos();
-    if (QScreen* screen = QGuiApplication::screenAt(at)) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), area.right() - m_popover->width()));
-        at.setY(std::clamp(at.y(), area.top(), area.bottom() - m_popover->height()));
-    }
-    m_popover->move(at);
-    m_popover->show();
+    if (!m_popover)
+        m_popover = new MenuBarPopover(m_coordinator, [this](const QString& id) { openWindow(id); });
+    const QRect icon = m_tray->geometry();
+    m_popover->toggle(icon.isValid() && !icon.isEmpty() ? std::optional(icon) : std::nullopt, QCursor::pos());
 }
 
 } // namespace quorvel

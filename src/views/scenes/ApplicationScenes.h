@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/board/BoardWindow.h"
+#include "views/popover/MenuBarPopover.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,9 +38,10 @@ public:
     // The open window with that identifier, or none.
     QWidget* window(const QString& id) const;
     BoardWindow* boardWindow() const;
-    QWidget* popover() const { return m_popover; }
+    MenuBarPopover* popover() const { return m_popover; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
-    // Opens the popover under the tray icon (or at the pointer when the icon's place is unknown).
+    // Opens the popover at the tray icon (or at the pointer when the icon's place is unknown), or
+    // closes it when it is open.
     void showPopover();
     bool hasVisibleWindows() const;
 
@@ -53,7 +55,7 @@ private:
     QPointer<BoardWindow> m_board;
     QPointer<QWidget> m_onboarding;
     QPointer<QWidget> m_settings;
-    QPointer<QWidget> m_popover;
+    QPointer<MenuBarPopover> m_popover;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
 };

@@ -1,0 +1,41 @@
+#include "views/popover/SessionListModel.h"
+
+#include "app/MenuBarViewModel.h"
+
+namespace quorvel {
+
+QString sessionStateText(SessionState state) {
+    switch (state) {
+    case SessionState::running:
+        return QStringLiteral("Running");
+    case SessionState::idle:
+        return QStringLiteral("Idle");
+    case SessionState::waitingForInput:
+        return QStringLiteral("Waiting for input");
+    case SessionState::stale:
+        return QStringLiteral("Stale");
+    case SessionState::completed:
+        return QStringLiteral("Completed");
+    }
+    return {};
+}
+
+QVariant SessionListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const SessionRow& r = row(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return r.title;
+    case Qt::AccessibleDescriptionRole:
+        return sessionStateText(r.session.state) + QStringLiteral(", ") +
+               MenuBarViewModel::relativeTimeString(r.session.lastActive);
+    case SessionIdRole:
+        return r.session.id;
+    default:
+        return {};
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,79 @@
+// The popover as the app opens it from its tray icon, with the app's own windows: a click toggles
+// it, and its buttons bring the board and the settings forward after closing it.
+#include "app/MenuBarViewModel.h"
+#include "app/QuorvelApp.h"
+#include "support/AgentHomeBuilder.h"
+#include "system/HomeDirectory.h"
+#include "views/popover/MenuBarPopover.h"
+#include "views/scenes/ApplicationScenes.h"
+
+#include <QAbstractButton>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+class TrayPopoverTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void aTrayClickTogglesThePopoverAndItsButtonsOpenWindows() {
+        AgentHomeBuilder home(homeDirectory());
+        home.addPrompt(QStringLiteral("tray-1"), m_dir.path(), QStringLiteral("Look at the tray"),
+                       QDateTime::currentDateTimeUtc().addSecs(-30));
+        QString error;
+        auto app = QuorvelApp::create(&error, m_dir.filePath(QStringLiteral("tray.sqlite")));
+        QVERIFY2(app, qPrintable(error));
+        ApplicationScenes scenes(app.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!app->coordinator()->filteredSessions().isEmpty(), 10000);
+        scenes.boardWindow()->close();
+        QTRY_VERIFY(!scenes.boardWindow());
+
+        QVERIFY(!scenes.popover());
+        emit scenes.trayIcon()->activated(QSystemTrayIcon::Trigger);
+        MenuBarPopover* popover = scenes.popover();
+        QVERIFY(popover && popover->isVisible());
+        QCOMPARE(popover->objectName(), QStringLiteral("menu-bar-popover"));
+        QCOMPARE(popover->windowKind(), MenuBarPopover::WindowKind::popup); // offscreen is no Wayland
+        QVERIFY(popover->windowFlags().testFlag(Qt::Popup));
+        QCOMPARE(popover->width(), 380);
+        emit scenes.trayIcon()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(!popover->isVisible());
+        // The context menu's click is not a trigger.
+        QTest::qWait(MenuBarPopover::kReopenGuardMs + 50);
+        emit scenes.trayIcon()->activated(QSystemTrayIcon::Context);
+        QVERIFY(!popover->isVisible());
+        emit scenes.trayIcon()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(popover->isVisible());
+
+        QAbstractButton* board = nullptr;
+        for (QAbstractButton* button : popover->findChildren<QAbstractButton*>())
+            if (button->accessibleName() == QLatin1String("Board"))
+                board = button;
+        QVERIFY(board);
+        QTest::mouseClick(board, Qt::LeftButton);
+        QVERIFY(!popover->isVisible());
+        QVERIFY(scenes.boardWindow() && scenes.boardWindow()->isVisible());
+    }
+
+    void onlyNativeWaylandGetsAToolWindow_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("tool");
+        QTest::newRow("x11") << "xcb" << false;
+        QTest::newRow("wayland") << "wayland" << true;
+        QTest::newRow("wayland, egl") << "wayland-egl" << true;
+        QTest::newRow("offscreen") << "offscreen" << false;
+    }
+    void onlyNativeWaylandGetsAToolWindow() {
+        QFETCH(QString, platform);
+        QFETCH(bool, tool);
+        QCOMPARE(MenuBarPopover::windowKindFor(platform) == MenuBarPopover::WindowKind::tool, tool);
+    }
+};
+
+QTEST_MAIN(TrayPopoverTest)
+#include "test_tray_popover.moc"
