@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QHash>
+#include <QPainter>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -130,6 +131,26 @@ QIcon icon(const QString& symbolName) {
     if (it->startsWith(QLatin1Char(':')))
         return QIcon(*it);
     return QIcon::fromTheme(*it);
+}
+
+QPixmap tintedPixmap(const QString& symbolName, const QSize& size, const QColor& color,
+                     qreal devicePixelRatio) {
+    QPixmap shape = icon(symbolName).pixmap(size, devicePixelRatio);
+    if (shape.isNull())
+        return shape;
+    QPainter painter(&shape);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRect(QPoint(), shape.size()), color);
+    painter.end();
+    return shape;
+}
+
+QIcon tintedIcon(const QString& symbolName, const QColor& color) {
+    QIcon tinted;
+    for (const int side : {12, 16, 22, 32})
+        for (const qreal ratio : {1.0, 2.0})
+            tinted.addPixmap(tintedPixmap(symbolName, QSize(side, side), color, ratio));
+    return tinted;
 }
 
 bool isKnown(const QString& symbolName) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +12,11 @@ namespace quorvel::symbols {
 // table maps each to a freedesktop icon name (Breeze is the fallback theme) or to an SVG of our
 // own under :/icons. A name missing from the table gives a null icon and a warning, once.
 QIcon icon(const QString& symbolName);
+// The symbol in one colour (its shape used as a mask), for controls whose symbols follow the
+// palette, light or dark, rather than the icon theme's own colours.
+QPixmap tintedPixmap(const QString& symbolName, const QSize& size, const QColor& color,
+                     qreal devicePixelRatio = 1.0);
+QIcon tintedIcon(const QString& symbolName, const QColor& color);
 bool isKnown(const QString& symbolName);
 // Every name in the table, for the test that each one resolves.
 QStringList knownNames();

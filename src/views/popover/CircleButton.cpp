@@ -10,8 +10,8 @@ namespace quorvel {
 CircleButton::CircleButton(const QString& symbolName, const QString& title, const QString& toolTip,
                            int diameter, QWidget* parent)
     : QAbstractButton(parent)
+    , m_symbol(symbolName)
     , m_diameter(diameter) {
-    setIcon(symbols::icon(symbolName));
     setIconSize(QSize(diameter / 2, diameter / 2));
     setAccessibleName(title);
     setToolTip(toolTip);
@@ -31,9 +31,13 @@ void CircleButton::paintEvent(QPaintEvent*) {
                                    : palette::color(ColorName::separator, colors),
                         1));
     painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    // The symbol in the text colour, so it reads on light and dark backgrounds alike.
     const QSize size = iconSize();
-    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    icon().paint(&painter, target, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    const QPixmap symbol = symbols::tintedPixmap(
+        m_symbol, size, isEnabled() ? primary : palette::color(ColorName::tertiary, colors),
+        devicePixelRatioF());
+    painter.drawPixmap(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size),
+                       symbol);
 }
 
 } // namespace quorvel

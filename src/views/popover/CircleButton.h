@@ -19,6 +19,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString m_symbol;
     int m_diameter;
 };
 

@@ -97,12 +97,13 @@ ProjectDetailCard::ProjectDetailCard(MenuBarViewModel* coordinator, QWidget* par
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(6);
-    m_branchIcon->setPixmap(symbols::icon(QStringLiteral("arrow.trianglehead.branch")).pixmap(14, 14));
     m_branch->setTextFormat(Qt::PlainText);
     m_branch->setObjectName(QStringLiteral("project-branch"));
     m_branch->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(m_branchIcon);
     header->addWidget(m_branch, 1);
+    // Takes the room while no branch is shown, so the buttons stay at the trailing edge.
+    header->addStretch(0);
     header->addWidget(m_gitTool);
     header->addWidget(m_buildTool);
     // The header keeps its height when the buttons are hidden.
@@ -164,6 +165,9 @@ void ProjectDetailCard::refresh() {
     m_branch->setToolTip(branch.value_or(QString()));
     m_branch->setVisible(branch.has_value());
     m_branchIcon->setVisible(branch.has_value());
+    m_branchIcon->setPixmap(symbols::tintedPixmap(QStringLiteral("arrow.trianglehead.branch"), QSize(14, 14),
+                                                  palette::color(ColorName::secondary, palette()),
+                                                  devicePixelRatioF()));
 
     const QString git = m_coordinator->gitToolName();
     const QString build = m_coordinator->buildToolName();
@@ -217,6 +221,12 @@ void ProjectDetailCard::takeToolLaunchError() {
 void ProjectDetailCard::clearError() {
     m_error->clear();
     m_error->hide();
+}
+
+void ProjectDetailCard::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
 }
 
 bool ProjectDetailCard::eventFilter(QObject* watched, QEvent* event) {

@@ -4,6 +4,7 @@
 #include "views/popover/SessionRowDelegate.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace quorvel {
@@ -96,6 +97,17 @@ void SessionListView::scrollContentsBy(int dx, int dy) {
     // The rows moved under a resting pointer.
     if (viewport()->underMouse())
         hoverAt(viewport()->mapFromGlobal(QCursor::pos()));
+}
+
+void SessionListView::keyPressEvent(QKeyEvent* event) {
+    m_keyboardFocus = true;
+    QListView::keyPressEvent(event);
+    viewport()->update();
+}
+
+void SessionListView::focusOutEvent(QFocusEvent* event) {
+    m_keyboardFocus = false;
+    QListView::focusOutEvent(event);
 }
 
 void SessionListView::contextMenuEvent(QContextMenuEvent* event) {

@@ -20,6 +20,8 @@ public:
     SessionListModel* sessions() const { return m_model; }
     SessionRowDelegate* rowDelegate() const { return m_delegate; }
     const QString& hoveredKey() const;
+    // The current row is marked only once the keyboard moves through the list.
+    bool showsKeyboardFocus() const { return m_keyboardFocus; }
     // The session under the pointer (none for an empty key): its row shows the buttons.
     void setHoveredKey(const QString& key);
     // The rectangle of a session's row in the viewport, or an empty one.
@@ -37,6 +39,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void hoverAt(const QPoint& viewportPos);
@@ -44,6 +48,7 @@ private:
     SessionListModel* m_model;
     SessionRowDelegate* m_delegate;
     QPersistentModelIndex m_editorIndex;
+    bool m_keyboardFocus = false;
 };
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "views/popover/SessionRowActions.h"
 
 #include "views/common/EmptyState.h"
+#include "views/common/Palette.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
 #include "views/popover/SessionRowDelegate.h"
@@ -28,7 +29,8 @@ QPushButton* resumeButton(QWidget* parent) {
 
 QToolButton* dismissButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(symbols::icon(QStringLiteral("xmark")));
+    button->setIcon(symbols::tintedIcon(QStringLiteral("xmark"),
+                                        palette::color(ColorName::secondary, parent->palette())));
     button->setAccessibleName(QStringLiteral("Dismiss"));
     button->setToolTip(QStringLiteral("Dismiss session"));
     button->setIconSize(QSize(10, 10));

@@ -6,6 +6,7 @@
 #include "views/common/TextStyle.h"
 #include "views/popover/PopoverLogic.h"
 #include "views/popover/SessionListModel.h"
+#include "views/popover/SessionListView.h"
 #include "views/popover/SessionRowActions.h"
 
 #include <QPainter>
@@ -77,7 +78,8 @@ void SessionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     card.addRoundedRect(QRectF(cardRect(option.rect)), 6, 6);
     painter->fillPath(
         card, palette::withOpacity(palette::color(ColorName::primary, colors), hovered ? 0.06 : 0.02));
-    if (option.state & QStyle::State_HasFocus) {
+    const auto* list = qobject_cast<const SessionListView*>(option.widget);
+    if ((option.state & QStyle::State_HasFocus) && list && list->showsKeyboardFocus()) {
         painter->setPen(QPen(palette::color(ColorName::accent, colors), 1));
         painter->drawPath(card);
     }
