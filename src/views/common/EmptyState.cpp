@@ -16,7 +16,8 @@ namespace quorvel {
 
 namespace {
 constexpr int kIconSize = 48;
-}
+constexpr int kSmallIconSize = 32;
+} // namespace
 
 void makeProminent(QPushButton* button) {
     QPalette palette = button->palette();
@@ -67,6 +68,18 @@ EmptyState::EmptyState(const QString& symbolName, const QString& title, const QS
     setSymbol(symbolName);
 }
 
+void EmptyState::setSize(Size size) {
+    m_size = size;
+    const bool small = size == Size::small;
+    m_title->setFont(small ? textstyle::font(TextStyle::callout)
+                           : textstyle::font(TextStyle::title2, QFont::Bold));
+    // A wrapped label centred in the layout gets a guessed width: one line fits a popover.
+    m_title->setWordWrap(!small);
+    m_description->setFont(small ? textstyle::font(TextStyle::caption) : QFont());
+    layout()->setContentsMargins(small ? QMargins(12, 12, 12, 12) : QMargins(24, 24, 24, 24));
+    updateColors();
+}
+
 void EmptyState::setSymbol(const QString& symbolName) {
     m_symbolName = symbolName;
     updateColors();
@@ -111,15 +124,22 @@ void EmptyState::changeEvent(QEvent* event) {
 
 void EmptyState::updateColors() {
     const QPalette current = palette();
+    const bool small = m_size == Size::small;
     QPalette secondary = m_description->palette();
-    secondary.setColor(QPalette::WindowText, palette::color(ColorName::secondary, current));
+    secondary.setColor(QPalette::WindowText,
+                       palette::color(small ? ColorName::tertiary : ColorName::secondary, current));
     m_description->setPalette(secondary);
+    QPalette title = m_title->palette();
+    title.setColor(QPalette::WindowText,
+                   palette::color(small ? ColorName::secondary : ColorName::primary, current));
+    m_title->setPalette(title);
     // The symbol is drawn in one quiet colour, whatever the theme icon's colours.
     const QIcon icon = m_symbolName.isEmpty() ? QIcon() : symbols::icon(m_symbolName);
     m_icon->setVisible(!icon.isNull());
     if (icon.isNull())
         return;
-    QPixmap pixmap = icon.pixmap(kIconSize, kIconSize);
+    const int side = small ? kSmallIconSize : kIconSize;
+    QPixmap pixmap = icon.pixmap(side, side);
     QPixmap tinted(pixmap.size());
     tinted.setDevicePixelRatio(pixmap.devicePixelRatio());
     tinted.fill(Qt::transparent);

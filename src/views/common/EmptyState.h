@@ -21,8 +21,14 @@ public:
         bordered,
     };
 
+    // The regular face fills a pane; the small one sits in a narrow popover (a smaller symbol, the
+    // title in a secondary callout, the description in a tertiary caption).
+    enum class Size { regular, small };
+
     EmptyState(const QString& symbolName, const QString& title, const QString& description = {},
                QWidget* parent = nullptr);
+
+    void setSize(Size size);
 
     void setSymbol(const QString& symbolName);
     void setTitle(const QString& title);
@@ -41,6 +47,7 @@ private:
     void updateColors();
 
     QString m_symbolName;
+    Size m_size = Size::regular;
     QLabel* m_icon;
     QLabel* m_title;
     QLabel* m_description;

@@ -24,6 +24,8 @@ ColorName prStatusColor(std::optional<PRStatus> status) {
 PRStatusLabel::PRStatusLabel(const QString& label, std::optional<PRStatus> status, QWidget* parent)
     : QLabel(parent) {
     setTextFormat(Qt::PlainText);
+    // Inside a button the inherited role would be the button's text colour.
+    setForegroundRole(QPalette::WindowText);
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
@@ -37,7 +39,7 @@ void PRStatusLabel::setLabel(const QString& label, std::optional<PRStatus> statu
 }
 
 QColor PRStatusLabel::textColor() const {
-    return palette().color(QPalette::WindowText);
+    return palette().color(foregroundRole());
 }
 
 void PRStatusLabel::changeEvent(QEvent* event) {

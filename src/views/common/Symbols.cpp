@@ -77,7 +77,7 @@ constexpr Entry kTable[] = {
     {"smallcircle.filled.circle", "media-record"},
     {"square.and.arrow.up", "document-share"},
     {"tag", "tag"},
-    {"terminal", "utilities-terminal"},
+    {"terminal", ":/icons/terminal.svg"},
     {"trash", "edit-delete"},
     {"tuningfork", "vcs-commit"},
     {"xmark", "window-close"},

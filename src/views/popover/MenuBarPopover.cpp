@@ -77,10 +77,10 @@ MenuBarPopover::MenuBarPopover(MenuBarViewModel* coordinator, OpenWindow openWin
     , m_header(new PopoverHeaderView(coordinator, this))
     , m_headerDivider(new Divider(this))
     , m_pills(new ProjectPillsView(
-          [coordinator](const Project& project) -> std::optional<QString> {
-              if (!coordinator->showProjectIcons())
+          [this](const Project& project) -> std::optional<QString> {
+              if (!m_coordinator->showProjectIcons())
                   return std::nullopt;
-              return projectIcon(project.path, *coordinator->preferences());
+              return m_rows->icon(project.path);
           },
           this))
     , m_card(new ProjectDetailCard(coordinator, this))
@@ -94,6 +94,7 @@ MenuBarPopover::MenuBarPopover(MenuBarViewModel* coordinator, OpenWindow openWin
     setWindowFlags(m_kind == WindowKind::tool ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                               : Qt::Popup | Qt::FramelessWindowHint);
     setFixedWidth(popover::kWidth);
+    m_empty->setSize(EmptyState::Size::small);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -165,7 +166,12 @@ MenuBarPopover::MenuBarPopover(MenuBarViewModel* coordinator, OpenWindow openWin
     refresh();
 }
 
-MenuBarPopover::~MenuBarPopover() = default;
+MenuBarPopover::~MenuBarPopover() {
+    // The coordinator outlives the popover and may change while the popover's parts go.
+    disconnect(m_coordinator, nullptr, this, nullptr);
+    disconnect(m_coordinator->sessionMonitor(), nullptr, this, nullptr);
+    disconnect(m_coordinator->preferences(), nullptr, this, nullptr);
+}
 
 void MenuBarPopover::refresh() {
     m_header->updateCount();

@@ -3,6 +3,7 @@
 #include "app/MenuBarViewModel.h"
 #include "views/common/Palette.h"
 #include "views/common/ProjectIconView.h"
+#include "views/common/StatusBadge.h"
 #include "views/common/TextStyle.h"
 #include "views/popover/PopoverLogic.h"
 #include "views/popover/SessionListModel.h"
@@ -15,22 +16,6 @@
 namespace quorvel {
 
 namespace {
-
-constexpr int kDot = 10;
-
-// The session's state dot: green running, orange idle or waiting, red stale, secondary completed.
-void paintStateDot(QPainter* painter, const QRectF& rect, SessionState state, const QPalette& colors) {
-    ColorName name = ColorName::secondary;
-    if (state == SessionState::running)
-        name = ColorName::green;
-    else if (state == SessionState::idle || state == SessionState::waitingForInput)
-        name = ColorName::orange;
-    else if (state == SessionState::stale)
-        name = ColorName::red;
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(palette::color(name, colors));
-    painter->drawEllipse(rect);
-}
 
 QFont titleFont(const popover::TitleStyle& style) {
     QFont font =
@@ -92,9 +77,10 @@ void SessionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                                     *row.icon, textstyle::font(TextStyle::caption)) +
              kSpacing;
     }
-    paintStateDot(painter, QRectF(x, content.center().y() - kDot / 2.0 + 0.5, kDot, kDot), row.session.state,
-                  colors);
-    x += kDot + kSpacing;
+    constexpr int dot = StatusBadge::kDiameter;
+    StatusBadge::paint(painter, QRectF(x, content.center().y() - dot / 2.0 + 0.5, dot, dot),
+                       row.session.state, colors);
+    x += dot + kSpacing;
 
     int right = content.right() + 1;
     if (!hovered) {

@@ -39,17 +39,19 @@ QList<SessionRow> SessionRows::build() {
         row.title = title.text;
         row.generated = title.generated;
         titles.insert(session.id, std::move(title));
-        if (icons && listedPaths.contains(session.projectPath)) {
-            auto icon = m_icons.constFind(session.projectPath);
-            if (icon == m_icons.constEnd())
-                icon = m_icons.insert(session.projectPath,
-                                      projectIcon(session.projectPath, *m_coordinator->preferences()));
-            row.icon = *icon;
-        }
+        if (icons && listedPaths.contains(session.projectPath))
+            row.icon = icon(session.projectPath);
         rows.append(std::move(row));
     }
     m_titles = std::move(titles);
     return rows;
+}
+
+const QString& SessionRows::icon(const QString& path) {
+    auto it = m_icons.constFind(path);
+    if (it == m_icons.constEnd())
+        it = m_icons.insert(path, projectIcon(path, *m_coordinator->preferences()));
+    return *it;
 }
 
 } // namespace quorvel

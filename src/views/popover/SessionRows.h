@@ -18,6 +18,8 @@ public:
     explicit SessionRows(MenuBarViewModel* coordinator);
 
     QList<SessionRow> build();
+    // A project folder's icon, read once until forgotten.
+    const QString& icon(const QString& path);
     // Issue titles, links or names changed: titles are worked out again.
     void forgetTitles() { m_titles.clear(); }
     // Icon settings or choices changed.
