@@ -16,6 +16,15 @@ bool samePending(const std::optional<PendingSession>& a, const std::optional<Pen
            a->createdAt == b->createdAt && a->provider == b->provider;
 }
 
+// The agent may write a UUID it was given in another case than the launch key: identifiers shaped
+// like UUIDs are the same session whatever their case.
+bool sameSessionId(const QString& a, const QString& b) {
+    if (a == b)
+        return true;
+    const QUuid left = QUuid::fromString(a);
+    return !left.isNull() && a.size() == 36 && b.size() == 36 && left == QUuid::fromString(b);
+}
+
 template <typename T, typename Signal>
 void assign(QuorvelBoardViewModel* self, T& member, const T& value, Signal signal) {
     if (member == value)
@@ -357,7 +366,7 @@ void QuorvelBoardViewModel::resolvePendingSession(const QList<AgentSession>& ses
     const QDateTime windowStart = pending.createdAt.addMSecs(-2000);
 
     for (const AgentSession& session : sessions) {
-        if (session.id == pending.id && session.provider == pending.provider) {
+        if (sameSessionId(session.id, pending.id) && session.provider == pending.provider) {
             printDebugLine(QStringLiteral("🔵 [ResolveLinks] Exact pending ID matched: ") + pending.id);
             promotePendingSession(session);
             return;
@@ -388,7 +397,7 @@ void QuorvelBoardViewModel::resolvePendingSession(const QList<AgentSession>& ses
     const AgentSession* best = nullptr;
     for (const AgentSession& session : sessions) {
         if (session.projectPath != pending.projectPath || session.provider != pending.provider ||
-            session.id == pending.id || session.startedAt < windowStart)
+            sameSessionId(session.id, pending.id) || session.startedAt < windowStart)
             continue;
         if (!best || session.lastActive > best->lastActive ||
             (session.lastActive == best->lastActive && session.startedAt > best->startedAt))

@@ -304,6 +304,28 @@ private slots:
             << "claude:s2";
     }
 
+    void aLaunchKeyMatchesItsSessionInAnyCase() {
+        // The launch key is an upper-case UUID; the agent writes the identifier it was given in
+        // lower case. Other identifiers must match exactly.
+        m_model->startNewSessionInFolder(QStringLiteral("/work/app"), Provider::claude);
+        const QString launchKey = m_model->pendingSession()->id;
+        QCOMPARE(launchKey, launchKey.toUpper());
+        QList<QPair<QString, QString>> rekeys;
+        m_model->setOnSessionIDPromoted([&](const QString& from, const QString& to) {
+            rekeys.append({from, to});
+        });
+        m_model->resolvePendingSession({session(launchKey.toLower())});
+        QCOMPARE(rekeys, (QList<QPair<QString, QString>>{{launchKey, "claude:" + launchKey.toLower()}}));
+        QVERIFY(!m_model->pendingSession());
+
+        m_model->startNewSessionInFolder(QStringLiteral("/work/app"), Provider::claude);
+        PendingSession pending = *m_model->pendingSession();
+        pending.id = QStringLiteral("Launch-Key");
+        m_model->setPendingSession(pending);
+        m_model->resolvePendingSession({session(QStringLiteral("launch-key"))});
+        QVERIFY(m_model->pendingSession());
+    }
+
     void promotion() {
         QFETCH(int, launchProvider);
         QFETCH(bool, issueLaunch);

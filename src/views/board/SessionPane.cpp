@@ -1,0 +1,58 @@
+#include "views/board/SessionPane.h"
+
+#include "terminal/EmbeddedTerminalView.h"
+#include "terminal/SessionDetailView.h"
+#include "views/common/EmptyState.h"
+
+#include <QPushButton>
+
+namespace quorvel {
+
+SessionPane::SessionPane(EmbeddedTerminalManager* manager, QWidget* parent)
+    : QStackedWidget(parent)
+    , m_manager(manager)
+    , m_launchHost(new EmbeddedTerminalView(this))
+    , m_sessionDetail(new SessionDetailView(this))
+    , m_noProjects(new EmptyState(QStringLiteral("folder.badge.plus"), QStringLiteral("No Projects"),
+                                  QStringLiteral("Open a directory to start your first Claude Code session."),
+                                  this))
+    , m_selectSession(new EmptyState(
+          QStringLiteral("terminal"), QStringLiteral("Select a Session"),
+          QStringLiteral("Choose a session from the sidebar to view its conversation."), this)) {
+    setObjectName(QStringLiteral("sessionPane"));
+    m_launchHost->setObjectName(QStringLiteral("launchTerminal"));
+    m_sessionDetail->setObjectName(QStringLiteral("sessionTerminal"));
+    m_sessionDetail->setManager(manager);
+    QPushButton* open =
+        m_noProjects->addAction(QStringLiteral("Open Directory..."), QStringLiteral("folder"));
+    connect(open, &QPushButton::clicked, this, &SessionPane::openDirectoryRequested);
+    addWidget(m_launchHost);
+    addWidget(m_sessionDetail);
+    addWidget(m_noProjects);
+    addWidget(m_selectSession);
+    setCurrentWidget(m_selectSession);
+}
+
+void SessionPane::show(const SessionPaneChoice& choice, const QUuid& presentationID) {
+    m_kind = choice.kind;
+    switch (choice.kind) {
+    case SessionPaneChoice::Kind::newSessionTerminal:
+        m_launchHost->setInputs(choice.terminalKey, presentationID, choice.launchSpec, m_manager);
+        setCurrentWidget(m_launchHost);
+        break;
+    case SessionPaneChoice::Kind::selectedSession:
+        m_sessionDetail->setSkipPermissions(choice.launchSpec.skipPermissions);
+        m_sessionDetail->setPresentationID(presentationID);
+        m_sessionDetail->setSession(*choice.session);
+        setCurrentWidget(m_sessionDetail);
+        break;
+    case SessionPaneChoice::Kind::noProjects:
+        setCurrentWidget(m_noProjects);
+        break;
+    case SessionPaneChoice::Kind::selectSession:
+        setCurrentWidget(m_selectSession);
+        break;
+    }
+}
+
+} // namespace quorvel
