@@ -15,6 +15,7 @@
 #include "views/board/GitStatusWatcher.h"
 #include "views/board/NewWorktreeSheet.h"
 #include "views/board/SessionPane.h"
+#include "views/board/sidebar/SidebarView.h"
 #include "views/common/Alert.h"
 #include "views/common/Symbols.h"
 #include "views/git/GitActionsState.h"
@@ -112,6 +113,10 @@ BoardWindow::BoardWindow(MenuBarViewModel* coordinator, std::function<void(const
     m_createIssueAction = [this] { setShowCreateIssueSheet(true); };
     m_newSessionAction = [this] { startNewSession(); };
     buildLayout();
+    auto* sidebar = new SidebarView(m_coordinator, m_boardViewModel, this);
+    connect(sidebar, &SidebarView::reminderRequested, this,
+            [this](const ReminderTarget& target) { setReminderTarget(target); });
+    setSidebar(sidebar);
     buildMenus(m_openWindow);
     connectHandlers();
     updateCommandStates();
@@ -203,6 +208,17 @@ void BoardWindow::buildLayout() {
     addToolBar(Qt::TopToolBarArea, m_toolbar);
 }
 
+SidebarView* BoardWindow::sidebarView() const {
+    return qobject_cast<SidebarView*>(m_sidebar);
+}
+
+void BoardWindow::setReminderWriter(ReminderWriter writer) {
+    m_reminderWriter = writer;
+    // The sidebar's quick reminders ("Remind Me in …") are copied the same way.
+    if (SidebarView* sidebar = sidebarView())
+        sidebar->setRemindersCopy(std::move(writer));
+}
+
 void BoardWindow::setSidebar(QWidget* sidebar) {
     static_cast<Column*>(m_sidebarColumn)->replaceContent(m_sidebar, sidebar);
     m_sidebar = sidebar;
@@ -253,7 +269,7 @@ void BoardWindow::setBoardMode(BoardMode mode) {
     m_detail->setCurrentWidget(mode == BoardMode::plan ? m_planPage : m_sessionsPage);
     emit boardModeChanged();
     updateCommandStates();
-    scheduleUpdate();
+    updateContent();
 }
 
 void BoardWindow::setShowCalendarPane(bool show) {
@@ -619,8 +635,10 @@ void BoardWindow::presentWorktreeSheet() {
     if (wanted && !m_worktreeSheet) {
         auto* sheet = new NewWorktreeSheet(m_boardViewModel, this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
-        connect(sheet, &QDialog::finished, this,
-                [this] { m_boardViewModel->setShowNewWorktreeSheet(false); });
+        connect(sheet, &QDialog::finished, this, [this] {
+            m_worktreeSheet = nullptr;
+            m_boardViewModel->setShowNewWorktreeSheet(false);
+        });
         m_worktreeSheet = sheet;
         sheet->present();
     } else if (!wanted && m_worktreeSheet) {
@@ -674,7 +692,10 @@ void BoardWindow::presentCreateIssueSheet() {
     QDialog* sheet = m_createIssueSheetFactory(this, createIssueSheetInputs());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_createIssueSheet = sheet;
-    connect(sheet, &QDialog::finished, this, [this] { setShowCreateIssueSheet(false); });
+    connect(sheet, &QDialog::finished, this, [this] {
+        m_createIssueSheet = nullptr;
+        setShowCreateIssueSheet(false);
+    });
     sheet->open();
 }
 
@@ -712,6 +733,7 @@ void BoardWindow::presentGitSheet(GitSheetKind kind) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     sheet = dialog;
     connect(dialog, &QDialog::finished, this, [this, state, binding, kind] {
+        m_gitSheets[int(kind)] = nullptr;
         (state->*binding.setShown)(false);
         // The banner comes once the sheet has gone, never while it is up.
         if (!(state->*binding.succeeded)())
@@ -747,7 +769,12 @@ void BoardWindow::presentRunFailed() {
     spec.title = QStringLiteral("Run Failed");
     spec.message = message;
     spec.buttons = {AlertButton{QStringLiteral("OK"), AlertButton::Role::cancel, clear}};
-    spec.onClosed = clear;
+    QPointer<BoardWindow> self(this);
+    spec.onClosed = [self, clear] {
+        if (self)
+            self->m_runFailedAlert = nullptr;
+        clear();
+    };
     m_runFailedAlert = showAlert(this, spec);
 }
 
@@ -765,7 +792,10 @@ void BoardWindow::presentError() {
     spec.title = QStringLiteral("Error");
     spec.message = state->errorMessage().value_or(QString());
     spec.buttons = {AlertButton{QStringLiteral("OK"), AlertButton::Role::cancel, {}}};
-    spec.onClosed = [guard] {
+    QPointer<BoardWindow> self(this);
+    spec.onClosed = [guard, self] {
+        if (self)
+            self->m_errorAlert = nullptr;
         if (guard)
             guard->setShowError(false);
     };
@@ -797,7 +827,10 @@ void BoardWindow::presentMergeConflict() {
             coordinator->openInGitTool(path);
     };
     spec.buttons = {open, AlertButton{QStringLiteral("Dismiss"), AlertButton::Role::cancel, {}}};
-    spec.onClosed = [guard] {
+    QPointer<BoardWindow> self(this);
+    spec.onClosed = [guard, self] {
+        if (self)
+            self->m_mergeConflictAlert = nullptr;
         if (guard)
             guard->setShowMergeConflictAlert(false);
     };

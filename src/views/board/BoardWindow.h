@@ -28,6 +28,7 @@ class GitActionsState;
 class GitStatusWatcher;
 class MenuBarViewModel;
 class SessionPane;
+class SidebarView;
 
 // The board window "quorvel-board": the sidebar column beside either the daily plan or the
 // sessions detail (the session pane, a divider and the issues inspector), the toolbar, and the
@@ -107,6 +108,8 @@ public:
                       const std::optional<QString>& note);
 
     // ---- places the other areas fill ----
+    // The sidebar (the board's own until replaced).
+    SidebarView* sidebarView() const;
     void setSidebar(QWidget* sidebar);
     void setInspector(QWidget* inspector);
     void setPlanView(QWidget* plan);
@@ -119,7 +122,7 @@ public:
     void setReminderSheetFactory(ReminderSheetFactory factory) {
         m_reminderSheetFactory = std::move(factory);
     }
-    void setReminderWriter(ReminderWriter writer) { m_reminderWriter = std::move(writer); }
+    void setReminderWriter(ReminderWriter writer);
     void setPlanSlot(BoardPlanSlot plan) { m_plan = std::move(plan); }
 
     // ---- what is on screen (views and tests) ----
@@ -135,6 +138,7 @@ public:
     NewWorktreeSheet* newWorktreeSheet() const { return m_worktreeSheet; }
     QDialog* reminderSheet() const { return m_reminderSheet; }
     QDialog* createIssueSheet() const { return m_createIssueSheet; }
+    QDialog* gitSheet(GitSheetKind kind) const { return m_gitSheets[int(kind)]; }
     QMessageBox* runFailedAlert() const { return m_runFailedAlert; }
     QMessageBox* errorAlert() const { return m_errorAlert; }
     QMessageBox* mergeConflictAlert() const { return m_mergeConflictAlert; }

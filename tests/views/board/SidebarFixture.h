@@ -46,9 +46,8 @@ public:
         }
         coordinator = std::make_unique<MenuBarViewModel>();
         window = std::make_unique<BoardWindow>(coordinator.get(), [](const QString&) {});
-        sidebar = new SidebarView(coordinator.get(), window->boardViewModel(), window.get());
-        window->setCentralWidget(sidebar);
-        window->resize(300, 700);
+        // The board's own sidebar, in its column.
+        sidebar = window->sidebarView();
         window->show();
         refreshAndWait(sessions.size());
     }

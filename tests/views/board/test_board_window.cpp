@@ -14,6 +14,7 @@
 #include "views/board/BoardToolbar.h"
 #include "views/board/BoardWindow.h"
 #include "views/board/SessionPane.h"
+#include "views/board/sidebar/SidebarView.h"
 #include "views/common/EmptyState.h"
 
 #include <QFileDialog>
@@ -153,7 +154,8 @@ private slots:
         QCOMPARE(board->sidebarColumn()->maximumWidth(), 320);
         QCOMPARE(board->inspectorColumn()->minimumWidth(), 220);
         QCOMPARE(board->inspectorColumn()->maximumWidth(), 320);
-        QVERIFY(board->findChild<QWidget*>(QStringLiteral("sidebarSlot")));
+        QVERIFY(board->sidebarView());
+        QCOMPARE(board->sidebarView()->parentWidget(), board->sidebarColumn());
         QVERIFY(board->findChild<QWidget*>(QStringLiteral("inspectorSlot")));
         // Sessions by default; nothing chosen yet.
         QCOMPARE(board->detail()->currentWidget(), board->sessionsPage());
