@@ -17,6 +17,7 @@
 #include "views/board/SessionPane.h"
 #include "views/board/sidebar/SidebarView.h"
 #include "views/common/Alert.h"
+#include "views/common/Palette.h"
 #include "views/common/Symbols.h"
 #include "views/git/GitActionsState.h"
 
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -67,6 +69,21 @@ public:
 
 private:
     int m_ideal;
+};
+
+// The one-pixel rule between the session pane and the inspector.
+class VerticalDivider : public QWidget {
+public:
+    explicit VerticalDivider(QWidget* parent)
+        : QWidget(parent) {
+        setFixedWidth(1);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), palette::color(ColorName::separator, palette()));
+    }
 };
 
 // A named place another area fills.
@@ -127,6 +144,12 @@ BoardWindow::~BoardWindow() {
     // The promotion callback reaches this window's terminals through the manager: nothing else
     // may call it once the window is gone.
     m_boardViewModel->setOnSessionIDPromoted({});
+    // Changes the children make while they go (or others make meanwhile) must not reach the
+    // handlers of a window that is no longer whole.
+    for (QObject* sender : std::initializer_list<QObject*>{m_coordinator, m_coordinator->sessionMonitor(),
+                                                           m_coordinator->gitHubService(), m_boardViewModel,
+                                                           m_gitActionsState, m_gitStatus})
+        sender->disconnect(this);
 }
 
 // ---- layout ----
@@ -183,10 +206,8 @@ void BoardWindow::buildLayout() {
     m_sessionPane = new SessionPane(m_coordinator->embeddedTerminalManager(), m_sessionsPage);
     m_sessionPane->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     sessionsLayout->addWidget(m_sessionPane, 1);
-    auto* divider = new QFrame(m_sessionsPage);
+    auto* divider = new VerticalDivider(m_sessionsPage);
     divider->setObjectName(QStringLiteral("inspectorDivider"));
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Plain);
     sessionsLayout->addWidget(divider);
     auto* inspectorColumn = new Column(220, 320, 320, m_sessionsPage);
     inspectorColumn->setObjectName(QStringLiteral("inspectorColumn"));

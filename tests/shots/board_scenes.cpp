@@ -1,0 +1,175 @@
+// Scenes of the board window: its faces (a session's terminal, a launch, the plan, the first run
+// without projects) and its sheets and alerts, over the fixture's started coordinator.
+#include "ShotRegistry.h"
+
+#include "app/MenuBarViewModel.h"
+#include "app/QuorvelBoardViewModel.h"
+#include "sessions/SessionMonitor.h"
+#include "support/ViewFixture.h"
+#include "system/HomeDirectory.h"
+#include "system/Preferences.h"
+#include "views/board/BoardWindow.h"
+#include "views/board/NewWorktreeSheet.h"
+#include "views/git/GitActionsState.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace quorvel::shots {
+
+namespace {
+
+// The embedded terminals run this instead of the agent: it shows a short exchange and waits.
+constexpr auto kPictureAgent = R"SH(#!/bin/sh
+case "$1" in --session-id) what="New session" ;; *) what="Resumed session" ;; esac
+printf '\033[1;38;5;209m*\033[0m \033[1m%s\033[0m  \033[2m%s\033[0m\n\n' "$what" "$*"
+printf '\033[2m>\033[0m Fix the login page: the submit button stays disabled after a failed attempt\n\n'
+printf '\033[38;5;209m●\033[0m I will start with the form component and its state handling.\n\n'
+printf '\033[38;5;209m●\033[0m \033[1mRead\033[0m(src/auth/LoginForm.tsx)\n'
+printf '  \033[2m└ Read 84 lines\033[0m\n\n'
+printf '\033[38;5;209m●\033[0m The error path never resets \033[36misSubmitting\033[0m. Updating the handler:\n\n'
+printf '    \033[32m+  } finally {\033[0m\n'
+printf '    \033[32m+    setSubmitting(false);\033[0m\n'
+printf '    \033[32m+  }\033[0m\n\n'
+printf '\033[38;5;209m●\033[0m Running the tests.\n'
+printf '  \033[2m└ 42 passed\033[0m\n\n'
+exec sleep 600
+)SH";
+
+// Puts the picture agent where the app looks for the agent first in the fixture's home. The
+// agent's place is looked up once per process, so this runs before any board scene shows one.
+void installPictureAgent() {
+    static const bool installed = [] {
+        const QString bin = homeDirectory() + QStringLiteral("/.local/bin");
+        QDir().mkpath(bin);
+        for (const char* name : {"claude", "codex"}) {
+            QFile file(bin + QLatin1Char('/') + QLatin1String(name));
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(kPictureAgent);
+                file.close();
+                file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            }
+        }
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+std::optional<AgentSession> firstSession(MenuBarViewModel& coordinator) {
+    for (const Project& project : coordinator.filteredProjects())
+        if (!project.sessions.isEmpty())
+            return project.sessions.constFirst();
+    return std::nullopt;
+}
+
+BoardWindow* board(ShotContext& context, BoardMode mode) {
+    installPictureAgent();
+    context.coordinator.setProviderFilter(Provider::claude);
+    auto* window = new BoardWindow(&context.coordinator, [](const QString&) {});
+    window->setBoardMode(mode);
+    window->boardViewModel()->setClock([now = context.fixture.now()] { return now; });
+    return window;
+}
+
+BoardWindow* boardOnSession(ShotContext& context) {
+    BoardWindow* window = board(context, BoardMode::sessions);
+    window->boardViewModel()->selectSession(firstSession(context.coordinator), true);
+    return window;
+}
+
+const SceneRegistration sessions("board-sessions", [](ShotContext& context) {
+    return Shot{boardOnSession(context), nullptr, {1400, 900}, 1200};
+});
+
+const SceneRegistration launch("board-launch", [](ShotContext& context) {
+    BoardWindow* window = board(context, BoardMode::sessions);
+    const auto session = firstSession(context.coordinator);
+    window->boardViewModel()->startNewSessionInFolder(session ? session->projectPath : homeDirectory(),
+                                                      Provider::claude);
+    return Shot{window, nullptr, {1400, 900}, 1200};
+});
+
+const SceneRegistration nothingChosen("board-select-a-session", [](ShotContext& context) {
+    return Shot{board(context, BoardMode::sessions), nullptr, {1200, 760}};
+});
+
+const SceneRegistration plan("board-plan", [](ShotContext& context) {
+    BoardWindow* window = board(context, BoardMode::plan);
+    Shot shot{window, nullptr, {1400, 900}};
+    // The next board scenes open in the sessions detail again.
+    QObject::connect(window, &QObject::destroyed, &context.coordinator, [coordinator = &context.coordinator] {
+        coordinator->preferences()->setValue(QStringLiteral("boardMode"), QStringLiteral("sessions"));
+    });
+    return shot;
+});
+
+const SceneRegistration noProjects("board-no-projects", [](ShotContext&) {
+    // The first run: a coordinator whose monitor has found nothing yet.
+    installPictureAgent();
+    auto* coordinator = new MenuBarViewModel;
+    // Its settings start a refresh over the fixture's home: once it is in, the picture shows the
+    // monitor's answer for a home without agent sessions.
+    SessionMonitor* monitor = coordinator->sessionMonitor();
+    for (bool refreshed = true; refreshed;) {
+        QEventLoop wait;
+        refreshed = false;
+        QObject::connect(monitor, &SessionMonitor::refreshApplied, &wait, [&] {
+            refreshed = true;
+            wait.quit();
+        });
+        QTimer::singleShot(1500, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    monitor->applyRefreshOutput(RefreshOutput{});
+    auto* window = new BoardWindow(coordinator, [](const QString&) {});
+    window->setBoardMode(BoardMode::sessions);
+    coordinator->setParent(window);
+    return Shot{window, nullptr, {1200, 760}};
+});
+
+const SceneRegistration newWorktree("board-new-worktree", [](ShotContext& context) {
+    BoardWindow* window = boardOnSession(context);
+    QuorvelBoardViewModel* vm = window->boardViewModel();
+    context.coordinator.setShowExperimentalWorktrees(true);
+    vm->setNewWorktreeProjectPath(firstSession(context.coordinator)->projectPath);
+    vm->setNewWorktreeName(QStringLiteral("feature-auth"));
+    vm->setShowNewWorktreeSheet(true);
+    QObject::connect(window, &QObject::destroyed, &context.coordinator, [coordinator = &context.coordinator] {
+        QMetaObject::invokeMethod(
+            coordinator, [coordinator] { coordinator->setShowExperimentalWorktrees(false); },
+            Qt::QueuedConnection);
+    });
+    return Shot{window, window->newWorktreeSheet(), {1400, 900}, 1200};
+});
+
+const SceneRegistration runFailed("board-run-failed", [](ShotContext& context) {
+    BoardWindow* window = boardOnSession(context);
+    context.coordinator.setRunError(
+        QStringLiteral("No terminal emulator was found. Set $TERMINAL or install x-terminal-emulator."));
+    QObject::connect(window, &QObject::destroyed, &context.coordinator, [coordinator = &context.coordinator] {
+        QMetaObject::invokeMethod(
+            coordinator, [coordinator] { coordinator->setRunError(std::nullopt); }, Qt::QueuedConnection);
+    });
+    return Shot{window, window->runFailedAlert(), {1400, 900}, 1200};
+});
+
+const SceneRegistration gitError("board-git-error", [](ShotContext& context) {
+    BoardWindow* window = boardOnSession(context);
+    window->gitActionsState()->presentError(
+        QStringLiteral("! [rejected]        main -> main (fetch first)\nerror: failed to push some refs"));
+    return Shot{window, window->errorAlert(), {1400, 900}, 1200};
+});
+
+const SceneRegistration mergeConflict("board-merge-conflict", [](ShotContext& context) {
+    BoardWindow* window = boardOnSession(context);
+    window->gitActionsState()->setShowMergeConflictAlert(true);
+    return Shot{window, window->mergeConflictAlert(), {1400, 900}, 1200};
+});
+
+} // namespace
+
+} // namespace quorvel::shots
