@@ -600,6 +600,12 @@ private slots:
         QVERIFY(!hooks.isCodexInstalled());
         QVERIFY(hooks.lastError().value_or("").startsWith("Failed to update Codex config: "));
         QVERIFY(!QFile::exists(home.filePath(".vestrel/codex_notify_backup.json")));
+
+        // The uninstall cannot find anything of the app's in it either, and says so.
+        hooks.setLastError(std::nullopt);
+        hooks.uninstallCodexNotify();
+        QCOMPARE(home.read(".codex/config.toml"), contents);
+        QVERIFY(hooks.lastError().value_or("").startsWith("Failed to update Codex config: "));
     }
 
     void ownCommandFromAnotherPathIsNeverBackedUp() {
