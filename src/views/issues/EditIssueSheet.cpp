@@ -226,6 +226,58 @@ void EditIssueSheet::rebuildMilestoneMenu() {
         if (m_draft.milestoneNumber == number)
             action->setIcon(symbols::icon(QStringLiteral("checkmark")));
     }
+    if (m_inputs.milestoneOperations.onCreate) {
+        menu->addSeparator();
+        menu->addAction(symbols::icon(QStringLiteral("pencil")), QStringLiteral("Edit Milestones…"), this,
+                        [this] { editMilestones(); });
+    }
+}
+
+EditMilestonesSheet* EditIssueSheet::editMilestones() {
+    if ((m_editor && m_editor->isVisible()) || !m_inputs.milestoneOperations.onCreate)
+        return nullptr;
+    EditMilestonesSheet::Operations ops = m_inputs.milestoneOperations;
+    QPointer<EditIssueSheet> self(this);
+    ops.onCreated = [self](const GitHubIssue::Milestone& milestone) {
+        if (!self)
+            return;
+        mergeCreatedMilestone(self->m_milestones, self->m_draft.milestoneNumber, milestone, true);
+        self->refresh();
+    };
+    auto* editor = new EditMilestonesSheet(this, m_milestones, std::move(ops));
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor = editor;
+    editor->present();
+    return editor;
+}
+
+EditLabelsSheet* EditIssueSheet::editLabels() {
+    if ((m_editor && m_editor->isVisible()) || !m_inputs.labelOperations.onCreate)
+        return nullptr;
+    EditLabelsSheet::Operations ops = m_inputs.labelOperations;
+    QPointer<EditIssueSheet> self(this);
+    // The chosen names follow the editor's creations, renames and deletions.
+    const auto merged = [self](auto merge) {
+        if (!self)
+            return;
+        merge(self->m_labels);
+        self->m_draft.labelNames = self->m_labels.selected;
+        self->refresh();
+    };
+    ops.onCreated = [merged](const GitHubIssue::Label& label) {
+        merged([&](LabelSelection& s) { mergeCreatedLabel(s, label); });
+    };
+    ops.onUpdated = [merged](const QString& previous, const GitHubIssue::Label& label) {
+        merged([&](LabelSelection& s) { mergeUpdatedLabel(s, previous, label); });
+    };
+    ops.onDeleted = [merged](const QString& name) {
+        merged([&](LabelSelection& s) { mergeDeletedLabel(s, name); });
+    };
+    auto* editor = new EditLabelsSheet(this, m_labels.labels, std::move(ops));
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor = editor;
+    editor->present();
+    return editor;
 }
 
 void EditIssueSheet::rebuildLabelsMenu() {
@@ -251,6 +303,11 @@ void EditIssueSheet::rebuildLabelsMenu() {
             m_draft.labelNames.clear();
             refresh();
         });
+    }
+    if (m_inputs.labelOperations.onCreate) {
+        menu->addSeparator();
+        menu->addAction(symbols::icon(QStringLiteral("pencil")), QStringLiteral("Edit Labels…"), this,
+                        [this] { editLabels(); });
     }
     // The chosen labels as badges.
     QLayout* flow = m_badgeRow->layout();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/GitHubIssue.h"
+#include "views/common/EditLabelsSheet.h"
+#include "views/common/EditMilestonesSheet.h"
 #include "views/common/Sheet.h"
 #include "views/issues/IssueEditing.h"
 
@@ -40,6 +42,10 @@ public:
         std::function<QList<GitHubIssue::Milestone>(const QString& repoFullName)> milestonesForRepo;
         // Throws (GitHubClientError or any std::exception) to keep the sheet open.
         std::function<QCoro::Task<void>(IssueSaveArguments args)> onSave;
+        // The editors' GitHub work; "Edit Labels…" and "Edit Milestones…" are offered only with a
+        // create operation. The sheet keeps its lists and choices current from their results.
+        EditLabelsSheet::Operations labelOperations;
+        EditMilestonesSheet::Operations milestoneOperations;
     };
 
     static constexpr auto kLastRepoKey = "planQuickCreateLastRepo";
@@ -65,6 +71,9 @@ public:
     void setMilestone(const std::optional<qint64>& number);
     void toggleLabel(const QString& name);
     void saveIssue();
+    // Opens the label or milestone editor over the sheet.
+    EditLabelsSheet* editLabels();
+    EditMilestonesSheet* editMilestones();
 
 signals:
     void saved();
@@ -101,6 +110,7 @@ private:
     QWidget* m_badgeRow = nullptr;
     QLabel* m_error = nullptr;
     QWidget* m_form = nullptr;
+    QPointer<QDialog> m_editor;
 };
 
 } // namespace quorvel

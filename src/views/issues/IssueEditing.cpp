@@ -1,7 +1,5 @@
 #include "views/issues/IssueEditing.h"
 
-#include "github/GitHubError.h"
-#include "system/ShellError.h"
 #include "views/issues/IssueFilter.h"
 
 namespace quorvel {
@@ -63,20 +61,6 @@ IssueSaveArguments createSaveArguments(const IssueDraft& draft, const QString& r
 
 QString unlinkedRepositoryText() {
     return QStringLiteral("This project isn't linked to a GitHub repository yet.");
-}
-
-QString errorDescription(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const GitHubClientError& e) {
-        return e.description();
-    } catch (const ShellError& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("The operation couldn't be completed.");
 }
 
 void mergeCreatedLabel(LabelSelection& state, const GitHubIssue::Label& label) {

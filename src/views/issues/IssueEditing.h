@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/GitHubIssue.h"
+#include "views/common/ErrorDescription.h"
 
 #include <QList>
 #include <QSet>
@@ -42,9 +43,6 @@ IssueSaveArguments createSaveArguments(const IssueDraft& draft, const QString& r
 
 // The message of a save that cannot name its repository.
 QString unlinkedRepositoryText();
-
-// The readable text of a failure thrown by a service (GitHub, git).
-QString errorDescription(const std::exception_ptr& error);
 
 // ---- label and milestone lists kept current from the editors' results ----
 struct LabelSelection {

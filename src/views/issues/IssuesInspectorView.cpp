@@ -16,6 +16,7 @@
 #include "views/issues/IssueActionItems.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueRowDelegate.h"
+#include "views/issues/RepoEditorOperations.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -471,6 +472,9 @@ void IssuesInspectorView::refreshQuickAdd() {
         if (m_quickMilestone == number)
             a->setIcon(symbols::icon(QStringLiteral("checkmark")));
     }
+    mMenu->addSeparator();
+    mMenu->addAction(symbols::icon(QStringLiteral("pencil")), QStringLiteral("Edit Milestones…"), this,
+                     [this] { editQuickAddMilestones(); });
     m_quickLabelsButton->setText(menuText(quickAddLabelsTitle(m_quickLabels)));
     QMenu* lMenu = m_quickLabelsButton->menu();
     lMenu->clear();
@@ -493,6 +497,69 @@ void IssuesInspectorView::refreshQuickAdd() {
             refreshQuickAdd();
         });
     }
+    lMenu->addSeparator();
+    lMenu->addAction(symbols::icon(QStringLiteral("pencil")), QStringLiteral("Edit Labels…"), this,
+                     [this] { editQuickAddLabels(); });
+}
+
+EditMilestonesSheet* IssuesInspectorView::editQuickAddMilestones() {
+    GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr;
+    const std::optional<QString> repo = repoFullName();
+    if ((m_quickEditor && m_quickEditor->isVisible()) || !github)
+        return nullptr;
+    EditMilestonesSheet::Operations ops = gitHubMilestoneOperations(github, splitRepoFullName(repo));
+    QPointer<IssuesInspectorView> self(this);
+    // The new milestone is chosen; the menu lists it once the service's list has it.
+    ops.onCreated = [self](const GitHubIssue::Milestone& milestone) {
+        if (!self)
+            return;
+        QList<GitHubIssue::Milestone> unlisted;
+        mergeCreatedMilestone(unlisted, self->m_quickMilestone, milestone, false);
+        self->refreshQuickAdd();
+    };
+    auto* editor = new EditMilestonesSheet(
+        window(), repo ? github->repoMilestones().value(*repo) : QList<GitHubIssue::Milestone>(),
+        std::move(ops));
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_quickEditor = editor;
+    editor->present();
+    return editor;
+}
+
+EditLabelsSheet* IssuesInspectorView::editQuickAddLabels() {
+    GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr;
+    const std::optional<QString> repo = repoFullName();
+    if ((m_quickEditor && m_quickEditor->isVisible()) || !github)
+        return nullptr;
+    EditLabelsSheet::Operations ops = gitHubLabelOperations(github, splitRepoFullName(repo));
+    QPointer<IssuesInspectorView> self(this);
+    // The chosen names follow renames and deletions; a created label is chosen.
+    const auto merged = [self](auto merge) {
+        if (!self)
+            return;
+        const std::optional<QString> repo = self->repoFullName();
+        GitHubService* github = self->m_viewModel ? self->m_viewModel->gitHubService() : nullptr;
+        LabelSelection state{github && repo ? github->repoLabels().value(*repo) : QList<GitHubIssue::Label>(),
+                             self->m_quickLabels};
+        merge(state);
+        self->m_quickLabels = state.selected;
+        self->refreshQuickAdd();
+    };
+    ops.onCreated = [merged](const GitHubIssue::Label& label) {
+        merged([&](LabelSelection& s) { mergeCreatedLabel(s, label); });
+    };
+    ops.onUpdated = [merged](const QString& previous, const GitHubIssue::Label& label) {
+        merged([&](LabelSelection& s) { mergeUpdatedLabel(s, previous, label); });
+    };
+    ops.onDeleted = [merged](const QString& name) {
+        merged([&](LabelSelection& s) { mergeDeletedLabel(s, name); });
+    };
+    auto* editor = new EditLabelsSheet(
+        window(), repo ? github->repoLabels().value(*repo) : QList<GitHubIssue::Label>(), std::move(ops));
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_quickEditor = editor;
+    editor->present();
+    return editor;
 }
 
 void IssuesInspectorView::showError(const QString& message) {
@@ -598,6 +665,8 @@ void IssuesInspectorView::editIssue(const GitHubIssue& issue) {
         co_await service->updateIssue(owner, name, number, args.title, args.body, args.labels, args.milestone,
                                       args.clearMilestone);
     };
+    inputs.labelOperations = gitHubLabelOperations(github, split);
+    inputs.milestoneOperations = gitHubMilestoneOperations(github, split);
     m_editSheet =
         new EditIssueSheet(window(), std::move(inputs), m_viewModel ? m_viewModel->preferences() : nullptr);
     m_editSheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -6,6 +6,7 @@
 #include "views/issues/IssueEditing.h"
 #include "views/issues/IssueFilter.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -26,6 +27,8 @@ class QToolButton;
 namespace quorvel {
 
 class EditIssueSheet;
+class EditLabelsSheet;
+class EditMilestonesSheet;
 class EmptyState;
 class FilterBar;
 class IssueListModel;
@@ -80,6 +83,9 @@ public:
     void openIssueOnGitHub(const GitHubIssue& issue);
     void startSessionForIssue(const GitHubIssue& issue);
     void createQuickIssue();
+    // The quick-add bar's editors, over the project's repository.
+    EditLabelsSheet* editQuickAddLabels();
+    EditMilestonesSheet* editQuickAddMilestones();
 
 signals:
     // The text of the "Error" alert whenever it is raised.
@@ -141,6 +147,7 @@ private:
     QLabel* m_creatingLine = nullptr;
     QLabel* m_closingLine = nullptr;
     QPointer<EditIssueSheet> m_editSheet;
+    QPointer<QDialog> m_quickEditor;
 };
 
 } // namespace quorvel

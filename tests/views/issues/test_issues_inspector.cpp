@@ -6,14 +6,17 @@
 #include "github/GitHubService.h"
 #include "support/AwaitTask.h"
 #include "support/ViewFixture.h"
+#include "views/common/EditLabelsSheet.h"
 #include "views/common/FilterBar.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssuesInspectorView.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace quorvel;
@@ -107,6 +110,32 @@ private slots:
         QTRY_COMPARE(view.listModel()->rows().first().issue.title, QStringLiteral("New from quick add"));
         QCOMPARE(view.quickAddTitleField()->text(), QString());
         QCOMPARE(errors.count(), 1);
+    }
+
+    void quickAddEditorsReachGitHubAndChooseWhatTheyCreate() {
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.setProject(m_project);
+        QToolButton* labelsButton = nullptr;
+        for (QToolButton* button : view.findChildren<QToolButton*>())
+            if (button->accessibleName() == "Labels")
+                labelsButton = button;
+        QVERIFY(labelsButton);
+        QAction* edit = nullptr;
+        for (QAction* action : labelsButton->menu()->actions())
+            if (action->text() == "Edit Labels…")
+                edit = action;
+        QVERIFY(edit);
+        edit->trigger();
+        auto* editor = view.window()->findChild<EditLabelsSheet*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->rows().size(),
+                 m_fixture->coordinator().gitHubService()->repoLabels().value(m_repo).size());
+        QTest::keyClicks(editor->newNameField(), "from the pane");
+        QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(labelsButton->text(), QStringLiteral("from the pane"));
+        const auto posts = m_fixture->server().requestsTo("POST", "/repos/" + m_repo.toUtf8() + "/labels");
+        QCOMPARE(posts.last().json().value("name").toString(), QStringLiteral("from the pane"));
+        QCOMPARE(posts.last().json().value("color").toString(), QStringLiteral("0075ca"));
     }
 };
 

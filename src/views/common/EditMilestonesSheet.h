@@ -1,0 +1,96 @@
+#pragma once
+
+#include "model/GitHubIssue.h"
+#include "views/common/Sheet.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvel {
+
+// Manages one repository's milestones: renames rows, adds milestones by title, deletes them. Works
+// like the label editor: the presenter does the GitHub work, "Done" sends changed rows one at a
+// time and stops at the first failure. Only creations are reported back.
+class EditMilestonesSheet : public Sheet {
+    Q_OBJECT
+public:
+    struct Operations {
+        std::function<QCoro::Task<GitHubIssue::Milestone>(QString title, std::optional<QString> description)>
+            onCreate;
+        // Absent update or delete operations fail when used.
+        std::function<QCoro::Task<GitHubIssue::Milestone>(qint64 number, QString title,
+                                                          std::optional<QString> description)>
+            onUpdate;
+        std::function<QCoro::Task<void>(qint64 number)> onDelete;
+        std::function<void(const GitHubIssue::Milestone& milestone)> onCreated;
+    };
+
+    struct Row {
+        qint64 id = 0;
+        qint64 number = 0;
+        QString originalTitle;
+        QString editedTitle;
+        bool isSaving = false;
+        bool isChanged() const { return editedTitle != originalTitle; }
+    };
+
+    EditMilestonesSheet(QWidget* parent, const QList<GitHubIssue::Milestone>& milestones,
+                        Operations operations);
+
+    const QList<Row>& rows() const { return m_rows; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+
+    QLineEdit* newTitleField() const { return m_newTitle; }
+    QPushButton* addButton() const { return m_add; }
+    QPushButton* doneButton() const { return m_done; }
+    QLineEdit* rowTitleField(int index) const;
+
+    void add();
+    void done();
+    void requestDelete(qint64 id);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+public slots:
+    void reject() override;
+
+private:
+    static QCoro::Task<void> runAdd(QPointer<EditMilestonesSheet> sheet, QString title);
+    static QCoro::Task<void> runDone(QPointer<EditMilestonesSheet> sheet, QList<qint64> ids);
+    static QCoro::Task<void> runDelete(QPointer<EditMilestonesSheet> sheet, Row target);
+    static Row rowFrom(const GitHubIssue::Milestone& milestone);
+    int indexOf(qint64 id) const;
+    void rebuildRows();
+    void refresh();
+    void setError(const std::optional<QString>& message);
+
+    Operations m_ops;
+    QList<Row> m_rows;
+    bool m_isCreating = false;
+    bool m_isSavingChanges = false;
+    std::optional<QString> m_errorMessage;
+
+    QWidget* m_form = nullptr;
+    QWidget* m_existing = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
+    QList<QLineEdit*> m_rowFields;
+    QLineEdit* m_newTitle = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_done = nullptr;
+    QLabel* m_error = nullptr;
+};
+
+} // namespace quorvel

@@ -1,0 +1,239 @@
+// The label and milestone editors against the GitHub test server: changed rows go one at a time
+// and stop at the first failure, blank names send nothing, creations and deletions reach the
+// server and the presenter, and the issue sheet keeps its choices current from them.
+#include "app/MenuBarViewModel.h"
+#include "github/GitHubService.h"
+#include "support/ViewFixture.h"
+#include "views/common/EditLabelsSheet.h"
+#include "views/common/EditMilestonesSheet.h"
+#include "views/common/LabelColorPicker.h"
+#include "views/issues/EditIssueSheet.h"
+#include "views/issues/RepoEditorOperations.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+void retype(QLineEdit* field, const QString& text) {
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+QByteArray encoded(const QString& name) {
+    return QUrl::toPercentEncoding(name);
+}
+
+} // namespace
+
+class EditorsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ViewFixture> m_fixture;
+    QString m_owner;
+    QString m_name;
+    int m_round = 0;
+
+    GitHubService* github() { return m_fixture->coordinator().gitHubService(); }
+    QByteArray repoPath() const { return "/repos/" + m_owner.toUtf8() + '/' + m_name.toUtf8(); }
+    QString unique(const QString& base) { return base + QString::number(++m_round); }
+
+    QList<GitHubIssue::Label> addLabels(const QStringList& names) {
+        QList<GitHubIssue::Label> labels;
+        for (const QString& name : names)
+            labels.append(*GitHubIssue::Label::fromJson(
+                m_fixture->server().addLabel(m_owner + '/' + m_name, name, QStringLiteral("ededed"))));
+        return labels;
+    }
+
+private slots:
+    void initTestCase() {
+        m_fixture = std::make_unique<ViewFixture>();
+        QVERIFY(m_fixture->start());
+        const QString repo = github()->repoLabels().keys().first();
+        m_owner = repo.section('/', 0, 0);
+        m_name = repo.section('/', 1, 1);
+    }
+
+    void labelUpdatesGoOneAtATimeAndStopAtTheFirstFailure() {
+        const QString a = unique("alpha"), b = unique("beta"), c = unique("gamma");
+        const QList<GitHubIssue::Label> labels = addLabels({a, b, c});
+        QStringList updated;
+        EditLabelsSheet::Operations ops = gitHubLabelOperations(github(), QPair(m_owner, m_name));
+        ops.onUpdated = [&](const QString& previous, const GitHubIssue::Label& label) {
+            updated << previous + "->" + label.name;
+        };
+        EditLabelsSheet sheet(nullptr, labels, ops);
+        sheet.present();
+        retype(sheet.rowNameField(0), a + "-renamed");
+        retype(sheet.rowNameField(1), b + "-renamed");
+        retype(sheet.rowNameField(2), "  " + c + "  "); // only white space: still sent, trimmed
+        sheet.rowColorPicker(2)->click();
+        QFrame* palette = sheet.rowColorPicker(2)->palettePopup();
+        QVERIFY(palette);
+        for (QToolButton* cell : palette->findChildren<QToolButton*>())
+            if (cell->accessibleName() == "b60205")
+                cell->click();
+
+        m_fixture->server().clearRequests();
+        m_fixture->server().overrideReply(
+            "PATCH", repoPath() + "/labels/" + encoded(b),
+            CannedReply::json(422, QJsonObject{{"message", "Validation Failed"}}), 1);
+        QTest::mouseClick(sheet.doneButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet.errorMessage().has_value());
+        QTRY_VERIFY(sheet.doneButton()->isEnabled());
+        // The first went through; the failing second stopped the third.
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", repoPath() + "/labels/" + encoded(a)).size(), 1);
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", repoPath() + "/labels/" + encoded(b)).size(), 1);
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", repoPath() + "/labels/" + encoded(c)).size(), 0);
+        QCOMPARE(updated, QStringList{a + "->" + a + "-renamed"});
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(sheet.rows().at(0).id, a + "-renamed");
+        QVERIFY(!sheet.rows().at(0).isChanged());
+        QVERIFY(sheet.rows().at(1).isChanged());
+        QCOMPARE(sheet.rowNameField(1)->text(), b + "-renamed");
+
+        // Again: only the rows still changed are sent, and the sheet closes.
+        QTest::mouseClick(sheet.doneButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sheet.isVisible());
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", repoPath() + "/labels/" + encoded(a)).size(), 1);
+        const auto third = m_fixture->server().requestsTo("PATCH", repoPath() + "/labels/" + encoded(c));
+        QCOMPARE(third.size(), 1);
+        QCOMPARE(third.first().json().value("new_name").toString(), c);
+        QCOMPARE(third.first().json().value("color").toString(), QStringLiteral("b60205"));
+        QCOMPARE(updated.size(), 3);
+    }
+
+    void blankNamesAndFailedCreationsSendNothingAndKeepTheInput() {
+        const QString a = unique("delta"), b = unique("epsilon");
+        EditLabelsSheet sheet(nullptr, addLabels({a, b}),
+                              gitHubLabelOperations(github(), QPair(m_owner, m_name)));
+        sheet.present();
+        retype(sheet.rowNameField(0), a + "x");
+        retype(sheet.rowNameField(1), "   ");
+        m_fixture->server().clearRequests();
+        QTest::mouseClick(sheet.doneButton(), Qt::LeftButton);
+        QCOMPARE(sheet.errorMessage(), std::optional<QString>("Label name can't be empty."));
+        QVERIFY(sheet.isVisible());
+
+        // A new name of spaces cannot be added; a taken one fails on GitHub and stays typed.
+        QTest::keyClicks(sheet.newNameField(), "   ");
+        QVERIFY(!sheet.addButton()->isEnabled());
+        retype(sheet.newNameField(), b);
+        QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet.addButton()->isEnabled());
+        QVERIFY(sheet.errorMessage().has_value());
+        QCOMPARE(sheet.newNameField()->text(), b);
+        QCOMPARE(sheet.rows().size(), 2);
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", repoPath() + "/labels/" + encoded(a)).size(), 0);
+        QCOMPARE(m_fixture->server().requestsTo("POST", repoPath() + "/labels").size(), 1);
+    }
+
+    void milestoneUpdatesStopAtTheFirstFailure() {
+        QList<GitHubIssue::Milestone> milestones;
+        for (const QString& title : {unique("m-a"), unique("m-b"), unique("m-c")})
+            milestones.append(*GitHubIssue::Milestone::fromJson(
+                m_fixture->server().addMilestone(m_owner + '/' + m_name, title)));
+        EditMilestonesSheet sheet(nullptr, milestones,
+                                  gitHubMilestoneOperations(github(), QPair(m_owner, m_name)));
+        sheet.present();
+        for (int i = 0; i < 3; ++i)
+            retype(sheet.rowTitleField(i), milestones.at(i).title + " renamed ");
+        const auto path = [&](int i) {
+            return repoPath() + "/milestones/" + QByteArray::number(milestones.at(i).number);
+        };
+        m_fixture->server().clearRequests();
+        m_fixture->server().overrideReply(
+            "PATCH", path(1), CannedReply::json(422, QJsonObject{{"message", "Validation Failed"}}), 1);
+        QTest::mouseClick(sheet.doneButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet.errorMessage().has_value());
+        QTRY_VERIFY(sheet.doneButton()->isEnabled());
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", path(0)).size(), 1);
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", path(0)).first().json().value("title").toString(),
+                 milestones.at(0).title + " renamed");
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", path(1)).size(), 1);
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", path(2)).size(), 0);
+        QVERIFY(sheet.isVisible());
+        QTest::mouseClick(sheet.doneButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sheet.isVisible());
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", path(0)).size(), 1);
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", path(2)).size(), 1);
+    }
+
+    void deletionAsksFirstAndReachesTheServer() {
+        const QString a = unique("zeta");
+        QStringList deleted;
+        EditLabelsSheet::Operations ops = gitHubLabelOperations(github(), QPair(m_owner, m_name));
+        ops.onDeleted = [&](const QString& name) { deleted << name; };
+        EditLabelsSheet sheet(nullptr, addLabels({a}), ops);
+        sheet.present();
+        m_fixture->server().clearRequests();
+        const auto pressInAlert = [&](const QString& text) {
+            QMessageBox* box = nullptr;
+            QTRY_VERIFY((box = sheet.findChild<QMessageBox*>()) != nullptr);
+            QCOMPARE(box->text(), QStringLiteral("Delete Label?"));
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == text)
+                    button->click();
+        };
+        sheet.requestDelete(a);
+        pressInAlert("Cancel");
+        QTRY_VERIFY(!sheet.findChild<QMessageBox*>());
+        QCOMPARE(sheet.rows().size(), 1);
+        sheet.requestDelete(a);
+        pressInAlert("Delete");
+        QTRY_COMPARE(sheet.rows().size(), 0);
+        QCOMPARE(deleted, QStringList{a});
+        QCOMPARE(m_fixture->server().requestsTo("DELETE", repoPath() + "/labels/" + encoded(a)).size(), 1);
+    }
+
+    void issueSheetChoosesWhatTheEditorCreates() {
+        EditIssueSheet::Inputs inputs;
+        const QString repo = m_owner + '/' + m_name;
+        inputs.availableRepos = {{m_name, repo}};
+        inputs.labelsForRepo = [this](const QString& r) { return github()->repoLabels().value(r); };
+        inputs.milestonesForRepo = [this](const QString& r) { return github()->repoMilestones().value(r); };
+        inputs.labelOperations = gitHubLabelOperations(github(), QPair(m_owner, m_name));
+        inputs.milestoneOperations = gitHubMilestoneOperations(github(), QPair(m_owner, m_name));
+        EditIssueSheet sheet(nullptr, std::move(inputs), nullptr);
+        sheet.present();
+        QStringList entries;
+        for (QAction* action : sheet.labelsMenuButton()->menu()->actions())
+            entries << action->text();
+        QVERIFY(entries.contains("Edit Labels…"));
+
+        EditLabelsSheet* labels = sheet.editLabels();
+        QVERIFY(labels);
+        const QString name = unique("from-editor");
+        QTest::keyClicks(labels->newNameField(), name);
+        QTest::mouseClick(labels->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(labels->rows().last().id, name);
+        QVERIFY(sheet.draft().labelNames.contains(name));
+        QCOMPARE(sheet.currentLabels().last().name, name);
+        QCOMPARE(sheet.currentLabels().last().color, QString::fromLatin1(kNewLabelColor));
+        QTest::mouseClick(labels->doneButton(), Qt::LeftButton);
+        QTRY_VERIFY(!labels->isVisible());
+
+        EditMilestonesSheet* milestones = sheet.editMilestones();
+        QVERIFY(milestones);
+        const QString title = unique("Sprint ");
+        QTest::keyClicks(milestones->newTitleField(), title);
+        QTest::mouseClick(milestones->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(milestones->rows().last().originalTitle, title);
+        QCOMPARE(sheet.draft().milestoneNumber, std::optional<qint64>(milestones->rows().last().number));
+        QCOMPARE(sheet.currentMilestones().last().title, title);
+    }
+};
+
+QTEST_MAIN(EditorsTest)
+#include "test_label_and_milestone_editors.moc"
