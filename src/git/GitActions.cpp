@@ -9,6 +9,13 @@ namespace {
 // in the C locale, so this text is never translated.
 const QString kNoUpstream = QStringLiteral("has no upstream branch");
 
+// For commands that may make a merge commit: no editor for its message, nobody could answer it.
+QProcessEnvironment noEditorEnvironment() {
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("GIT_MERGE_AUTOEDIT"), QStringLiteral("no"));
+    return environment;
+}
+
 } // namespace
 
 QCoro::Task<void> createBranch(QString branchName, QString directory) {
@@ -30,6 +37,20 @@ QCoro::Task<void> fetchBranch(QString branchName, QString directory) {
                                 QStringLiteral("--end-of-options"),
                                 QStringLiteral("+refs/heads/%1:refs/remotes/origin/%1").arg(branchName)};
     co_await gitcommand::action(directory, arguments);
+}
+
+QCoro::Task<void> fetch(QString directory) {
+    const QStringList arguments{QStringLiteral("fetch")};
+    co_await gitcommand::action(directory, arguments);
+}
+
+QCoro::Task<void> pull(QString directory) {
+    // Quiet: otherwise the fetch's "From <url>" lines fill standard error and a failed merge's
+    // reason ("CONFLICT …", on standard output) is never shown.
+    const QStringList arguments{QStringLiteral("pull"), QStringLiteral("--quiet"),
+                                QStringLiteral("--no-edit")};
+    const QProcessEnvironment noEditor = noEditorEnvironment();
+    co_await gitcommand::action(directory, arguments, noEditor);
 }
 
 QCoro::Task<void> pushSettingUpstream(QString branchName, QString directory) {
@@ -85,9 +106,7 @@ QCoro::Task<void> mergeDefaultBranch(QString directory) {
 
     std::optional<ShellError> mergeError;
     try {
-        // No editor for the merge commit's message: nobody could answer it.
-        QProcessEnvironment noEditor;
-        noEditor.insert(QStringLiteral("GIT_MERGE_AUTOEDIT"), QStringLiteral("no"));
+        const QProcessEnvironment noEditor = noEditorEnvironment();
         const QStringList arguments{QStringLiteral("merge"), QStringLiteral("--end-of-options"),
                                     QStringLiteral("origin/") + branch};
         co_await gitcommand::action(directory, arguments, noEditor);

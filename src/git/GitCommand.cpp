@@ -3,6 +3,7 @@
 #include "system/ShellExecutor.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 
 #include <coroutine>
@@ -39,6 +40,16 @@ QString queryKey(const QString& directory, const QStringList& arguments) {
     return directory + QChar(u'\0') + arguments.join(QChar(u'\0'));
 }
 
+// Why git may not run in `directory`, or none when it may. With no folder or one that is gone,
+// git would run in the app's own folder (or fail in a confusing way), so neither reaches git.
+std::optional<QString> refusedDirectory(const QString& directory) {
+    if (directory.isEmpty())
+        return QStringLiteral("no working folder was given");
+    if (!QFileInfo(directory).isDir())
+        return QStringLiteral("the working folder %1 does not exist").arg(directory);
+    return std::nullopt;
+}
+
 } // namespace
 
 QProcessEnvironment gitEnvironment(bool readOnly) {
@@ -51,6 +62,8 @@ QProcessEnvironment gitEnvironment(bool readOnly) {
 }
 
 QCoro::Task<std::optional<QByteArray>> query(QString directory, QStringList arguments) {
+    if (refusedDirectory(directory))
+        co_return std::nullopt;
     const QString key = queryKey(directory, arguments);
     if (const auto running = runningQueries().value(key)) {
         JoinAwaiter join{running};
@@ -86,6 +99,8 @@ QCoro::Task<std::optional<QString>> queryText(QString directory, QStringList arg
 }
 
 QCoro::Task<QString> action(QString directory, QStringList arguments, QProcessEnvironment extraEnvironment) {
+    if (const std::optional<QString> reason = refusedDirectory(directory))
+        throw ShellError::launchFailed(kGit, *reason);
     QProcessEnvironment environment = gitEnvironment(false);
     const QStringList extraKeys = extraEnvironment.keys();
     for (const QString& name : extraKeys)

@@ -11,7 +11,8 @@
 
 // Runs the git program (never through a shell) with the environment every git child gets:
 // the C locale, so output parsing does not depend on the user's language, no credential prompt,
-// and nothing on standard input.
+// and nothing on standard input. An empty working folder or one that does not exist is refused
+// before any child starts.
 namespace quorvel::gitcommand {
 
 QProcessEnvironment gitEnvironment(bool readOnly);
@@ -25,8 +26,8 @@ QCoro::Task<std::optional<QByteArray>> query(QString directory, QStringList argu
 // As query(), decoded as UTF-8 and trimmed as ShellExecutor does.
 QCoro::Task<std::optional<QString>> queryText(QString directory, QStringList arguments);
 
-// A command that changes the working copy or the remote: throws ShellError on failure and gives
-// the trimmed standard output.
+// A command that changes the working copy or the remote: throws ShellError on failure (a refused
+// working folder is a launchFailed error naming git) and gives the trimmed standard output.
 QCoro::Task<QString> action(QString directory, QStringList arguments, QProcessEnvironment extraEnvironment);
 // As above with no extra environment. (An overload, not a default argument: a default would be a
 // temporary inside the caller's co_await, which GCC 12 mishandles.)

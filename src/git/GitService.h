@@ -70,6 +70,10 @@ QCoro::Task<void> createBranch(QString branchName, QString directory);
 // Switches to a branch; a name that exists only on origin gets a local tracking branch.
 QCoro::Task<void> checkoutBranch(QString branchName, QString directory);
 QCoro::Task<void> fetchBranch(QString branchName, QString directory);
+// "git fetch": the remotes' branches as git is configured to fetch them.
+QCoro::Task<void> fetch(QString directory);
+// "git pull" of the current branch's upstream. A merge commit takes git's message, never an editor.
+QCoro::Task<void> pull(QString directory);
 QCoro::Task<void> pushSettingUpstream(QString branchName, QString directory);
 // "git push"; a branch without upstream is pushed to origin with upstream tracking.
 QCoro::Task<void> pushCurrentBranch(QString directory);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <utility>
 
+#include <unistd.h>
+
 namespace quorvel {
 
 namespace {
@@ -60,6 +62,10 @@ RunAwaiter startChild(const QString& program, const QStringList& arguments,
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessEnvironment(environment);
+    // A session of its own and so no controlling terminal: a child that asks for a password
+    // (ssh, a credential helper) turns to the desktop's askpass helper or fails at once, instead
+    // of waiting on the terminal the app was started from, where nobody sees the question.
+    process->setChildProcessModifier([] { ::setsid(); });
     if (directory)
         process->setWorkingDirectory(*directory);
 
@@ -102,8 +108,12 @@ QCoro::Task<QByteArray> runChecked(QString program, QStringList arguments, std::
     if (!outcome.launched)
         throw ShellError::launchFailed(program, outcome.launchError);
     if (outcome.exitStatus != 0) {
-        throw ShellError::nonZeroExit(
-            outcome.exitStatus, strictUtf8(outcome.standardError).value_or(QStringLiteral("Unknown error")));
+        // Some failures are told on standard output only (git's "nothing to commit"): with nothing
+        // on standard error, that is the reason to show.
+        const QByteArray& reason =
+            outcome.standardError.trimmed().isEmpty() ? outcome.standardOutput : outcome.standardError;
+        throw ShellError::nonZeroExit(outcome.exitStatus,
+                                      strictUtf8(reason).value_or(QStringLiteral("Unknown error")));
     }
     co_return outcome.standardOutput;
 }

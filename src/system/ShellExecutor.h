@@ -18,7 +18,9 @@ namespace quorvel {
 // more than a pipe holds never stalls. A cancelled or abandoned caller never kills the child.
 //
 // Success gives the standard output; a status other than 0 throws ShellError::nonZeroExit with
-// the status and the standard error; a program that cannot start throws ShellError::launchFailed.
+// the status and the standard error (the standard output when nothing was written to standard
+// error); a program that cannot start throws ShellError::launchFailed. Every child runs in a
+// session of its own, without a controlling terminal.
 class ShellExecutor {
 public:
     // Runs `commandLine` with "/bin/bash -c". With a directory (an empty one included) the

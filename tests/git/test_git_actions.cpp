@@ -2,8 +2,11 @@
 #include "support/RunTask.h"
 #include "support/TempGitRepo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <functional>
 
 using namespace quorvel;
 using test::runTask;
@@ -173,7 +176,119 @@ private slots:
         const auto error = runTaskExpecting<ShellError>(GitService::commitAndPush("nothing", repo.path()));
         QVERIFY(error);
         QCOMPARE(error->exitStatus(), 1);
+        // git says so on standard output only; that is the message shown.
+        QVERIFY2(error->errorText().contains("nothing to commit"), qPrintable(error->errorText()));
         QVERIFY(!originHas(repo, "idle"));
+    }
+
+    void pullBringsInWhatOthersPushed() {
+        TempGitRepo repo;
+        pushFromElsewhere(repo, "main", "one.txt", "1\n");
+        pushFromElsewhere(repo, "main", "two.txt", "2\n");
+        runTask(GitService::fetch(repo.path()));
+        QCOMPARE(runTask(GitService::aheadBehind(repo.path())),
+                 std::optional<AheadBehind>(AheadBehind{0, 2}));
+
+        runTask(GitService::pull(repo.path()));
+        QCOMPARE(runTask(GitService::aheadBehind(repo.path())),
+                 std::optional<AheadBehind>(AheadBehind{0, 0}));
+        QCOMPARE(repo.git({"rev-parse", "HEAD"}), repo.git({"rev-parse", "main"}, repo.originPath()));
+        QVERIFY(QFile::exists(repo.path() + "/one.txt"));
+        QVERIFY(QFile::exists(repo.path() + "/two.txt"));
+    }
+
+    void fetchUpdatesTrackingBranchesOnly() {
+        TempGitRepo repo;
+        pushFromElsewhere(repo, "main", "theirs.txt", "theirs\n");
+        pushFromElsewhere(repo, "feature/new", "new.txt", "new\n");
+        const QString head = repo.git({"rev-parse", "HEAD"});
+        runTask(GitService::fetch(repo.path()));
+        QVERIFY(runTask(GitService::verifyRef("origin/feature/new", repo.path())));
+        QCOMPARE(repo.git({"rev-parse", "origin/main"}), repo.git({"rev-parse", "main"}, repo.originPath()));
+        QCOMPARE(repo.git({"rev-parse", "HEAD"}), head);
+        QVERIFY(!QFile::exists(repo.path() + "/theirs.txt"));
+
+        // An origin that is gone: git's own message.
+        repo.git({"remote", "set-url", "origin", repo.root() + "/no-such-origin"});
+        const auto error = runTaskExpecting<ShellError>(GitService::fetch(repo.path()));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), ShellError::Kind::nonZeroExit);
+        QVERIFY2(error->errorText().contains("no-such-origin"), qPrintable(error->errorText()));
+    }
+
+    void pullThatCannotMergeReportsGitsText_data() {
+        QTest::addColumn<QString>("pullRebase");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("mergeInProgress");
+        // With a merge configured, the conflict is left for the user's git client; git tells it
+        // on standard output only.
+        QTest::newRow("merge: conflict") << "false"
+                                         << "CONFLICT (content): Merge conflict in README.md" << true;
+        // git refuses to choose between merge and rebase on its own.
+        QTest::newRow("not configured: divergent") << ""
+                                                   << "divergent branches" << false;
+    }
+
+    void pullThatCannotMergeReportsGitsText() {
+        QFETCH(QString, pullRebase);
+        QFETCH(QString, expected);
+        QFETCH(bool, mergeInProgress);
+        TempGitRepo repo;
+        if (!pullRebase.isEmpty())
+            repo.git({"config", "pull.rebase", pullRebase});
+        repo.commitFile("README.md", "mine\n", "mine");
+        pushFromElsewhere(repo, "main", "README.md", "theirs\n");
+        const QString head = repo.git({"rev-parse", "HEAD"});
+        const auto error = runTaskExpecting<ShellError>(GitService::pull(repo.path()));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), ShellError::Kind::nonZeroExit);
+        QVERIFY2(error->description().contains(expected), qPrintable(error->description()));
+        QCOMPARE(QFile::exists(repo.path() + "/.git/MERGE_HEAD"), mergeInProgress);
+        QCOMPARE(repo.git({"rev-parse", "HEAD"}), head);
+    }
+
+    void noWorkingFolderNeverReachesGit_data() {
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("empty") << false;
+        QTest::newRow("missing") << true;
+    }
+
+    // git would otherwise run in the process's own folder: here a working copy with a change
+    // that a commit, a pull or a push must not touch.
+    void noWorkingFolderNeverReachesGit() {
+        QFETCH(bool, missing);
+        TempGitRepo repo;
+        TempGitRepo cwd;
+        cwd.write("README.md", "unsaved\n");
+        pushFromElsewhere(cwd, "main", "theirs.txt", "theirs\n");
+        const QString directory = missing ? repo.root() + "/gone" : QString();
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(cwd.path()));
+        const QString head = cwd.git({"rev-parse", "HEAD"});
+
+        const QList<QPair<QString, std::function<QCoro::Task<void>()>>> actions{
+            {"fetch", [&] { return GitService::fetch(directory); }},
+            {"pull", [&] { return GitService::pull(directory); }},
+            {"push", [&] { return GitService::pushCurrentBranch(directory); }},
+            {"commit and push", [&] { return GitService::commitAndPush("x", directory); }},
+            {"create branch", [&] { return GitService::createBranch("elsewhere", directory); }},
+            {"merge", [&] { return GitService::mergeDefaultBranch(directory); }},
+        };
+        for (const auto& [name, action] : actions) {
+            const auto error = runTaskExpecting<ShellError>(action());
+            QVERIFY2(error, qPrintable(name));
+            QCOMPARE(error->kind(), ShellError::Kind::launchFailed);
+            QVERIFY2(error->description().startsWith("Could not start git: "),
+                     qPrintable(error->description()));
+        }
+        QVERIFY(!runTask(GitService::currentBranch(directory)));
+        QCOMPARE(runTask(GitService::changedFileCount(directory)), 0);
+        QVERIFY(QDir::setCurrent(before));
+
+        QCOMPARE(cwd.git({"rev-parse", "HEAD"}), head);
+        QCOMPARE(cwd.git({"status", "--porcelain"}).trimmed(), QStringLiteral("M README.md"));
+        QCOMPARE(cwd.git({"branch", "--list", "elsewhere"}), QString());
+        QCOMPARE(cwd.git({"rev-parse", "origin/main"}), head); // nothing was fetched
     }
 
     void mergeRefusesOnTheDefaultBranchOrWithChanges() {

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace quorvel;
 using test::runTask;
 using test::runTaskExpecting;
@@ -26,6 +28,11 @@ private slots:
         QTest::newRow("invalid UTF-8 on stderr")
             << "printf '\\377\\376' >&2; exit 2" << 2 << "Command failed with exit code 2: Unknown error";
         QTest::newRow("killed by a signal") << "kill -9 $$" << 9 << "Command failed with exit code 9: ";
+        QTest::newRow("nothing on stderr: stdout is the reason")
+            << "echo 'nothing to commit, working tree clean'; exit 1" << 1
+            << "Command failed with exit code 1: nothing to commit, working tree clean\n";
+        QTest::newRow("blank stderr: stdout is the reason") << "echo 'on stdout'; echo '  ' >&2; exit 4" << 4
+                                                            << "Command failed with exit code 4: on stdout\n";
     }
 
     void failuresCarryStatusAndStandardError() {
@@ -38,6 +45,17 @@ private slots:
         QCOMPARE(error->exitStatus(), status);
         QCOMPARE(error->description(), description);
         QCOMPARE(QString::fromUtf8(error->what()), description);
+    }
+
+    void childHasItsOwnSessionAndNoTerminal() {
+        // bash reports its own pid, its session and its controlling terminal ("?" for none).
+        const QString answer =
+            runTask(ShellExecutor::run(QStringLiteral("echo $$ $(ps -o sid= -p $$) $(ps -o tty= -p $$)")));
+        const QStringList fields = answer.simplified().split(QLatin1Char(' '));
+        QCOMPARE(fields.size(), 3);
+        QCOMPARE(fields[1], fields[0]); // the child leads a session of its own
+        QVERIFY(fields[1].toLongLong() != qint64(getsid(0)));
+        QCOMPARE(fields[2], QStringLiteral("?"));
     }
 
     void successReturnsTrimmedStandardOutput_data() {
