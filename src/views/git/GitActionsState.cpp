@@ -1,6 +1,11 @@
 #include "views/git/GitActionsState.h"
 
+#include "git/GitService.h"
+#include "git/MergeError.h"
+#include "system/ShellError.h"
+
 #include <cmath>
+#include <exception>
 
 namespace quorvel {
 
@@ -13,6 +18,9 @@ void assign(GitActionsState* self, T& member, const T& value, Signal signal) {
     member = value;
     emit(self->*signal)();
 }
+
+// Every banner of a finished action stays this long.
+constexpr double kSuccessToastSeconds = 2.5;
 
 } // namespace
 
@@ -30,6 +38,33 @@ void GitActionsState::setShowError(bool value) {
 }
 void GitActionsState::setErrorMessage(const std::optional<QString>& value) {
     assign(this, m_errorMessage, value, &GitActionsState::errorMessageChanged);
+}
+void GitActionsState::setGeneratedMessage(const QString& value) {
+    assign(this, m_generatedMessage, value, &GitActionsState::generatedMessageChanged);
+}
+void GitActionsState::setPerformingAction(bool value) {
+    assign(this, m_isPerformingAction, value, &GitActionsState::isPerformingActionChanged);
+}
+void GitActionsState::setGeneratedPRTitle(const QString& value) {
+    assign(this, m_generatedPRTitle, value, &GitActionsState::generatedPRTitleChanged);
+}
+void GitActionsState::setGeneratedPRBody(const QString& value) {
+    assign(this, m_generatedPRBody, value, &GitActionsState::generatedPRBodyChanged);
+}
+void GitActionsState::setPrHead(const QString& value) {
+    assign(this, m_prHead, value, &GitActionsState::prHeadChanged);
+}
+void GitActionsState::setPrBase(const QString& value) {
+    assign(this, m_prBase, value, &GitActionsState::prBaseChanged);
+}
+void GitActionsState::setPrOwner(const QString& value) {
+    assign(this, m_prOwner, value, &GitActionsState::prOwnerChanged);
+}
+void GitActionsState::setPrRepo(const QString& value) {
+    assign(this, m_prRepo, value, &GitActionsState::prRepoChanged);
+}
+void GitActionsState::setPrWorkDir(const QString& value) {
+    assign(this, m_prWorkDir, value, &GitActionsState::prWorkDirChanged);
 }
 void GitActionsState::setShowCommitSheet(bool value) {
     assign(this, m_showCommitSheet, value, &GitActionsState::showCommitSheetChanged);
@@ -65,6 +100,58 @@ void GitActionsState::showToast(const QString& message, GitToast::Style style, d
     m_currentToast.emplace(message, style);
     emit currentToastChanged();
     m_toastTimer.start(std::max(0, int(std::lround(seconds * 1000.0))));
+}
+
+void GitActionsState::runGitAction(std::optional<QString> successMessage, Operation operation) {
+    // Tested and set before anything is awaited, so two actions never overlap.
+    if (m_isPerformingAction)
+        return;
+    setPerformingAction(true);
+    perform(QPointer<GitActionsState>(this), std::move(successMessage), std::move(operation));
+}
+
+QCoro::Task<void> GitActionsState::perform(QPointer<GitActionsState> state,
+                                           std::optional<QString> successMessage, Operation operation) {
+    bool conflict = false;
+    std::optional<QString> failure;
+    try {
+        co_await operation();
+    } catch (const MergeError& error) {
+        if (error.kind() == MergeError::Kind::mergeConflict)
+            conflict = true;
+        else
+            failure = error.description();
+    } catch (const ShellError& error) {
+        failure = error.description();
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("The git action failed for an unknown reason.");
+    }
+    // The window (and this state) may have gone while git ran; git itself ran to its end.
+    if (!state)
+        co_return;
+    if (conflict) {
+        state->setShowMergeConflictAlert(true);
+    } else if (failure) {
+        state->presentError(*failure);
+    } else if (successMessage) {
+        state->showToast(*successMessage, GitToast::Style::success, kSuccessToastSeconds);
+    }
+    state->setPerformingAction(false);
+}
+
+void GitActionsState::fetch(const QString& directory) {
+    runGitAction(QStringLiteral("Fetch complete"), [directory] { return GitService::fetch(directory); });
+}
+
+void GitActionsState::pull(const QString& directory) {
+    runGitAction(QStringLiteral("Pull complete"), [directory] { return GitService::pull(directory); });
+}
+
+void GitActionsState::push(const QString& directory) {
+    runGitAction(QStringLiteral("Push complete"),
+                 [directory] { return GitService::pushCurrentBranch(directory); });
 }
 
 } // namespace quorvel
