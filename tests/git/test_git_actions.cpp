@@ -24,22 +24,6 @@ bool originHas(const TempGitRepo& repo, const QString& branch) {
                             repo.originPath()) == 0;
 }
 
-// Pushes one commit to origin's `branch` from a second clone.
-void pushFromElsewhere(const TempGitRepo& repo, const QString& branch, const QString& file,
-                       const QByteArray& body) {
-    static int clones = 0;
-    const QString other = repo.cloneElsewhere(QStringLiteral("other%1").arg(++clones));
-    if (branch != QStringLiteral("main"))
-        repo.git({"switch", "-q", "-c", branch}, other);
-    QFile f(other + "/" + file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(body);
-    f.close();
-    repo.git({"add", "--", file}, other);
-    repo.git({"commit", "-q", "-m", "theirs"}, other);
-    repo.git({"push", "-q", "origin", "HEAD:refs/heads/" + branch}, other);
-}
-
 } // namespace
 
 class GitActionsTest : public QObject {
@@ -105,7 +89,7 @@ private slots:
 
     void remoteBranchIsFetchedAndTracked() {
         TempGitRepo repo;
-        pushFromElsewhere(repo, "feature/x", "x.txt", "x\n");
+        repo.pushFromElsewhere("feature/x", "x.txt", "x\n");
         QVERIFY(!runTask(GitService::verifyRef("origin/feature/x", repo.path())));
         runTask(GitService::fetchBranch("feature/x", repo.path()));
         QVERIFY(runTask(GitService::verifyRef("origin/feature/x", repo.path())));
@@ -148,7 +132,7 @@ private slots:
 
     void rejectedPushIsThrownAsItIs() {
         TempGitRepo repo;
-        pushFromElsewhere(repo, "main", "theirs.txt", "theirs\n");
+        repo.pushFromElsewhere("main", "theirs.txt", "theirs\n");
         repo.commitFile("mine.txt", "mine\n", "mine");
         const auto error = runTaskExpecting<ShellError>(GitService::pushCurrentBranch(repo.path()));
         QVERIFY(error);
@@ -183,8 +167,8 @@ private slots:
 
     void pullBringsInWhatOthersPushed() {
         TempGitRepo repo;
-        pushFromElsewhere(repo, "main", "one.txt", "1\n");
-        pushFromElsewhere(repo, "main", "two.txt", "2\n");
+        repo.pushFromElsewhere("main", "one.txt", "1\n");
+        repo.pushFromElsewhere("main", "two.txt", "2\n");
         runTask(GitService::fetch(repo.path()));
         QCOMPARE(runTask(GitService::aheadBehind(repo.path())),
                  std::optional<AheadBehind>(AheadBehind{0, 2}));
@@ -199,8 +183,8 @@ private slots:
 
     void fetchUpdatesTrackingBranchesOnly() {
         TempGitRepo repo;
-        pushFromElsewhere(repo, "main", "theirs.txt", "theirs\n");
-        pushFromElsewhere(repo, "feature/new", "new.txt", "new\n");
+        repo.pushFromElsewhere("main", "theirs.txt", "theirs\n");
+        repo.pushFromElsewhere("feature/new", "new.txt", "new\n");
         const QString head = repo.git({"rev-parse", "HEAD"});
         runTask(GitService::fetch(repo.path()));
         QVERIFY(runTask(GitService::verifyRef("origin/feature/new", repo.path())));
@@ -237,7 +221,7 @@ private slots:
         if (!pullRebase.isEmpty())
             repo.git({"config", "pull.rebase", pullRebase});
         repo.commitFile("README.md", "mine\n", "mine");
-        pushFromElsewhere(repo, "main", "README.md", "theirs\n");
+        repo.pushFromElsewhere("main", "README.md", "theirs\n");
         const QString head = repo.git({"rev-parse", "HEAD"});
         const auto error = runTaskExpecting<ShellError>(GitService::pull(repo.path()));
         QVERIFY(error);
@@ -260,7 +244,7 @@ private slots:
         TempGitRepo repo;
         TempGitRepo cwd;
         cwd.write("README.md", "unsaved\n");
-        pushFromElsewhere(cwd, "main", "theirs.txt", "theirs\n");
+        cwd.pushFromElsewhere("main", "theirs.txt", "theirs\n");
         const QString directory = missing ? repo.root() + "/gone" : QString();
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(cwd.path()));
@@ -293,7 +277,7 @@ private slots:
 
     void mergeRefusesOnTheDefaultBranchOrWithChanges() {
         TempGitRepo repo;
-        pushFromElsewhere(repo, "main", "theirs.txt", "theirs\n");
+        repo.pushFromElsewhere("main", "theirs.txt", "theirs\n");
         const QString before = repo.git({"rev-parse", "origin/main"});
 
         auto merge = runTaskExpecting<MergeError>(GitService::mergeDefaultBranch(repo.path()));
@@ -316,7 +300,7 @@ private slots:
         TempGitRepo repo;
         repo.git({"switch", "-q", "-c", "feature"});
         repo.commitFile("mine.txt", "mine\n", "mine");
-        pushFromElsewhere(repo, "main", "theirs.txt", "theirs\n");
+        repo.pushFromElsewhere("main", "theirs.txt", "theirs\n");
         runTask(GitService::mergeDefaultBranch(repo.path()));
         QVERIFY(QFile::exists(repo.path() + "/theirs.txt"));
         QCOMPARE(current(repo), QStringLiteral("feature"));
@@ -326,7 +310,7 @@ private slots:
 
     void mergeUsesTheWholeDefaultBranchName() {
         TempGitRepo repo;
-        pushFromElsewhere(repo, "release/2.0", "release.txt", "r\n");
+        repo.pushFromElsewhere("release/2.0", "release.txt", "r\n");
         repo.git({"fetch", "-q", "origin"});
         repo.git({"remote", "set-head", "origin", "release/2.0"});
         repo.git({"switch", "-q", "-c", "feature"});
@@ -338,7 +322,7 @@ private slots:
         TempGitRepo repo;
         repo.git({"remote", "set-head", "origin", "--delete"});
         repo.git({"switch", "-q", "-c", "feature"});
-        pushFromElsewhere(repo, "main", "theirs.txt", "theirs\n");
+        repo.pushFromElsewhere("main", "theirs.txt", "theirs\n");
         runTask(GitService::mergeDefaultBranch(repo.path()));
         QVERIFY(QFile::exists(repo.path() + "/theirs.txt"));
     }
@@ -347,7 +331,7 @@ private slots:
         TempGitRepo repo;
         repo.git({"switch", "-q", "-c", "feature"});
         repo.commitFile("README.md", "mine\n", "mine");
-        pushFromElsewhere(repo, "main", "README.md", "theirs\n");
+        repo.pushFromElsewhere("main", "README.md", "theirs\n");
         const auto merge = runTaskExpecting<MergeError>(GitService::mergeDefaultBranch(repo.path()));
         QVERIFY(merge);
         QCOMPARE(merge->kind(), MergeError::Kind::mergeConflict);

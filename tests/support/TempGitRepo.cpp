@@ -73,4 +73,18 @@ QString TempGitRepo::cloneElsewhere(const QString& name) const {
     return target;
 }
 
+void TempGitRepo::pushFromElsewhere(const QString& branch, const QString& relative,
+                                    const QByteArray& contents) const {
+    const QString other = cloneElsewhere(QStringLiteral("elsewhere-%1").arg(++m_clones));
+    if (branch != QStringLiteral("main"))
+        git({"switch", "-q", "-c", branch}, other);
+    QFile file(other + QLatin1Char('/') + relative);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        qFatal("TempGitRepo: cannot write %s", qPrintable(file.fileName()));
+    file.close();
+    git({"add", "--", relative}, other);
+    git({"commit", "-q", "-m", "theirs: " + relative}, other);
+    git({"push", "-q", "origin", "HEAD:refs/heads/" + branch}, other);
+}
+
 } // namespace quorvel::test

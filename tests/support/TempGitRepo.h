@@ -25,9 +25,13 @@ public:
     QString commitFile(const QString& relative, const QByteArray& contents, const QString& message) const;
     // Makes a second clone of origin (for pushing from "somewhere else").
     QString cloneElsewhere(const QString& name) const;
+    // From a fresh clone elsewhere, commits `contents` as `relative` and pushes it to origin's
+    // `branch` (made from main when origin lacks it).
+    void pushFromElsewhere(const QString& branch, const QString& relative, const QByteArray& contents) const;
 
 private:
     QTemporaryDir m_root;
+    mutable int m_clones = 0;
     QString m_origin;
     QString m_work;
 };

@@ -24,19 +24,6 @@ QString originMain(const TempGitRepo& repo) {
     return repo.git({"rev-parse", "main"}, repo.originPath()).trimmed();
 }
 
-// Pushes a commit that changes `file` to origin's main from a second clone.
-void pushFromElsewhere(const TempGitRepo& repo, const QString& file, const QByteArray& body) {
-    static int clones = 0;
-    const QString other = repo.cloneElsewhere(QStringLiteral("elsewhere%1").arg(++clones));
-    QFile f(other + "/" + file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(body);
-    f.close();
-    repo.git({"add", "--", file}, other);
-    repo.git({"commit", "-q", "-m", "theirs " + file}, other);
-    repo.git({"push", "-q", "origin", "HEAD:refs/heads/main"}, other);
-}
-
 // Waits for the running action to end; the busy flag must go true → false exactly once.
 void waitForAction(GitActionsState& state, QSignalSpy& busy) {
     QTRY_VERIFY_WITH_TIMEOUT(!state.isPerformingAction(), 30000);
@@ -56,8 +43,8 @@ private slots:
         QSignalSpy busy(&state, &GitActionsState::isPerformingActionChanged);
 
         // Two commits behind: pulled, then the counts say so.
-        pushFromElsewhere(repo, "one.txt", "1\n");
-        pushFromElsewhere(repo, "two.txt", "2\n");
+        repo.pushFromElsewhere("main", "one.txt", "1\n");
+        repo.pushFromElsewhere("main", "two.txt", "2\n");
         state.pull(repo.path());
         QVERIFY(state.isPerformingAction()); // set before the call returns
         waitForAction(state, busy);
@@ -76,7 +63,7 @@ private slots:
         QCOMPARE(originMain(repo), head(repo));
 
         // Fetched: the tracking branch moves, the working copy does not.
-        pushFromElsewhere(repo, "three.txt", "3\n");
+        repo.pushFromElsewhere("main", "three.txt", "3\n");
         const QString before = head(repo);
         state.fetch(repo.path());
         waitForAction(state, busy);
@@ -89,7 +76,7 @@ private slots:
 
     void oneActionAtATime() {
         TempGitRepo repo;
-        pushFromElsewhere(repo, "one.txt", "1\n");
+        repo.pushFromElsewhere("main", "one.txt", "1\n");
         GitActionsState state;
         QSignalSpy busy(&state, &GitActionsState::isPerformingActionChanged);
         state.pull(repo.path());
@@ -152,7 +139,7 @@ private slots:
         if (failure == "pull conflict") {
             repo.git({"config", "pull.rebase", "false"});
             repo.commitFile("README.md", "mine\n", "mine");
-            pushFromElsewhere(repo, "README.md", "theirs\n");
+            repo.pushFromElsewhere("main", "README.md", "theirs\n");
             state.pull(path);
         } else if (failure == "no working folder") {
             state.pull(QString());
@@ -187,7 +174,7 @@ private slots:
 
     void windowClosedMidActionLetsGitFinish() {
         TempGitRepo repo;
-        pushFromElsewhere(repo, "one.txt", "1\n");
+        repo.pushFromElsewhere("main", "one.txt", "1\n");
         auto* state = new GitActionsState;
         state->pull(repo.path());
         delete state;
