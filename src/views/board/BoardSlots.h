@@ -2,7 +2,6 @@
 
 #include "model/AgentSession.h"
 #include "model/GitHubIssue.h"
-#include "model/ReminderTarget.h"
 #include "views/board/IssueCreation.h"
 
 #include <QDateTime>
@@ -46,16 +45,6 @@ struct CreateIssueSheetInputs {
 };
 using CreateIssueSheetFactory =
     std::function<QDialog*(QWidget* parent, const CreateIssueSheetInputs& inputs)>;
-
-// Makes the "Set Reminder" sheet for a target; `onSchedule` gets the chosen date and note (none
-// when empty). The board opens it and forgets the target when it has gone.
-using ReminderSchedule = std::function<void(const QDateTime& date, const std::optional<QString>& note)>;
-using ReminderSheetFactory =
-    std::function<QDialog*(QWidget* parent, const ReminderTarget& target, ReminderSchedule onSchedule)>;
-// Writes a reminder into the user's reminders (the calendar area's service); the board calls it
-// only while "syncToAppleReminders" is on.
-using ReminderWriter = std::function<void(const ReminderTarget& target, const QDateTime& date,
-                                          const std::optional<QString>& note)>;
 
 // What the board asks of the window's daily plan.
 struct BoardPlanSlot {

@@ -1,5 +1,6 @@
 #include "views/board/BoardToolbar.h"
 
+#include "views/common/PRStatusLabel.h"
 #include "views/common/Palette.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
@@ -25,20 +26,6 @@ QString prStatusWord(PRStatus status) {
         return QStringLiteral("merged");
     }
     return QString();
-}
-
-ColorName prStatusColor(PRStatus status) {
-    switch (status) {
-    case PRStatus::open:
-        return ColorName::green;
-    case PRStatus::draft:
-        return ColorName::secondary;
-    case PRStatus::closed:
-        return ColorName::red;
-    case PRStatus::merged:
-        return ColorName::purple;
-    }
-    return ColorName::secondary;
 }
 
 bool sameIssue(const std::optional<GitHubIssue>& a, const std::optional<GitHubIssue>& b) {
@@ -169,12 +156,23 @@ void BoardToolbar::rebuildLinks(const State& state) {
     }
     for (const GitHubPR& pr : state.pullRequests) {
         const QString url = pr.htmlUrl;
-        QToolButton* button = linkButton(QLatin1Char('#') + QString::number(pr.number),
-                                         QStringLiteral("Open pull request on GitHub"),
-                                         palette::color(prStatusColor(pr.status())), m_links);
+        const QString number = QLatin1Char('#') + QString::number(pr.number);
+        // The number in its status colour, inside a button.
+        auto* button = new QToolButton(m_links);
         button->setObjectName(QStringLiteral("pullRequestLink"));
+        button->setAutoRaise(true);
+        button->setToolTip(QStringLiteral("Open pull request on GitHub"));
+        button->setAccessibleName(number);
         button->setAccessibleDescription(QStringLiteral("Open pull request on GitHub, ") +
                                          prStatusWord(pr.status()));
+        button->setCursor(Qt::PointingHandCursor);
+        auto* label = new PRStatusLabel(number, pr.status(), button);
+        label->setFont(textstyle::font(TextStyle::callout, QFont::Bold));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* layout = new QHBoxLayout(button);
+        layout->setContentsMargins(6, 2, 6, 2);
+        layout->addWidget(label);
+        button->setMinimumSize(layout->sizeHint());
         connect(button, &QToolButton::clicked, this, [this, url] { emit openLinkRequested(url); });
         m_linksLayout->addWidget(button);
     }

@@ -18,6 +18,7 @@
 #include "views/board/sidebar/SidebarView.h"
 #include "views/common/Alert.h"
 #include "views/common/Palette.h"
+#include "views/common/ReminderSheet.h"
 #include "views/common/Symbols.h"
 #include "views/git/GitActionsState.h"
 
@@ -231,13 +232,6 @@ void BoardWindow::buildLayout() {
 
 SidebarView* BoardWindow::sidebarView() const {
     return qobject_cast<SidebarView*>(m_sidebar);
-}
-
-void BoardWindow::setReminderWriter(ReminderWriter writer) {
-    m_reminderWriter = writer;
-    // The sidebar's quick reminders ("Remind Me in …") are copied the same way.
-    if (SidebarView* sidebar = sidebarView())
-        sidebar->setRemindersCopy(std::move(writer));
 }
 
 void BoardWindow::setSidebar(QWidget* sidebar) {
@@ -641,11 +635,32 @@ QCoro::Task<void> BoardWindow::saveNewIssue(NewIssueRequest request) {
 
 void BoardWindow::saveReminder(const ReminderTarget& target, const QDateTime& date,
                                const std::optional<QString>& note) {
-    m_coordinator->notificationService()->scheduleReminderAt(target, date, note);
-    if (!m_coordinator->preferences()->boolean(QLatin1String(kSyncRemindersKey), false))
+    saveReminderTask(target, date, note);
+}
+
+QCoro::Task<void> BoardWindow::saveReminderTask(ReminderTarget target, QDateTime date,
+                                                std::optional<QString> note) {
+    QPointer<BoardWindow> self(this);
+    const std::optional<QString> failure = co_await m_coordinator->saveReminder(target, date, note);
+    if (self && failure)
+        self->presentReminderError(*failure);
+}
+
+void BoardWindow::presentReminderError(const QString& message) {
+    if (m_reminderErrorAlert) {
+        m_reminderErrorAlert->setInformativeText(message);
         return;
-    if (m_reminderWriter)
-        m_reminderWriter(target, date, note);
+    }
+    QPointer<BoardWindow> self(this);
+    AlertSpec spec;
+    spec.title = QStringLiteral("Error");
+    spec.message = message;
+    spec.buttons = {AlertButton{QStringLiteral("OK"), AlertButton::Role::cancel, {}}};
+    spec.onClosed = [self] {
+        if (self)
+            self->m_reminderErrorAlert = nullptr;
+    };
+    m_reminderErrorAlert = showAlert(this, spec);
 }
 
 // ---- sheets and alerts ----
@@ -676,17 +691,15 @@ void BoardWindow::presentReminderSheet() {
     }
     if (!m_reminderTarget)
         return;
-    if (!m_reminderSheetFactory) {
-        setReminderTarget(std::nullopt);
-        return;
-    }
     const ReminderTarget target = *m_reminderTarget;
     QPointer<BoardWindow> self(this);
-    QDialog* sheet = m_reminderSheetFactory(
-        this, target, [self, target](const QDateTime& date, const std::optional<QString>& note) {
+    auto* sheet = new ReminderSheet(
+        target,
+        [self, target](const QDateTime& date, const std::optional<QString>& note) {
             if (self)
                 self->saveReminder(target, date, note);
-        });
+        },
+        QDateTime::currentDateTime().addSecs(3600), QString(), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_reminderSheet = sheet;
     connect(sheet, &QDialog::finished, this, [this, sheet] {
@@ -695,7 +708,7 @@ void BoardWindow::presentReminderSheet() {
             setReminderTarget(std::nullopt);
         }
     });
-    sheet->open();
+    sheet->present();
 }
 
 void BoardWindow::presentCreateIssueSheet() {

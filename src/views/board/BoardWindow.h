@@ -43,7 +43,6 @@ public:
     static constexpr auto kWindowId = "quorvel-board";
     static constexpr auto kShowCalendarPaneKey = "showCalendarPane";
     static constexpr auto kHasCompletedOnboardingKey = "hasCompletedOnboarding";
-    static constexpr auto kSyncRemindersKey = "syncToAppleReminders";
 
     // Where the window reaches outside itself (tests give their own).
     struct Environment {
@@ -102,8 +101,8 @@ public:
     QCoro::Task<void> saveNewIssue(NewIssueRequest request);
 
     // ---- reminders ----
-    // Schedules the reminder notification and, while syncing is on and a writer is set, writes it
-    // into the user's reminders.
+    // Schedules the reminder notification and, while syncing is on, writes it into the user's
+    // task list; a refusal of the task list is shown.
     void saveReminder(const ReminderTarget& target, const QDateTime& date,
                       const std::optional<QString>& note);
 
@@ -119,10 +118,7 @@ public:
     void setCreateIssueSheetFactory(CreateIssueSheetFactory factory) {
         m_createIssueSheetFactory = std::move(factory);
     }
-    void setReminderSheetFactory(ReminderSheetFactory factory) {
-        m_reminderSheetFactory = std::move(factory);
-    }
-    void setReminderWriter(ReminderWriter writer);
+
     void setPlanSlot(BoardPlanSlot plan) { m_plan = std::move(plan); }
 
     // ---- what is on screen (views and tests) ----
@@ -142,6 +138,7 @@ public:
     QMessageBox* runFailedAlert() const { return m_runFailedAlert; }
     QMessageBox* errorAlert() const { return m_errorAlert; }
     QMessageBox* mergeConflictAlert() const { return m_mergeConflictAlert; }
+    QMessageBox* reminderErrorAlert() const { return m_reminderErrorAlert; }
 
     // Applies every pending change to the panes now (they follow on the next turn of the event
     // loop anyway).
@@ -184,6 +181,8 @@ private:
     void presentMergeConflict();
     std::optional<QString> repoFullNameForPath(const QString& path) const;
     static QCoro::Task<void> saveNewIssueIn(QPointer<BoardWindow> window, NewIssueRequest request);
+    QCoro::Task<void> saveReminderTask(ReminderTarget target, QDateTime date, std::optional<QString> note);
+    void presentReminderError(const QString& message);
 
     MenuBarViewModel* m_coordinator;
     Environment m_environment;
@@ -206,8 +205,7 @@ private:
 
     GitSheetFactory m_gitSheetFactory;
     CreateIssueSheetFactory m_createIssueSheetFactory;
-    ReminderSheetFactory m_reminderSheetFactory;
-    ReminderWriter m_reminderWriter;
+
     BoardPlanSlot m_plan;
 
     QSplitter* m_splitter = nullptr;
@@ -232,6 +230,7 @@ private:
     QPointer<QMessageBox> m_runFailedAlert;
     QPointer<QMessageBox> m_errorAlert;
     QPointer<QMessageBox> m_mergeConflictAlert;
+    QPointer<QMessageBox> m_reminderErrorAlert;
 };
 
 } // namespace quorvel

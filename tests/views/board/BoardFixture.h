@@ -6,6 +6,7 @@
 #include "app/MenuBarViewModel.h"
 #include "sessions/SessionMonitor.h"
 #include "support/AgentHomeBuilder.h"
+#include "support/FakeCalendarBackend.h"
 #include "support/TempGitRepo.h"
 #include "support/TempHome.h"
 #include "terminal/EmbeddedTerminalManager.h"
@@ -60,6 +61,8 @@ struct BoardFixture {
     std::unique_ptr<TempHome> home = std::make_unique<TempHome>();
     std::unique_ptr<TempGitRepo> repo = std::make_unique<TempGitRepo>();
     std::unique_ptr<MenuBarViewModel> coordinator;
+    // The calendar store the coordinator's calendar service and reminder writer use.
+    FakeCalendarBackend* calendarStore = nullptr;
     QPointer<BoardWindow> board;
     QStringList opened;
     QList<AnalyticsSignal> sent;
@@ -74,7 +77,11 @@ struct BoardFixture {
             agent.addPrompt(QString::fromLatin1(kSecondSession), repo->path(),
                             QStringLiteral("Write the docs"), now.addSecs(-60));
         }
-        coordinator = std::make_unique<MenuBarViewModel>();
+        coordinator = std::make_unique<MenuBarViewModel>(nullptr, [this] {
+            calendarStore = new FakeCalendarBackend;
+            calendarStore->lists = {CalendarInfo{"q", "Quorvel", std::nullopt, "On This Computer"}};
+            return calendarStore;
+        });
         coordinator->setRunToolPreset(RunToolPreset::web);
         coordinator->sessionMonitor()->startMonitoring();
         if (withSessions) {

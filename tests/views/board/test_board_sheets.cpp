@@ -3,10 +3,12 @@
 // reminders scheduled through the notification centre, and the "No Projects" face's folder chooser.
 #include "BoardFixture.h"
 
+#include "calendar/RemindersService.h"
 #include "github/GitHubAuthService.h"
 #include "github/GitHubError.h"
 #include "github/GitHubService.h"
 #include "sessions/NotificationCenter.h"
+#include "sessions/NotificationRequest.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubTestServer.h"
 #include "system/Preferences.h"
@@ -14,9 +16,11 @@
 #include "views/board/NewWorktreeSheet.h"
 #include "views/board/SessionPane.h"
 #include "views/common/EmptyState.h"
+#include "views/common/ReminderSheet.h"
 #include "views/common/Sheet.h"
 #include "views/git/GitActionsState.h"
 
+#include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,54 +299,58 @@ private slots:
         BoardFixture f;
         BoardWindow* board = f.openBoard();
         QVERIFY(board);
-        QList<ReminderTarget> shown;
-        QList<std::tuple<ReminderTarget, QDateTime, std::optional<QString>>> written;
-        board->setReminderWriter(
-            [&](const ReminderTarget& target, const QDateTime& date, const std::optional<QString>& note) {
-                written.append({target, date, note});
-            });
-        board->setReminderSheetFactory(
-            [&](QWidget* parent, const ReminderTarget& target, ReminderSchedule onSchedule) -> QDialog* {
-                shown << target;
-                auto* sheet = new Sheet(parent, "Set Reminder");
-                sheet->addCancelButton();
-                QPushButton* set = sheet->addDefaultButton("Set Reminder");
-                QObject::connect(set, &QPushButton::clicked, sheet, [sheet, onSchedule] {
-                    onSchedule(QDateTime(QDate(2030, 5, 6), QTime(10, 30, 45)), std::nullopt);
-                    sheet->dismiss();
-                });
-                return sheet;
-            });
+        const int notificationsBefore = f.coordinator->notificationCenter()->pendingRequests().size();
         ReminderTarget first{ReminderTarget::Session{"s-1", "Fix login", "APP", QString("main"), "/p/app"}};
         ReminderTarget second{ReminderTarget::Issue{"octo/app", 12, "Crash on start"}};
 
+        // Asked for from the popover: the board takes the request and shows the sheet.
         f.coordinator->setPendingReminderTarget(first);
         QVERIFY(!f.coordinator->pendingReminderTarget());
-        QTRY_VERIFY(board->reminderSheet());
-        QPointer<QDialog> firstSheet = board->reminderSheet();
+        QTRY_VERIFY(board->reminderSheet() && board->reminderSheet()->isVisible());
+        auto* sheet = qobject_cast<ReminderSheet*>(board->reminderSheet());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->target(), first);
+        QVERIFY(qAbs(sheet->reminderDate().secsTo(QDateTime::currentDateTime().addSecs(3600))) < 120);
+        QPointer<QDialog> firstSheet = sheet;
         f.coordinator->setPendingReminderTarget(second); // replaces the sheet on screen
         QTRY_VERIFY(!firstSheet);
-        QCOMPARE(shown, (QList<ReminderTarget>{first, second}));
+        sheet = qobject_cast<ReminderSheet*>(board->reminderSheet());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->target(), second);
         QCOMPARE(board->reminderTarget(), std::optional<ReminderTarget>(second));
 
-        buttonTitled(board->reminderSheet(), "Set Reminder")->click();
+        auto* when = sheet->findChild<QDateTimeEdit*>();
+        QVERIFY(when);
+        const QDateTime chosen(QDate::currentDate().addDays(2), QTime(10, 30, 45));
+        when->setDateTime(chosen);
+        buttonTitled(sheet, "Set Reminder")->click();
         QTRY_VERIFY(!board->reminderSheet());
         QVERIFY(!board->reminderTarget());
-        const auto pending = f.coordinator->notificationCenter()->pendingRequests();
-        QCOMPARE(pending.size(), 1);
-        QVERIFY(pending.first().identifier.startsWith("reminder-issue-octo/app-12-"));
-        QCOMPARE(pending.first().fireDate->toLocalTime().time(), QTime(10, 30)); // to the minute
-        QCOMPARE(pending.first().content.body, QStringLiteral("Crash on start"));
-        QVERIFY(written.isEmpty()); // syncing is off
+        QTRY_COMPARE(f.coordinator->notificationCenter()->pendingRequests().size(), notificationsBefore + 1);
+        const NotificationRequest request = f.coordinator->notificationCenter()->pendingRequests().last();
+        QVERIFY(request.identifier.startsWith("reminder-issue-octo/app-12-"));
+        QCOMPARE(request.fireDate->toLocalTime().time(), QTime(10, 30)); // to the minute
+        QCOMPARE(request.content.body, QStringLiteral("Crash on start"));
+        QVERIFY(f.calendarStore->added.isEmpty()); // syncing is off
 
+        // With syncing on, the task list gets it too; a refusal is shown, not dropped.
+        f.coordinator->setRemindersService(new RemindersService(f.calendarStore, f.coordinator.get()));
         f.coordinator->preferences()->setValue("syncToAppleReminders", true);
         board->setReminderTarget(first);
         QTRY_VERIFY(board->reminderSheet());
         buttonTitled(board->reminderSheet(), "Set Reminder")->click();
-        QTRY_COMPARE(written.size(), 1);
-        QCOMPARE(std::get<0>(written.first()), first);
-        QCOMPARE(std::get<1>(written.first()).time(), QTime(10, 30, 45)); // the exact moment
-        QCOMPARE(f.coordinator->notificationCenter()->pendingRequests().size(), 2);
+        QTRY_COMPARE(f.calendarStore->added.size(), 1);
+        QCOMPARE(f.calendarStore->added.first().second.title, QStringLiteral("Fix login"));
+        QVERIFY(!board->reminderErrorAlert());
+
+        f.calendarStore->failNextAdd = CalendarError{"the task list is read-only"};
+        board->setReminderTarget(second);
+        QTRY_VERIFY(board->reminderSheet());
+        buttonTitled(board->reminderSheet(), "Set Reminder")->click();
+        QTRY_VERIFY(board->reminderErrorAlert());
+        QVERIFY(board->reminderErrorAlert()->informativeText().contains("the task list is read-only"));
+        QCOMPARE(f.coordinator->notificationCenter()->pendingRequests().size(), notificationsBefore + 3);
+        f.coordinator->preferences()->setValue("syncToAppleReminders", false);
     }
 
     void noProjectsOpensAFolderWithoutBlocking() {
