@@ -146,6 +146,20 @@ const SceneRegistration newWorktree("board-new-worktree", [](ShotContext& contex
     return Shot{window, window->newWorktreeSheet(), {1400, 900}, 1200};
 });
 
+const SceneRegistration reminder("board-reminder", [](ShotContext& context) {
+    BoardWindow* window = boardOnSession(context);
+    const auto session = firstSession(context.coordinator);
+    ReminderTarget::Session target;
+    target.id = session->id;
+    target.title = context.coordinator.sessionDisplayTitle(*session);
+    target.projectName = QDir(session->projectPath).dirName().toUpper();
+    target.branch = QStringLiteral("main");
+    target.projectPath = session->projectPath;
+    // Asked for from the popover, as "Remind Me at…" does.
+    context.coordinator.setPendingReminderTarget(ReminderTarget{target});
+    return Shot{window, window->reminderSheet(), {1400, 900}, 1200};
+});
+
 const SceneRegistration runFailed("board-run-failed", [](ShotContext& context) {
     BoardWindow* window = boardOnSession(context);
     context.coordinator.setRunError(

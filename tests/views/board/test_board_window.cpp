@@ -1,10 +1,13 @@
 // The board window on a real coordinator: a fake HOME with real-shaped agent files, a fake
 // "claude" on the PATH that records each start and writes its session into the history as the
 // real agent does, real terminals and a real git working copy.
+#include "BoardFixture.h"
+
 #include "app/MenuBarViewModel.h"
 #include "model/SessionKey.h"
 #include "sessions/SessionMonitor.h"
 #include "support/AgentHomeBuilder.h"
+#include "support/RecordingGit.h"
 #include "support/TempGitRepo.h"
 #include "support/TempHome.h"
 #include "system/Preferences.h"
@@ -13,6 +16,8 @@
 #include "terminal/SessionDetailView.h"
 #include "views/board/BoardToolbar.h"
 #include "views/board/BoardWindow.h"
+#include "views/board/GitFolderWatcher.h"
+#include "views/board/GitStatusWatcher.h"
 #include "views/board/SessionPane.h"
 #include "views/board/sidebar/SidebarView.h"
 #include "views/common/EmptyState.h"
@@ -31,28 +36,6 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-
-constexpr auto kFirst = "0a1b2c3d-1111-2222-3333-444455556666";
-constexpr auto kSecond = "9f8e7d6c-1111-2222-3333-444455556666";
-
-// Starts: one line "<pid> <arguments>" per start in ~/agent-runs.log. A new session writes its
-// history line with the identifier in lower case, as the agent does, then the agent waits.
-constexpr auto kFakeAgent = R"SH(#!/bin/bash
-echo "$$ $*" >> "$HOME/agent-runs.log"
-id=""; previous=""
-for argument in "$@"; do
-    if [ "$previous" = "--session-id" ]; then id="$argument"; fi
-    previous="$argument"
-done
-if [ -n "$id" ]; then
-    lower=$(printf '%s' "$id" | tr 'A-Z' 'a-z')
-    mkdir -p "$HOME/.claude"
-    printf '{"display":"Started here","pastedContents":{},"timestamp":%s,"project":"%s","sessionId":"%s"}\n' \
-        "$(date +%s%3N)" "$PWD" "$lower" >> "$HOME/.claude/history.jsonl"
-fi
-echo "agent ready: $*"
-exec sleep 300
-)SH";
 
 QStringList visibleToolbarButtons(BoardToolbar* toolbar) {
     QStringList names;
@@ -76,77 +59,15 @@ class BoardWindowTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_bin;
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<TempGitRepo> m_repo;
-    std::unique_ptr<MenuBarViewModel> m_coordinator;
-    QPointer<BoardWindow> m_board;
-    QStringList m_opened;
-    QList<AnalyticsSignal> m_sent;
-
-    QStringList agentRuns() const {
-        QFile log(m_home->filePath(QStringLiteral("agent-runs.log")));
-        if (!log.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-    BoardWindow* openBoard() {
-        BoardWindow::Environment environment;
-        environment.sendSignal = [this](AnalyticsSignal signal) { m_sent << signal; };
-        m_board = new BoardWindow(
-            m_coordinator.get(), [this](const QString& id) { m_opened << id; }, environment);
-        m_board->show();
-        if (!QTest::qWaitForWindowExposed(m_board))
-            return nullptr;
-        QCoreApplication::processEvents();
-        return m_board;
-    }
-
-    AgentSession sessionNamed(const QString& id) const {
-        const auto found = m_coordinator->session(id);
-        return found ? *found : AgentSession{};
-    }
+    std::unique_ptr<BoardFixture> m_f;
 
 private slots:
-    void initTestCase() {
-        QLoggingCategory::setFilterRules(QStringLiteral("com.tavrik.Quorvel.*.debug=false"));
-        // The agent is looked up once per process: the fake one is first on the PATH before that.
-        const QString agent = m_bin.filePath(QStringLiteral("claude"));
-        QFile file(agent);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(kFakeAgent);
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("PATH", m_bin.path().toUtf8() + ':' + qgetenv("PATH"));
-    }
-
-    void init() {
-        m_home = std::make_unique<TempHome>();
-        m_repo = std::make_unique<TempGitRepo>();
-        AgentHomeBuilder home(m_home->path());
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        home.addPrompt(QString::fromLatin1(kFirst), m_repo->path(), QStringLiteral("Fix the login page"),
-                       now.addSecs(-120));
-        home.addPrompt(QString::fromLatin1(kSecond), m_repo->path(), QStringLiteral("Write the docs"),
-                       now.addSecs(-60));
-        m_coordinator = std::make_unique<MenuBarViewModel>();
-        m_coordinator->setRunToolPreset(RunToolPreset::web);
-        m_coordinator->sessionMonitor()->startMonitoring();
-        QTRY_VERIFY_WITH_TIMEOUT(m_coordinator->session(QString::fromLatin1(kSecond)).has_value(), 10000);
-        m_opened.clear();
-        m_sent.clear();
-    }
-
-    void cleanup() {
-        delete m_board;
-        m_coordinator->embeddedTerminalManager()->terminateAllTerminals();
-        m_coordinator.reset();
-        m_repo.reset();
-        m_home.reset();
-    }
+    void initTestCase() { installFakeAgent(m_bin); }
+    void init() { m_f = std::make_unique<BoardFixture>(); }
+    void cleanup() { m_f.reset(); }
 
     void theWindowIsLaidOutAsASplitViewWithItsPlaces() {
-        BoardWindow* board = openBoard();
+        BoardWindow* board = m_f->openBoard();
         QVERIFY(board);
         QCOMPARE(board->windowTitle(), QStringLiteral("Quorvel"));
         QCOMPARE(board->size(), QSize(1000, 700));
@@ -167,48 +88,48 @@ private slots:
     }
 
     void comingBackToASessionNeverRestartsItsTerminal() {
-        BoardWindow* board = openBoard();
+        BoardWindow* board = m_f->openBoard();
         QVERIFY(board);
         QuorvelBoardViewModel* vm = board->boardViewModel();
-        vm->selectSession(sessionNamed(kFirst), true);
+        vm->selectSession(m_f->session(kFirstSession), true);
         QTRY_COMPARE(board->sessionPane()->currentWidget(), board->sessionPane()->sessionDetail());
-        QTRY_COMPARE(agentRuns().size(), 1);
-        QVERIFY(agentRuns().first().endsWith(QStringLiteral("--resume ") + kFirst));
+        QTRY_COMPARE(m_f->agentRuns().size(), 1);
+        QVERIFY(m_f->agentRuns().first().endsWith(QStringLiteral("--resume ") + kFirstSession));
         TerminalEmulatorView* first = board->sessionPane()->sessionDetail()->terminalHost()->terminal();
         QVERIFY(first);
         QVERIFY(board->selectedBoardProject());
-        QCOMPARE(board->selectedBoardProject()->path, m_repo->path());
+        QCOMPARE(board->selectedBoardProject()->path, m_f->repo->path());
 
-        vm->selectSession(sessionNamed(kSecond), true);
-        QTRY_COMPARE(agentRuns().size(), 2);
+        vm->selectSession(m_f->session(kSecondSession), true);
+        QTRY_COMPARE(m_f->agentRuns().size(), 2);
         QTRY_VERIFY(board->sessionPane()->sessionDetail()->terminalHost()->terminal() != first);
 
-        vm->selectSession(sessionNamed(kFirst), true);
+        vm->selectSession(m_f->session(kFirstSession), true);
         QTRY_COMPARE(board->sessionPane()->sessionDetail()->terminalHost()->terminal(), first);
         QTest::qWait(300);
-        QCOMPARE(agentRuns().size(), 2); // the first agent was never started again
+        QCOMPARE(m_f->agentRuns().size(), 2); // the first agent was never started again
         QCOMPARE(first->parentWidget(), board->sessionPane()->sessionDetail()->terminalHost());
     }
 
     void aLaunchIsPromotedWithTheSameTerminalAndProcess() {
-        BoardWindow* board = openBoard();
+        BoardWindow* board = m_f->openBoard();
         QVERIFY(board);
         QuorvelBoardViewModel* vm = board->boardViewModel();
-        vm->selectSession(sessionNamed(kFirst), false);
-        QTRY_COMPARE(agentRuns().size(), 1);
+        vm->selectSession(m_f->session(kFirstSession), false);
+        QTRY_COMPARE(m_f->agentRuns().size(), 1);
 
         // "New…" in Sessions mode starts a session in the selected project.
         board->focusedValues().newSessionAction();
         QVERIFY(vm->pendingSession());
         const QString launchKey = vm->pendingSession()->id;
-        QCOMPARE(vm->pendingSession()->projectPath, m_repo->path());
+        QCOMPARE(vm->pendingSession()->projectPath, m_f->repo->path());
         QTRY_COMPARE(board->sessionPane()->currentWidget(), board->sessionPane()->launchHost());
-        QTRY_COMPARE(agentRuns().size(), 2);
-        const QString launchLine = agentRuns().at(1);
+        QTRY_COMPARE(m_f->agentRuns().size(), 2);
+        const QString launchLine = m_f->agentRuns().at(1);
         QVERIFY2(launchLine.endsWith(QStringLiteral("--session-id ") + launchKey), qPrintable(launchLine));
         TerminalEmulatorView* launched = board->sessionPane()->launchHost()->terminal();
         QVERIFY(launched);
-        QVERIFY(m_coordinator->embeddedTerminalManager()->terminals().contains(launchKey));
+        QVERIFY(m_f->coordinator->embeddedTerminalManager()->terminals().contains(launchKey));
 
         // The agent wrote its session (in lower case); the monitor sees it and the board promotes.
         const QString sessionKeyText = QStringLiteral("claude:") + launchKey.toLower();
@@ -216,17 +137,17 @@ private slots:
         QCOMPARE(vm->primarySelectedSessionKey(), sessionKeyText);
         QTRY_COMPARE(board->sessionPane()->currentWidget(), board->sessionPane()->sessionDetail());
         QTRY_COMPARE(board->sessionPane()->sessionDetail()->terminalHost()->terminal(), launched);
-        const auto& terminals = m_coordinator->embeddedTerminalManager()->terminals();
+        const auto& terminals = m_f->coordinator->embeddedTerminalManager()->terminals();
         QVERIFY(terminals.contains(sessionKeyText));
         QVERIFY(!terminals.contains(launchKey));
         QTest::qWait(300);
-        QCOMPARE(agentRuns().size(), 2); // not resumed in a second process
+        QCOMPARE(m_f->agentRuns().size(), 2); // not resumed in a second process
         const QString pid = launchLine.section(QLatin1Char(' '), 0, 0);
         QVERIFY2(QFileInfo::exists(QStringLiteral("/proc/") + pid), "the launched agent still runs");
     }
 
     void modesAndTheToolbar() {
-        BoardWindow* board = openBoard();
+        BoardWindow* board = m_f->openBoard();
         QVERIFY(board);
         BoardToolbar* toolbar = board->toolbar();
         QCOMPARE(visibleToolbarButtons(toolbar), QStringList{QStringLiteral("Run")});
@@ -234,7 +155,7 @@ private slots:
         QCOMPARE(toolbar->runAction()->toolTip(), QStringLiteral("Run with Web (npm)"));
         QCOMPARE(toolbar->runAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
 
-        board->boardViewModel()->selectSession(sessionNamed(kFirst), true);
+        board->boardViewModel()->selectSession(m_f->session(kFirstSession), true);
         QTRY_VERIFY(toolbar->runAction()->isEnabled());
 
         // Plan mode: exactly "Add Issue" and "Calendar", and the plan page with its search field.
@@ -244,34 +165,35 @@ private slots:
                  (QStringList{QStringLiteral("Add Issue"), QStringLiteral("Calendar")}));
         QCOMPARE(board->detail()->currentWidget(), board->planPage());
         QCOMPARE(board->planFilterField()->placeholderText(), QStringLiteral("Filter issues"));
-        QCOMPARE(m_coordinator->preferences()->string(QStringLiteral("boardMode")), QStringLiteral("plan"));
+        QCOMPARE(m_f->coordinator->preferences()->string(QStringLiteral("boardMode")),
+                 QStringLiteral("plan"));
         QCOMPARE(toolbar->calendarAction()->toolTip(), QStringLiteral("Hide calendar"));
         toolbar->calendarAction()->trigger();
         QVERIFY(!board->showCalendarPane());
         QCoreApplication::processEvents();
         QCOMPARE(toolbar->calendarAction()->toolTip(), QStringLiteral("Show calendar"));
-        QCOMPARE(m_coordinator->preferences()->value(QStringLiteral("showCalendarPane")), QVariant(false));
+        QCOMPARE(m_f->coordinator->preferences()->value(QStringLiteral("showCalendarPane")), QVariant(false));
 
         // The mode and the calendar choice survive a new window.
         delete board;
-        board = openBoard();
+        board = m_f->openBoard();
         QVERIFY(board);
         QCOMPARE(board->boardMode(), BoardMode::plan);
         QVERIFY(!board->showCalendarPane());
         QCOMPARE(board->detail()->currentWidget(), board->planPage());
         board->setBoardMode(BoardMode::sessions);
-        QCOMPARE(m_coordinator->preferences()->string(QStringLiteral("boardMode")),
+        QCOMPARE(m_f->coordinator->preferences()->string(QStringLiteral("boardMode")),
                  QStringLiteral("sessions"));
         QCOMPARE(board->detail()->currentWidget(), board->sessionsPage());
     }
 
     void runFromTheFocusedTerminalReportsAFailedRun() {
-        m_coordinator->setRunToolPreset(RunToolPreset::xcode); // fails on Linux, with a message
-        BoardWindow* board = openBoard();
+        m_f->coordinator->setRunToolPreset(RunToolPreset::xcode); // fails on Linux, with a message
+        BoardWindow* board = m_f->openBoard();
         QVERIFY(board);
         board->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(board));
-        board->boardViewModel()->selectSession(sessionNamed(kFirst), true);
+        board->boardViewModel()->selectSession(m_f->session(kFirstSession), true);
         QTRY_VERIFY(board->sessionPane()->sessionDetail()->terminalHost()->terminal());
         TerminalEmulatorView* terminal = board->sessionPane()->sessionDetail()->terminalHost()->terminal();
         terminal->setFocus();
@@ -282,7 +204,7 @@ private slots:
         QMessageBox* alert = board->runFailedAlert();
         QCOMPARE(alert->windowTitle(), QStringLiteral("Run Failed"));
         QCOMPARE(alert->informativeText(),
-                 *m_coordinator->runError() +
+                 *m_f->coordinator->runError() +
                      QStringLiteral("\n\nIf this keeps happening, please reach out to the developer."));
         QCOMPARE(alert->textFormat(), Qt::PlainText);
         QPushButton* ok = nullptr;
@@ -291,51 +213,91 @@ private slots:
                 ok = qobject_cast<QPushButton*>(button);
         QVERIFY(ok);
         ok->click();
-        QTRY_VERIFY(!m_coordinator->runError());
+        QTRY_VERIFY(!m_f->coordinator->runError());
         QTRY_VERIFY(!board->runFailedAlert());
     }
 
     void everyShowSendsTheSignalAndOpensSetupUntilItIsDone() {
-        BoardWindow* board = openBoard();
+        BoardWindow* board = m_f->openBoard();
         QVERIFY(board);
-        QCOMPARE(m_sent, QList<AnalyticsSignal>{AnalyticsSignal::boardOpened});
-        QTRY_COMPARE(m_opened, QStringList{QStringLiteral("onboarding")});
+        QCOMPARE(m_f->sent, QList<AnalyticsSignal>{AnalyticsSignal::boardOpened});
+        QTRY_COMPARE(m_f->opened, QStringList{QStringLiteral("onboarding")});
         board->hide();
         board->show();
-        QTRY_COMPARE(m_opened.size(), 2);
-        QCOMPARE(m_sent.size(), 2);
+        QTRY_COMPARE(m_f->opened.size(), 2);
+        QCOMPARE(m_f->sent.size(), 2);
 
-        m_coordinator->preferences()->setValue(QStringLiteral("hasCompletedOnboarding"), true);
+        m_f->coordinator->preferences()->setValue(QStringLiteral("hasCompletedOnboarding"), true);
         delete board;
-        m_opened.clear();
-        QVERIFY(openBoard());
+        m_f->opened.clear();
+        QVERIFY(m_f->openBoard());
         QTest::qWait(50);
-        QCOMPARE(m_sent.size(), 3);
-        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(m_f->sent.size(), 3);
+        QVERIFY(m_f->opened.isEmpty());
+    }
+
+    void theGitStatusFollowsTheWorkingCopyAndIdlesQuietly() {
+        RecordingGit git;
+        BoardWindow* board = m_f->openBoard();
+        QVERIFY(board);
+        board->boardViewModel()->selectSession(m_f->session(kFirstSession), true);
+        // The branch comes from the monitor's workspace once its branch query has answered.
+        QTRY_COMPARE_WITH_TIMEOUT(board->gitStatus()->identity(), (GitIdentity{m_f->repo->path(), "main"}),
+                                  10000);
+        QTRY_VERIFY_WITH_TIMEOUT(board->gitStatus()->diffSummary() && !board->gitStatus()->isRefreshing(),
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(board->gitStatus()->folderWatcher()->isWatching(), 10000);
+        QCOMPARE(board->gitStatus()->aheadBehind(), std::optional<AheadBehind>(AheadBehind{}));
+
+        // The board sits there (the terminal's agent included): no git runs at all.
+        QTest::qWait(1500);
+        git.clear();
+        QTest::qWait(2500);
+        QCOMPARE(git.calls(), QStringList());
+
+        // What is done in the terminal shows up on its own a second later.
+        m_f->repo->write("notes.txt", "draft\n");
+        m_f->repo->git({"add", "notes.txt"});
+        QTRY_VERIFY_WITH_TIMEOUT(board->gitStatus()->diffSummary()->uncommittedFiles.size() == 1, 5000);
+        m_f->repo->git({"commit", "-q", "-m", "Notes"});
+        QTRY_COMPARE_WITH_TIMEOUT(board->gitStatus()->aheadBehind(),
+                                  std::optional<AheadBehind>(AheadBehind{1, 0}), 5000);
+        QVERIFY(board->gitStatus()->diffSummary()->uncommittedFiles.isEmpty());
+
+        // Hidden, the board watches nothing.
+        board->hide();
+        QTest::qWait(1500);
+        git.clear();
+        m_f->repo->commitFile("more.txt", "x\n", "More");
+        QTest::qWait(2500);
+        // Only the test's own git ran (the app's runs in the C locale).
+        QVERIFY(!git.calls().isEmpty());
+        for (const QString& call : git.calls())
+            QVERIFY2(!call.contains("LC_ALL=C"), qPrintable(call));
     }
 
     void requestsFromElsewhereReachTheBoard() {
         // Asked for while the board was closed: honoured when it shows.
-        m_coordinator->setPendingResumeSessionID(QString::fromLatin1(kSecond));
-        BoardWindow* board = openBoard();
+        m_f->coordinator->setPendingResumeSessionID(QString::fromLatin1(kSecondSession));
+        BoardWindow* board = m_f->openBoard();
         QVERIFY(board);
         QuorvelBoardViewModel* vm = board->boardViewModel();
-        QCOMPARE(vm->primarySelectedSessionKey(), QStringLiteral("claude:") + kSecond);
-        QVERIFY(!m_coordinator->pendingResumeSessionID());
+        QCOMPARE(vm->primarySelectedSessionKey(), QStringLiteral("claude:") + kSecondSession);
+        QVERIFY(!m_f->coordinator->pendingResumeSessionID());
 
         // While open: a known session is selected, an unknown one only clears the request.
-        m_coordinator->setPendingResumeSessionID(QStringLiteral("claude:") + kFirst);
-        QCOMPARE(vm->primarySelectedSessionKey(), QStringLiteral("claude:") + kFirst);
-        QVERIFY(!m_coordinator->pendingResumeSessionID());
-        m_coordinator->setPendingResumeSessionID(QStringLiteral("no-such-session"));
-        QVERIFY(!m_coordinator->pendingResumeSessionID());
-        QCOMPARE(vm->primarySelectedSessionKey(), QStringLiteral("claude:") + kFirst);
+        m_f->coordinator->setPendingResumeSessionID(QStringLiteral("claude:") + kFirstSession);
+        QCOMPARE(vm->primarySelectedSessionKey(), QStringLiteral("claude:") + kFirstSession);
+        QVERIFY(!m_f->coordinator->pendingResumeSessionID());
+        m_f->coordinator->setPendingResumeSessionID(QStringLiteral("no-such-session"));
+        QVERIFY(!m_f->coordinator->pendingResumeSessionID());
+        QCOMPARE(vm->primarySelectedSessionKey(), QStringLiteral("claude:") + kFirstSession);
 
         // A launch in progress keeps the board: the request is dropped.
-        vm->startNewSessionInFolder(m_repo->path(), Provider::claude);
+        vm->startNewSessionInFolder(m_f->repo->path(), Provider::claude);
         const auto launch = vm->primarySelectedSessionKey();
-        m_coordinator->setPendingResumeSessionID(QString::fromLatin1(kSecond));
-        QVERIFY(!m_coordinator->pendingResumeSessionID());
+        m_f->coordinator->setPendingResumeSessionID(QString::fromLatin1(kSecondSession));
+        QVERIFY(!m_f->coordinator->pendingResumeSessionID());
         QCOMPARE(vm->primarySelectedSessionKey(), launch);
     }
 };
