@@ -8,6 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -51,6 +55,14 @@ void SessionMonitor::setEventsFileOffset(quint64 offset) {
         m_eventsFileOffset = offset;
 }
 
+void SessionMonitor::watchEventsFile() {
+    QPointer<SessionMonitor> self(this);
+    m_eventsWatcher = FileWatcher::create(eventsFilePath(), kEventsFileChanges, [self] {
+        if (self)
+            QMetaObject::invokeMethod(self, &SessionMonitor::readNewHookEvents, Qt::QueuedConnection);
+    });
+}
+
 void SessionMonitor::startEventsWatcher() {
     const QString path = eventsFilePath();
     ensureEventsFile(path);
@@ -58,28 +70,58 @@ void SessionMonitor::startEventsWatcher() {
         setEventsFileOffset(quint64(stamp->size));
         m_eventsFileInode = stamp->inode;
     }
-    QPointer<SessionMonitor> self(this);
-    m_eventsWatcher = FileWatcher::create(path, kEventsFileChanges, [self] {
-        if (self)
-            QMetaObject::invokeMethod(self, &SessionMonitor::readNewHookEvents, Qt::QueuedConnection);
-    });
+    watchEventsFile();
 }
 
 void SessionMonitor::loadExistingHookEvents() {
-    QFile file(eventsFilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const auto stamp = fileStamp(eventsFilePath());
-    const QByteArray bytes = file.readAll();
-    // A last line still being written is left for the next read.
-    const QByteArrayView complete = QByteArrayView(bytes).first(bytes.lastIndexOf('\n') + 1);
-    takeInHookLines(complete, false);
-    setEventsFileOffset(quint64(complete.size()));
-    if (stamp)
-        m_eventsFileInode = stamp->inode;
+    // The file may have grown large while the app was not running: it is read from its end
+    // and off the main thread, and only the newest line of each session is decoded.
+    m_eventsFileBusy = true;
+    const QString path = eventsFilePath();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    auto* watcher = new QFutureWatcher<HookEventReplay>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        applyHookEventReplay(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([path, now] {
+        return replayHookEvents(path, now, orphanHookRetentionLimit, orphanHookRetentionWindow);
+    }));
+}
+
+void SessionMonitor::applyHookEventReplay(HookEventReplay replay) {
+    m_eventsFileBusy = false;
+    m_eventsFileReplayed = replay.read;
+    // Anything stored meanwhile is newer than the file's lines.
+    bool stored = false;
+    for (auto it = replay.events.constBegin(); it != replay.events.constEnd(); ++it) {
+        if (!m_hookEventsByKeyText.contains(it.key())) {
+            m_hookEventsByKeyText.insert(it.key(), it.value());
+            stored = true;
+        }
+    }
+    if (!replay.orphans.isEmpty()) {
+        m_orphanHookEvents = replay.orphans + m_orphanHookEvents;
+        pruneOrphanHookEvents();
+        stored = true;
+    }
+    if (replay.read) {
+        m_eventsFileInode = replay.inode;
+        setEventsFileOffset(replay.end);
+    }
+    if (stored) {
+        emit hookEventsChanged();
+        refreshSessions();
+    }
+    emit hookEventsReplayed();
+    // Lines appended since the replay read the file, and a file grown too large.
+    readNewHookEvents();
 }
 
 void SessionMonitor::readNewHookEvents() {
+    // A replay or compaction under way reads again when it ends.
+    if (m_eventsFileBusy)
+        return;
     const QString path = eventsFilePath();
     const auto stamp = fileStamp(path);
     if (!stamp) {
@@ -88,13 +130,8 @@ void SessionMonitor::readNewHookEvents() {
         setEventsFileOffset(0);
         if (const auto created = fileStamp(path))
             m_eventsFileInode = created->inode;
-        if (!m_eventsWatcher) {
-            QPointer<SessionMonitor> self(this);
-            m_eventsWatcher = FileWatcher::create(path, kEventsFileChanges, [self] {
-                if (self)
-                    QMetaObject::invokeMethod(self, &SessionMonitor::readNewHookEvents, Qt::QueuedConnection);
-            });
-        }
+        if (!m_eventsWatcher)
+            watchEventsFile();
         return;
     }
     // A replaced or shortened file is read again from its beginning.
@@ -109,11 +146,68 @@ void SessionMonitor::readNewHookEvents() {
     file.close();
     // Only whole lines are taken; an unfinished last line waits for the rest of it.
     const qsizetype complete = bytes.lastIndexOf('\n') + 1;
-    if (complete == 0)
+    if (complete > 0) {
+        setEventsFileOffset(m_eventsFileOffset + quint64(complete));
+        takeInHookLines(QByteArrayView(bytes).first(complete), true);
+        refreshSessions();
+    }
+    compactEventsFileIfLarge(qint64(m_eventsFileOffset) + (bytes.size() - complete));
+}
+
+void SessionMonitor::compactEventsFileIfLarge(qint64 size) {
+    // Only tables that hold what the whole file says may replace it.
+    if (m_eventsFileBusy || !m_eventsFileReplayed || m_eventsFileSizeLimit <= 0 ||
+        size <= std::max(m_eventsFileSizeLimit, 2 * m_compactedEventsSize))
         return;
-    setEventsFileOffset(m_eventsFileOffset + quint64(complete));
-    takeInHookLines(QByteArrayView(bytes).first(complete), true);
-    refreshSessions();
+    // The file is written off the main thread; reads wait until it is done.
+    m_eventsFileBusy = true;
+    const QString path = eventsFilePath();
+    const quint64 inode = m_eventsFileInode;
+    const quint64 offset = m_eventsFileOffset;
+    auto* watcher = new QFutureWatcher<EventsFileCompaction>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        applyEventsFileCompaction(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [path, inode, offset, events = m_hookEventsByKeyText, orphans = m_orphanHookEvents] {
+            return compactEventsFile(path, inode, offset, compactedEventLines(events, orphans));
+        }));
+}
+
+void SessionMonitor::applyEventsFileCompaction(const EventsFileCompaction& compaction) {
+    m_eventsFileBusy = false;
+    switch (compaction.outcome) {
+    case EventsFileCompaction::Outcome::compacted:
+        m_eventsFileInode = compaction.inode;
+        setEventsFileOffset(compaction.offset);
+        m_compactedEventsSize = compaction.compactedSize;
+        // Lines appended since the last read were carried into the new file: taken in now.
+        if (!compaction.newLines.isEmpty()) {
+            takeInHookLines(compaction.newLines, true);
+            refreshSessions();
+        }
+        emit eventsFileCompacted();
+        break;
+    case EventsFileCompaction::Outcome::busy:
+        // A helper is writing: try again shortly, even if nothing more arrives.
+        if (!m_compactionRetry) {
+            m_compactionRetry = new QTimer(this);
+            m_compactionRetry->setSingleShot(true);
+            m_compactionRetry->setInterval(200);
+            connect(m_compactionRetry, &QTimer::timeout, this, &SessionMonitor::readNewHookEvents);
+        }
+        m_compactionRetry->start();
+        break;
+    case EventsFileCompaction::Outcome::failed:
+        // Not tried again before the file has grown as much again.
+        if (const auto stamp = fileStamp(eventsFilePath()))
+            m_compactedEventsSize = std::max<qint64>(m_compactedEventsSize, stamp->size);
+        break;
+    case EventsFileCompaction::Outcome::replaced:
+        break; // the next read sees the other file
+    }
+    readNewHookEvents();
 }
 
 const CandidatesByProvider& SessionMonitor::candidates() {
@@ -176,10 +270,8 @@ QHash<HookSessionKey, HookEvent> SessionMonitor::hookEvents() const {
 }
 
 void SessionMonitor::storeHookEvent(const HookEvent& event) {
-    if (const auto id = event.normalizedSessionId()) {
-        const QString key =
-            (event.provider == Provider::codex ? QStringLiteral("codex:") : QStringLiteral("claude:")) + *id;
-        m_hookEventsByKeyText.insert(key, event);
+    if (const auto key = hookEventKeyText(event)) {
+        m_hookEventsByKeyText.insert(*key, event);
         return;
     }
     m_orphanHookEvents.append(event);

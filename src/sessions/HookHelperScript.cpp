@@ -10,6 +10,7 @@ namespace {
 constexpr char kScriptTemplate[] = R"PY(#!/usr/bin/env python3
 # Written by Quorvel at every launch and hook installation; changes here are overwritten.
 # Turns one coding-agent hook call into one JSON line of the events file that Quorvel watches.
+import fcntl
 import json
 import os
 import subprocess
@@ -74,6 +75,24 @@ def normalize_event_name(value):
     return name
 
 
+def open_events_file():
+    # Quorvel compacts the events file by putting a new file at its path while it holds an
+    # exclusive lock on the old one. A line is written only under a shared lock on the file that
+    # is at the path at that moment, so none lands in a file already compacted.
+    for _ in range(50):
+        fd = os.open(EVENTS_PATH, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o666)
+        try:
+            fcntl.flock(fd, fcntl.LOCK_SH)
+            held = os.fstat(fd)
+            current = os.stat(EVENTS_PATH)
+            if (held.st_dev, held.st_ino) == (current.st_dev, current.st_ino):
+                return fd
+        except OSError:
+            pass
+        os.close(fd)
+    return os.open(EVENTS_PATH, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o666)
+
+
 def emit(event, provider, session_id, cwd):
     record = {
         "event": normalize_event_name(event),
@@ -84,7 +103,7 @@ def emit(event, provider, session_id, cwd):
     }
     data = (json.dumps(record) + "\n").encode("utf-8")
     # One write on an append-only descriptor, so lines of agents writing at once never mix.
-    fd = os.open(EVENTS_PATH, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o666)
+    fd = open_events_file()
     try:
         written = 0
         while written < len(data):

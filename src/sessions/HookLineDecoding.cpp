@@ -16,8 +16,8 @@ std::optional<HookEvent::EventType> eventTypeNamed(const JsonLine::Value& name) 
                 return type;
         }
     }
-    // Other spellings are normalised once each (a handful in practice).
-    static QHash<QString, std::optional<HookEvent::EventType>> known;
+    // Other spellings are normalised once each (a handful in practice), per thread.
+    thread_local QHash<QString, std::optional<HookEvent::EventType>> known;
     const QString text = JsonLine::text(name);
     const auto found = known.constFind(text);
     if (found != known.constEnd())

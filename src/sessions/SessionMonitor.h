@@ -4,6 +4,8 @@
 #include "model/HookEvent.h"
 #include "model/Project.h"
 #include "model/SessionRecency.h"
+#include "sessions/EventsFileCompaction.h"
+#include "sessions/HookEventReplay.h"
 #include "sessions/RefreshRecords.h"
 
 #include <QDateTime>
@@ -65,7 +67,8 @@ public:
     ~SessionMonitor() override;
 
     // Loads the user's choices, refreshes, starts the watchers and the timer, and replays the
-    // events file. Runs once; later calls do nothing.
+    // events file (off the main thread; `hookEventsReplayed` tells when it is in). Runs once;
+    // later calls do nothing.
     void startMonitoring();
     // Starts a refresh and returns at once; while one is computing, another one follows it (any
     // number of calls meanwhile make one).
@@ -106,6 +109,11 @@ public:
         return m_lastDeliveredEventSignatures;
     }
     quint64 eventsFileOffset() const { return m_eventsFileOffset; }
+    // Past this size the events file is compacted (to the newest event of each session, the
+    // orphans kept and what was appended since), once it has also doubled since the last time.
+    static constexpr qint64 defaultEventsFileSizeLimit = 4 * 1024 * 1024;
+    qint64 eventsFileSizeLimit() const { return m_eventsFileSizeLimit; }
+    void setEventsFileSizeLimit(qint64 bytes) { m_eventsFileSizeLimit = bytes; }
     bool hasCompletedLegacyMigration() const { return m_hasCompletedLegacyMigration; }
     const QHash<QString, QString>& firstUserMessageCache() const { return m_firstUserMessageCache; }
     const QHash<QString, QString>& sessionMemoryTitleCache() const { return m_sessionMemoryTitleCache; }
@@ -143,6 +151,8 @@ public:
 
     // Hook intake.
     void startEventsWatcher();
+    // Replays the events file off the main thread; its lines are not delivered. Reads of new
+    // lines wait for it.
     void loadExistingHookEvents();
     void readNewHookEvents();
     void storeHookEvent(const HookEvent& event);
@@ -184,6 +194,10 @@ signals:
     void pinnedSessionIdsChanged();
     void customNameOverridesChanged();
     void hookEventsChanged();
+    // The replay of the events file at start is in.
+    void hookEventsReplayed();
+    // The events file was rewritten to what it still has to say.
+    void eventsFileCompacted();
     // Ends of refresh computations: applied, or dropped as "stale" (computed from choices that
     // changed meanwhile; its caches are kept and a fresh computation follows).
     void refreshApplied();
@@ -203,6 +217,10 @@ private:
     void setLastRefresh(const QDateTime& when);
     void setEventsFileOffset(quint64 offset);
     void takeInHookLines(QByteArrayView bytes, bool deliver);
+    void applyHookEventReplay(HookEventReplay replay);
+    void compactEventsFileIfLarge(qint64 size);
+    void applyEventsFileCompaction(const EventsFileCompaction& compaction);
+    void watchEventsFile();
     void invalidateCandidates() { m_candidates.reset(); }
     const CandidatesByProvider& candidates();
 
@@ -228,6 +246,11 @@ private:
     QHash<HookSessionKey, QString> m_lastDeliveredEventSignatures;
     quint64 m_eventsFileOffset = 0;
     quint64 m_eventsFileInode = 0;
+    bool m_eventsFileBusy = false;     // a replay or compaction owns the file
+    bool m_eventsFileReplayed = false; // the tables hold what the whole file says
+    qint64 m_eventsFileSizeLimit = defaultEventsFileSizeLimit;
+    qint64 m_compactedEventsSize = 0;
+    QTimer* m_compactionRetry = nullptr;
     bool m_hasCompletedLegacyMigration = false;
     QHash<QString, QString> m_firstUserMessageCache;
     QHash<QString, QString> m_sessionMemoryTitleCache;

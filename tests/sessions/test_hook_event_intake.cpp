@@ -48,12 +48,14 @@ struct Fixture {
             {AgentHomeBuilder::sessionMetaLine("cx-1-2", "/work/app", "2025-01-01T00:00:00Z")});
     }
 
+    // Starts the monitor and waits for its first refresh and the replay of the events file.
     bool start(bool withHandler = true) {
         if (withHandler)
             setHandler();
         QSignalSpy applied(&monitor, &SessionMonitor::refreshApplied);
+        QSignalSpy replayed(&monitor, &SessionMonitor::hookEventsReplayed);
         monitor.startMonitoring();
-        return applied.wait(10000);
+        return (!applied.isEmpty() || applied.wait(10000)) && (!replayed.isEmpty() || replayed.wait(10000));
     }
 
     void setHandler() {
@@ -102,15 +104,19 @@ void HookEventIntakeTest::replayStoresWithoutDelivering() {
     const qint64 t = seconds(98);
     f.agent.appendEvent("Stop", "c1", QString("/work/app"), t);
     f.agent.appendEvent("Notification", "", QString("/work/other"), t);
-    QVERIFY(f.start());
+    f.setHandler();
+    f.monitor.startMonitoring();
+    // The replay runs off the main thread: nothing is in when the start returns.
+    QVERIFY(f.monitor.hookEvents().isEmpty());
+    QSignalSpy replayed(&f.monitor, &SessionMonitor::hookEventsReplayed);
+    QVERIFY(replayed.wait(10000));
     QVERIFY(f.calls.isEmpty());
     QCOMPARE(f.monitor.hookEvents().size(), 1);
     QCOMPARE(f.monitor.orphanHookEvents().size(), 1);
     QCOMPARE(f.monitor.eventsFileOffset(), quint64(QFileInfo(f.agent.eventsPath()).size()));
     QVERIFY(f.monitor.previousStates().isEmpty());
-    // The first refresh was taken before the replay; the next one sees the events.
-    for (const AgentSession& session : f.monitor.projects().first().sessions)
-        QVERIFY(session.state != SessionState::completed);
+    // The replay asks for a refresh, which sees the events.
+    QTRY_VERIFY(!f.monitor.projects().isEmpty() && !f.monitor.isRefreshing());
     QSignalSpy applied(&f.monitor, &SessionMonitor::refreshApplied);
     f.monitor.refreshSessions();
     QVERIFY(applied.wait());
