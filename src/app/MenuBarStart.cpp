@@ -15,8 +15,10 @@
 #include "system/Preferences.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QSet>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace quorvel {
 
@@ -143,7 +145,23 @@ void MenuBarViewModel::handleSessionStateChange(const QString& sessionId, Provid
                      (provider == Provider::codex ? QStringLiteral("/.codex") : QStringLiteral("/.claude")) +
                      QStringLiteral("/projects/") + projectDirectoryName(projectPath) + QLatin1Char('/') +
                      sessionId + QStringLiteral(".jsonl");
-    const auto verdict = transcript ? TranscriptAnalyzer::analyzeTranscript(*transcript) : std::nullopt;
+    // The transcript may be tens of megabytes: it is read off the main thread, and the
+    // notification posted here once it has been read.
+    auto* watcher = new QFutureWatcher<std::optional<TranscriptVerdict>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, projectName, title, branch, sessionId, projectPath] {
+                watcher->deleteLater();
+                postSessionFinished(watcher->result(), projectName, title, branch, sessionId, projectPath);
+            });
+    watcher->setFuture(QtConcurrent::run([transcript]() -> std::optional<TranscriptVerdict> {
+        return transcript ? TranscriptAnalyzer::analyzeTranscript(*transcript) : std::nullopt;
+    }));
+}
+
+void MenuBarViewModel::postSessionFinished(const std::optional<TranscriptVerdict>& verdict,
+                                           const QString& projectName, const QString& title,
+                                           const std::optional<QString>& branch, const QString& sessionId,
+                                           const QString& projectPath) {
     if (!verdict) {
         m_notificationService->notifySessionFinished(projectName, title, std::nullopt, branch, sessionId,
                                                      projectPath);

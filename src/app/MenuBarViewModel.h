@@ -14,6 +14,7 @@
 #include "model/RunToolPreset.h"
 #include "model/SessionIndicatorStyle.h"
 #include "model/SessionState.h"
+#include "sessions/TranscriptAnalyzer.h"
 #include "system/MonitoredRepoStore.h"
 
 #include <QDateTime>
@@ -170,6 +171,8 @@ public:
     QCoro::Task<bool> setReminderSync(bool on);
 
     // ---- state changes ----
+    // Posts what the state calls for. A completed session's transcript is read off the main
+    // thread; its notification follows when that is done.
     void handleSessionStateChange(const QString& sessionId, Provider provider, SessionState state,
                                   const QString& projectPath);
 
@@ -269,6 +272,9 @@ signals:
     void remindersServiceChanged();
 
 private:
+    void postSessionFinished(const std::optional<TranscriptVerdict>& verdict, const QString& projectName,
+                             const QString& title, const std::optional<QString>& branch,
+                             const QString& sessionId, const QString& projectPath);
     void loadSettings();
     void setIssueSyncStatus(IssueSyncStatus status);
     void setProjectLink(const QString& path, const ProjectLink& link);

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 namespace quorvel::TranscriptAnalyzer {
 
@@ -81,21 +82,119 @@ QString capped(const QString& text) {
     return graphemePrefix(text, 149) + kEllipsis;
 }
 
-std::optional<TranscriptVerdict> analyzeTranscript(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty() || !isValidUtf8(bytes))
-        return std::nullopt;
+namespace {
+
+bool isUserTurn(const TranscriptEntry& entry) {
+    return entry.type && *entry.type == QLatin1String("user") && hasRole(entry, u"user");
+}
+
+// The entries of one stretch of the file between line feeds (it may hold other line breaks).
+QList<TranscriptEntry> entriesOf(QByteArrayView stretch) {
     QList<TranscriptEntry> entries;
-    forEachLine(bytes, [&](QByteArrayView line) {
+    forEachLine(stretch, [&](QByteArrayView line) {
         if (auto entry = TranscriptEntry::decodeLine(line))
             entries.append(std::move(*entry));
         return true;
     });
-    if (entries.isEmpty())
+    return entries;
+}
+
+// The start of the stretch that ends just before `end` (at a line feed or the file's end).
+qsizetype stretchStart(QByteArrayView bytes, qsizetype end) {
+    const auto* feed = end > 0 ? static_cast<const char*>(memrchr(bytes.data(), '\n', size_t(end))) : nullptr;
+    return feed ? feed - bytes.data() + 1 : 0;
+}
+
+// The newest entry before `end` that is an API error. Only lines that name the field are decoded.
+std::optional<TranscriptEntry> newestApiErrorBefore(QByteArrayView bytes, qsizetype end) {
+    static constexpr char field[] = "isApiErrorMessage";
+    constexpr size_t fieldSize = sizeof field - 1;
+    QList<qsizetype> hits;
+    for (const char* from = bytes.data(); from < bytes.data() + end;) {
+        const auto* hit =
+            static_cast<const char*>(memmem(from, size_t(bytes.data() + end - from), field, fieldSize));
+        if (!hit)
+            break;
+        hits.append(hit - bytes.data());
+        from = hit + fieldSize;
+    }
+    qsizetype examinedFrom = end; // stretches from here on were decoded already
+    for (auto it = hits.crbegin(); it != hits.crend(); ++it) {
+        if (*it >= examinedFrom)
+            continue;
+        const qsizetype start = stretchStart(bytes, *it);
+        const auto* feed = static_cast<const char*>(std::memchr(bytes.data() + *it, '\n', size_t(end - *it)));
+        const qsizetype stop = feed ? feed - bytes.data() : end;
+        const QList<TranscriptEntry> entries = entriesOf(bytes.sliced(start, stop - start));
+        for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+            if (entry->isApiErrorMessage.value_or(false))
+                return *entry;
+        }
+        examinedFrom = start;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<TranscriptVerdict> analyzeTranscript(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    const qint64 size = file.size();
+    if (size <= 0)
+        return std::nullopt;
+    QByteArray copy;
+    const uchar* mapped = file.map(0, size);
+    if (!mapped) {
+        copy = file.readAll();
+        mapped = reinterpret_cast<const uchar*>(copy.constData());
+    }
+    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), size);
+    if (!isValidUtf8(bytes))
+        return std::nullopt;
+
+    // Only the turn after the user last spoke is decoded, read from the end back to that entry;
+    // the rest of the file is only searched for an API error, which counts wherever it is.
+    QList<TranscriptEntry> turn; // newest first
+    std::optional<TranscriptEntry> userEntry;
+    std::optional<TranscriptEntry> earlierApiError;
+    qsizetype end = size;
+    while (end > 0 && !userEntry) {
+        const qsizetype start = stretchStart(bytes, end);
+        const QList<TranscriptEntry> entries = entriesOf(bytes.sliced(start, end - start));
+        for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+            if (!isUserTurn(entries.at(i))) {
+                turn.append(entries.at(i));
+                continue;
+            }
+            userEntry = entries.at(i);
+            for (qsizetype j = i - 1; j >= 0 && !earlierApiError; --j) {
+                if (entries.at(j).isApiErrorMessage.value_or(false))
+                    earlierApiError = entries.at(j);
+            }
+            break;
+        }
+        end = start > 0 ? start - 1 : 0;
+    }
+    if (turn.isEmpty() && !userEntry)
+        return std::nullopt;
+    const auto isApiError = [](const TranscriptEntry& entry) {
+        return entry.isApiErrorMessage.value_or(false);
+    };
+    const bool errorInTurn =
+        std::any_of(turn.cbegin(), turn.cend(), isApiError) || (userEntry && isApiError(*userEntry));
+    if (userEntry && !errorInTurn && !earlierApiError)
+        earlierApiError = newestApiErrorBefore(bytes, end);
+
+    QList<TranscriptEntry> entries;
+    entries.reserve(turn.size() + 2);
+    if (earlierApiError && !errorInTurn)
+        entries.append(*earlierApiError);
+    if (userEntry)
+        entries.append(*userEntry);
+    for (auto it = turn.crbegin(); it != turn.crend(); ++it)
+        entries.append(*it);
     return classifyTranscript(entries);
 }
 

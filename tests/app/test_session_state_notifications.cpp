@@ -7,11 +7,20 @@
 #include "system/HomeDirectory.h"
 #include "system/Preferences.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <sys/stat.h>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -136,6 +145,39 @@ private slots:
         QVERIFY2(shown.body.contains(body), qPrintable(shown.body));
         QVERIFY2(shown.body.contains(QStringLiteral("shop")),
                  qPrintable(shown.body)); // the project as subtitle
+    }
+
+    // The transcript is read off the main thread: one that cannot be read yet (a pipe nobody
+    // writes to) does not hold up the handler, and the notification follows once it can.
+    void aTranscriptIsNotReadOnTheMainThread() {
+        const QString sessionId = QStringLiteral("fifo0000-0000-0000-0000-000000000001");
+        const QString path = homeDirectory() + "/.claude/projects/" + QString(kProject).replace('/', '-') +
+                             "/" + sessionId + ".jsonl";
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        std::signal(SIGPIPE, SIG_IGN); // the reader may be gone when the writer writes
+
+        std::atomic<bool> handlerReturned = false;
+        std::atomic<bool> writerOpenedFirst = false;
+        QSemaphore returned;
+        std::thread writer([&] {
+            // Without the handler having returned after a while, it is waiting for this pipe.
+            returned.tryAcquire(1, 5000);
+            writerOpenedFirst = !handlerReturned;
+            QFile pipe(path);
+            if (pipe.open(QIODevice::WriteOnly))
+                pipe.write(user("Fix it") + "\n" + assistantText("All done.") + "\n");
+        });
+        FakeNotificationServer server;
+        MenuBarViewModel coordinator;
+        QSignalSpy notified(&server, &FakeNotificationServer::notified);
+        coordinator.handleSessionStateChange(sessionId, Provider::claude, SessionState::completed, kProject);
+        handlerReturned = true;
+        returned.release();
+        writer.join();
+        QVERIFY(!writerOpenedFirst);
+        QVERIFY(notified.wait(5000));
+        QCOMPARE(server.notifications().last().summary, QString("Session Finished"));
     }
 };
 

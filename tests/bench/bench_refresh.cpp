@@ -1,18 +1,23 @@
 // Measures the session monitor over a heavy user's home folder: 100,000 prompts over 3,000 Claude
 // sessions in 150 projects with their transcripts, 2,000 Codex rollouts of about 2 MB, 20
-// worktrees and an events file of 200,000 lines. Runs on one core and prints "name value unit".
+// worktrees and an events file of 2,000,000 lines (one left to grow while the app was not
+// running), and the main thread's share of a Stop event whose transcript is 40 MB. Runs on one
+// core and prints "name value unit".
 //
 //   bench-refresh [--home DIR] [--keep] [--cpu N]
 //
 // With --home an existing generated folder is reused (generated there first when empty).
+#include "app/MenuBarViewModel.h"
 #include "model/SessionKey.h"
 #include "sessions/SessionMonitor.h"
+#include "sessions/TranscriptAnalyzer.h"
 #include "support/AgentHomeBuilder.h"
 #include "support/HeavyStore.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -21,6 +26,7 @@
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -106,16 +112,20 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/.local/share"));
 
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     // Timed debug lines would be measured along with the work.
     QLoggingCategory::setFilterRules(QStringLiteral("com.tavrik.Quorvel.*.debug=false"));
     QFile::remove(home + "/.config/tavrik/Quorvel.json");
 
-    const QList<ClaudeSession> sessions = quorvel::test::heavystore::claudeSessions(home);
+    quorvel::test::heavystore::Options store;
+    store.events = 2000000;
+    const QList<ClaudeSession> sessions = quorvel::test::heavystore::claudeSessions(home, store);
     if (!QFileInfo::exists(home + "/.claude/history.jsonl")) {
         QElapsedTimer generation;
         generation.start();
-        quorvel::test::heavystore::generate(home);
+        quorvel::test::heavystore::generate(home, store);
         std::fprintf(stderr, "generated %s in %.1f s\n", qPrintable(home), generation.elapsed() / 1000.0);
     }
 
@@ -140,14 +150,30 @@ int main(int argc, char** argv) {
     print("refresh_unchanged_ms", median(unchanged), "ms");
     print("refresh_one_transcript_ms", median(oneTranscript), "ms");
 
-    // Replay of the whole events file at start, on fresh monitors.
+    // Replay of the whole events file at start, on fresh monitors (whose compaction is off, so
+    // the file stays as generated): from the call to the tables being in on the main thread.
     QList<double> replays;
     for (int i = 0; i < 3; ++i) {
         SessionMonitor fresh;
+        fresh.setEventsFileSizeLimit(0);
         QElapsedTimer timer;
+        double replayMs = -1;
+        QEventLoop loop; // sleeps as the app's loop does: the replay has the core to itself
+        QObject::connect(&fresh, &SessionMonitor::hookEventsReplayed, &loop, [&] {
+            replayMs = timer.nsecsElapsed() / 1e6;
+            loop.quit();
+        });
+        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
         timer.start();
         fresh.loadExistingHookEvents();
-        replays.append(timer.nsecsElapsed() / 1e6);
+        loop.exec();
+        if (replayMs < 0 || fresh.hookEvents().isEmpty())
+            qFatal("the replay did not finish or found no events");
+        replays.append(replayMs);
+        // The refresh the replay asks for ends before the next measurement.
+        QSignalSpy refreshed(&fresh, &SessionMonitor::refreshApplied);
+        if (fresh.isRefreshing())
+            refreshed.wait(600000);
     }
 
     // From a line appended to the events file to the state-change handler.
@@ -181,5 +207,39 @@ int main(int argc, char** argv) {
     print("hook_latency_median_ms", median(latencies), "ms");
     print("replay_events_ms", median(replays), "ms");
     print("rss_after_cold_mb", rss, "MB");
+
+    // A Stop event whose session has a 40 MB transcript: the coordinator's handler on the main
+    // thread, and the analysis that runs beside it.
+    const QString stopped = QStringLiteral("5a0e0000-0000-4000-a000-000000000040");
+    const QString stoppedProject = quorvel::test::heavystore::projectPath(home, 0);
+    {
+        QString words;
+        while (words.size() < 4000)
+            words += QStringLiteral("refactor the session list so that pinned items stay on top ");
+        const QByteArray assistant = AgentHomeBuilder::assistantLine(words) + '\n';
+        QByteArray transcript = AgentHomeBuilder::userLine("start") + '\n';
+        while (transcript.size() < 40 * 1024 * 1024)
+            transcript += assistant;
+        transcript += AgentHomeBuilder::userLine("and now the tests") + '\n' + assistant + assistant;
+        AgentHomeBuilder::writeFile(agent.transcriptPath(stopped, stoppedProject), transcript);
+    }
+    MenuBarViewModel coordinator;
+    QList<double> stopGui;
+    QList<double> stopAnalysis;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        coordinator.handleSessionStateChange(stopped, Provider::claude, SessionState::completed,
+                                             stoppedProject);
+        stopGui.append(timer.nsecsElapsed() / 1e6);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        timer.restart();
+        if (!TranscriptAnalyzer::analyzeTranscript(agent.transcriptPath(stopped, stoppedProject)))
+            qFatal("the transcript gave no verdict");
+        stopAnalysis.append(timer.nsecsElapsed() / 1e6);
+    }
+    print("stop_event_gui_ms", median(stopGui), "ms");
+    print("stop_event_analysis_ms", median(stopAnalysis), "ms");
     return 0;
 }

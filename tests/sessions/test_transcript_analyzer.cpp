@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <random>
+
 using namespace quorvel;
 namespace TA = quorvel::TranscriptAnalyzer;
 
@@ -193,6 +195,47 @@ private slots:
         QVERIFY(verdict);
         QCOMPARE(verdict->message, QString::fromUtf8("Fixed the bug — 1 edited"));
         QCOMPARE(TA::parseTranscriptLines(QString::fromUtf8(contents)).size(), 3);
+    }
+
+    // The file is read from its end back to the last user entry (and searched, not decoded,
+    // before it for an API error): the verdict is the one of decoding every line.
+    void readingFromTheEndGivesTheVerdictOfTheWholeFile() {
+        test::TempHome home;
+        std::mt19937 random(3);
+        const QByteArray sep2028 = QString(QChar(0x2028)).toUtf8();
+        const QList<QByteArray> separators{"\n", "\r\n", "\n\n", sep2028, "\r"};
+        const QList<QByteArray> pool{
+            user("next step"),
+            assistant("Done with it."),
+            assistant(filler(260)),
+            tools(named({"Read", "Grep"}), filler(240)),
+            tools(named({"Edit", "Bash"}), "Changed it"),
+            tools({{"ExitPlanMode", QJsonObject{{"plan", "# Plan\nsteps"}}}}),
+            tools({{"AskUserQuestion", QJsonObject{{"question", "Which one should I take?"}}}}),
+            apiError("Overloaded"),
+            assistant("we talked about \"isApiErrorMessage\": true here"),
+            line({{"type", "user"}, {"message", QJsonObject{{"role", "assistant"}, {"content", "odd"}}}}),
+            "{broken",
+            "",
+        };
+        for (int round = 0; round < 300; ++round) {
+            QByteArray contents;
+            const int count = int(random() % 40);
+            for (int i = 0; i < count; ++i)
+                contents += pool.at(random() % pool.size()) + separators.at(random() % separators.size());
+            const QString path = home.write(QString("t%1.jsonl").arg(round), contents);
+            const auto verdict = TA::analyzeTranscript(path);
+            const QList<TranscriptEntry> entries = TA::parseTranscriptLines(QString::fromUtf8(contents));
+            if (entries.isEmpty()) {
+                QVERIFY2(!verdict, contents.constData());
+                continue;
+            }
+            QVERIFY2(verdict, contents.constData());
+            const TranscriptVerdict whole = TA::classifyTranscript(entries);
+            QVERIFY2(rawValue(verdict->outcome) == rawValue(whole.outcome) &&
+                         verdict->message == whole.message,
+                     contents.constData());
+        }
     }
 
     void messagesAreCappedInCharacters() {
