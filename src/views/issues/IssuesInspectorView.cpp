@@ -4,6 +4,7 @@
 #include "app/QuorvelBoardViewModel.h"
 #include "github/GitHubError.h"
 #include "github/GitHubService.h"
+#include "sessions/LinkResolver.h"
 #include "system/Preferences.h"
 #include "views/common/Alert.h"
 #include "views/common/EmptyState.h"
@@ -14,6 +15,7 @@
 #include "views/common/TextStyle.h"
 #include "views/issues/EditIssueSheet.h"
 #include "views/issues/IssueActionItems.h"
+#include "views/issues/IssueBranchActions.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueRowDelegate.h"
 #include "views/issues/RepoEditorOperations.h"
@@ -632,6 +634,15 @@ void IssuesInspectorView::showContextMenu(const QPoint& pos) {
             case IssueAction::startSession:
                 startSessionForIssue(issue);
                 break;
+            case IssueAction::createBranch:
+                createBranchForIssue(issue);
+                break;
+            case IssueAction::switchToBranch:
+                switchToIssueBranch(issue);
+                break;
+            case IssueAction::goToSession:
+                goToIssueSession(issue);
+                break;
             default:
                 break;
             }
@@ -740,6 +751,90 @@ void IssuesInspectorView::startSessionForIssue(const GitHubIssue& issue) {
         return;
     m_viewModel->setPendingResumeSessionID(std::nullopt);
     m_board->startSession(issue, *repo, m_project->path, m_viewModel->providerFilter());
+}
+
+// ---- branches ----
+
+void IssuesInspectorView::createBranchForIssue(const GitHubIssue& issue) {
+    const std::optional<QString> repo = repoFullName();
+    if (!m_project || !repo || !m_board || !m_viewModel)
+        return;
+    runCreateBranch(QPointer<IssuesInspectorView>(this), issue, *repo, m_project->path);
+}
+
+QCoro::Task<void> IssuesInspectorView::runCreateBranch(QPointer<IssuesInspectorView> view, GitHubIssue issue,
+                                                       QString repo, QString path) {
+    QPointer<QuorvelBoardViewModel> board = view->m_board;
+    QPointer<MenuBarViewModel> coordinator = view->m_viewModel;
+    std::optional<QString> failure;
+    try {
+        co_await board->createBranchForIssue(issue, repo, path, coordinator->gitHubService());
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
+    if (failure) {
+        if (view)
+            view->showError(*failure);
+        co_return;
+    }
+    if (coordinator)
+        coordinator->updateBranch(LinkResolver::branchNameForIssue(issue), path, path);
+}
+
+void IssuesInspectorView::switchToIssueBranch(const GitHubIssue& issue) {
+    const std::optional<QString> repo = repoFullName();
+    if (!m_project || !repo || !m_board)
+        return;
+    const std::optional<IssueWorkLink> link = m_board->workLink(*repo, issue.number);
+    if (!link || !link->branchName || link->branchName->isEmpty())
+        return;
+    runSwitchBranch(QPointer<IssuesInspectorView>(this), *link->branchName, m_project->path);
+}
+
+QCoro::Task<void> IssuesInspectorView::runSwitchBranch(QPointer<IssuesInspectorView> view, QString branch,
+                                                       QString path) {
+    QPointer<MenuBarViewModel> coordinator = view->m_viewModel;
+    std::optional<QString> failure;
+    try {
+        co_await quorvel::switchToIssueBranch(branch, path, [coordinator, path](const QString& b) {
+            if (coordinator)
+                coordinator->updateBranch(b, path, path);
+        });
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
+    if (failure && view)
+        view->showError(*failure);
+}
+
+void IssuesInspectorView::goToIssueSession(const GitHubIssue& issue) {
+    const std::optional<QString> repo = repoFullName();
+    if (!m_project || !repo || !m_board || !m_viewModel)
+        return;
+    const std::optional<IssueWorkLink> link = m_board->workLink(*repo, issue.number);
+    if (!link || !link->sessionID || link->sessionID->isEmpty())
+        return;
+    runGoToSession(QPointer<IssuesInspectorView>(this), *link, m_project->path);
+}
+
+QCoro::Task<void> IssuesInspectorView::runGoToSession(QPointer<IssuesInspectorView> view, IssueWorkLink link,
+                                                      QString path) {
+    QPointer<MenuBarViewModel> coordinator = view->m_viewModel;
+    QPointer<QuorvelBoardViewModel> board = view->m_board;
+    if (link.branchName && !link.branchName->isEmpty())
+        co_await switchToIssueBranchLeniently(*link.branchName, path, [coordinator, path](const QString& b) {
+            if (coordinator)
+                coordinator->updateBranch(b, path, path);
+        });
+    if (!coordinator || !board)
+        co_return;
+    // A session the monitor no longer lists is left alone: as a selection key its bare
+    // identifier would match no row.
+    const std::optional<AgentSession> session = coordinator->session(*link.sessionID);
+    if (!session)
+        co_return;
+    coordinator->setProviderFilter(session->provider);
+    board->selectSession(session, true);
 }
 
 // ---- quick add ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/GitHubIssue.h"
+#include "model/IssueWorkLink.h"
 #include "model/PlanItem.h"
 #include "model/Project.h"
 #include "views/issues/IssueEditing.h"
@@ -82,6 +83,9 @@ public:
     void copyIssueDescription(const GitHubIssue& issue);
     void openIssueOnGitHub(const GitHubIssue& issue);
     void startSessionForIssue(const GitHubIssue& issue);
+    void createBranchForIssue(const GitHubIssue& issue);
+    void switchToIssueBranch(const GitHubIssue& issue);
+    void goToIssueSession(const GitHubIssue& issue);
     void createQuickIssue();
     // The quick-add bar's editors, over the project's repository.
     EditLabelsSheet* editQuickAddLabels();
@@ -99,6 +103,12 @@ private:
                                             qint64 number, bool close);
     static QCoro::Task<void> runQuickAdd(QPointer<IssuesInspectorView> view, QString owner, QString repo,
                                          IssueDraft draft);
+    static QCoro::Task<void> runCreateBranch(QPointer<IssuesInspectorView> view, GitHubIssue issue,
+                                             QString repo, QString path);
+    static QCoro::Task<void> runSwitchBranch(QPointer<IssuesInspectorView> view, QString branch,
+                                             QString path);
+    static QCoro::Task<void> runGoToSession(QPointer<IssuesInspectorView> view, IssueWorkLink link,
+                                            QString path);
     static QCoro::Task<void> runLink(QPointer<IssuesInspectorView> view, QString path);
     static QCoro::Task<void> runSync(QPointer<IssuesInspectorView> view);
     void showError(const QString& message);
