@@ -32,6 +32,7 @@ struct SidebarSessionSpec {
     QString project; // a folder name under the home's "code" folder
     QString prompt;
     int minutesAgo = 1;
+    bool codex = false;
 };
 
 class SidebarFixture {
@@ -42,7 +43,15 @@ public:
         for (const SidebarSessionSpec& s : sessions) {
             const QString folder = projectPath(s.project);
             QDir().mkpath(folder);
-            agent.addPrompt(s.id, folder, s.prompt, now.addSecs(-60 * s.minutesAgo));
+            const QDateTime at = now.addSecs(-60 * s.minutesAgo);
+            if (s.codex)
+                agent.writeRollout(at.toLocalTime().date(),
+                                   QStringLiteral("rollout-") + s.id + QStringLiteral(".jsonl"),
+                                   {AgentHomeBuilder::sessionMetaLine(s.id, folder, at.toString(Qt::ISODate)),
+                                    AgentHomeBuilder::codexUserLine({s.prompt})},
+                                   at);
+            else
+                agent.addPrompt(s.id, folder, s.prompt, at);
         }
         coordinator = std::make_unique<MenuBarViewModel>();
         window = std::make_unique<BoardWindow>(coordinator.get(), [](const QString&) {});
@@ -54,6 +63,7 @@ public:
 
     QString projectPath(const QString& name) const { return home.path() + QStringLiteral("/code/") + name; }
     QString key(const QString& id) const { return sessionKey(Provider::claude, id); }
+    QString codexKey(const QString& id) const { return sessionKey(Provider::codex, id); }
     QuorvelBoardViewModel* board() const { return window->boardViewModel(); }
     SessionMonitor* monitor() const { return coordinator->sessionMonitor(); }
     SidebarListModel* model() const { return sidebar->listModel(); }
@@ -66,8 +76,9 @@ public:
         sidebar->flushUpdates();
     }
 
+    // Every session the monitor knows: listed, pinned or dismissed, of either agent.
     qsizetype sessionCount() const {
-        qsizetype n = 0;
+        qsizetype n = monitor()->pinnedSessions().size() + monitor()->dismissedSessions().size();
         for (const Project& p : monitor()->projects())
             n += p.sessions.size();
         return n;
@@ -107,6 +118,7 @@ public:
     void click(const QModelIndex& index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
         list()->scrollTo(index);
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, modifiers, list()->visualRect(index).center());
+        sidebar->flushUpdates();
     }
 
     bool isShownSelected(const QModelIndex& index) const {

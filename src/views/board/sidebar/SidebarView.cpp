@@ -10,6 +10,7 @@
 #include "system/ProjectIcons.h"
 #include "views/board/BoardWindow.h"
 #include "views/board/sidebar/ProviderPicker.h"
+#include "views/board/sidebar/RenameSessionSheet.h"
 #include "views/board/sidebar/SidebarListModel.h"
 #include "views/board/sidebar/SidebarListView.h"
 #include "views/board/sidebar/SidebarNavigationZone.h"
@@ -18,6 +19,7 @@
 #include "views/board/sidebar/SidebarRowDelegate.h"
 #include "views/board/sidebar/SidebarSections.h"
 #include "views/common/Palette.h"
+#include "views/common/ProjectIconPicker.h"
 #include "views/common/Symbols.h"
 
 #include <QActionGroup>
@@ -224,6 +226,8 @@ void SidebarView::scheduleRebuild() {
 }
 
 void SidebarView::flushUpdates() {
+    if (m_selectionHandlerScheduled)
+        runSelectionHandler();
     if (m_rebuildScheduled)
         rebuild();
 }
@@ -344,21 +348,32 @@ void SidebarView::takeViewSelection(const QItemSelection& selected, const QItemS
 }
 
 void SidebarView::onBoardSelectionChanged() {
-    // A change made while the handler runs is handled after it, with its own before and after.
-    if (m_inSelectionHandler) {
-        m_selectionChangedAgain = true;
+    // Like every change handler here it runs after the change that set it off has finished (a
+    // launch sets the selection first and its launch state after), and reads the state then.
+    if (m_selectionHandlerScheduled)
         return;
-    }
-    m_inSelectionHandler = true;
-    do {
-        m_selectionChangedAgain = false;
+    m_selectionHandlerScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_selectionHandlerScheduled)
+                runSelectionHandler();
+        },
+        Qt::QueuedConnection);
+}
+
+void SidebarView::runSelectionHandler() {
+    m_selectionHandlerScheduled = false;
+    // Changes the handler makes itself are handled after it, each with its own before and after.
+    for (int round = 0; round < 8; ++round) {
         const QSet<QString> previous = m_lastSelection;
         const QSet<QString> current = m_board->selectedSessionIDs();
+        if (previous == current)
+            break;
         m_lastSelection = current;
-        if (previous != current)
-            handleSelectionChange(previous, current);
-    } while (m_selectionChangedAgain);
-    m_inSelectionHandler = false;
+        handleSelectionChange(previous, current);
+    }
+    m_selectionHandlerScheduled = false;
     syncViewSelection();
     updateFooter();
 }
@@ -532,13 +547,10 @@ void SidebarView::showContextMenu(const QModelIndex& index, const QPoint& global
         QAction* action = menu->addAction(symbols::icon(item.symbol), item.title);
         const SidebarMenuAction what = item.action;
         connect(action, &QAction::triggered, this, [this, what, session, projectPath, anchor] {
-            if (what == SidebarMenuAction::changeIcon) {
-                m_iconPickerProject = projectPath;
-                emit iconPickerRequested(
-                    projectPath, QRect(m_list->viewport()->mapTo(this, anchor.topLeft()), anchor.size()));
-                return;
-            }
-            performMenuAction(what, session, projectPath);
+            if (what == SidebarMenuAction::changeIcon)
+                showIconPicker(projectPath, anchor);
+            else
+                performMenuAction(what, session, projectPath);
         });
     }
     menu->popup(globalPos);
@@ -598,14 +610,53 @@ void SidebarView::performMenuAction(SidebarMenuAction action, const std::optiona
         m_board->setSelectedSessionIDs({});
         m_board->setPrimarySelectedSessionKey(std::nullopt);
         return;
-    case A::changeIcon:
-        m_iconPickerProject = projectPath;
-        emit iconPickerRequested(projectPath, {});
+    case A::changeIcon: {
+        QRect headerRect;
+        for (int i = 0; i < m_model->rowCount(); ++i)
+            if (m_model->sections().at(i).projectPath == projectPath)
+                headerRect = m_list->visualRect(m_model->index(i, 0));
+        showIconPicker(projectPath, headerRect);
         return;
+    }
     case A::restoreAllInProject:
         monitor->restoreDismissedSessions(projectPath);
         return;
     }
+}
+
+void SidebarView::showIconPicker(const QString& projectPath, const QRect& headerRect) {
+    if (m_iconPicker)
+        m_iconPicker->close();
+    m_iconPickerProject = projectPath;
+    // The picker opens at the header's trailing edge: an empty widget over the header anchors it.
+    auto* anchor = new QWidget(m_list->viewport());
+    anchor->setAttribute(Qt::WA_TransparentForMouseEvents);
+    anchor->setGeometry(
+        QRect(0, headerRect.top(), m_list->viewport()->width(), std::max(1, headerRect.height())));
+    anchor->show();
+    QPointer<SidebarView> self(this);
+    auto* picker =
+        new ProjectIconPickerView(projectPath, projectIcon(projectPath, *m_coordinator->preferences()),
+                                  [self, projectPath](const std::optional<QString>& icon) {
+                                      if (self)
+                                          self->applyProjectIcon(icon, projectPath);
+                                  });
+    m_iconPicker = picker;
+    connect(picker, &QObject::destroyed, anchor, &QObject::deleteLater);
+    connect(picker, &QObject::destroyed, this, [this, projectPath] {
+        if (m_iconPickerProject == projectPath)
+            m_iconPickerProject.reset();
+    });
+    presentProjectIconPicker(picker, anchor);
+}
+
+void SidebarView::applyProjectIcon(const std::optional<QString>& icon, const QString& projectPath) {
+    setProjectIconOverride(icon, projectPath, *m_coordinator->preferences());
+    m_iconCache.clear();
+    m_coordinator->sessionMonitor()->refreshSessions();
+    scheduleRebuild();
+    if (m_iconPicker)
+        m_iconPicker->close();
 }
 
 ReminderTarget SidebarView::sessionReminderTarget(const AgentSession& session) const {
@@ -631,6 +682,19 @@ void SidebarView::remindAfterSnooze(const AgentSession& session) {
 void SidebarView::beginRename(const AgentSession& session) {
     m_renameText = session.customName.value_or(QString());
     m_renamingSession = session;
+    auto* sheet = new RenameSessionSheet(m_renameText, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &RenameSessionSheet::textEdited, this,
+            [this](const QString& text) { m_renameText = text; });
+    connect(sheet, &RenameSessionSheet::renameRequested, this, [this](const QString& text) {
+        m_renameText = text;
+        // The session may have gone while the sheet was open: then nothing is renamed.
+        if (const std::optional<AgentSession> renaming = m_renamingSession)
+            m_coordinator->renameSession(*renaming, text);
+    });
+    connect(sheet, &QDialog::finished, this, [this] { m_renamingSession.reset(); });
+    sheet->present();
+    sheet->setFocus();
 }
 
 // ---- new work ----

@@ -7,6 +7,7 @@
 #include "views/board/sidebar/SidebarFilterState.h"
 #include "views/board/sidebar/SidebarMenus.h"
 #include "views/board/sidebar/SidebarRowModel.h"
+#include "views/common/ProjectIconPicker.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -80,6 +81,9 @@ public:
     void performMenuAction(SidebarMenuAction action, const std::optional<AgentSession>& session,
                            const QString& projectPath = {});
     std::optional<AgentSession> renamingSession() const { return m_renamingSession; }
+    // The project whose icon picker is open, if any, and the picker.
+    std::optional<QString> iconPickerProject() const { return m_iconPickerProject; }
+    ProjectIconPickerView* iconPicker() const { return m_iconPicker; }
 
     SidebarListModel* listModel() const { return m_model; }
     SidebarListView* listView() const { return m_list; }
@@ -96,8 +100,6 @@ public:
 signals:
     // "Remind Me at…": the board presents the reminder sheet for the target.
     void reminderRequested(const ReminderTarget& target);
-    // "Change Icon…": the project icon picker is to open for this project, at the header.
-    void iconPickerRequested(const QString& projectPath, const QRect& headerRect);
     // The filters changed (the recency also when changed elsewhere).
     void filterValuesChanged();
 
@@ -108,6 +110,7 @@ private:
     void syncViewSelection();
     void takeViewSelection(const QItemSelection& selected, const QItemSelection& deselected);
     void onBoardSelectionChanged();
+    void runSelectionHandler();
     void handleSelectionChange(const QSet<QString>& previous, const QSet<QString>& current);
     void onProviderFilterChanged();
     void onHeaderClicked(const QModelIndex& index);
@@ -116,6 +119,8 @@ private:
     void updateFooter();
     void updateProviderPicker();
     void beginRename(const AgentSession& session);
+    void showIconPicker(const QString& projectPath, const QRect& headerRect);
+    void applyProjectIcon(const std::optional<QString>& icon, const QString& projectPath);
     void remindAfterSnooze(const AgentSession& session);
     const SidebarRowModel& rowModelFor(const AgentSession& session);
     QString projectIconFor(const QString& path);
@@ -144,10 +149,10 @@ private:
     std::optional<AgentSession> m_renamingSession;
     QString m_renameText;
     std::optional<QString> m_iconPickerProject;
+    QPointer<ProjectIconPickerView> m_iconPicker;
 
     QSet<QString> m_lastSelection;
-    bool m_inSelectionHandler = false;
-    bool m_selectionChangedAgain = false;
+    bool m_selectionHandlerScheduled = false;
     bool m_syncingSelection = false;
     bool m_applyingModel = false;
     bool m_rebuildScheduled = false;

@@ -1,0 +1,304 @@
+// What the sidebar's menus, sheets and footer do, on a real sidebar over a fake HOME, checked in
+// what the user sees and in what reached the preferences file and the board.
+#include "SidebarFixture.h"
+
+#include "sessions/NotificationCenter.h"
+#include "views/board/sidebar/ProviderPicker.h"
+#include "views/board/sidebar/RenameSessionSheet.h"
+#include "views/board/sidebar/SidebarNewWorkControls.h"
+#include "views/board/sidebar/SidebarRowDelegate.h"
+#include "views/common/ProjectIconPicker.h"
+
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+QStringList sortedStrings(const QJsonValue& value) {
+    QStringList list;
+    for (const QJsonValue& v : value.toArray())
+        list << v.toString();
+    list.sort();
+    return list;
+}
+
+template <typename T>
+T* findVisible() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(widget); found && found->isVisible())
+            return found;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* found = qobject_cast<T*>(widget); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+class SidebarActionsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SidebarFixture> f;
+
+    void chooseFromMenu(const QModelIndex& row, const QString& item) {
+        QMenu* menu = f->openMenu(row);
+        QVERIFY(menu);
+        QAction* action = SidebarFixture::action(menu, item);
+        QVERIFY2(action, qPrintable(SidebarFixture::actionTexts(menu).join(QLatin1String(" | "))));
+        action->trigger();
+        menu->close();
+    }
+
+private slots:
+    void init() {
+        f = std::make_unique<SidebarFixture>(QList<SidebarSessionSpec>{
+            {QStringLiteral("a1"), QStringLiteral("alpha"), QStringLiteral("fix the parser"), 2},
+            {QStringLiteral("a2"), QStringLiteral("alpha"), QStringLiteral("write the docs"), 5},
+            {QStringLiteral("b1"), QStringLiteral("beta"), QStringLiteral("release notes"), 3},
+        });
+    }
+
+    void cleanup() { f.reset(); }
+
+    void dismissingASelectionStoresItsKeysAndRestoringBringsThemBack() {
+        f->click(f->rowTitled(QStringLiteral("fix the parser")));
+        f->click(f->rowTitled(QStringLiteral("release notes")), Qt::ControlModifier);
+        chooseFromMenu(f->rowTitled(QStringLiteral("release notes")), QStringLiteral("Dismiss 2 Sessions"));
+        QCOMPARE(sortedStrings(f->storedPreference(QStringLiteral("dismissedSessionIds"))),
+                 (QStringList{f->key("a1"), f->key("b1")}));
+        QVERIFY(f->board()->selectedSessionIDs().isEmpty());
+        QVERIFY(!f->board()->activeTerminalKey());
+        QTRY_COMPARE(f->shownLines(), (QStringList{"# ALPHA", "write the docs"}));
+
+        // The dismissed view: its rows can be chosen together (no terminal) and restored at once.
+        QMenu* filters = f->sidebar->makeFilterMenu(f->sidebar);
+        SidebarFixture::action(filters, QStringLiteral("Dismissed"))->trigger();
+        delete filters;
+        f->sidebar->flushUpdates();
+        QCOMPARE(f->shownLines(), (QStringList{"# ALPHA", "fix the parser", "# BETA", "release notes"}));
+        f->click(f->rowTitled(QStringLiteral("fix the parser")));
+        f->click(f->rowTitled(QStringLiteral("release notes")), Qt::ControlModifier);
+        QCOMPARE(f->board()->selectedSessionIDs(), (QSet<QString>{f->key("a1"), f->key("b1")}));
+        QVERIFY(!f->board()->activeTerminalKey());
+        QVERIFY(f->isShownSelected(f->rowTitled(QStringLiteral("fix the parser"))));
+        chooseFromMenu(f->rowTitled(QStringLiteral("fix the parser")), QStringLiteral("Restore 2 Sessions"));
+        QVERIFY(sortedStrings(f->storedPreference(QStringLiteral("dismissedSessionIds"))).isEmpty());
+        QVERIFY(f->board()->selectedSessionIDs().isEmpty());
+        // With the last one restored the live view comes back by itself.
+        QTRY_VERIFY(!f->sidebar->filterValues().showDismissed);
+        QTRY_COMPARE(f->shownLines(),
+                     (QStringList{"# ALPHA", "fix the parser", "write the docs", "# BETA", "release notes"}));
+    }
+
+    void aDismissedRowsOwnButtonRestoresOnlyIt() {
+        f->monitor()->dismissSessions({f->key("a1"), f->key("a2")});
+        QTRY_COMPARE(f->monitor()->dismissedSessions().size(), 2);
+        f->sidebar->setFilterValues([&] {
+            SidebarFilterValues v = f->sidebar->filterValues();
+            v.showDismissed = true;
+            return v;
+        }());
+        f->sidebar->flushUpdates();
+        const QModelIndex row = f->rowTitled(QStringLiteral("write the docs"));
+        QVERIFY(row.isValid());
+        const QRect rowRect(0, f->list()->visualRect(row).top(), f->list()->viewport()->width(),
+                            f->list()->visualRect(row).height());
+        QTest::mouseClick(f->list()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          SidebarRowDelegate::restoreButtonRect(rowRect).center());
+        QCOMPARE(sortedStrings(f->storedPreference(QStringLiteral("dismissedSessionIds"))),
+                 QStringList{f->key("a1")});
+        QTRY_COMPARE(f->shownLines(), (QStringList{"# ALPHA", "fix the parser"}));
+        QVERIFY(f->board()->selectedSessionIDs().isEmpty()); // the button chose nothing
+    }
+
+    void renamingNamesTheSessionAndABlankNameUndoesIt() {
+        chooseFromMenu(f->rowTitled(QStringLiteral("write the docs")), QStringLiteral("Rename…"));
+        auto* sheet = findVisible<RenameSessionSheet>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->field()->placeholderText(), QStringLiteral("Session name"));
+        QVERIFY(sheet->field()->text().isEmpty());
+        QCOMPARE(f->sidebar->renamingSession()->id, QStringLiteral("a2"));
+        QTest::keyClicks(sheet->field(), QStringLiteral("Docs & <release>"));
+        QTest::keyClick(sheet->field(), Qt::Key_Return);
+        QTRY_VERIFY(!findVisible<RenameSessionSheet>());
+        QVERIFY(!f->sidebar->renamingSession());
+        QCOMPARE(f->storedPreference(QStringLiteral("sessionCustomNames"))
+                     .toObject()
+                     .value(f->key("a2"))
+                     .toString(),
+                 QStringLiteral("Docs & <release>"));
+        QTRY_VERIFY(f->rowTitled(QStringLiteral("Docs & <release>")).isValid());
+
+        // The field holds the name next time; spaces only remove it.
+        chooseFromMenu(f->rowTitled(QStringLiteral("Docs & <release>")), QStringLiteral("Rename…"));
+        sheet = findVisible<RenameSessionSheet>();
+        QCOMPARE(sheet->field()->text(), QStringLiteral("Docs & <release>"));
+        sheet->field()->setText(QStringLiteral("   "));
+        sheet->defaultButton()->click();
+        QTRY_VERIFY(f->rowTitled(QStringLiteral("write the docs")).isValid());
+        QVERIFY(!f->storedPreference(QStringLiteral("sessionCustomNames")).toObject().contains(f->key("a2")));
+
+        // Cancel changes nothing.
+        chooseFromMenu(f->rowTitled(QStringLiteral("write the docs")), QStringLiteral("Rename…"));
+        sheet = findVisible<RenameSessionSheet>();
+        sheet->field()->setText(QStringLiteral("never"));
+        sheet->cancelButton()->click();
+        QTRY_VERIFY(!findVisible<RenameSessionSheet>());
+        QVERIFY(!f->storedPreference(QStringLiteral("sessionCustomNames")).toObject().contains(f->key("a2")));
+    }
+
+    void pinningMovesARowAndItsMenuFollows() {
+        chooseFromMenu(f->rowTitled(QStringLiteral("release notes")), QStringLiteral("Pin"));
+        QCOMPARE(sortedStrings(f->storedPreference(QStringLiteral("pinnedSessionIds"))),
+                 QStringList{f->key("b1")});
+        QTRY_COMPARE(f->shownLines(), (QStringList{"# Pinned", "release notes", "# ALPHA", "fix the parser",
+                                                   "write the docs"}));
+        QMenu* menu = f->openMenu(f->rowTitled(QStringLiteral("release notes")));
+        QCOMPARE(SidebarFixture::actionTexts(menu),
+                 (QStringList{"Rename…", "---", "Unpin", "---", "Remind Me (15m)", "Remind Me at…", "---",
+                              "Dismiss"}));
+        SidebarFixture::action(menu, QStringLiteral("Unpin"))->trigger();
+        menu->close();
+        QTRY_COMPARE(f->shownLines().first(), QStringLiteral("# ALPHA"));
+    }
+
+    void remindersGoToTheNotificationsAndTheBoard() {
+        f->coordinator->preferences()->setValue(QStringLiteral("snoozeDuration"), 60);
+        const qsizetype before = f->coordinator->notificationCenter()->pendingRequests().size();
+        chooseFromMenu(f->rowTitled(QStringLiteral("release notes")), QStringLiteral("Remind Me (1h)"));
+        const QList<NotificationRequest> pending = f->coordinator->notificationCenter()->pendingRequests();
+        QCOMPARE(pending.size(), before + 1);
+        QVERIFY(qAbs(QDateTime::currentDateTime().secsTo(*pending.last().fireDate) - 3600) < 60);
+
+        QSignalSpy requested(f->sidebar, &SidebarView::reminderRequested);
+        chooseFromMenu(f->rowTitled(QStringLiteral("release notes")), QStringLiteral("Remind Me at…"));
+        QCOMPARE(requested.size(), 1);
+        const auto target = requested.first().first().value<ReminderTarget>();
+        QCOMPARE(target.session()->id, QStringLiteral("b1"));
+        QCOMPARE(target.session()->title, QStringLiteral("release notes"));
+        QCOMPARE(target.session()->projectName, QStringLiteral("BETA"));
+        QCOMPARE(target.session()->projectPath, f->projectPath("beta"));
+        QVERIFY(!target.session()->branch);
+    }
+
+    void aNewSessionShowsAPendingRowInItsProject() {
+        f->click(f->rowTitled(QStringLiteral("release notes")));
+        f->sidebar->newWorkControls()->newSessionButton()->click();
+        const auto pending = f->board()->pendingSession();
+        QVERIFY(pending);
+        QCOMPARE(pending->projectPath, f->projectPath("beta"));
+        QVERIFY(f->board()->isNewSession());
+        f->sidebar->flushUpdates();
+        QCOMPARE(f->shownLines().mid(3), (QStringList{"# BETA", "release notes", "New Session"}));
+        // The launch is the selection, and choosing its row keeps it.
+        QCOMPARE(f->board()->selectedSessionIDs(), QSet<QString>{pending->id});
+        QVERIFY(f->isShownSelected(f->rowTitled(QStringLiteral("New Session"))));
+        f->click(f->rowTitled(QStringLiteral("New Session")));
+        QVERIFY(f->board()->pendingSession());
+        // Choosing a session ends the launch.
+        f->click(f->rowTitled(QStringLiteral("fix the parser")));
+        QVERIFY(!f->board()->pendingSession());
+        QVERIFY(!f->board()->isNewSession());
+        f->sidebar->flushUpdates();
+        QVERIFY(!f->rowTitled(QStringLiteral("New Session")).isValid());
+    }
+
+    void openingADirectoryStartsThereWithoutWaiting() {
+        QTemporaryDir elsewhere;
+        const QString folder = elsewhere.path() + QStringLiteral("/tooling");
+        QDir().mkpath(folder);
+        SidebarNewWorkControls* controls = f->sidebar->newWorkControls();
+        QCOMPARE(SidebarFixture::actionTexts(controls->menu()), QStringList{"Open Directory…"});
+        SidebarFixture::action(controls->menu(), QStringLiteral("Open Directory…"))->trigger();
+        auto* dialog = findVisible<QFileDialog>();
+        QVERIFY(dialog); // shown, and this test goes on: nothing waits for it
+        QCOMPARE(dialog->windowTitle(),
+                 QStringLiteral("Choose a directory to start a new Claude Code session in."));
+        QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+        dialog->setDirectory(folder);
+        QMetaObject::invokeMethod(dialog, "accept");
+        const auto pending = f->board()->pendingSession();
+        QVERIFY(pending);
+        QCOMPARE(pending->projectPath, folder);
+        f->sidebar->flushUpdates();
+        QCOMPARE(f->shownLines().mid(5), (QStringList{"# TOOLING", "New Session"}));
+
+        // Cancelled, nothing starts.
+        SidebarFixture::action(controls->menu(), QStringLiteral("Open Directory…"))->trigger();
+        dialog = findVisible<QFileDialog>();
+        QVERIFY(dialog);
+        QMetaObject::invokeMethod(dialog, "reject");
+        QCOMPARE(f->board()->pendingSession()->projectPath, folder);
+
+        // A folder of a listed project (named with a trailing "/") starts in that project.
+        f->sidebar->startSessionInFolder(f->projectPath("alpha") + QLatin1Char('/'));
+        QCOMPARE(f->board()->pendingSession()->projectPath, f->projectPath("alpha"));
+        f->sidebar->flushUpdates();
+        QCOMPARE(f->shownLines().mid(0, 4),
+                 (QStringList{"# ALPHA", "fix the parser", "write the docs", "New Session"}));
+    }
+
+    void changingAProjectsIconStoresIt() {
+        const QModelIndex header = f->model()->index(0, 0);
+        QCOMPARE(header.data(Qt::AccessibleTextRole).toString(), QStringLiteral("ALPHA"));
+        QMenu* menu = f->openMenu(header);
+        QCOMPARE(SidebarFixture::actionTexts(menu), QStringList{"Change Icon…"});
+        SidebarFixture::action(menu, QStringLiteral("Change Icon…"))->trigger();
+        menu->close();
+        ProjectIconPickerView* picker = f->sidebar->iconPicker();
+        QVERIFY(picker);
+        QCOMPARE(f->sidebar->iconPickerProject(), f->projectPath("alpha"));
+        QVERIFY(!picker->cells().isEmpty());
+        ProjectIconCell* cell = picker->cells().at(3);
+        const QString icon = cell->icon();
+        cell->click();
+        QTRY_VERIFY(!f->sidebar->iconPicker());
+        QVERIFY(!f->sidebar->iconPickerProject());
+        const QJsonObject overrides =
+            f->storedPreference(QStringLiteral("projectIconManualOverridesByPath")).toObject();
+        QCOMPARE(overrides.size(), 1);
+        QVERIFY(f->projectPath("alpha").endsWith(overrides.begin().key()));
+        QCOMPARE(overrides.begin().value().toString(), icon);
+        QTRY_COMPARE(f->model()->sections().at(0).icon, icon);
+    }
+
+    void theProviderPickerKeepsASelectionPerAgent() {
+        f.reset();
+        f = std::make_unique<SidebarFixture>(QList<SidebarSessionSpec>{
+            {QStringLiteral("a1"), QStringLiteral("alpha"), QStringLiteral("fix the parser"), 2},
+            {QStringLiteral("c1"), QStringLiteral("alpha"), QStringLiteral("codex work"), 4, true},
+        });
+        ProviderPicker* picker = f->sidebar->providerPicker();
+        QVERIFY(!picker->isVisibleTo(f->sidebar)); // one agent: no picker
+        f->coordinator->setProviderMode(ProviderMode::both);
+        QVERIFY(picker->isVisibleTo(f->sidebar));
+        f->click(f->rowTitled(QStringLiteral("fix the parser")));
+
+        picker->segment(Provider::codex)->click();
+        QCOMPARE(f->coordinator->providerFilter(), Provider::codex);
+        QCOMPARE(f->storedPreference(QStringLiteral("providerFilter")).toString(), QStringLiteral("codex"));
+        f->sidebar->flushUpdates();
+        QCOMPARE(f->shownLines(), (QStringList{"# ALPHA", "codex work"}));
+        QVERIFY(f->board()->selectedSessionIDs().isEmpty());
+        f->click(f->rowTitled(QStringLiteral("codex work")));
+        QCOMPARE(f->board()->activeTerminalKey(), f->codexKey("c1"));
+
+        picker->segment(Provider::claude)->click();
+        QCOMPARE(f->board()->selectedSessionIDs(), QSet<QString>{f->key("a1")});
+        QCOMPARE(f->board()->activeTerminalKey(), f->key("a1"));
+        f->sidebar->flushUpdates();
+        QVERIFY(f->isShownSelected(f->rowTitled(QStringLiteral("fix the parser"))));
+        picker->segment(Provider::codex)->click();
+        QCOMPARE(f->board()->selectedSessionIDs(), QSet<QString>{f->codexKey("c1")});
+    }
+};
+
+QTEST_MAIN(SidebarActionsTest)
+#include "test_sidebar_actions.moc"
