@@ -118,30 +118,57 @@ std::optional<QString> MenuBarViewModel::sessionLongTitle(const AgentSession& se
 
 QList<AgentSession> MenuBarViewModel::sessionsForSelection() const {
     QList<AgentSession> sessions;
-    const QList<Project> projects = filteredProjects();
-    const Project* project = nullptr;
-    if (m_selectedProject)
-        for (const Project& p : projects)
-            if (p.id == m_selectedProject->id) {
-                project = &p;
-                break;
-            }
-    if (!project) {
-        sessions = filteredSessions();
-    } else if (m_showExperimentalWorktrees && project->workspaces.size() >= 2) {
-        sessions = project->sessions;
-        for (const Workspace& w : project->workspaces)
-            if (w.id == m_selectedMenuBarWorkspaceID) {
-                sessions = w.sessions;
-                break;
-            }
-    } else {
-        sessions = project->sessions;
-    }
-    std::stable_sort(sessions.begin(), sessions.end(), [](const AgentSession& a, const AgentSession& b) {
-        return a.lastActive > b.lastActive;
-    });
+    for (const AgentSession* session :
+         sessionsForSelection(m_sessionMonitor->projects(), m_providerFilter, m_selectedProject,
+                              m_showExperimentalWorktrees, m_selectedMenuBarWorkspaceID))
+        sessions.append(*session);
     return sessions;
+}
+
+QList<const AgentSession*> MenuBarViewModel::sessionsForSelection(const QList<Project>& projects,
+                                                                  Provider provider,
+                                                                  const std::optional<Project>& selected,
+                                                                  bool showWorktrees,
+                                                                  const QString& workspaceID) {
+    const auto hasProvider = [provider](const QList<AgentSession>& sessions) {
+        return std::any_of(sessions.cbegin(), sessions.cend(),
+                           [provider](const AgentSession& s) { return s.provider == provider; });
+    };
+    // The chosen project counts while it has sessions of the provider.
+    const QList<AgentSession>* only = nullptr;
+    if (selected)
+        for (const Project& p : projects)
+            if (p.id == selected->id && hasProvider(p.sessions)) {
+                only = &p.sessions;
+                if (showWorktrees && p.workspaces.size() >= 2)
+                    for (const Workspace& w : p.workspaces)
+                        if (w.id == workspaceID) {
+                            only = &w.sessions;
+                            break;
+                        }
+                break;
+            }
+    // Newest first, equal times in list order. The times are read once: comparing date-times
+    // converts them each time.
+    QList<std::pair<qint64, const AgentSession*>> order;
+    const auto take = [&order, provider](const QList<AgentSession>& sessions) {
+        for (const AgentSession& session : sessions)
+            if (session.provider == provider)
+                order.append({session.lastActive.toMSecsSinceEpoch(), &session});
+    };
+    if (only) {
+        take(*only);
+    } else {
+        for (const Project& p : projects)
+            take(p.sessions);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<const AgentSession*> sorted;
+    sorted.reserve(order.size());
+    for (const auto& entry : std::as_const(order))
+        sorted.append(entry.second);
+    return sorted;
 }
 
 QList<AgentSession> MenuBarViewModel::pinnedSessions() const {

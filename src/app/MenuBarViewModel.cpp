@@ -216,10 +216,17 @@ void MenuBarViewModel::setShowExperimentalWorktrees(bool value) {
 // ---- provider-filtered lists ----
 
 QList<Project> MenuBarViewModel::filteredProjects() const {
+    const QList<Project>& projects = m_sessionMonitor->projects();
+    if (m_filteredProvider == m_providerFilter && m_filteredSource.constData() == projects.constData() &&
+        m_filteredSource.size() == projects.size())
+        return m_filteredProjects;
     QList<Project> result;
-    for (const Project& project : m_sessionMonitor->projects())
+    for (const Project& project : projects)
         if (auto narrowed = project.filteredByProvider(m_providerFilter))
             result.append(*narrowed);
+    m_filteredSource = projects;
+    m_filteredProvider = m_providerFilter;
+    m_filteredProjects = result;
     return result;
 }
 

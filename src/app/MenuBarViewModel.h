@@ -144,6 +144,7 @@ public:
     void setShowExperimentalWorktrees(bool value);
 
     // ---- provider-filtered lists ----
+    // Worked out once per monitor list and provider filter.
     QList<Project> filteredProjects() const;
     QList<AgentSession> filteredSessions() const;
     bool hasWaitingSessions() const;
@@ -196,6 +197,13 @@ public:
     // The first line of the session's cleaned first message, cut at 80 characters; none without one.
     std::optional<QString> sessionLongTitle(const AgentSession& session) const;
     QList<AgentSession> sessionsForSelection() const;
+    // The same over the monitor's projects for a provider and a choice of project and workspace:
+    // the chosen project's (or workspace's) sessions of that provider when it has any, else every
+    // session of that provider, newest first. The sessions stay in `projects`, which must outlive
+    // the list.
+    static QList<const AgentSession*> sessionsForSelection(const QList<Project>& projects, Provider provider,
+                                                           const std::optional<Project>& selected,
+                                                           bool showWorktrees, const QString& workspaceID);
     QList<AgentSession> displayedSessions() const { return sessionsForSelection(); }
     QList<AgentSession> pinnedSessions() const;
     std::optional<AgentSession> session(const QString& keyOrIdentifier) const;
@@ -333,6 +341,11 @@ private:
     QHash<QString, QList<GitHubPR>> m_allPRsByRepo;
     QHash<QString, QString> m_resolvedRepoNames;
     IssueSyncStatus m_issueSyncStatus = IssueSyncStatus::idle;
+    // The provider-filtered projects, kept while the monitor's list (held here, so its storage
+    // cannot be reused by a newer one) and the filter stay the same.
+    mutable QList<Project> m_filteredSource;
+    mutable std::optional<Provider> m_filteredProvider;
+    mutable QList<Project> m_filteredProjects;
 };
 
 } // namespace quorvel

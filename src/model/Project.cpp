@@ -6,7 +6,11 @@ namespace quorvel {
 
 namespace {
 
+// The sessions of `provider`; the list itself (shared, not copied) when every session is one.
 QList<AgentSession> sessionsOf(const QList<AgentSession>& sessions, Provider provider) {
+    if (std::all_of(sessions.cbegin(), sessions.cend(),
+                    [provider](const AgentSession& s) { return s.provider == provider; }))
+        return sessions;
     QList<AgentSession> kept;
     for (const AgentSession& session : sessions) {
         if (session.provider == provider)
@@ -38,8 +42,12 @@ std::optional<Project> Project::filteredByProvider(Provider provider) const {
     if (kept.isEmpty())
         return std::nullopt;
     Project narrowed{id, path, std::move(kept), workspaces};
-    for (Workspace& workspace : narrowed.workspaces)
-        workspace.sessions = sessionsOf(workspace.sessions, provider);
+    for (qsizetype i = 0; i < workspaces.size(); ++i) {
+        // Only a workspace that loses sessions is copied.
+        QList<AgentSession> mine = sessionsOf(workspaces.at(i).sessions, provider);
+        if (mine.size() != workspaces.at(i).sessions.size())
+            narrowed.workspaces[i].sessions = std::move(mine);
+    }
     return narrowed;
 }
 

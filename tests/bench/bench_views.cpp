@@ -18,6 +18,7 @@
 #include "support/HeavyStore.h"
 #include "support/PrivateSessionBus.h"
 #include "views/board/BoardWindow.h"
+#include "views/popover/MenuBarPopover.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -115,6 +116,9 @@ public:
         m_board = std::make_unique<BoardWindow>(&m_coordinator, [](const QString&) {});
         m_board->resize(1400, 900);
         m_board->show();
+        // Open, so that the refreshes measured include its list (closed, it waits until it opens).
+        m_popover = std::make_unique<MenuBarPopover>(&m_coordinator, [](const QString&) {});
+        m_popover->popUp(QRect(900, 0, 24, 24), QPoint());
         // The end of the apply: after every handler the board connected to the refresh.
         QObject::connect(m_coordinator.sessionMonitor(), &SessionMonitor::refreshApplied, m_board.get(),
                          [this] { m_end = m_clock.now(); });
@@ -123,6 +127,7 @@ public:
 
     MenuBarViewModel& coordinator() override { return m_coordinator; }
     BoardWindow& board() override { return *m_board; }
+    MenuBarPopover& popover() override { return *m_popover; }
     QString home() const override { return m_home; }
 
     double applyRefresh() override {
@@ -159,6 +164,7 @@ private:
     ApplyClock m_clock;
     QList<heavystore::ClaudeSession> m_sessions;
     std::unique_ptr<BoardWindow> m_board;
+    std::unique_ptr<MenuBarPopover> m_popover;
     bool m_applied = false;
     qint64 m_end = 0;
     int m_changes = 0;

@@ -34,6 +34,17 @@ public:
     }
 
     void setRows(QList<Row> next) {
+        // The usual refresh: the same rows in the same order, some of them changed.
+        if (next.size() == m_rows.size()) {
+            bool sameKeys = true;
+            for (qsizetype i = 0; i < next.size() && sameKeys; ++i)
+                sameKeys = m_rows.at(i).key() == next.at(i).key();
+            if (sameKeys) {
+                for (int i = 0; i < next.size(); ++i)
+                    updateRow(i, next.at(i));
+                return;
+            }
+        }
         // 1. Rows whose key is gone, in runs from the end.
         QHash<QString, int> wanted;
         wanted.reserve(next.size());
@@ -85,6 +96,9 @@ public:
             i = end - 1;
         }
     }
+
+    // Replaces the value of row `i` (same key); reports it only when it differs.
+    void setRow(int i, const Row& value) { updateRow(i, value); }
 
 private:
     void updateRow(int i, const Row& value) {

@@ -76,13 +76,7 @@ MenuBarPopover::MenuBarPopover(MenuBarViewModel* coordinator, OpenWindow openWin
     , m_model(new SessionListModel(this))
     , m_header(new PopoverHeaderView(coordinator, this))
     , m_headerDivider(new Divider(this))
-    , m_pills(new ProjectPillsView(
-          [this](const Project& project) -> std::optional<QString> {
-              if (!m_coordinator->showProjectIcons())
-                  return std::nullopt;
-              return m_rows->icon(project.path);
-          },
-          this))
+    , m_pills(new ProjectPillsView(this))
     , m_card(new ProjectDetailCard(coordinator, this))
     , m_list(new SessionListView(m_model, this))
     , m_empty(new EmptyState(QStringLiteral("terminal"), QString(), QString(), this))
@@ -117,8 +111,9 @@ MenuBarPopover::MenuBarPopover(MenuBarViewModel* coordinator, OpenWindow openWin
             [this] { openWindowAndClose(QLatin1String(kBoardId)); });
     connect(m_footer, &PopoverFooterView::settingsClicked, this,
             [this] { openWindowAndClose(QLatin1String(kSettingsId)); });
-    connect(m_pills, &ProjectPillsView::selectionRequested, this,
-            [this](const std::optional<Project>& project) { m_coordinator->setSelectedProject(project); });
+    connect(m_pills, &ProjectPillsView::allClicked, this,
+            [this] { m_coordinator->setSelectedProject(std::nullopt); });
+    connect(m_pills, &ProjectPillsView::pillClicked, this, &MenuBarPopover::choosePill);
     connect(m_list, &SessionListView::contextMenuRequested, this,
             [this](const QString& id, const QPoint& at) { showSessionMenu(id, at); });
     SessionRowDelegate* rows = m_list->rowDelegate();
@@ -134,29 +129,30 @@ MenuBarPopover::MenuBarPopover(MenuBarViewModel* coordinator, OpenWindow openWin
 
     // What the list, the count, the pills and the card are made of.
     SessionMonitor* monitor = coordinator->sessionMonitor();
-    connect(monitor, &SessionMonitor::projectsChanged, this, &MenuBarPopover::refresh);
+    connect(monitor, &SessionMonitor::projectsChanged, this, &MenuBarPopover::refreshIfShown);
     for (auto signal :
          {&MenuBarViewModel::providerFilterChanged, &MenuBarViewModel::providerModeChanged,
           &MenuBarViewModel::selectedProjectChanged, &MenuBarViewModel::selectedMenuBarWorkspaceIDChanged,
           &MenuBarViewModel::showExperimentalWorktreesChanged, &MenuBarViewModel::sessionVersionChanged})
-        connect(coordinator, signal, this, &MenuBarPopover::refresh);
+        connect(coordinator, signal, this, &MenuBarPopover::refreshIfShown);
     for (auto signal :
          {&MenuBarViewModel::issueTitleBySessionIDChanged, &MenuBarViewModel::projectLinksChanged})
         connect(coordinator, signal, this, [this] {
             m_rows->forgetTitles();
-            refreshSessions();
+            if (isVisible())
+                refreshSessions();
         });
     for (auto signal :
          {&MenuBarViewModel::showProjectIconsChanged, &MenuBarViewModel::projectIconStyleChanged})
         connect(coordinator, signal, this, [this] {
             m_rows->forgetIcons();
-            refresh();
+            refreshIfShown();
         });
     connect(coordinator->preferences(), &Preferences::valueChanged, this, [this](const QString& key) {
         if (key == QLatin1String(kProjectIconOverridesKey) ||
             key == QLatin1String(kProjectIconAutoSlotsKey)) {
             m_rows->forgetIcons();
-            refresh();
+            refreshIfShown();
         }
     });
     for (auto signal :
@@ -173,22 +169,61 @@ MenuBarPopover::~MenuBarPopover() {
     disconnect(m_coordinator->preferences(), nullptr, this, nullptr);
 }
 
-void MenuBarPopover::refresh() {
-    m_header->updateCount();
-    refreshProjects();
-    refreshSessions();
+void MenuBarPopover::refreshIfShown() {
+    // A closed popover catches up when it opens.
+    if (isVisible())
+        refresh();
 }
 
-void MenuBarPopover::refreshProjects() {
+void MenuBarPopover::refresh() {
+    // One walk over the monitor's projects for the count and the pills, reading sessions in place.
+    const QList<Project>& projects = m_coordinator->sessionMonitor()->projects();
+    const Provider provider = m_coordinator->providerFilter();
     const std::optional<Project>& selected = m_coordinator->selectedProject();
-    m_pills->setProjects(m_coordinator->filteredProjects(), selected);
+    const bool icons = m_coordinator->showProjectIcons();
+    qsizetype total = 0;
+    QList<ProjectPill> pills;
+    for (const Project& project : projects) {
+        const qsizetype count =
+            std::count_if(project.sessions.cbegin(), project.sessions.cend(),
+                          [provider](const AgentSession& s) { return s.provider == provider; });
+        if (count == 0)
+            continue;
+        total += count;
+        ProjectPill pill;
+        pill.projectID = project.id;
+        pill.title = popover::projectPillTitle(
+            project.path, count, icons ? std::optional(m_rows->icon(project.path)) : std::nullopt);
+        // Chosen while the stored choice equals the project as it is now.
+        pill.selected =
+            selected && selected->id == project.id && project.filteredByProvider(provider) == selected;
+        pills.append(pill);
+    }
+    m_header->setCount(total);
+    m_pills->setPills(pills, !selected);
     if (selected)
         m_card->setProject(*selected);
     m_card->setVisible(selected.has_value());
+    refreshSessions();
+}
+
+void MenuBarPopover::choosePill(const ProjectPill& pill) {
+    if (pill.selected) {
+        m_coordinator->setSelectedProject(std::nullopt);
+        return;
+    }
+    for (const Project& project : m_coordinator->sessionMonitor()->projects())
+        if (project.id == pill.projectID) {
+            m_coordinator->setSelectedProject(project.filteredByProvider(m_coordinator->providerFilter()));
+            return;
+        }
 }
 
 void MenuBarPopover::refreshSessions() {
-    m_model->setRows(m_rows->build());
+    m_rows->update(*m_model, MenuBarViewModel::sessionsForSelection(
+                                 m_coordinator->sessionMonitor()->projects(), m_coordinator->providerFilter(),
+                                 m_coordinator->selectedProject(), m_coordinator->showExperimentalWorktrees(),
+                                 m_coordinator->selectedMenuBarWorkspaceID()));
     const bool empty = m_model->rowCount() == 0;
     if (empty) {
         const QString agent =
@@ -245,8 +280,13 @@ void MenuBarPopover::popUp(const std::optional<QRect>& anchor, const QPoint& poi
 void MenuBarPopover::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     m_analytics->send(AnalyticsSignal::menuBarOpened);
-    // Icons may have been chosen elsewhere since the last opening.
-    m_rows->forgetIcons();
+    // Icons may have been chosen elsewhere since the last opening, through another preferences
+    // object (whose writes this one does not hear of).
+    const QVariant overrides = m_coordinator->preferences()->value(QLatin1String(kProjectIconOverridesKey));
+    if (overrides != m_seenIconOverrides) {
+        m_seenIconOverrides = overrides;
+        m_rows->forgetIcons();
+    }
     refresh();
     m_ageTimer->start();
     updateWorktreePanel();

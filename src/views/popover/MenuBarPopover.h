@@ -1,13 +1,16 @@
 #pragma once
 
 #include "model/AgentSession.h"
+#include "model/Project.h"
 #include "views/popover/PopoverPanels.h"
+#include "views/popover/ProjectPillsView.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QMenu>
 #include <QPointer>
 #include <QRect>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -78,8 +81,10 @@ public:
     void setUsageStrip(QWidget* strip);
     void setUsagePanelHider(std::function<void()> hide) { m_hideUsagePanel = std::move(hide); }
 
-    // Brings the list, count, pills and card up to date with the coordinator.
+    // Brings the list, count, pills and card up to date with the coordinator; while the popover
+    // is closed, changes wait until it opens.
     void refresh();
+    void refreshIfShown();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -91,7 +96,7 @@ protected:
 
 private:
     void refreshSessions();
-    void refreshProjects();
+    void choosePill(const ProjectPill& pill);
     void updateSize();
     void place();
     void openWindowAndClose(const QString& windowId);
@@ -121,6 +126,7 @@ private:
     std::optional<QRect> m_anchor;
     QPoint m_pointer;
     QElapsedTimer m_hiddenAt;
+    QVariant m_seenIconOverrides;
 };
 
 } // namespace quorvel

@@ -89,7 +89,7 @@ PopoverHeaderView::PopoverHeaderView(MenuBarViewModel* coordinator, QWidget* par
             &PopoverHeaderView::updateProvider);
     updateProvider();
     updateRecency();
-    updateCount();
+    setCount(0);
 }
 
 void PopoverHeaderView::setUsageStrip(QWidget* strip) {
@@ -102,8 +102,8 @@ void PopoverHeaderView::setUsageStrip(QWidget* strip) {
     updateProvider();
 }
 
-void PopoverHeaderView::updateCount() {
-    m_count->setText(popover::sessionCountText(m_coordinator->filteredSessions().size()));
+void PopoverHeaderView::setCount(qsizetype count) {
+    m_count->setText(popover::sessionCountText(count));
 }
 
 void PopoverHeaderView::updateProvider() {

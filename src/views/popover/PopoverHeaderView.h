@@ -47,8 +47,9 @@ public:
     // Shows `strip` in the usage strip's place.
     void setUsageStrip(QWidget* strip);
 
-    // Counts and states that follow the coordinator and the monitor.
-    void updateCount();
+    // The number of sessions of every project under the provider filter.
+    void setCount(qsizetype count);
+    // States that follow the coordinator and the monitor.
     void updateProvider();
     void updateRecency();
 

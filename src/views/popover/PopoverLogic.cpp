@@ -72,9 +72,8 @@ QString folderName(const QString& path) {
     return QFileInfo(path).fileName().toUpper();
 }
 
-QString projectPillTitle(const Project& project, const std::optional<QString>& icon) {
-    const QString rest =
-        folderName(project.path) + QLatin1Char(' ') + QString::number(project.sessions.size());
+QString projectPillTitle(const QString& path, qsizetype sessions, const std::optional<QString>& icon) {
+    const QString rest = folderName(path) + QLatin1Char(' ') + QString::number(sessions);
     return icon ? *icon + QLatin1Char(' ') + rest : rest;
 }
 

@@ -55,8 +55,9 @@ QString emptyStateMessage(const QString& agentName);
 
 // The last component of a project path, upper-cased.
 QString folderName(const QString& path);
-// The icon (when icons are shown), the folder name and the number of sessions.
-QString projectPillTitle(const Project& project, const std::optional<QString>& icon);
+// The icon (when icons are shown), the folder name of the project at `path` and its number of
+// sessions.
+QString projectPillTitle(const QString& path, qsizetype sessions, const std::optional<QString>& icon);
 
 // How a session's title is drawn: the identifier fallback in a tertiary monospaced italic, any
 // other generated title in a secondary italic, a title of the user's or an issue's upright.

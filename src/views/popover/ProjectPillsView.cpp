@@ -1,7 +1,6 @@
 #include "views/popover/ProjectPillsView.h"
 
 #include "views/common/Pill.h"
-#include "views/popover/PopoverLogic.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -9,9 +8,8 @@
 
 namespace quorvel {
 
-ProjectPillsView::ProjectPillsView(IconOf iconOf, QWidget* parent)
+ProjectPillsView::ProjectPillsView(QWidget* parent)
     : QScrollArea(parent)
-    , m_iconOf(std::move(iconOf))
     , m_strip(new QWidget)
     , m_layout(new QHBoxLayout(m_strip)) {
     setObjectName(QStringLiteral("project-pills"));
@@ -24,7 +22,7 @@ ProjectPillsView::ProjectPillsView(IconOf iconOf, QWidget* parent)
     m_layout->setContentsMargins(12, 8, 12, 8);
     m_layout->setSpacing(6);
     auto* all = new PillButton(QStringLiteral("All"), m_strip);
-    connect(all, &QAbstractButton::clicked, this, [this] { emit selectionRequested(std::nullopt); });
+    connect(all, &QAbstractButton::clicked, this, &ProjectPillsView::allClicked);
     m_layout->addWidget(all);
     m_layout->addStretch(1);
     m_pills.append(all);
@@ -34,37 +32,28 @@ ProjectPillsView::ProjectPillsView(IconOf iconOf, QWidget* parent)
     all->setSelected(true);
 }
 
-void ProjectPillsView::setProjects(const QList<Project>& projects, const std::optional<Project>& selected) {
-    m_selected = selected;
-    m_pills.first()->setSelected(!selected);
-    // Drop or add pills to match the number of projects; pill i shows project i.
-    while (m_pills.size() - 1 > projects.size())
+void ProjectPillsView::setPills(const QList<ProjectPill>& pills, bool allSelected) {
+    m_pills.first()->setSelected(allSelected);
+    if (pills == m_shown)
+        return;
+    // Pill i + 1 shows project i; pills are added or dropped at the end only.
+    while (m_pills.size() - 1 > pills.size())
         delete m_pills.takeLast();
-    while (m_pills.size() - 1 < projects.size()) {
+    while (m_pills.size() - 1 < pills.size()) {
         const int position = int(m_pills.size()) - 1;
         auto* pill = new PillButton(QString(), m_strip);
         connect(pill, &QAbstractButton::clicked, this, [this, position] {
-            if (position >= m_projects.size())
-                return;
-            const Project& project = m_projects.at(position);
-            if (m_selected && *m_selected == project)
-                emit selectionRequested(std::nullopt);
-            else
-                emit selectionRequested(project);
+            if (position < m_shown.size())
+                emit pillClicked(m_shown.at(position));
         });
         m_layout->insertWidget(m_layout->count() - 1, pill);
         m_pills.append(pill);
     }
-    m_projects = projects;
-    for (int i = 0; i < projects.size(); ++i) {
-        PillButton* pill = m_pills.at(i + 1);
-        pill->setTitle(popover::projectPillTitle(projects.at(i), m_iconOf(projects.at(i))));
-        pill->setSelected(selected && *selected == projects.at(i));
+    m_shown = pills;
+    for (int i = 0; i < pills.size(); ++i) {
+        m_pills.at(i + 1)->setTitle(pills.at(i).title);
+        m_pills.at(i + 1)->setSelected(pills.at(i).selected);
     }
-}
-
-void ProjectPillsView::refreshTitles() {
-    setProjects(m_projects, m_selected);
 }
 
 QSize ProjectPillsView::sizeHint() const {

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "model/Project.h"
-
 #include <QList>
 #include <QScrollArea>
 #include <QString>
-
-#include <functional>
-#include <optional>
 
 class QHBoxLayout;
 
@@ -15,40 +10,45 @@ namespace quorvel {
 
 class PillButton;
 
-// A strip of pills: "All", then one per project with its icon, folder name and session count.
-// The selection is the caller's: a click reports the project to select, or none for "All" and
-// for the pill of the project already selected.
+// One project's pill: its identity, its title (icon, folder name, session count) and whether it
+// is the chosen one.
+struct ProjectPill {
+    QString projectID;
+    QString title;
+    bool selected = false;
+
+    bool operator==(const ProjectPill&) const = default;
+};
+
+// A strip of pills: "All", then one per project. The choice is the caller's: clicks are reported,
+// and a pill shows as selected only when the caller says so.
 class ProjectPillsView : public QScrollArea {
     Q_OBJECT
 public:
-    // The icon shown before a project's name, or none when icons are off.
-    using IconOf = std::function<std::optional<QString>(const Project&)>;
+    explicit ProjectPillsView(QWidget* parent = nullptr);
 
-    explicit ProjectPillsView(IconOf iconOf, QWidget* parent = nullptr);
-
-    // Updates the pills; pills whose title and selection stay are left alone.
-    void setProjects(const QList<Project>& projects, const std::optional<Project>& selected);
-    // Icons changed: titles are worked out again.
-    void refreshTitles();
+    // Updates the pills; pills whose title and selection stay are left alone. "All" is selected
+    // while no project is chosen.
+    void setPills(const QList<ProjectPill>& pills, bool allSelected);
+    const QList<ProjectPill>& shownPills() const { return m_shown; }
+    // "All" first, then the projects' pills.
     QList<PillButton*> pills() const { return m_pills; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 signals:
-    void selectionRequested(const std::optional<Project>& project);
+    void allClicked();
+    void pillClicked(const ProjectPill& pill);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    IconOf m_iconOf;
     QWidget* m_strip;
     QHBoxLayout* m_layout;
-    // "All" first, then the projects' pills.
     QList<PillButton*> m_pills;
-    QList<Project> m_projects;
-    std::optional<Project> m_selected;
+    QList<ProjectPill> m_shown;
 };
 
 } // namespace quorvel

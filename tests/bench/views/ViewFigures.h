@@ -7,6 +7,7 @@
 
 namespace quorvel {
 class BoardWindow;
+class MenuBarPopover;
 class MenuBarViewModel;
 } // namespace quorvel
 
@@ -14,12 +15,14 @@ namespace quorvel::bench {
 
 // What bench-views measures over: a coordinator whose monitor reads a generated heavy home
 // (3,000 Claude sessions in 150 projects, recency "All time") and whose GitHub caches hold 2,000
-// open issues, and the board window over it, shown offscreen at 1400 × 900.
+// open issues, and the board window over it, shown offscreen at 1400 × 900, with the tray popover
+// open beside it (the worst case: closed, the popover leaves refreshes until it opens).
 class ViewBench {
 public:
     virtual ~ViewBench() = default;
     virtual MenuBarViewModel& coordinator() = 0;
     virtual BoardWindow& board() = 0;
+    virtual MenuBarPopover& popover() = 0;
     virtual QString home() const = 0;
 
     // Runs one monitor refresh and returns the milliseconds the views spent applying it: from

@@ -407,6 +407,21 @@ private slots:
         QVERIFY(!named<QPushButton>(list->viewport(), QStringLiteral("Resume")));
     }
 
+    void aClosedPopoverCatchesUpWhenItOpens() {
+        m_popover->hide();
+        const AgentSession beta = *m_coordinator->session(QStringLiteral("beta-1"));
+        m_coordinator->renameSession(beta, QStringLiteral("Named while closed"));
+        m_coordinator->sessionMonitor()->dismissSession(QStringLiteral("claude:alpha-2"));
+        QTRY_VERIFY(!m_coordinator->sessionMonitor()->dismissedSessions().isEmpty());
+        openPopover();
+        QCOMPARE(titles(m_popover->sessions()), (QStringList{"alpha-1", "beta-1"}));
+        QCOMPARE(m_popover->sessions()->row(1).title, QStringLiteral("Named while closed"));
+        QCOMPARE(m_popover->header()->countLabel()->text(), QStringLiteral("2 sessions"));
+        m_coordinator->renameSession(*m_coordinator->session(QStringLiteral("beta-1")), QString());
+        m_coordinator->sessionMonitor()->undismissSession(QStringLiteral("claude:alpha-2"));
+        QTRY_COMPARE(m_popover->sessions()->rowCount(), 3);
+    }
+
     void dismissFromTheHoverButtonIsStored() {
         SessionListView* list = m_popover->list();
         hoverRow(QStringLiteral("beta-1"));

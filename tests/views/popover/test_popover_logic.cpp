@@ -171,7 +171,7 @@ private slots:
         QString folder = path;
         if (folder.endsWith(QLatin1Char('/')))
             folder.chop(1);
-        QCOMPARE(projectPillTitle(project(folder, sessions), icon), title);
+        QCOMPARE(projectPillTitle(folder, sessions, icon), title);
     }
 
     void titleStyles_data() {
