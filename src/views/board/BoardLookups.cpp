@@ -179,15 +179,4 @@ std::optional<Project> newSessionProject(const std::optional<QString>& selectedP
     return filteredProjects.constFirst();
 }
 
-QString newSessionWorkspacePath(const Project& project, bool showExperimentalWorktrees,
-                                const QHash<QString, QString>& workspaceSelections) {
-    if (project.workspaces.size() < 2 || !showExperimentalWorktrees)
-        return project.path;
-    const QString chosen = workspaceSelections.value(project.id, QStringLiteral("main"));
-    for (const Workspace& workspace : project.workspaces)
-        if (workspace.id == chosen)
-            return workspace.path;
-    return project.path;
-}
-
 } // namespace quorvel

@@ -89,9 +89,5 @@ namespace quorvel {
 std::optional<Project> newSessionProject(const std::optional<QString>& selectedProjectPath,
                                          const QList<Project>& monitorProjects,
                                          const QList<Project>& filteredProjects);
-// The folder a new session of `project` starts in: the workspace chosen for it in the sidebar
-// ("main" when none) while worktrees are shown and it has two or more, else the project's folder.
-QString newSessionWorkspacePath(const Project& project, bool showExperimentalWorktrees,
-                                const QHash<QString, QString>& workspaceSelections);
 
 } // namespace quorvel

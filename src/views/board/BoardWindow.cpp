@@ -15,6 +15,7 @@
 #include "views/board/GitStatusWatcher.h"
 #include "views/board/NewWorktreeSheet.h"
 #include "views/board/SessionPane.h"
+#include "views/board/sidebar/SidebarNewWork.h"
 #include "views/board/sidebar/SidebarView.h"
 #include "views/common/Alert.h"
 #include "views/common/Palette.h"
@@ -564,8 +565,8 @@ void BoardWindow::startNewSession() {
         openDirectory();
         return;
     }
-    const QString workspace = newSessionWorkspacePath(*project, m_coordinator->showExperimentalWorktrees(),
-                                                      m_boardViewModel->workspaceSelections());
+    const QString workspace = workspacePathForNewSession(*project, m_coordinator->showExperimentalWorktrees(),
+                                                         m_boardViewModel->workspaceSelections());
     m_boardViewModel->startNewSessionInWorkspace(project->path, workspace, m_coordinator->providerFilter());
 }
 

@@ -1,6 +1,7 @@
 // The board's read-only lookups and the session pane's choice, as tables over fixture projects.
 #include "views/board/BoardLookups.h"
 #include "views/board/SessionPaneChoice.h"
+#include "views/board/sidebar/SidebarNewWork.h"
 
 #include <QtTest>
 
@@ -218,12 +219,12 @@ private slots:
         QVERIFY(!newSessionProject(std::nullopt, s.monitorProjects, {}));
 
         const Project app = s.monitorProjects.first();
-        QCOMPARE(newSessionWorkspacePath(app, false, {{"/src/app", "feat"}}), "/src/app");
-        QCOMPARE(newSessionWorkspacePath(app, true, {{"/src/app", "feat"}}),
+        QCOMPARE(workspacePathForNewSession(app, false, {{"/src/app", "feat"}}), "/src/app");
+        QCOMPARE(workspacePathForNewSession(app, true, {{"/src/app", "feat"}}),
                  "/src/app/.claude/worktrees/feat");
-        QCOMPARE(newSessionWorkspacePath(app, true, none), "/src/app"); // "main"
-        QCOMPARE(newSessionWorkspacePath(app, true, {{"/src/app", "gone"}}), "/src/app");
-        QCOMPARE(newSessionWorkspacePath(s.monitorProjects.last(), true, {{"/src/lib", "x"}}), "/src/lib");
+        QCOMPARE(workspacePathForNewSession(app, true, none), "/src/app"); // "main"
+        QCOMPARE(workspacePathForNewSession(app, true, {{"/src/app", "gone"}}), "/src/app");
+        QCOMPARE(workspacePathForNewSession(s.monitorProjects.last(), true, {{"/src/lib", "x"}}), "/src/lib");
     }
 
     void paneChoice_data() {
