@@ -22,11 +22,13 @@
 #include "views/board/sidebar/SidebarView.h"
 #include "views/common/EmptyState.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -52,6 +54,15 @@ QStringList visibleToolbarButtons(BoardToolbar* toolbar) {
     }
     return names;
 }
+
+// Takes the URLs the desktop would open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 } // namespace
 
@@ -185,6 +196,57 @@ private slots:
         QCOMPARE(m_f->coordinator->preferences()->string(QStringLiteral("boardMode")),
                  QStringLiteral("sessions"));
         QCOMPARE(board->detail()->currentWidget(), board->sessionsPage());
+    }
+
+    void projectLinksOpenThroughTheCoordinatorAsWebAddressesOnly() {
+        BoardToolbar toolbar;
+        BoardToolbar::State state;
+        state.hasProject = true;
+        state.runPresetLabel = QStringLiteral("Web (npm)");
+        GitHubIssue issue;
+        issue.number = 12;
+        issue.htmlUrl = QStringLiteral("https://github.com/octo/app/issues/12");
+        state.issue = issue;
+        for (int n : {3, 4, 5}) {
+            GitHubPR pr;
+            pr.id = 100 + n;
+            pr.number = n;
+            pr.state = n == 5 ? QStringLiteral("closed") : QStringLiteral("open");
+            pr.draft = n == 4;
+            pr.htmlUrl = QStringLiteral("https://github.com/octo/app/pull/%1").arg(n);
+            state.pullRequests << pr;
+        }
+        toolbar.apply(state);
+        QCOMPARE(visibleToolbarButtons(&toolbar), (QStringList{"Run", "#12", "#3", "#4", "#5"}));
+        QToolButton* issueLink = toolbar.findChild<QToolButton*>(QStringLiteral("issueLink"));
+        QCOMPARE(issueLink->toolTip(), QStringLiteral("Open issue on GitHub"));
+        const auto pullLinks = toolbar.findChildren<QToolButton*>(QStringLiteral("pullRequestLink"));
+        QCOMPARE(pullLinks.size(), 3);
+        QCOMPARE(pullLinks.at(1)->toolTip(), QStringLiteral("Open pull request on GitHub"));
+        QVERIFY(pullLinks.at(1)->accessibleDescription().endsWith(QStringLiteral("draft")));
+        QSignalSpy opened(&toolbar, &BoardToolbar::openLinkRequested);
+        QTest::mouseClick(pullLinks.at(2), Qt::LeftButton);
+        QCOMPARE(opened.takeFirst().first().toString(), QStringLiteral("https://github.com/octo/app/pull/5"));
+        // An unchanged list keeps its buttons; no project link, no link area.
+        toolbar.apply(state);
+        QCOMPARE(toolbar.findChildren<QToolButton*>(QStringLiteral("pullRequestLink")).first(),
+                 pullLinks.first());
+        state.issue.reset();
+        state.pullRequests.clear();
+        toolbar.apply(state);
+        QCOMPARE(visibleToolbarButtons(&toolbar), QStringList{"Run"});
+
+        // The board opens them through the coordinator: web addresses only.
+        BoardWindow* board = m_f->openBoard();
+        QVERIFY(board);
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+        emit board->toolbar()->openLinkRequested(QStringLiteral("https://github.com/octo/app/issues/12"));
+        emit board->toolbar()->openLinkRequested(QStringLiteral("file:///etc/passwd"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(recorder.urls, QList<QUrl>{QUrl("https://github.com/octo/app/issues/12")});
     }
 
     void runFromTheFocusedTerminalReportsAFailedRun() {
