@@ -6,6 +6,7 @@
 #include "views/common/TextStyle.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -79,7 +80,7 @@ BoardToolbar::BoardToolbar(QWidget* parent)
     gitLayout->setSpacing(6);
     m_gitItemsAction = addWidget(m_gitItems);
 
-    m_run = new QAction(symbols::icon(QStringLiteral("play.fill")), QStringLiteral("Run"), this);
+    m_run = new QAction(QStringLiteral("Run"), this);
     m_run->setObjectName(QStringLiteral("runAction"));
     m_run->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")));
     m_run->setShortcutContext(Qt::WindowShortcut);
@@ -91,12 +92,12 @@ BoardToolbar::BoardToolbar(QWidget* parent)
     m_linksLayout->setSpacing(2);
     m_linksAction = addWidget(m_links);
 
-    m_addIssue = new QAction(symbols::icon(QStringLiteral("plus")), QStringLiteral("Add Issue"), this);
+    m_addIssue = new QAction(QStringLiteral("Add Issue"), this);
     m_addIssue->setObjectName(QStringLiteral("addIssueAction"));
     connect(m_addIssue, &QAction::triggered, this, &BoardToolbar::addIssueRequested);
     addButton(m_addIssue);
 
-    m_calendar = new QAction(symbols::icon(QStringLiteral("calendar")), QStringLiteral("Calendar"), this);
+    m_calendar = new QAction(QStringLiteral("Calendar"), this);
     m_calendar->setObjectName(QStringLiteral("calendarAction"));
     connect(m_calendar, &QAction::triggered, this, &BoardToolbar::calendarToggleRequested);
     addButton(m_calendar);
@@ -113,7 +114,12 @@ QToolButton* BoardToolbar::addButton(QAction* action) {
 }
 
 void BoardToolbar::apply(const State& state) {
+    m_state = state;
     const bool sessions = state.mode == BoardMode::sessions;
+    // The symbols follow the palette's text colour, so they read in light and dark alike.
+    const QColor ink = palette::color(ColorName::primary, palette());
+    m_run->setIcon(symbols::tintedIcon(QStringLiteral("play.fill"), ink));
+    m_addIssue->setIcon(symbols::tintedIcon(QStringLiteral("plus"), ink));
     m_gitItemsAction->setVisible(sessions);
     m_run->setVisible(sessions);
     m_run->setEnabled(state.hasProject);
@@ -126,13 +132,22 @@ void BoardToolbar::apply(const State& state) {
 
     m_addIssue->setVisible(!sessions);
     m_calendar->setVisible(!sessions);
-    m_calendar->setIcon(symbols::icon(state.showCalendarPane ? QStringLiteral("calendar")
-                                                             : QStringLiteral("calendar.badge.plus")));
+    m_calendar->setIcon(symbols::tintedIcon(
+        state.showCalendarPane ? QStringLiteral("calendar") : QStringLiteral("calendar.badge.plus"), ink));
     const QString calendarHelp =
         state.showCalendarPane ? QStringLiteral("Hide calendar") : QStringLiteral("Show calendar");
     m_calendar->setToolTip(calendarHelp);
     if (QWidget* button = widgetForAction(m_calendar))
         button->setAccessibleDescription(calendarHelp);
+}
+
+void BoardToolbar::changeEvent(QEvent* event) {
+    QToolBar::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        m_shownIssue.reset();
+        m_shownPullRequests.clear();
+        apply(m_state);
+    }
 }
 
 void BoardToolbar::rebuildLinks(const State& state) {

@@ -49,6 +49,9 @@ signals:
     void addIssueRequested();
     void calendarToggleRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QToolButton* addButton(QAction* action);
     void rebuildLinks(const State& state);
@@ -61,6 +64,7 @@ private:
     QAction* m_linksAction;
     QAction* m_addIssue;
     QAction* m_calendar;
+    State m_state;
     std::optional<GitHubIssue> m_shownIssue;
     QList<GitHubPR> m_shownPullRequests;
 };

@@ -191,7 +191,9 @@ void BoardWindow::buildLayout() {
     m_planFilter->setPlaceholderText(QStringLiteral("Filter issues"));
     m_planFilter->setAccessibleName(QStringLiteral("Filter issues"));
     m_planFilter->setClearButtonEnabled(true);
-    m_planFilter->addAction(symbols::icon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
+    m_planFilter->addAction(
+        symbols::tintedIcon(QStringLiteral("magnifyingglass"), palette::color(ColorName::secondary)),
+        QLineEdit::LeadingPosition);
     m_planFilter->setMinimumWidth(220);
     searchRow->addWidget(m_planFilter);
     planLayout->addLayout(searchRow);
