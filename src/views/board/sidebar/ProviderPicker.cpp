@@ -31,7 +31,7 @@ protected:
         painter.setFont(textstyle::font(TextStyle::body));
         painter.setPen(isChecked() ? QColor(Qt::white) : palette::color(ColorName::secondary, palette()));
         painter.drawText(rect(), Qt::AlignCenter, text());
-        if (hasFocus()) {
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(QPen(palette::color(ColorName::accent, palette()), 1.5));
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1,

@@ -85,13 +85,10 @@ void NavigationRow::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(tile, 5, 5);
     // The symbol, white on the active tile and in the accent colour otherwise.
     const int glyph = 13;
-    QPixmap symbol = symbols::icon(m_symbol).pixmap(glyph, glyph, QIcon::Normal);
-    {
-        QPainter tint(&symbol);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(symbol.rect(), m_active ? QColor(Qt::white) : accent);
-    }
-    painter.drawPixmap(QPointF(tile.center().x() - glyph / 2.0, tile.center().y() - glyph / 2.0), symbol);
+    painter.drawPixmap(QRectF(tile.center().x() - glyph / 2.0, tile.center().y() - glyph / 2.0, glyph, glyph),
+                       symbols::tintedPixmap(m_symbol, QSize(glyph, glyph),
+                                             m_active ? QColor(Qt::white) : accent, devicePixelRatioF()),
+                       QRectF());
 
     int right = width() - 6;
     if (m_badgeCount >= 1) {
@@ -113,7 +110,8 @@ void NavigationRow::paintEvent(QPaintEvent*) {
     const int textLeft = int(tile.right()) + 8;
     painter.drawText(QRect(textLeft, 0, right - textLeft, height()), int(Qt::AlignVCenter | Qt::AlignLeft),
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, right - textLeft));
-    if (hasFocus()) {
+    // The focus ring only after the keyboard moved the focus, not on the window's first focus.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setPen(QPen(accent, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), 6, 6);

@@ -1,6 +1,7 @@
 #include "views/board/sidebar/SidebarNewWorkControls.h"
 
 #include "views/board/sidebar/SidebarNewWork.h"
+#include "views/common/EmptyState.h"
 #include "views/common/Symbols.h"
 
 #include <QHBoxLayout>
@@ -33,7 +34,19 @@ SidebarNewWorkControls::SidebarNewWorkControls(std::function<QList<MonitoredRepo
     m_newWorktree->setAutoDefault(false);
     m_newWorktree->hide();
 
-    m_menuButton->setIcon(symbols::icon(QStringLiteral("chevron.down")));
+    // "New Session" and the menu are the prominent pair; "New Worktree" is bordered.
+    makeProminent(m_newSession);
+    m_newSession->setIcon(
+        symbols::tintedIcon(QStringLiteral("plus"), m_newSession->palette().color(QPalette::ButtonText)));
+    m_newWorktree->setIcon(symbols::tintedIcon(QStringLiteral("arrow.triangle.branch"),
+                                               m_newWorktree->palette().color(QPalette::ButtonText)));
+    QPalette prominent = m_menuButton->palette();
+    prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
+    prominent.setColor(QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
+    m_menuButton->setPalette(prominent);
+    m_menuButton->setAutoRaise(false);
+    m_menuButton->setIcon(
+        symbols::tintedIcon(QStringLiteral("chevron.down"), prominent.color(QPalette::ButtonText)));
     m_menuButton->setIconSize(QSize(10, 10));
     m_menuButton->setAccessibleName(QStringLiteral("More Ways to Start"));
     m_menuButton->setToolTip(QStringLiteral("More Ways to Start"));

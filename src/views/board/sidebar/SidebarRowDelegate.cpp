@@ -81,9 +81,11 @@ void SidebarRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewIt
     const int midY = r.top() + r.height() / 2 + 2;
 
     if (section->kind == SidebarSectionKind::pinned) {
-        const QIcon pin = symbols::icon(QStringLiteral("pin.fill"));
         const int size = 12;
-        pin.paint(painter, QRect(x, midY - size / 2, size, size));
+        painter->drawPixmap(QRect(x, midY - size / 2, size, size),
+                            symbols::tintedPixmap(QStringLiteral("pin.fill"), QSize(size, size),
+                                                  palette::color(ColorName::secondary, pal),
+                                                  painter->device()->devicePixelRatioF()));
         x += size + kSpacing;
     } else {
         if (section->hasRunningSession) {
@@ -168,7 +170,10 @@ void SidebarRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
     int right = line.right();
     if (dismissed) {
         const QRect button = restoreButtonRect(option.rect);
-        symbols::icon(QStringLiteral("arrow.uturn.backward.circle")).paint(painter, button);
+        painter->drawPixmap(button,
+                            symbols::tintedPixmap(QStringLiteral("arrow.uturn.backward.circle"),
+                                                  button.size(), palette::color(ColorName::accent, pal),
+                                                  painter->device()->devicePixelRatioF()));
         right = button.left() - kSpacing;
     }
 

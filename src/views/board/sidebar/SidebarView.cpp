@@ -44,6 +44,11 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
+// Menu symbols in the menu's text colour, so that they read on light and dark menus.
+QIcon menuSymbol(const QString& symbol, const QMenu* menu) {
+    return symbols::tintedIcon(symbol, menu->palette().color(QPalette::Text));
+}
+
 QWidget* padded(QWidget* content, int left, int top, int right, int bottom, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
@@ -478,10 +483,8 @@ void SidebarView::setShowDismissed(bool show) {
 QMenu* SidebarView::makeFilterMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     const SidebarFilterValues values = filterValues();
-    const auto checkable = [](QAction* action, bool chosen, const QString& symbol) {
-        action->setIcon(symbols::icon(chosen ? QStringLiteral("checkmark") : symbol));
-        action->setCheckable(true);
-        action->setChecked(chosen);
+    const auto checkable = [menu](QAction* action, bool chosen, const QString& symbol) {
+        action->setIcon(menuSymbol(chosen ? QStringLiteral("checkmark") : symbol, menu));
     };
     menu->addSection(QStringLiteral("Time"));
     for (SessionRecency recency : recenciesInMenuOrder()) {
@@ -544,7 +547,7 @@ void SidebarView::showContextMenu(const QModelIndex& index, const QPoint& global
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(symbols::icon(item.symbol), item.title);
+        QAction* action = menu->addAction(menuSymbol(item.symbol, menu), item.title);
         const SidebarMenuAction what = item.action;
         connect(action, &QAction::triggered, this, [this, what, session, projectPath, anchor] {
             if (what == SidebarMenuAction::changeIcon)
