@@ -36,6 +36,7 @@ QCoro::Task<void> FakeCalendarBackend::answerLater() {
         auto released = m_releases.wait();
         co_await released;
     }
+    ++m_heldAnswersGiven;
 }
 
 QCoro::Task<CalendarBackend::AccessAnswer> FakeCalendarBackend::requestAccess() {

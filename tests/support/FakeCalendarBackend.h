@@ -51,6 +51,8 @@ public:
     // ---- steering ----
     bool holdAnswers = false;
     int pendingAnswers() const { return m_pending.size(); }
+    // Held reads that have answered since the store was made.
+    int heldAnswersGiven() const { return m_heldAnswersGiven; }
     // Lets the held read asked `index`-th (0 = oldest still held) answer.
     void release(int index);
     void setStatus(CalendarAccess value);
@@ -77,6 +79,7 @@ private:
     QList<int> m_pending;
     QSet<int> m_released;
     int m_nextTicket = 0;
+    int m_heldAnswersGiven = 0;
     QList<CalendarInfo> m_unpublished;
 };
 

@@ -113,7 +113,16 @@ QPushButton* EmptyState::addAction(const QString& text, const QString& symbolNam
         makeProminent(button);
     // Between the two stretches, after the buttons already there.
     m_actions->insertWidget(m_actions->count() - 1, button);
+    if (m_actions->direction() == QBoxLayout::TopToBottom)
+        m_actions->setAlignment(button, Qt::AlignHCenter);
     return button;
+}
+
+void EmptyState::setActionsStacked(bool stacked) {
+    m_actions->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    for (int i = 0; i < m_actions->count(); ++i)
+        if (QWidget* widget = m_actions->itemAt(i)->widget())
+            m_actions->setAlignment(widget, stacked ? Qt::AlignHCenter : Qt::Alignment());
 }
 
 void EmptyState::changeEvent(QEvent* event) {

@@ -36,6 +36,8 @@ public:
     QString title() const;
     QString description() const;
 
+    // Buttons one under the other, centred (for narrow panes), instead of side by side.
+    void setActionsStacked(bool stacked);
     // Adds a button under the description; its text is taken literally (a "&" stays a "&").
     QPushButton* addAction(const QString& text, const QString& symbolName = {},
                            ButtonStyle style = ButtonStyle::prominent);

@@ -1,0 +1,207 @@
+// What the calendar pane shows, as plain code: countdown, next event, timeline geometry, hour
+// labels, reminder due texts and the pane's choice. US English, New York time, a fixed clock.
+#include "system/Preferences.h"
+#include "views/calendar/CalendarViewLogic.h"
+#include "views/common/Palette.h"
+
+#include <QtTest>
+
+#include <ctime>
+
+using namespace quorvel;
+
+namespace {
+
+const QDate kToday(2026, 3, 10);
+
+QDateTime at(int hour, int minute, int second = 0, int dayOffset = 0) {
+    return QDateTime(kToday.addDays(dayOffset), QTime(hour, minute, second));
+}
+
+CalendarEvent occurrence(const QString& title, const QDateTime& start, const QDateTime& end) {
+    CalendarEvent e;
+    e.id = title;
+    e.title = title;
+    e.start = start;
+    e.end = end;
+    return e;
+}
+
+} // namespace
+
+class CalendarLogicTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        qputenv("TZ", "America/New_York");
+        tzset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void countdown_data() {
+        QTest::addColumn<int>("secondsUntilStart");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("30 seconds") << 30 << "now";
+        QTest::newRow("already started") << -600 << "now";
+        QTest::newRow("1:59") << 119 << "in 1 min";
+        QTest::newRow("59:59") << 3599 << "in 59 min";
+        QTest::newRow("60 minutes") << 3600 << "in 1h";
+        QTest::newRow("61 minutes") << 3660 << "in 1h 1m";
+        QTest::newRow("150 minutes") << 9000 << "in 2h 30m";
+    }
+    void countdown() {
+        QFETCH(int, secondsUntilStart);
+        QFETCH(QString, text);
+        const QDateTime now = at(10, 15);
+        QCOMPARE(nextEventCountdownText(now.addSecs(secondsUntilStart), now), text);
+    }
+
+    // The next event is the first by start that has not ended: one in progress counts.
+    void theNextEvent() {
+        const QList<CalendarEvent> timed{occurrence("A", at(9, 0), at(12, 0)),
+                                         occurrence("B", at(10, 0), at(10, 30)),
+                                         occurrence("C", at(13, 0), at(14, 0))};
+        QCOMPARE(nextEvent(timed, at(10, 15))->title, QStringLiteral("A"));
+        QCOMPARE(nextEvent(timed, at(12, 0))->title, QStringLiteral("C"));
+        QCOMPARE(nextEvent(timed, at(14, 0)), std::nullopt);
+        QCOMPARE(nextEvent({}, at(8, 0)), std::nullopt);
+    }
+
+    void texts() {
+        QCOMPARE(dateHeaderText(kToday), QStringLiteral("Tuesday, March 10"));
+        const QString nine = QLocale().toString(QTime(9, 0), QLocale::ShortFormat);
+        QVERIFY2(nine.startsWith(QLatin1String("9:00")) && nine.endsWith(QLatin1String("AM")),
+                 qPrintable(nine));
+        QCOMPARE(timeRangeText(at(9, 0), at(10, 30)),
+                 nine + QStringLiteral(" \u2013 ") + QLocale().toString(QTime(10, 30), QLocale::ShortFormat));
+    }
+
+    void placement_data() {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("drawn");
+        QTest::newRow("9:30 to 10:15") << at(9, 30) << at(10, 15) << 608.0 << 48.0 << 48.0;
+        QTest::newRow("ten minutes") << at(9, 0) << at(9, 10) << 576.0 << 64.0 / 6 << 24.0;
+        QTest::newRow("exactly 24 points (22.5 min)")
+            << at(9, 0) << at(9, 22, 30) << 576.0 << 64.0 * 22 / 60 << 24.0;
+        QTest::newRow("seconds ignored") << at(9, 0, 59) << at(9, 30, 59) << 576.0 << 32.0 << 32.0;
+        // Held to today: an event crossing midnight ends at the bottom, one from yesterday starts at the top.
+        QTest::newRow("23:00 to midnight") << at(23, 0) << at(0, 0, 0, 1) << 1472.0 << 64.0 << 64.0;
+        QTest::newRow("10:00 to 15:00 tomorrow") << at(10, 0) << at(15, 0, 0, 1) << 640.0 << 896.0 << 896.0;
+        QTest::newRow("22:00 yesterday to 1:00") << at(22, 0, 0, -1) << at(1, 0) << 0.0 << 64.0 << 64.0;
+    }
+    void placement() {
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        QFETCH(double, y);
+        QFETCH(double, height);
+        QFETCH(double, drawn);
+        const TimelinePlacement placed = placeEvent(occurrence("E", start, end), kToday, TimelineGeometry{});
+        QCOMPARE(placed.yOffset, y);
+        QVERIFY2(qAbs(placed.height - height) < 1e-9, qPrintable(QString::number(placed.height)));
+        QVERIFY2(qAbs(placed.drawnHeight - drawn) < 1e-9, qPrintable(QString::number(placed.drawnHeight)));
+    }
+
+    void markerAndScroll_data() {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<double>("marker");
+        QTest::addColumn<int>("hour");
+        QTest::newRow("0:00") << QTime(0, 0) << 0.0 << 0;
+        QTest::newRow("0:20") << QTime(0, 20) << 64.0 / 3 << 0;
+        QTest::newRow("12:30") << QTime(12, 30) << 800.0 << 11;
+        QTest::newRow("14:30") << QTime(14, 30) << 928.0 << 13;
+        QTest::newRow("23:59") << QTime(23, 59) << 23 * 64 + 64.0 * 59 / 60 << 22;
+    }
+    void markerAndScroll() {
+        QFETCH(QTime, time);
+        QFETCH(double, marker);
+        QFETCH(int, hour);
+        const QDateTime now(kToday, time);
+        QVERIFY(qAbs(markerY(now, TimelineGeometry{}) - marker) < 1e-9);
+        QCOMPARE(scrollHour(now), hour);
+    }
+
+    void hourLabels() {
+        QCOMPARE(hourLabel(0), QStringLiteral("12 AM"));
+        QCOMPARE(hourLabel(9), QStringLiteral("9 AM"));
+        QCOMPARE(hourLabel(13), QStringLiteral("1 PM"));
+        QCOMPARE(hourLabel(24), hourLabel(0));
+        QCOMPARE(hourLabel(9, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("09"));
+    }
+
+    // Ended before now is past; ending now is not.
+    void pastEvents() {
+        const CalendarEvent e = occurrence("E", at(9, 0), at(10, 0));
+        QVERIFY(!isPast(e, at(10, 0)));
+        QVERIFY(isPast(e, at(10, 1)));
+    }
+
+    void dueTexts_data() {
+        QTest::addColumn<std::optional<QDateTime>>("due");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::addColumn<bool>("overdue");
+        const QString nine = QLocale().toString(QTime(9, 0), QLocale::ShortFormat);
+        QTest::newRow("due later today")
+            << std::optional(at(9, 0)) << false << at(8, 0) << std::optional(nine) << false;
+        QTest::newRow("passed and open")
+            << std::optional(at(9, 0)) << false << at(10, 0)
+            << std::optional(QStringLiteral("Overdue \u00b7 Mar 10, 2026, ") + nine) << true;
+        QTest::newRow("passed and completed")
+            << std::optional(at(9, 0)) << true << at(10, 0) << std::optional(nine) << false;
+        QTest::newRow("no due date") << std::optional<QDateTime>() << false << at(10, 0)
+                                     << std::optional<QString>() << false;
+    }
+    void dueTexts() {
+        QFETCH(std::optional<QDateTime>, due);
+        QFETCH(bool, completed);
+        QFETCH(QDateTime, now);
+        QFETCH(std::optional<QString>, text);
+        QFETCH(bool, overdue);
+        Reminder reminder;
+        reminder.dueDate = due;
+        reminder.isCompleted = completed;
+        QCOMPARE(reminderDueText(reminder, now), text);
+        QCOMPARE(isOverdue(reminder, now), overdue);
+    }
+
+    void notesLines_data() {
+        QTest::addColumn<std::optional<QString>>("notes");
+        QTest::addColumn<std::optional<QString>>("line");
+        QTest::newRow("note and subtitle")
+            << std::optional<QString>("Check CI\nquorvel · main") << std::optional<QString>("Check CI");
+        QTest::newRow("spaces") << std::optional<QString>("   ") << std::optional<QString>("   ");
+        QTest::newRow("empty") << std::optional<QString>("") << std::optional<QString>();
+        QTest::newRow("none") << std::optional<QString>() << std::optional<QString>();
+    }
+    void notesLines() {
+        QFETCH(std::optional<QString>, notes);
+        QFETCH(std::optional<QString>, line);
+        Reminder reminder;
+        reminder.notes = notes;
+        QCOMPARE(reminderNotesLine(reminder), line);
+    }
+
+    void tint() {
+        QTemporaryDir folder;
+        Preferences preferences(folder.filePath("Quorvel.json"));
+        QCOMPARE(reminderTint(&preferences), QColor(0xFF, 0x95, 0x00));
+        preferences.setValue(kReminderColorKey, QStringLiteral(" #12ab9F "));
+        QCOMPARE(reminderTint(&preferences), QColor(0x12, 0xAB, 0x9F));
+        preferences.setValue(kReminderColorKey, QStringLiteral("teal"));
+        QCOMPARE(reminderTint(&preferences), palette::color(ColorName::orange));
+    }
+
+    void paneChoice() {
+        QCOMPARE(paneShowsContent(false, false), false);
+        QCOMPARE(paneShowsContent(false, true), true);
+        QCOMPARE(paneShowsContent(true, false), true);
+    }
+};
+
+QTEST_MAIN(CalendarLogicTest)
+#include "test_calendar_logic.moc"
