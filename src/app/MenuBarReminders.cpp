@@ -1,4 +1,5 @@
-// The coordinator's reminder paths: notification first, then the user's task list.
+// The coordinator's reminder paths: notification first, then the user's task list; and turning
+// reminder sync on and off.
 #include "app/MenuBarViewModel.h"
 
 #include "calendar/CalendarService.h"
@@ -12,7 +13,7 @@ namespace quorvel {
 QCoro::Task<std::optional<QString>> MenuBarViewModel::saveReminder(ReminderTarget target, QDateTime date,
                                                                    std::optional<QString> note) {
     m_notificationService->scheduleReminderAt(target, date, note);
-    const std::optional<QString> failure = co_await addToReminderList(target, date, note);
+    const std::optional<QString> failure = co_await writeReminder(target, date, note);
     co_return failure;
 }
 
@@ -21,13 +22,12 @@ QCoro::Task<std::optional<QString>> MenuBarViewModel::remindAfterSnooze(Reminder
     const QDateTime due =
         QDateTime::currentDateTime().addSecs(snoozeSeconds(NotificationService::currentSnoozeDuration()));
     const std::optional<QString> noNote;
-    const std::optional<QString> failure = co_await addToReminderList(target, due, noNote);
+    const std::optional<QString> failure = co_await writeReminder(target, due, noNote);
     co_return failure;
 }
 
-QCoro::Task<std::optional<QString>> MenuBarViewModel::addToReminderList(ReminderTarget target, QDateTime date,
-                                                                        std::optional<QString> note) {
-    QPointer<MenuBarViewModel> self(this);
+QCoro::Task<std::optional<QString>> MenuBarViewModel::writeReminder(ReminderTarget target, QDateTime date,
+                                                                    std::optional<QString> note) {
     if (!m_preferences->boolean(QString::fromLatin1(CalendarService::kSyncKey), false))
         co_return std::nullopt;
     QPointer<RemindersService> writer = m_remindersService;

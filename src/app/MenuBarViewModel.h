@@ -159,13 +159,17 @@ public:
     QTimer* linkTimer() const { return m_linkTimer; }
 
     // ---- reminders ----
-    // A reminder set in the reminder sheet: a notification at `date`, then, with reminder sync on
-    // and a writer present, a to-do in the "Quorvel" task list. The message to show when the
-    // task list refused it (it is logged too); none otherwise.
+    // A reminder set in the reminder sheet: a notification at `date`, then the task-list step.
+    // The message to show when the task list refused it (it is logged too); none otherwise.
     QCoro::Task<std::optional<QString>> saveReminder(ReminderTarget target, QDateTime date,
                                                      std::optional<QString> note);
-    // "Remind me later": a notification after the snooze duration, then the same writer step.
+    // "Remind me later": a notification after the snooze duration, then the task-list step.
     QCoro::Task<std::optional<QString>> remindAfterSnooze(ReminderTarget target);
+    // The task-list step of every reminder path, after its notification: with reminder sync on
+    // and a writer present, a to-do in the "Quorvel" task list. The message to show when the task
+    // list refused it; none otherwise, also when nothing was to be written.
+    QCoro::Task<std::optional<QString>> writeReminder(ReminderTarget target, QDateTime date,
+                                                      std::optional<QString> note);
     // Turns reminder sync on or off for the settings: on makes the writer when needed and
     // connects to the store; the setting is stored on only when the store answers, and a later
     // turn-off (or turn-on) decides over an attempt still running. Whether sync is on after it.
@@ -292,8 +296,6 @@ private:
                                       const QString& folder);
     QCoro::Task<void> runLinkPass(QList<MonitoredRepo> repos);
     QCoro::Task<void> startGitHubAndLinks();
-    QCoro::Task<std::optional<QString>> addToReminderList(ReminderTarget target, QDateTime date,
-                                                          std::optional<QString> note);
 
     Preferences* m_preferences = nullptr;
     SessionMonitor* m_sessionMonitor = nullptr;

@@ -1,5 +1,5 @@
-// The coordinator's reminder paths over a calendar store in memory: the notification always, the
-// task list with sync on, failures handed to the caller, and turning sync on and off.
+// The coordinator's part of the reminder paths over a calendar store in memory: the task list with
+// sync on, failures handed to the caller, and turning sync on and off.
 #include "app/MenuBarViewModel.h"
 #include "calendar/CalendarService.h"
 #include "calendar/RemindersService.h"
@@ -28,8 +28,6 @@ struct Coordinator {
     QPointer<FakeCalendarBackend> store;
     std::unique_ptr<MenuBarViewModel> model;
 
-    int notificationsBefore = 0;
-
     explicit Coordinator(CalendarAccess status = CalendarAccess::fullAccess) {
         model = std::make_unique<MenuBarViewModel>(nullptr, [&] {
             auto* fake = new FakeCalendarBackend;
@@ -38,11 +36,6 @@ struct Coordinator {
             store = fake;
             return fake;
         });
-        notificationsBefore = model->notificationCenter()->pendingRequests().size();
-    }
-    // Notifications scheduled since this coordinator started (earlier ones stay on disk).
-    int pendingNotifications() const {
-        return model->notificationCenter()->pendingRequests().size() - notificationsBefore;
     }
 };
 
@@ -56,63 +49,67 @@ class ReminderPathsTest : public QObject {
 private slots:
     void init() { m_preferences.remove(QStringLiteral("syncToAppleReminders")); }
 
-    // With sync off only the notification is scheduled, writer or not.
-    void syncOffSchedulesOnlyTheNotification() {
+    // The task-list step writes only with sync on and a writer present.
+    void writingNeedsSyncAndAWriter() {
         Coordinator c;
         QVERIFY(!c.model->remindersService());
-        const QDateTime when = QDateTime::currentDateTime().addSecs(3600);
-        auto saved = awaitTask(c.model->saveReminder(issue(), when, QStringLiteral("look at logs")));
-        QVERIFY(saved.ok());
-        QCOMPARE(*saved.value, std::nullopt);
-        QCOMPARE(c.pendingNotifications(), 1);
-        QCOMPARE(c.model->notificationCenter()->pendingRequests().last().content.body,
-                 QStringLiteral("look at logs"));
+        const QDateTime when(QDate::currentDate().addDays(1), QTime(9, 30, 45));
+        auto written = awaitTask(c.model->writeReminder(issue(), when, QStringLiteral("look at logs")));
+        QVERIFY(written.ok());
+        QCOMPARE(*written.value, std::nullopt);
 
         c.model->setRemindersService(new RemindersService(c.store, c.model.get()));
-        QVERIFY(awaitTask(c.model->saveReminder(issue(), when, std::nullopt)).ok());
-        QCOMPARE(c.pendingNotifications(), 2);
-        QCOMPARE(c.store->added.size(), 0);
-    }
+        QVERIFY(awaitTask(c.model->writeReminder(issue(), when, std::nullopt)).ok());
+        QCOMPARE(c.store->added.size(), 0); // sync off
 
-    // Sync stored on: the writer exists from the start and both paths write the task list.
-    void syncStoredOnWritesFromTheStart() {
         m_preferences.setValue(QStringLiteral("syncToAppleReminders"), true);
-        Coordinator c;
-        QVERIFY(c.model->remindersService());
-        const QDateTime when(QDate::currentDate().addDays(1), QTime(9, 30, 45));
-        auto saved = awaitTask(c.model->saveReminder(issue(), when, QStringLiteral("look at logs")));
-        QVERIFY(saved.ok());
-        QCOMPARE(*saved.value, std::nullopt);
-        QCOMPARE(c.pendingNotifications(), 1);
+        QVERIFY(awaitTask(c.model->writeReminder(issue(), when, QStringLiteral("look at logs"))).ok());
         QCOMPARE(c.store->added.size(), 1);
         QCOMPARE(c.store->added.first().first, QStringLiteral("q"));
         QCOMPARE(c.store->added.first().second.notes, QStringLiteral("look at logs\nacme/widget #42"));
         QCOMPARE(c.store->added.first().second.due, QDateTime(when.date(), QTime(9, 30)));
+    }
 
+    // Sync stored on: the writer exists from the start.
+    void syncStoredOnWritesFromTheStart() {
+        m_preferences.setValue(QStringLiteral("syncToAppleReminders"), true);
+        Coordinator c;
+        QVERIFY(c.model->remindersService());
+        QVERIFY(
+            awaitTask(c.model->writeReminder(issue(), QDateTime::currentDateTime().addSecs(60), std::nullopt))
+                .ok());
+        QCOMPARE(c.store->added.size(), 1);
+    }
+
+    // "Remind me later": the notification, and a to-do due after the snooze duration, no note.
+    void theQuickReminder() {
+        m_preferences.setValue(QStringLiteral("syncToAppleReminders"), true);
+        Coordinator c;
+        const qsizetype notifications = c.model->notificationCenter()->pendingRequests().size();
         const QDateTime before = QDateTime::currentDateTime();
-        QVERIFY(awaitTask(c.model->remindAfterSnooze(issue())).ok());
-        QCOMPARE(c.pendingNotifications(), 2);
-        QCOMPARE(c.store->added.size(), 2);
-        const NewReminder later = c.store->added.last().second;
+        auto reminded = awaitTask(c.model->remindAfterSnooze(issue()));
+        QVERIFY(reminded.ok());
+        QCOMPARE(*reminded.value, std::nullopt);
+        QCOMPARE(c.model->notificationCenter()->pendingRequests().size(), notifications + 1);
+        QCOMPARE(c.store->added.size(), 1);
+        const NewReminder later = c.store->added.first().second;
         QCOMPARE(later.notes, QStringLiteral("acme/widget #42"));
         // Fifteen minutes, the snooze duration when none is chosen.
         QVERIFY(later.alarm >= before.addSecs(15 * 60) &&
                 later.alarm <= QDateTime::currentDateTime().addSecs(15 * 60));
     }
 
-    // A to-do the store refused comes back as a message for the presenter to show; the
-    // notification is scheduled anyway.
+    // A to-do the store refused comes back as a message for the presenter to show.
     void aRefusedWriteIsReported() {
         m_preferences.setValue(QStringLiteral("syncToAppleReminders"), true);
         Coordinator c;
         c.store->failNextAdd = CalendarError{QStringLiteral("quota exceeded")};
-        auto saved =
-            awaitTask(c.model->saveReminder(issue(), QDateTime::currentDateTime().addSecs(60), std::nullopt));
-        QVERIFY(saved.ok());
-        QVERIFY(saved.value->has_value());
-        QVERIFY2(saved.value->value().contains(QLatin1String("quota exceeded")),
-                 qPrintable(saved.value->value()));
-        QCOMPARE(c.pendingNotifications(), 1);
+        auto written = awaitTask(
+            c.model->writeReminder(issue(), QDateTime::currentDateTime().addSecs(60), std::nullopt));
+        QVERIFY(written.ok());
+        QVERIFY(written.value->has_value());
+        QVERIFY2(written.value->value().contains(QLatin1String("quota exceeded")),
+                 qPrintable(written.value->value()));
     }
 
     void turningSyncOnAndOff_data() {

@@ -672,14 +672,8 @@ ReminderTarget SidebarView::sessionReminderTarget(const AgentSession& session) c
 }
 
 void SidebarView::remindAfterSnooze(const AgentSession& session) {
-    const ReminderTarget target = sessionReminderTarget(session);
-    m_coordinator->notificationService()->scheduleReminder(target);
-    if (m_coordinator->preferences()->boolean(QStringLiteral("syncToAppleReminders"), false) &&
-        m_remindersCopy) {
-        const QDateTime due =
-            QDateTime::currentDateTime().addSecs(snoozeSeconds(NotificationService::currentSnoozeDuration()));
-        m_remindersCopy(target, due, std::nullopt);
-    }
+    // The notification, then the task list while reminder sync is on (a refusal is logged).
+    m_coordinator->remindAfterSnooze(sessionReminderTarget(session));
 }
 
 void SidebarView::beginRename(const AgentSession& session) {

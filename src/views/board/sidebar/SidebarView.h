@@ -64,12 +64,6 @@ public:
     // Where ages are read against (a fixed clock for pictures and tests).
     void setClock(std::function<QDateTime()> clock);
 
-    // Copies a quick reminder into the user's reminders while "syncToAppleReminders" is on; set
-    // by whoever owns the reminders service (target, due date, note).
-    using RemindersCopy = std::function<void(const ReminderTarget& target, const QDateTime& due,
-                                             const std::optional<QString>& note)>;
-    void setRemindersCopy(RemindersCopy copy) { m_remindersCopy = std::move(copy); }
-
     // ---- new work ----
     void startNewSession();
     void startNewWorktree();
@@ -163,7 +157,6 @@ private:
     };
     QHash<QString, CachedRow> m_rowCache;
     QHash<QString, QString> m_iconCache;
-    RemindersCopy m_remindersCopy;
 };
 
 } // namespace quorvel
