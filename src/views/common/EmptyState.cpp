@@ -156,7 +156,8 @@ void EmptyState::updateColors() {
         QPainter painter(&tinted);
         painter.drawPixmap(0, 0, pixmap);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(tinted.rect(), palette::color(ColorName::tertiary, current));
+        painter.fillRect(tinted.rect(),
+                         palette::color(small ? ColorName::secondary : ColorName::tertiary, current));
     }
     m_icon->setPixmap(tinted);
 }

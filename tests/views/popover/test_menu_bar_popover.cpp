@@ -655,7 +655,12 @@ private slots:
         QVERIFY(!card->workspaceTabs()->isVisible());
         QVERIFY(!m_popover->panel()); // the flag is off
 
+        // Offered only while Claude sessions are shown.
+        m_coordinator->setProviderFilter(Provider::codex);
         m_coordinator->setShowExperimentalWorktrees(true);
+        QVERIFY(!m_popover->panel());
+        m_coordinator->setProviderFilter(Provider::claude);
+        m_coordinator->setSelectedProject(projectAt(m_repo->path()));
         QVERIFY(card->workspaceTabs()->isVisible());
         auto* panel = qobject_cast<NewWorktreePanel*>(m_popover->panel());
         QVERIFY(panel);

@@ -4,10 +4,12 @@
 #include "app/QuorvelApp.h"
 #include "support/AgentHomeBuilder.h"
 #include "system/HomeDirectory.h"
+#include "views/common/ReminderSheet.h"
 #include "views/popover/MenuBarPopover.h"
 #include "views/scenes/ApplicationScenes.h"
 
 #include <QAbstractButton>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -58,6 +60,36 @@ private slots:
         QTest::mouseClick(board, Qt::LeftButton);
         QVERIFY(!popover->isVisible());
         QVERIFY(scenes.boardWindow() && scenes.boardWindow()->isVisible());
+
+        // "Remind Me at…" goes through the board: it opens with the reminder sheet for the session.
+        scenes.boardWindow()->close();
+        QTRY_VERIFY(!scenes.boardWindow());
+        QTest::qWait(MenuBarPopover::kReopenGuardMs + 50);
+        emit scenes.trayIcon()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(popover->isVisible());
+        QMenu* menu =
+            popover->showSessionMenu(QStringLiteral("tray-1"), popover->mapToGlobal(QPoint(20, 150)));
+        QVERIFY(menu);
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Remind Me at…"))
+                action->trigger();
+        QVERIFY(!popover->isVisible());
+        BoardWindow* window = scenes.boardWindow();
+        QVERIFY(window && window->isVisible());
+        QVERIFY(!app->coordinator()->pendingReminderTarget()); // taken by the board
+        QVERIFY(window->reminderTarget() && window->reminderTarget()->session());
+        QCOMPARE(window->reminderTarget()->session()->id, QStringLiteral("tray-1"));
+        QTRY_VERIFY(window->findChild<ReminderSheet*>() && window->findChild<ReminderSheet*>()->isVisible());
+        window->findChild<ReminderSheet*>()->reject();
+
+        // Resuming in the board selects the session there.
+        QTest::qWait(MenuBarPopover::kReopenGuardMs + 50);
+        emit scenes.trayIcon()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(popover->isVisible());
+        popover->resumeSession(*app->coordinator()->session(QStringLiteral("tray-1")));
+        QVERIFY(!popover->isVisible());
+        QTRY_COMPARE(scenes.boardWindow()->boardViewModel()->selectedSessionIDs(),
+                     QSet<QString>{QStringLiteral("claude:tray-1")});
     }
 
     void onlyNativeWaylandGetsAToolWindow_data() {
