@@ -18,6 +18,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -140,6 +141,24 @@ private slots:
         // The store comes up: the day replaces the prompt.
         p.store->setStatus(CalendarAccess::fullAccess);
         QTRY_VERIFY(p.pane->showsContent());
+    }
+
+    // Without the desktop's accounts settings, "Open System Settings" says where calendars come from.
+    void settingsWithoutTheAccountsProgram() {
+        QTemporaryDir bin;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        Pane p(CalendarAccess::restricted);
+        p.show();
+        QPushButton* settings = buttonTexted(p.pane->permission(), QStringLiteral("Open System Settings"));
+        QVERIFY(settings);
+        settings->click();
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = p.pane->findChild<QMessageBox*>()));
+        QVERIFY2((box->text() + box->informativeText()).contains(QLatin1String("evolution-data-server")),
+                 qPrintable(box->text() + box->informativeText()));
+        box->close();
+        qputenv("PATH", path);
     }
 
     void emptyAndAllDay() {
