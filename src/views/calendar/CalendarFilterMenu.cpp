@@ -2,9 +2,11 @@
 
 #include "calendar/CalendarService.h"
 #include "calendar/EnabledCalendars.h"
+#include "views/common/Palette.h"
 #include "views/common/PlainText.h"
 #include "views/common/Symbols.h"
 
+#include <QEvent>
 #include <QMenu>
 
 namespace quorvel {
@@ -14,7 +16,7 @@ CalendarFilterMenu::CalendarFilterMenu(CalendarService* service, QWidget* parent
     , m_service(service)
     , m_menu(new QMenu(this)) {
     setAutoRaise(true);
-    setIcon(symbols::icon(QStringLiteral("line.3.horizontal.decrease.circle")));
+    updateIcon();
     setAccessibleName(QStringLiteral("Filter Calendars"));
     setToolTip(QStringLiteral("Filter Calendars"));
     setPopupMode(QToolButton::InstantPopup);
@@ -23,6 +25,17 @@ CalendarFilterMenu::CalendarFilterMenu(CalendarService* service, QWidget* parent
     connect(service, &CalendarService::availableCalendarsChanged, this, &CalendarFilterMenu::rebuild);
     connect(service, &CalendarService::enabledCalendarIDsChanged, this, &CalendarFilterMenu::rebuild);
     rebuild();
+}
+
+void CalendarFilterMenu::updateIcon() {
+    setIcon(symbols::tintedIcon(QStringLiteral("line.3.horizontal.decrease.circle"),
+                                palette::color(ColorName::secondary, palette())));
+}
+
+void CalendarFilterMenu::changeEvent(QEvent* event) {
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        updateIcon();
 }
 
 void CalendarFilterMenu::rebuild() {

@@ -18,8 +18,12 @@ public:
     QMenu* filterMenu() const { return m_menu; }
     static constexpr auto kShowAllText = "Show All";
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
+    void updateIcon();
 
     CalendarService* m_service;
     QMenu* m_menu;
