@@ -263,14 +263,16 @@ void HookEventIntakeTest::withoutHandlerTheTablesStillMove() {
     Fixture f;
     f.prepareSessions();
     QVERIFY(f.start(false));
-    QVERIFY(f.append(f.line("Notification", "c1", seconds(99))));
+    // One time stamp for the line and the check: the clock may pass a second in between.
+    const qint64 t = seconds(99);
+    QVERIFY(f.append(f.line("Notification", "c1", t)));
     QCOMPARE(f.monitor.previousStates().value(HookSessionKey{Provider::claude, "c1"}),
              SessionState::waitingForInput);
     QCOMPARE(f.monitor.lastDeliveredEventSignatures().value(HookSessionKey{Provider::claude, "c1"}),
-             QString("notification:%1").arg(seconds(99)));
+             QString("notification:%1").arg(t));
     f.setHandler();
-    QVERIFY(f.append(f.line("Notification", "c1", seconds(90))));
-    QVERIFY(f.append(f.line("Stop", "c1", seconds(80))));
+    QVERIFY(f.append(f.line("Notification", "c1", t + 9)));
+    QVERIFY(f.append(f.line("Stop", "c1", t + 19)));
     QTRY_COMPARE(f.calls.size(), 1);
     QCOMPARE(f.calls.first().state, SessionState::completed);
 }
