@@ -182,6 +182,14 @@ void GitHubTestServer::releaseHeld() {
             send(h.socket, h.reply);
 }
 
+void GitHubTestServer::releaseHeldAt(int index) {
+    if (index < 0 || index >= m_held.size())
+        return;
+    const Held held = m_held.takeAt(index);
+    if (held.socket)
+        send(held.socket, held.reply);
+}
+
 QList<RecordedRequest> GitHubTestServer::requestsTo(const QByteArray& method, const QByteArray& path) const {
     QList<RecordedRequest> result;
     for (const RecordedRequest& r : m_requests)

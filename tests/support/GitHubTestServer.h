@@ -100,6 +100,8 @@ public:
     // Holds back the answers to `method` on `path` until releaseHeld() (to interleave requests).
     void holdReplies(const QByteArray& method, const QByteArray& path);
     void releaseHeld();
+    // Sends the held answer at `index` (in the order held) alone; the hold stays in force.
+    void releaseHeldAt(int index);
     int heldCount() const { return m_held.size(); }
 
     QList<RecordedRequest> requests() const { return m_requests; }

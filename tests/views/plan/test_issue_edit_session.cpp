@@ -1,0 +1,202 @@
+// Editing an issue in place against the GitHub test server: what each save sends (only the
+// fields changed, "" for cleared notes, the title alone while the issue is not cached), one
+// request per pause in typing, a save that outlives its editor, a poll that lands while the user
+// types, and the warning of the newest save.
+#include "views/plan/cards/IssueEditSession.h"
+
+#include "support/AwaitTask.h"
+#include "support/GitHubClientFixture.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+constexpr int kDelay = 150;
+const QList<MonitoredRepo> kRepos{GitHubClientFixture::repo("octo", "app")};
+
+QList<QJsonObject> patches(GitHubTestServer& server, qint64 number) {
+    QList<QJsonObject> result;
+    for (const RecordedRequest& r :
+         server.requestsTo("PATCH", "/repos/octo/app/issues/" + QByteArray::number(number)))
+        result.append(r.json());
+    return result;
+}
+
+// Lets every pending save fire and its reply arrive.
+void settle(int ms = kDelay * 3) {
+    QTest::qWait(ms);
+}
+
+} // namespace
+
+class IssueEditSessionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { IssueEditSession::setSaveDelayMsForTesting(kDelay); }
+
+    void init() {
+        f = std::make_unique<GitHubClientFixture>();
+        f->server.addLabel("octo/app", "bug");
+        f->server.addLabel("octo/app", "ui");
+        milestone = f->server.addMilestone("octo/app", "v1")["number"].toInteger();
+        f->server.addIssue("octo/app", "Crash on start", "open", {"bug"}); // #1
+        QVERIFY(awaitTask(f->service.updateIssue("octo", "app", 1, std::nullopt,
+                                                 QStringLiteral("Steps to reproduce"), std::nullopt,
+                                                 milestone, false))
+                    .ok());
+        f->server.addIssue("octo/app", "No description"); // #2
+        QVERIFY(awaitTask(f->service.fetchAll(kRepos)).ok());
+        f->server.clearRequests();
+    }
+
+    void openingSendsNothing() {
+        auto* session = new IssueEditSession(&f->service, "octo/app", 1);
+        QCOMPARE(session->body(), QStringLiteral("Steps to reproduce"));
+        QCOMPARE(session->labelNames(), QSet<QString>{"bug"});
+        QCOMPARE(session->milestoneNumber(), std::optional<qint64>(milestone));
+        session->release();
+        settle();
+        QVERIFY(f->server.requests().isEmpty());
+    }
+
+    void typingSendsOneRequestWithOnlyTheChangedFields() {
+        auto* session = new IssueEditSession(&f->service, "octo/app", 1);
+        QSignalSpy titles(session, &IssueEditSession::titleEdited);
+        for (const QString& text : {"Steps", "Steps to", "Steps to fix", ""}) {
+            session->editBody(text);
+            QTest::qWait(kDelay / 3);
+        }
+        session->editTitle("  Crash at start ");
+        QTest::qWait(kDelay / 3);
+        QVERIFY(patches(f->server, 1).isEmpty());
+        settle();
+        // The cleared notes go as "", the title trimmed; labels and milestone are left alone.
+        QCOMPARE(patches(f->server, 1), (QList<QJsonObject>{{{"title", "Crash at start"}, {"body", ""}}}));
+        QCOMPARE(titles.size(), 1);
+        QCOMPARE(titles.first().first().toString(), QStringLiteral("  Crash at start "));
+        QVERIFY(!session->syncError());
+        // Nothing changed since: another pause sends nothing more.
+        session->editBody("");
+        settle();
+        QCOMPARE(patches(f->server, 1).size(), 1);
+        delete session;
+    }
+
+    void picksSendOnlyTheirField() {
+        auto* session = new IssueEditSession(&f->service, "octo/app", 1);
+        session->toggleLabel("ui");
+        settle(kDelay);
+        session->chooseMilestone(std::nullopt);
+        settle(kDelay);
+        auto* plain = new IssueEditSession(&f->service, "octo/app", 2);
+        plain->chooseMilestone(std::nullopt); // it had none: nothing to send
+        plain->clearLabels();                 // it had none either
+        settle(kDelay);
+        QCOMPARE(patches(f->server, 1), (QList<QJsonObject>{{{"labels", QJsonArray{"bug", "ui"}}},
+                                                            {{"milestone", QJsonValue::Null}}}));
+        QVERIFY(patches(f->server, 2).isEmpty());
+        delete session;
+        delete plain;
+    }
+
+    void uncachedIssueSendsOnlyAnEditedTitle() {
+        f->server.addIssue("octo/app", "Not fetched yet"); // #3, never polled
+        auto* session = new IssueEditSession(&f->service, "octo/app", 3);
+        session->setFallbackTitle("Not fetched yet");
+        QVERIFY(!session->isIssueKnown());
+        session->editBody("would erase the description");
+        session->toggleLabel("bug");
+        session->chooseMilestone(milestone);
+        QCOMPARE(session->body(), QString());
+        QVERIFY(session->labelNames().isEmpty());
+        session->editTitle("Fetched later");
+        settle();
+        QCOMPARE(patches(f->server, 3), (QList<QJsonObject>{{{"title", "Fetched later"}}}));
+        delete session;
+    }
+
+    void saveGoesOutAfterTheEditorIsGone() {
+        QPointer<IssueEditSession> session = new IssueEditSession(&f->service, "octo/app", 2);
+        session->editBody("Written just before closing");
+        session->release();
+        QVERIFY(session); // still waiting for its pause
+        settle();
+        QCOMPARE(patches(f->server, 2), (QList<QJsonObject>{{{"body", "Written just before closing"}}}));
+        QTRY_VERIFY(!session);
+    }
+
+    void pollWhileTypingKeepsTextAndRemoteEdits() {
+        auto* session = new IssueEditSession(&f->service, "octo/app", 1);
+        QSignalSpy changes(session, &IssueEditSession::workingCopyChanged);
+        session->editBody("My notes, half typed");
+        // Someone renames the issue on GitHub; the next poll lands while the user types.
+        GitHubAuthService otherAuth;
+        GitHubService other(&otherAuth);
+        const GitHubEndpoints endpoints{f->server.url(), f->server.url()};
+        otherAuth.setEndpoints(endpoints);
+        other.setEndpoints(endpoints);
+        otherAuth.setCachedPAT(QString::fromLatin1(GitHubClientFixture::kToken));
+        QVERIFY(awaitTask(other.updateIssue("octo", "app", 1, QStringLiteral("Renamed on GitHub"),
+                                            std::nullopt, std::nullopt, std::nullopt, false))
+                    .ok());
+        f->server.clearRequests();
+        QVERIFY(awaitTask(f->service.fetchAll(kRepos)).ok());
+        QCOMPARE(session->title(), QStringLiteral("Renamed on GitHub"));
+        QCOMPARE(session->body(), QStringLiteral("My notes, half typed"));
+        settle();
+        QCOMPARE(patches(f->server, 1), (QList<QJsonObject>{{{"body", "My notes, half typed"}}}));
+        QCOMPARE(session->title(), QStringLiteral("Renamed on GitHub"));
+        delete session;
+    }
+
+    void warningFollowsTheNewestSave() {
+        auto* session = new IssueEditSession(&f->service, "octo/app", 2);
+        f->server.overrideReply("PATCH", "/repos/octo/app/issues/2", CannedReply::empty(500), 1);
+        session->editBody("first");
+        QTRY_VERIFY(session->syncError());
+        // An older save whose failure arrives after a newer save succeeded leaves no warning.
+        f->server.holdReplies("PATCH", "/repos/octo/app/issues/2");
+        f->server.overrideReply("PATCH", "/repos/octo/app/issues/2", CannedReply::empty(502), 1);
+        session->editBody("second");
+        QTRY_COMPARE(f->server.heldCount(), 1);
+        session->toggleLabel("ui");
+        QTRY_COMPARE(f->server.heldCount(), 2);
+        f->server.releaseHeldAt(1);
+        QTRY_VERIFY(!session->syncError());
+        f->server.releaseHeldAt(0);
+        settle(kDelay);
+        QVERIFY(!session->syncError());
+        // The newest save failing shows it again.
+        f->server.overrideReply("PATCH", "/repos/octo/app/issues/2", CannedReply::empty(500), 1);
+        session->toggleLabel("bug");
+        QTRY_COMPARE(f->server.heldCount(), 1);
+        f->server.releaseHeld();
+        QTRY_VERIFY(session->syncError());
+        QCOMPARE(patches(f->server, 2).size(), 4);
+        delete session;
+    }
+
+    void deletedMilestoneIsUnchosen() {
+        auto* session = new IssueEditSession(&f->service, "octo/app", 1);
+        QVERIFY(awaitTask(f->service.deleteMilestone("octo", "app", milestone)).ok());
+        QCOMPARE(session->milestoneNumber(), std::nullopt);
+        session->toggleLabel("ui");
+        settle(kDelay);
+        // The label pick does not carry the vanished milestone along.
+        QCOMPARE(patches(f->server, 1), (QList<QJsonObject>{{{"labels", QJsonArray{"bug", "ui"}}}}));
+        delete session;
+    }
+
+private:
+    std::unique_ptr<GitHubClientFixture> f;
+    qint64 milestone = 0;
+};
+
+QTEST_GUILESS_MAIN(IssueEditSessionTest)
+#include "test_issue_edit_session.moc"
