@@ -77,8 +77,11 @@ void SidebarListModel::setSections(QList<SidebarSection> next) {
 }
 
 void SidebarListModel::applyRows(int sectionRow, QList<SidebarRow> next) {
-    const QModelIndex parentIndex = index(sectionRow, 0);
     QList<SidebarRow>& rows = m_sections[sectionRow].rows;
+    // The very rows shown now (a caller that kept a section's rows hands the same list back).
+    if (rows.constData() == next.constData() && rows.size() == next.size())
+        return;
+    const QModelIndex parentIndex = index(sectionRow, 0);
 
     QSet<QString> nextKeys;
     for (const SidebarRow& r : next)
@@ -92,10 +95,10 @@ void SidebarListModel::applyRows(int sectionRow, QList<SidebarRow> next) {
     }
 
     for (int i = 0; i < next.size(); ++i) {
-        SidebarRow& wanted = next[i];
+        const SidebarRow& wanted = next.at(i);
         if (i < rows.size() && rows.at(i).key == wanted.key) {
             if (!(rows.at(i) == wanted)) {
-                rows[i] = std::move(wanted);
+                rows[i] = wanted;
                 const QModelIndex changed = index(i, 0, parentIndex);
                 emit dataChanged(changed, changed);
             }
@@ -112,16 +115,18 @@ void SidebarListModel::applyRows(int sectionRow, QList<SidebarRow> next) {
             rows.move(found, i);
             endMoveRows();
             if (!(rows.at(i) == wanted)) {
-                rows[i] = std::move(wanted);
+                rows[i] = wanted;
                 const QModelIndex changed = index(i, 0, parentIndex);
                 emit dataChanged(changed, changed);
             }
         } else {
             beginInsertRows(parentIndex, i, i);
-            rows.insert(i, std::move(wanted));
+            rows.insert(i, wanted);
             endInsertRows();
         }
     }
+    // Equal now: keep the caller's list, so that handing it back next time is seen at once.
+    rows = next;
 }
 
 void SidebarListModel::reindexSections() {

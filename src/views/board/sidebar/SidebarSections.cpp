@@ -44,8 +44,20 @@ SidebarSection projectSection(const Project& project, const ProjectIconLookup& i
 
 } // namespace
 
+QList<SidebarRow> liveProjectRows(const Project& project, const SessionSectionFilters& filters,
+                                  const RowModelLookup& rowModel) {
+    const SessionTitleLookup titleOf = [&](const AgentSession& s) { return rowModel(s).title; };
+    QList<SidebarRow> rows;
+    const QList<AgentSession> sessions = sectionSessions(project, filters, titleOf);
+    rows.reserve(sessions.size());
+    for (const AgentSession& s : sessions)
+        rows.append(sessionRow(s, SidebarRowKind::live, rowModel));
+    return rows;
+}
+
 QList<SidebarSection> buildSidebarSections(const SidebarInputs& inputs, const RowModelLookup& rowModel,
-                                           const ProjectIconLookup& icon) {
+                                           const ProjectIconLookup& icon,
+                                           const ProjectRowsLookup& projectRows) {
     const SessionTitleLookup titleOf = [&](const AgentSession& s) { return rowModel(s).title; };
     const SessionSectionFilters& filters = inputs.filters;
     QList<SidebarSection> sections;
@@ -77,8 +89,7 @@ QList<SidebarSection> buildSidebarSections(const SidebarInputs& inputs, const Ro
     bool pendingPlaced = false;
     for (const Project& project : inputs.projects) {
         SidebarSection section = projectSection(project, icon);
-        for (const AgentSession& s : sectionSessions(project, filters, titleOf))
-            section.rows.append(sessionRow(s, SidebarRowKind::live, rowModel));
+        section.rows = projectRows ? projectRows(project) : liveProjectRows(project, filters, rowModel);
         if (pending && pending->projectPath == project.path) {
             section.rows.append(pendingRow(*pending));
             pendingPlaced = true;

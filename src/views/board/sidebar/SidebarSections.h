@@ -59,12 +59,19 @@ struct SidebarInputs {
 
 using RowModelLookup = std::function<const SidebarRowModel&(const AgentSession&)>;
 using ProjectIconLookup = std::function<QString(const QString& path)>;
+// The session rows of one project in the live view (a caller may keep them between builds).
+using ProjectRowsLookup = std::function<QList<SidebarRow>(const Project&)>;
+
+// The session rows of one project section in the live view, without the launch row.
+QList<SidebarRow> liveProjectRows(const Project& project, const SessionSectionFilters& filters,
+                                  const RowModelLookup& rowModel);
 
 // The list as it is to be shown: the pinned section (live view only, when it has rows), one
 // section per project (kept while filters hide all of its sessions), and a section for a launch in
-// a folder that has none.
+// a folder that has none. Without `projectRows` each project's rows are made by liveProjectRows.
 QList<SidebarSection> buildSidebarSections(const SidebarInputs& inputs, const RowModelLookup& rowModel,
-                                           const ProjectIconLookup& icon);
+                                           const ProjectIconLookup& icon,
+                                           const ProjectRowsLookup& projectRows = {});
 
 // The number the "Sessions" row shows: every session of the provider's projects.
 int sessionBadgeCount(const QList<Project>& projects);

@@ -140,9 +140,11 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
             &SidebarView::onProviderFilterChanged);
     connect(coordinator, &MenuBarViewModel::providerModeChanged, this, &SidebarView::updateProviderPicker);
 
-    // What the list is built from.
+    // What the list is built from. A refresh changes several of the monitor's lists and ends
+    // with refreshApplied: the list is brought up to date once, then, within the same turn.
     for (auto signal : {&SessionMonitor::projectsChanged, &SessionMonitor::pinnedSessionsChanged})
         connect(monitor, signal, this, &SidebarView::scheduleRebuild);
+    connect(monitor, &SessionMonitor::refreshApplied, this, &SidebarView::flushUpdates);
     connect(monitor, &SessionMonitor::dismissedSessionsChanged, this, [this, monitor] {
         if (m_showDismissed && monitor->dismissedSessions().isEmpty())
             setShowDismissed(false);
@@ -155,7 +157,7 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
           &MenuBarViewModel::linkResolutionVersionChanged, &MenuBarViewModel::sessionVersionChanged})
         connect(coordinator, signal, this, [this] {
             m_rowCache.clear();
-            scheduleRebuild();
+            invalidateRows();
         });
     for (auto signal :
          {&MenuBarViewModel::showProjectIconsChanged, &MenuBarViewModel::projectIconStyleChanged})
@@ -170,7 +172,7 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
         m_list->viewport()->update();
     });
     connect(board, &QuorvelBoardViewModel::pendingSessionChanged, this, &SidebarView::scheduleRebuild);
-    connect(board, &QuorvelBoardViewModel::workspaceSelectionsChanged, this, &SidebarView::scheduleRebuild);
+    connect(board, &QuorvelBoardViewModel::workspaceSelectionsChanged, this, &SidebarView::invalidateRows);
 
     // The selection, both ways.
     connect(board, &QuorvelBoardViewModel::selectedSessionIDsChanged, this,
@@ -237,6 +239,22 @@ void SidebarView::flushUpdates() {
         rebuild();
 }
 
+void SidebarView::invalidateRows() {
+    ++m_rowsGeneration;
+    scheduleRebuild();
+}
+
+QList<SidebarRow> SidebarView::liveRowsFor(const Project& project, const SessionSectionFilters& filters) {
+    // Lists shared with the kept project compare equal at once; others element by element.
+    auto it = m_sectionCache.find(project.id);
+    if (it != m_sectionCache.end() && it->generation == m_rowsGeneration && it->project == project)
+        return it->rows;
+    QList<SidebarRow> rows = liveProjectRows(
+        project, filters, [this](const AgentSession& s) -> const SidebarRowModel& { return rowModelFor(s); });
+    m_sectionCache.insert(project.id, CachedSection{project, rows, m_rowsGeneration});
+    return rows;
+}
+
 const SidebarRowModel& SidebarView::rowModelFor(const AgentSession& session) {
     const QString key = sessionKey(session);
     auto it = m_rowCache.find(key);
@@ -273,15 +291,25 @@ void SidebarView::rebuild() {
 
     QList<SidebarSection> sections = buildSidebarSections(
         inputs, [this](const AgentSession& s) -> const SidebarRowModel& { return rowModelFor(s); },
-        [this](const QString& path) { return projectIconFor(path); });
-    // Forget the row models of sessions that left the lists.
-    if (m_rowCache.size() > 256) {
+        [this](const QString& path) { return projectIconFor(path); },
+        [this, &inputs](const Project& project) { return liveRowsFor(project, inputs.filters); });
+    // Forget the kept rows of projects no longer listed.
+    if (m_sectionCache.size() > inputs.projects.size()) {
+        QSet<QString> listed;
+        for (const Project& project : inputs.projects)
+            listed.insert(project.id);
+        m_sectionCache.removeIf([&](const auto& entry) { return !listed.contains(entry.key()); });
+    }
+    // Forget the row models of sessions that left the lists, once they are many.
+    qsizetype shownRows = 0;
+    for (const SidebarSection& section : sections)
+        shownRows += section.rows.size();
+    if (m_rowCache.size() > 2 * shownRows + 256) {
         QSet<QString> shown;
         for (const SidebarSection& section : sections)
             for (const SidebarRow& row : section.rows)
                 shown.insert(row.key);
-        if (m_rowCache.size() > 2 * shown.size() + 256)
-            m_rowCache.removeIf([&](const auto& entry) { return !shown.contains(entry.key()); });
+        m_rowCache.removeIf([&](const auto& entry) { return !shown.contains(entry.key()); });
     }
 
     m_applyingModel = true;
@@ -431,7 +459,7 @@ void SidebarView::onProviderFilterChanged() {
     for (const AgentSession& session : m_coordinator->pinnedSessions())
         valid.insert(sessionKey(session));
     m_board->switchProviderSelection(provider, valid);
-    scheduleRebuild();
+    invalidateRows();
 }
 
 void SidebarView::updateProviderPicker() {
@@ -461,6 +489,8 @@ void SidebarView::setFilterValues(const SidebarFilterValues& values) {
     const bool changed = !(values == filterValues());
     if (values.recency != monitor->recencyFilter())
         monitor->setRecencyFilter(values.recency);
+    if (values.statuses != m_selectedStatuses || values.query != m_filterQuery)
+        ++m_rowsGeneration;
     m_selectedStatuses = values.statuses;
     m_filterQuery = values.query;
     setShowDismissed(values.showDismissed);

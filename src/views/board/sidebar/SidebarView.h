@@ -7,6 +7,7 @@
 #include "views/board/sidebar/SidebarFilterState.h"
 #include "views/board/sidebar/SidebarMenus.h"
 #include "views/board/sidebar/SidebarRowModel.h"
+#include "views/board/sidebar/SidebarSections.h"
 #include "views/common/ProjectIconPicker.h"
 
 #include <QDateTime>
@@ -117,6 +118,9 @@ private:
     void applyProjectIcon(const std::optional<QString>& icon, const QString& projectPath);
     void remindAfterSnooze(const AgentSession& session);
     const SidebarRowModel& rowModelFor(const AgentSession& session);
+    QList<SidebarRow> liveRowsFor(const Project& project, const SessionSectionFilters& filters);
+    // Something every row depends on changed: the kept rows are made again.
+    void invalidateRows();
     QString projectIconFor(const QString& path);
     ReminderTarget sessionReminderTarget(const AgentSession& session) const;
 
@@ -156,6 +160,15 @@ private:
         SidebarRowModel model;
     };
     QHash<QString, CachedRow> m_rowCache;
+    // Each project's live rows as last built, for as long as the project and everything else the
+    // rows depend on (filters, titles: `m_rowsGeneration`) stay the same.
+    struct CachedSection {
+        Project project;
+        QList<SidebarRow> rows;
+        quint64 generation = 0;
+    };
+    QHash<QString, CachedSection> m_sectionCache;
+    quint64 m_rowsGeneration = 0;
     QHash<QString, QString> m_iconCache;
 };
 
