@@ -7,11 +7,13 @@
 #include "views/board/sidebar/RenameSessionSheet.h"
 #include "views/board/sidebar/SidebarNewWorkControls.h"
 #include "views/board/sidebar/SidebarRowDelegate.h"
+#include "views/common/FilterBar.h"
 #include "views/common/ProjectIconPicker.h"
 
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -78,9 +80,7 @@ private slots:
         QTRY_COMPARE(f->shownLines(), (QStringList{"# ALPHA", "write the docs"}));
 
         // The dismissed view: its rows can be chosen together (no terminal) and restored at once.
-        QMenu* filters = f->sidebar->makeFilterMenu(f->sidebar);
-        SidebarFixture::action(filters, QStringLiteral("Dismissed"))->trigger();
-        delete filters;
+        SidebarFixture::action(f->sidebar->filterMenu(), QStringLiteral("Dismissed"))->trigger();
         f->sidebar->flushUpdates();
         QCOMPARE(f->shownLines(), (QStringList{"# ALPHA", "fix the parser", "# BETA", "release notes"}));
         f->click(f->rowTitled(QStringLiteral("fix the parser")));
@@ -95,6 +95,60 @@ private slots:
         QTRY_VERIFY(!f->sidebar->filterValues().showDismissed);
         QTRY_COMPARE(f->shownLines(),
                      (QStringList{"# ALPHA", "fix the parser", "write the docs", "# BETA", "release notes"}));
+    }
+
+    void theFilterBarNarrowsTheListAndClearsIt() {
+        FilterBar* bar = f->sidebar->filterBar();
+        // The chips as shown, left to right: the named widgets that are neither buttons nor the field.
+        const auto chipNames = [bar] {
+            QMap<int, QString> byPlace;
+            for (QWidget* chip : bar->findChildren<QWidget*>())
+                if (chip->isVisibleTo(bar) && !chip->accessibleName().isEmpty() &&
+                    !qobject_cast<QAbstractButton*>(chip) && !qobject_cast<QLineEdit*>(chip))
+                    byPlace.insert(chip->mapTo(bar, QPoint()).x(), chip->accessibleName());
+            return byPlace.values();
+        };
+        const auto button = [bar](const QString& name) {
+            for (auto* b : bar->findChildren<QToolButton*>())
+                if (b->accessibleName() == name && b->isVisibleTo(bar))
+                    return b;
+            return static_cast<QToolButton*>(nullptr);
+        };
+        // A new window: the monitor's recency is the only filter.
+        QTRY_COMPARE(chipNames(), QStringList{"TIME Last 24 hours"});
+        QVERIFY(button(QStringLiteral("Clear All Filters")));
+
+        // The query narrows the rows without making a chip.
+        QTest::keyClicks(bar->queryField(), QStringLiteral("DOCS"));
+        f->sidebar->flushUpdates();
+        // A project keeps its header when the filters hide all its rows.
+        QCOMPARE(f->shownLines(), (QStringList{"# ALPHA", "write the docs", "# BETA"}));
+        QTRY_COMPARE(chipNames(), QStringList{"TIME Last 24 hours"});
+
+        // Removing the chip sets the shared recency to all time; the others stay.
+        button(QStringLiteral("Remove TIME Last 24 hours"))->click();
+        QCOMPARE(f->monitor()->recencyFilter(), SessionRecency::all);
+        QTRY_VERIFY(chipNames().isEmpty());
+        QCOMPARE(bar->filterQuery(), QStringLiteral("DOCS"));
+
+        // From the menu the states and the dismissed view exclude each other.
+        SidebarFixture::action(f->sidebar->filterMenu(), QStringLiteral("Stale"))->trigger();
+        SidebarFixture::action(f->sidebar->filterMenu(), QStringLiteral("Running"))->trigger();
+        QTRY_COMPARE(chipNames(), (QStringList{"STATUS Running", "STATUS Stale"}));
+        SidebarFixture::action(f->sidebar->filterMenu(), QStringLiteral("Dismissed"))->trigger();
+        QTRY_COMPARE(chipNames(), QStringList{"VIEW Dismissed"});
+
+        // Clear All empties the field too and brings the live rows back.
+        button(QStringLiteral("Clear All Filters"))->click();
+        QTRY_VERIFY(chipNames().isEmpty());
+        QVERIFY(bar->queryField()->text().isEmpty());
+        QVERIFY(!button(QStringLiteral("Clear All Filters")));
+        QVERIFY(!f->sidebar->filterValues().showDismissed);
+        QCOMPARE(f->monitor()->recencyFilter(), SessionRecency::all);
+        QTRY_COMPARE(f->shownLines(),
+                     (QStringList{"# ALPHA", "fix the parser", "write the docs", "# BETA", "release notes"}));
+        QVERIFY(SidebarFixture::action(f->sidebar->filterMenu(), QStringLiteral("Clear All Filters")) ==
+                nullptr);
     }
 
     void aDismissedRowsOwnButtonRestoresOnlyIt() {

@@ -18,6 +18,7 @@
 #include "views/board/sidebar/SidebarNewWorkControls.h"
 #include "views/board/sidebar/SidebarRowDelegate.h"
 #include "views/board/sidebar/SidebarSections.h"
+#include "views/common/FilterBar.h"
 #include "views/common/Palette.h"
 #include "views/common/ProjectIconPicker.h"
 #include "views/common/Symbols.h"
@@ -80,7 +81,7 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
     , m_window(window)
     , m_navigation(new SidebarNavigationZone(this))
     , m_providerPicker(new ProviderPicker(this))
-    , m_filterBarSlot(new QWidget(this))
+    , m_filterBar(new FilterBar(this))
     , m_model(new SidebarListModel(this))
     , m_delegate(new SidebarRowDelegate(m_model, this))
     , m_list(new SidebarListView(m_model, m_delegate, this))
@@ -102,11 +103,7 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
     layout->addWidget(padded(divider(this), 0, 10, 0, 10, this));
     m_providerRow = padded(m_providerPicker, 12, 0, 12, 8, this);
     layout->addWidget(m_providerRow);
-    auto* filterLayout = new QVBoxLayout(m_filterBarSlot);
-    filterLayout->setContentsMargins(10, 0, 10, 6);
-    filterLayout->setSpacing(0);
-    m_filterBarSlot->setObjectName(QStringLiteral("sidebarFilterBarSlot"));
-    layout->addWidget(m_filterBarSlot);
+    layout->addWidget(padded(m_filterBar, 10, 0, 10, 6, this));
     layout->addWidget(m_list, 1);
     layout->addWidget(divider(this));
     layout->addWidget(m_newWork);
@@ -151,6 +148,18 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
         scheduleRebuild();
     });
     connect(monitor, &SessionMonitor::recencyFilterChanged, this, &SidebarView::filterValuesChanged);
+    // The filter bar shows the four filters and edits them through this sidebar.
+    connect(this, &SidebarView::filterValuesChanged, this, &SidebarView::updateFilterBar);
+    connect(m_filterBar, &FilterBar::filterQueryEdited, this, [this](const QString& text) {
+        SidebarFilterValues values = filterValues();
+        values.query = text;
+        setFilterValues(values);
+    });
+    m_filterBar->setOnClearAll([this] { setFilterValues(clearAllSessionFilters(filterValues())); });
+    connect(m_filterBar->addFilterMenu(), &QMenu::aboutToShow, this,
+            [this] { fillFilterMenu(m_filterBar->addFilterMenu()); });
+    fillFilterMenu(m_filterBar->addFilterMenu());
+    updateFilterBar();
     // Title sources: the rows' models are made again.
     for (auto signal :
          {&MenuBarViewModel::issueTitleBySessionIDChanged, &MenuBarViewModel::projectLinksChanged,
@@ -510,8 +519,32 @@ void SidebarView::setShowDismissed(bool show) {
     emit filterValuesChanged();
 }
 
-QMenu* SidebarView::makeFilterMenu(QWidget* parent) {
-    auto* menu = new QMenu(parent);
+void SidebarView::updateFilterBar() {
+    const SidebarFilterValues values = filterValues();
+    m_filterBar->setFilterQuery(values.query);
+    m_filterBar->setHasActiveFilters(hasActiveSessionFilters(values));
+    QList<FilterChip> chips;
+    for (const SessionFilterChip& chip : sessionFilterChips(values)) {
+        const SidebarFilterValues removed = chip.removed;
+        chips.append({chip.id, chip.prefix, chip.value, [this, removed] {
+                          // Only this chip's filter goes; the others stay as they are now.
+                          SidebarFilterValues values = filterValues();
+                          values.recency = removed.recency;
+                          values.statuses = removed.statuses;
+                          values.showDismissed = removed.showDismissed;
+                          setFilterValues(values);
+                      }});
+    }
+    m_filterBar->setChips(chips);
+}
+
+QMenu* SidebarView::filterMenu() {
+    fillFilterMenu(m_filterBar->addFilterMenu());
+    return m_filterBar->addFilterMenu();
+}
+
+void SidebarView::fillFilterMenu(QMenu* menu) {
+    menu->clear();
     const SidebarFilterValues values = filterValues();
     const auto checkable = [menu](QAction* action, bool chosen, const QString& symbol) {
         action->setIcon(menuSymbol(chosen ? QStringLiteral("checkmark") : symbol, menu));
@@ -543,7 +576,6 @@ QMenu* SidebarView::makeFilterMenu(QWidget* parent) {
         connect(clear, &QAction::triggered, this,
                 [this] { setFilterValues(clearAllSessionFilters(filterValues())); });
     }
-    return menu;
 }
 
 // ---- menus and their actions ----

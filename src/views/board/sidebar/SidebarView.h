@@ -27,6 +27,7 @@ class QVBoxLayout;
 namespace quorvel {
 
 class BoardWindow;
+class FilterBar;
 class MenuBarViewModel;
 class ProviderPicker;
 class QuorvelBoardViewModel;
@@ -59,8 +60,9 @@ public:
     // The filters of this sidebar (the recency is the session monitor's).
     SidebarFilterValues filterValues() const;
     void setFilterValues(const SidebarFilterValues& values);
-    // The filter menu as the filter bar opens it.
-    QMenu* makeFilterMenu(QWidget* parent);
+    FilterBar* filterBar() const { return m_filterBar; }
+    // The filter bar's menu, its items made for the filters as they are now (as when it opens).
+    QMenu* filterMenu();
 
     // Where ages are read against (a fixed clock for pictures and tests).
     void setClock(std::function<QDateTime()> clock);
@@ -85,8 +87,6 @@ public:
     SidebarNavigationZone* navigationZone() const { return m_navigation; }
     ProviderPicker* providerPicker() const { return m_providerPicker; }
     SidebarNewWorkControls* newWorkControls() const { return m_newWork; }
-    // Where the filter bar sits in the header.
-    QWidget* filterBarSlot() const { return m_filterBarSlot; }
     // Applies every change made so far to the list now instead of at the next turn of the loop.
     void flushUpdates();
 
@@ -111,6 +111,8 @@ private:
     void onHeaderClicked(const QModelIndex& index);
     void showContextMenu(const QModelIndex& index, const QPoint& globalPos);
     void setShowDismissed(bool show);
+    void fillFilterMenu(QMenu* menu);
+    void updateFilterBar();
     void updateFooter();
     void updateProviderPicker();
     void beginRename(const AgentSession& session);
@@ -131,7 +133,7 @@ private:
     SidebarNavigationZone* m_navigation;
     ProviderPicker* m_providerPicker;
     QWidget* m_providerRow;
-    QWidget* m_filterBarSlot;
+    FilterBar* m_filterBar;
     SidebarListModel* m_model;
     SidebarRowDelegate* m_delegate;
     SidebarListView* m_list;
