@@ -23,6 +23,11 @@ int snoozeMinutes(SnoozeDuration duration) {
     return 15;
 }
 
+QString snoozeLabel(SnoozeDuration duration) {
+    return duration == SnoozeDuration::oneHour ? QStringLiteral("1h")
+                                               : QString::number(snoozeMinutes(duration)) + QLatin1Char('m');
+}
+
 std::optional<SnoozeDuration> snoozeDurationFromMinutes(qint64 minutes) {
     for (SnoozeDuration duration : allSnoozeDurations()) {
         if (snoozeMinutes(duration) == minutes)

@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 #include <QList>
+#include <QString>
 #include <QVariant>
 
 #include <optional>
@@ -15,6 +16,8 @@ inline constexpr auto kSnoozeDurationKey = "snoozeDuration";
 
 QList<SnoozeDuration> allSnoozeDurations();
 int snoozeMinutes(SnoozeDuration duration);
+// How menus name the delay: "5m", "15m", "30m" or "1h".
+QString snoozeLabel(SnoozeDuration duration);
 // The delay of a notification snoozed for this long.
 inline int snoozeSeconds(SnoozeDuration duration) {
     return snoozeMinutes(duration) * 60;

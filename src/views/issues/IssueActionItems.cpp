@@ -61,20 +61,6 @@ void appendIssueItems(QList<IssueActionItem>& items, const GitHubIssue& issue) {
 
 } // namespace
 
-QString snoozeLabel(SnoozeDuration duration) {
-    switch (duration) {
-    case SnoozeDuration::fiveMinutes:
-        return QStringLiteral("5m");
-    case SnoozeDuration::fifteenMinutes:
-        return QStringLiteral("15m");
-    case SnoozeDuration::thirtyMinutes:
-        return QStringLiteral("30m");
-    case SnoozeDuration::oneHour:
-        return QStringLiteral("1h");
-    }
-    return QStringLiteral("15m");
-}
-
 QList<IssueActionItem> issueWorkGroup(const GitHubIssue& issue, const std::optional<IssueWorkLink>& link) {
     QList<IssueActionItem> items;
     const bool open = isOpen(issue);

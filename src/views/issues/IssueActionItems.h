@@ -37,9 +37,6 @@ struct IssueActionItem {
     bool operator==(const IssueActionItem&) const = default;
 };
 
-// "5m", "15m", "30m", "1h".
-QString snoozeLabel(SnoozeDuration duration);
-
 // The first items of both lists: go to the linked session, or start work.
 QList<IssueActionItem> issueWorkGroup(const GitHubIssue& issue, const std::optional<IssueWorkLink>& link);
 QList<IssueActionItem> issueContextMenuItems(const GitHubIssue& issue,

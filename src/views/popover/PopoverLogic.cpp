@@ -88,20 +88,6 @@ TitleStyle sessionTitleStyle(bool generated, const QString& title) {
     return style;
 }
 
-QString snoozeLabel(SnoozeDuration duration) {
-    switch (duration) {
-    case SnoozeDuration::fiveMinutes:
-        return QStringLiteral("5m");
-    case SnoozeDuration::fifteenMinutes:
-        return QStringLiteral("15m");
-    case SnoozeDuration::thirtyMinutes:
-        return QStringLiteral("30m");
-    case SnoozeDuration::oneHour:
-        return QStringLiteral("1h");
-    }
-    return QStringLiteral("15m");
-}
-
 QList<MenuEntry> sessionRowMenu(SnoozeDuration snooze) {
     using A = MenuEntry::Action;
     return {

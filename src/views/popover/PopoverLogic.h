@@ -71,9 +71,6 @@ struct TitleStyle {
 };
 TitleStyle sessionTitleStyle(bool generated, const QString& title);
 
-// "5m", "15m", "30m" or "1h".
-QString snoozeLabel(SnoozeDuration duration);
-
 // The items of a session row's menu, in order.
 struct MenuEntry {
     enum class Action { resume, rename, remindLater, remindAt, dismiss, divider };

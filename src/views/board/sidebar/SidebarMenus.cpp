@@ -19,20 +19,6 @@ QString counted(const char* verb, qsizetype count) {
 
 } // namespace
 
-QString snoozeLabel(SnoozeDuration duration) {
-    switch (duration) {
-    case SnoozeDuration::fiveMinutes:
-        return QStringLiteral("5m");
-    case SnoozeDuration::fifteenMinutes:
-        return QStringLiteral("15m");
-    case SnoozeDuration::thirtyMinutes:
-        return QStringLiteral("30m");
-    case SnoozeDuration::oneHour:
-        return QStringLiteral("1h");
-    }
-    return QStringLiteral("15m");
-}
-
 bool menuActsOnSelection(const QString& rowKey, const QSet<QString>& selection) {
     return selection.size() >= 2 && selection.contains(rowKey);
 }

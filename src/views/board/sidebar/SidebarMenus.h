@@ -37,9 +37,6 @@ struct SidebarMenuItem {
     bool operator==(const SidebarMenuItem&) const = default;
 };
 
-// "5m", "15m", "30m" or "1h".
-QString snoozeLabel(SnoozeDuration duration);
-
 // A row's menu acts on the whole selection when two or more keys are selected and the row's own
 // key is one of them; otherwise on the row's session alone.
 bool menuActsOnSelection(const QString& rowKey, const QSet<QString>& selection);
