@@ -48,9 +48,11 @@ BoardWindow* sidebarBoard(ShotContext& context) {
     const QDateTime now = context.fixture.now();
     window->boardViewModel()->setClock([now] { return now; });
     window->sidebarView()->setClock([now] { return now; });
-    QObject::connect(window, &QObject::destroyed, &coordinator, [monitor = coordinator.sessionMonitor()] {
-        monitor->setRecencyFilter(SessionRecency::lastDay);
-    });
+    // Queued: while the window is being destroyed its sidebar must not rebuild its filter chips.
+    QObject::connect(
+        window, &QObject::destroyed, &coordinator,
+        [monitor = coordinator.sessionMonitor()] { monitor->setRecencyFilter(SessionRecency::lastDay); },
+        Qt::QueuedConnection);
     return window;
 }
 
