@@ -545,6 +545,11 @@ void BoardWindow::runAutoLink() {
         [this](const Project& project) { return m_coordinator->repoFullName(project.path); });
 }
 
+void BoardWindow::runPlanPasses() {
+    linkPlanToSessions();
+    syncPlanWithClosedIssues();
+}
+
 void BoardWindow::syncPlanWithClosedIssues() {
     const auto& closed = m_coordinator->gitHubService()->closedIssues();
     if (!closed.isEmpty() && m_plan.syncWithClosedIssues)

@@ -120,6 +120,8 @@ public:
     }
 
     void setPlanSlot(BoardPlanSlot plan) { m_plan = std::move(plan); }
+    // Runs the plan's session linking and closed-issue pass now (for a plan set after the start).
+    void runPlanPasses();
 
     // ---- what is on screen (views and tests) ----
     SessionPane* sessionPane() const { return m_sessionPane; }

@@ -5,6 +5,7 @@
 #include "app/QuorvelApp.h"
 #include "sessions/SessionMonitor.h"
 #include "views/board/BoardWindow.h"
+#include "views/scenes/PlanWiring.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -87,8 +88,10 @@ void ApplicationScenes::updateTrayIcon() {
 
 bool ApplicationScenes::openWindow(const QString& id) {
     if (id == QLatin1String(kBoardId)) {
-        if (!m_board)
+        if (!m_board) {
             m_board = new BoardWindow(m_coordinator, [this](const QString& other) { openWindow(other); });
+            attachPlanArea(m_board);
+        }
         bringForward(m_board);
         return true;
     }

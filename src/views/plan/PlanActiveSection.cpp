@@ -1,0 +1,236 @@
+#include "views/plan/PlanActiveSection.h"
+
+#include "app/MenuBarViewModel.h"
+#include "github/GitHubService.h"
+#include "views/common/Alert.h"
+#include "views/common/EmptyState.h"
+#include "views/common/StartWorkSheet.h"
+#include "views/plan/PlanCardList.h"
+#include "views/plan/PlanDrops.h"
+#include "views/plan/PlanViewModel.h"
+
+#include <QDragEnterEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTask>
+
+namespace quorvel {
+
+namespace {
+
+// Fire-and-forget: the task runs on after the screen has gone.
+void detach(QCoro::Task<void>&& task) {
+    QCoro::connect(std::move(task), qApp, [] {});
+}
+
+} // namespace
+
+PlanActiveSection::PlanActiveSection(PlanScreenInputs inputs, QWidget* parent)
+    : QWidget(parent)
+    , m_inputs(inputs)
+    , m_startWork({inputs.viewModel, inputs.planViewModel, inputs.boardViewModel, inputs.setBoardMode})
+    , m_cards(new PlanCardList(inputs.cardContext(), 6, this))
+    , m_empty(new EmptyState(QStringLiteral("scope"), QStringLiteral("Today's Focus"),
+                             QStringLiteral("Drag an issue here from the backlog, or select one and press "
+                                            "Ctrl+Shift+Return."),
+                             this)) {
+    setObjectName(QStringLiteral("planActiveSection"));
+    setAccessibleName(QStringLiteral("Today's Focus"));
+    setAcceptDrops(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(m_empty);
+    layout->addWidget(m_cards);
+    PlanViewModel* plan = m_inputs.planViewModel;
+    for (auto signal : {&PlanViewModel::plansChanged, &PlanViewModel::filterQueryChanged,
+                        &PlanViewModel::selectionChanged, &PlanViewModel::expandedChanged,
+                        &PlanViewModel::newlyAddedItemIDChanged, &PlanViewModel::circleLoadingItemIDsChanged})
+        connect(plan, signal, this, &PlanActiveSection::refresh);
+    connect(plan, &PlanViewModel::circleActionRequestedForIDChanged, this,
+            &PlanActiveSection::handleCircleActionRequest);
+    connect(plan, &PlanViewModel::circleActionFailed, this, [this] {
+        if (isVisible())
+            showCircleError();
+    });
+    refresh();
+}
+
+void PlanActiveSection::refresh() {
+    PlanViewModel* plan = m_inputs.planViewModel;
+    m_items = plan->filteredItems(plan->activeItems());
+    m_cards->setItems(
+        m_items,
+        [plan](const PlanItem& item) {
+            return PlanCardState{plan->newlyAddedItemID() == item.id, plan->selectedItemID() == item.id,
+                                 plan->circleLoadingItemIDs().contains(item.id),
+                                 plan->expandedItemID() == item.id};
+        },
+        [this](const PlanItem& item) { return actionsFor(item); });
+    m_empty->setVisible(m_items.isEmpty());
+    m_cards->setVisible(!m_items.isEmpty());
+}
+
+PlanCardActions PlanActiveSection::actionsFor(const PlanItem& item) {
+    const QUuid id = item.id;
+    QPointer<PlanActiveSection> self(this);
+    // Each action acts on the item as it is when the action runs.
+    auto withItem = [self, id](void (PlanActiveSection::*action)(const PlanItem&)) {
+        return [self, id, action] {
+            if (!self)
+                return;
+            if (const auto current = self->m_inputs.planViewModel->todayItem(id))
+                (self.data()->*action)(*current);
+        };
+    };
+    PlanCardActions actions;
+    if (item.status == PlanItemStatus::focused)
+        actions.onStart = withItem(&PlanActiveSection::startWork);
+    if (item.status == PlanItemStatus::inProgress)
+        actions.onSwitchToSession = withItem(&PlanActiveSection::switchToSession);
+    actions.onRemove = [self, id] {
+        if (self)
+            self->m_inputs.planViewModel->removeItem(id);
+    };
+    actions.onCircleAction = withItem(&PlanActiveSection::runCircleAction);
+    if (item.status != PlanItemStatus::achieved)
+        actions.onCloseIssue = withItem(&PlanActiveSection::closeIssue);
+    actions.onSelect = [self, id] {
+        if (self)
+            self->m_inputs.planViewModel->selectItem(id, PlanSection::active);
+    };
+    actions.onToggleExpand = [self, id] {
+        if (self)
+            self->m_inputs.planViewModel->toggleExpanded(id);
+    };
+    return actions;
+}
+
+void PlanActiveSection::runCircleAction(const PlanItem& item) {
+    detach(m_inputs.planViewModel->performCircleAction(item, m_inputs.viewModel->gitHubService()));
+}
+
+void PlanActiveSection::closeIssue(const PlanItem& item) {
+    detach(m_inputs.planViewModel->closeIssue(item, m_inputs.viewModel->gitHubService()));
+}
+
+void PlanActiveSection::startWork(const PlanItem& item) {
+    const PlanStartWork::Outcome outcome = m_startWork.startWork(item);
+    if (outcome.error) {
+        showStartError(*outcome.error);
+        return;
+    }
+    if (outcome.startNow) {
+        startWorkDirectly(*outcome.startNow, item, outcome.choice);
+        return;
+    }
+    if (!outcome.askFor)
+        return;
+    m_startWorkItem = item;
+    if (m_sheet)
+        m_sheet->deleteLater();
+    QPointer<PlanActiveSection> self(this);
+    const GitHubIssue issue = *outcome.askFor;
+    m_sheet = new StartWorkSheet(
+        issue, *m_inputs.viewModel->preferences(),
+        [self, issue](StartWorkChoice choice) {
+            if (self && self->m_startWorkItem)
+                self->startWorkDirectly(issue, *self->m_startWorkItem, choice);
+        },
+        window());
+    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet->present();
+}
+
+void PlanActiveSection::startWorkDirectly(const GitHubIssue& issue, const PlanItem& item,
+                                          StartWorkChoice choice) {
+    QPointer<PlanActiveSection> self(this);
+    QCoro::connect(m_startWork.startWorkDirectly(issue, item, choice), qApp,
+                   [self](const std::optional<QString>& error) {
+                       if (self && error)
+                           self->showStartError(*error);
+                   });
+}
+
+void PlanActiveSection::switchToSession(const PlanItem& item) {
+    m_startWork.switchToSession(item);
+}
+
+void PlanActiveSection::showStartError(const QString& message) {
+    if (m_alert)
+        m_alert->close();
+    m_alert = showAlert(window(), AlertSpec{QStringLiteral("Could Not Start"),
+                                            message,
+                                            {AlertButton{QStringLiteral("OK"), AlertButton::Role::cancel}}});
+}
+
+void PlanActiveSection::showCircleError() {
+    PlanViewModel* plan = m_inputs.planViewModel;
+    if (!plan->circleErrorMessage())
+        return;
+    if (m_alert && m_alert->windowTitle() == QLatin1String("Action Failed")) {
+        // Already on screen: it shows the newest failure.
+        m_alert->setText(*plan->circleErrorMessage());
+        return;
+    }
+    if (m_alert)
+        m_alert->close();
+    QPointer<PlanViewModel> guard(plan);
+    m_alert = showAlert(window(), AlertSpec{QStringLiteral("Action Failed"),
+                                            *plan->circleErrorMessage(),
+                                            {AlertButton{QStringLiteral("OK"), AlertButton::Role::cancel}},
+                                            [guard] {
+                                                if (guard)
+                                                    guard->setCircleErrorMessage(std::nullopt);
+                                            }});
+}
+
+void PlanActiveSection::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A failure that came while the plan was not on screen is reported now.
+    if (m_inputs.planViewModel->circleErrorMessage() && !m_alert)
+        showCircleError();
+}
+
+void PlanActiveSection::handleCircleActionRequest() {
+    PlanViewModel* plan = m_inputs.planViewModel;
+    const auto requested = plan->circleActionRequestedForID();
+    if (!requested)
+        return;
+    for (const PlanItem& item : std::as_const(m_items)) {
+        if (item.id == *requested) {
+            plan->setCircleActionRequestedForID(std::nullopt);
+            runCircleAction(item);
+            return;
+        }
+    }
+}
+
+bool PlanActiveSection::handleDrop(const QList<PlanDragItem>& payloads) {
+    return dropOnTodaysFocus(*m_inputs.planViewModel, m_inputs.viewModel->gitHubService()->issues(),
+                             payloads);
+}
+
+void PlanActiveSection::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasFormat(PlanDragItem::mimeType()))
+        event->acceptProposedAction();
+}
+
+void PlanActiveSection::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasFormat(PlanDragItem::mimeType()))
+        event->acceptProposedAction();
+}
+
+void PlanActiveSection::dropEvent(QDropEvent* event) {
+    QList<PlanDragItem> payloads;
+    if (auto payload = PlanDragItem::fromMimeData(event->mimeData()))
+        payloads.append(*payload);
+    if (handleDrop(payloads))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+} // namespace quorvel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "model/BoardMode.h"
+#include "views/plan/PlanCardSlot.h"
+
+#include <functional>
+
+namespace quorvel {
+
+class QuorvelBoardViewModel;
+
+// What the board window gives its plan screen and the screen hands on to its sections.
+struct PlanScreenInputs {
+    MenuBarViewModel* viewModel = nullptr;
+    PlanViewModel* planViewModel = nullptr;
+    QuorvelBoardViewModel* boardViewModel = nullptr;
+    ToastTarget* gitActionsState = nullptr;
+    // Switches the window between its plan and its sessions.
+    std::function<void(BoardMode)> setBoardMode;
+
+    PlanCardContext cardContext() const { return {viewModel, planViewModel, gitActionsState}; }
+};
+
+} // namespace quorvel

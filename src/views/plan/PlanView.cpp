@@ -1,0 +1,195 @@
+#include "views/plan/PlanView.h"
+
+#include "views/common/Divider.h"
+#include "views/plan/PlanAchievedSection.h"
+#include "views/plan/PlanActiveSection.h"
+#include "views/plan/PlanHeaderView.h"
+#include "views/plan/PlanSummaryStrip.h"
+#include "views/plan/PlanViewModel.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+// The column's content: a click that no card took lands here.
+class PlanColumn : public QWidget {
+public:
+    PlanColumn(PlanViewModel* plan, QWidget* focusTarget, QWidget* parent)
+        : QWidget(parent)
+        , m_plan(plan)
+        , m_focusTarget(focusTarget) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        m_plan->handleBackgroundTap();
+        m_focusTarget->setFocus(Qt::MouseFocusReason);
+        event->accept();
+    }
+
+private:
+    PlanViewModel* m_plan;
+    QWidget* m_focusTarget;
+};
+
+} // namespace
+
+PlanView::PlanView(PlanScreenInputs inputs, QWidget* parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs)) {
+    setObjectName(QStringLiteral("planView"));
+    setAccessibleName(QStringLiteral("Plan"));
+    setFocusPolicy(Qt::StrongFocus);
+    PlanViewModel* plan = m_inputs.planViewModel;
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("planScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    auto* column = new PlanColumn(plan, this, m_scroll);
+    column->setObjectName(QStringLiteral("planColumn"));
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(20, 16, 20, 20);
+    layout->setSpacing(20);
+    m_header = new PlanHeaderView([plan] { return plan->now(); }, column);
+    m_summary = new PlanSummaryStrip(plan, column);
+    m_active = new PlanActiveSection(m_inputs, column);
+    m_achieved = new PlanAchievedSection(m_inputs, column);
+    m_backlog = makePlanBacklogSection(m_inputs.cardContext(), column);
+    layout->addWidget(m_header);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_active);
+    layout->addWidget(m_achieved);
+    layout->addWidget(m_backlog);
+    layout->addStretch(1);
+    m_scroll->setWidget(column);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_scroll, 1);
+    m_divider = new Divider(this);
+    row->addWidget(m_divider);
+    m_divider->hide();
+
+    connect(plan, &PlanViewModel::lastCheckedDateKeyChanged, m_header, &PlanHeaderView::refresh);
+}
+
+void PlanView::setCalendarPane(QWidget* pane) {
+    if (m_calendarPane)
+        m_calendarPane->deleteLater();
+    m_calendarPane = pane;
+    if (pane) {
+        pane->setParent(this);
+        pane->setFixedWidth(280);
+        layout()->addWidget(pane);
+    }
+    updateCalendarPane();
+}
+
+void PlanView::setShowCalendarPane(bool show) {
+    m_showCalendarPane = show;
+    updateCalendarPane();
+}
+
+void PlanView::updateCalendarPane() {
+    const bool shown = m_showCalendarPane && m_calendarPane;
+    m_divider->setVisible(shown);
+    if (m_calendarPane)
+        m_calendarPane->setVisible(shown);
+}
+
+void PlanView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_inputs.planViewModel->checkForNewDay({});
+    m_header->refresh();
+    emit shownChanged(true);
+}
+
+void PlanView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    emit shownChanged(false);
+}
+
+bool PlanView::focusIsInTextField() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    if (auto* combo = qobject_cast<QComboBox*>(focus))
+        return combo->isEditable();
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+           qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
+}
+
+bool PlanView::event(QEvent* event) {
+    // The menu's Backspace ("Remove from Focus") would act as well as the plan's own key: while
+    // the plan has the key, it is the plan's alone.
+    if (event->type() == QEvent::ShortcutOverride && !focusIsInTextField()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier &&
+            (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool PlanView::focusNextPrevChild(bool next) {
+    // Tab moves the selection between the sections, not the focus between controls; text fields
+    // of an open editor keep the usual focus chain.
+    if (focusIsInTextField())
+        return QWidget::focusNextPrevChild(next);
+    m_inputs.planViewModel->cycleSection();
+    return true;
+}
+
+void PlanView::keyPressEvent(QKeyEvent* event) {
+    if (focusIsInTextField() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    PlanViewModel* plan = m_inputs.planViewModel;
+    bool handled = true;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        plan->moveSelection(-1);
+        break;
+    case Qt::Key_Down:
+        plan->moveSelection(1);
+        break;
+    case Qt::Key_Tab:
+        plan->cycleSection();
+        break;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        handled = plan->handleDelete();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        handled = plan->handleReturn();
+        break;
+    case Qt::Key_Escape:
+        plan->handleEscape();
+        break;
+    default:
+        handled = false;
+    }
+    if (handled)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+} // namespace quorvel

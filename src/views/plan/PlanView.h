@@ -1,0 +1,71 @@
+#pragma once
+
+#include "views/plan/PlanScreenInputs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QScrollArea;
+
+namespace quorvel {
+
+class PlanAchievedSection;
+class PlanActiveSection;
+class PlanHeaderView;
+class PlanSummaryStrip;
+
+// The board's plan screen: a scrolling column (header, summary, today's focus, achieved today,
+// backlog) and, while switched on, the calendar pane 280 wide beside it. Each showing checks for
+// a new day. A click on the empty background closes an open card editor.
+//
+// Keys (while the focus is in the plan and not in a text field): Up and Down walk the selection,
+// Tab moves to the next section, Backspace removes a selected focused item of today's focus,
+// Return opens or closes the selected row's editor, Escape closes the editor or else clears the
+// selection. A key the plan does not use goes on as usual.
+class PlanView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlanView(PlanScreenInputs inputs, QWidget* parent = nullptr);
+
+    const PlanScreenInputs& inputs() const { return m_inputs; }
+    // The calendar pane; the plan keeps it 280 wide behind a divider.
+    void setCalendarPane(QWidget* pane);
+    QWidget* calendarPane() const { return m_calendarPane; }
+    void setShowCalendarPane(bool show);
+    bool showsCalendarPane() const { return m_showCalendarPane; }
+
+    PlanHeaderView* header() const { return m_header; }
+    PlanSummaryStrip* summaryStrip() const { return m_summary; }
+    PlanActiveSection* activeSection() const { return m_active; }
+    PlanAchievedSection* achievedSection() const { return m_achieved; }
+    QWidget* backlogSection() const { return m_backlog; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+
+signals:
+    // The screen came on screen or left it (the board publishes the plan's commands meanwhile).
+    void shownChanged(bool shown);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool focusIsInTextField() const;
+    void updateCalendarPane();
+
+    PlanScreenInputs m_inputs;
+    QScrollArea* m_scroll;
+    PlanHeaderView* m_header;
+    PlanSummaryStrip* m_summary;
+    PlanActiveSection* m_active;
+    PlanAchievedSection* m_achieved;
+    QWidget* m_backlog;
+    QWidget* m_divider;
+    QPointer<QWidget> m_calendarPane;
+    bool m_showCalendarPane = true;
+};
+
+} // namespace quorvel

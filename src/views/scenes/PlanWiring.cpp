@@ -1,0 +1,87 @@
+#include "views/scenes/PlanWiring.h"
+
+#include "app/MenuBarViewModel.h"
+#include "github/GitHubService.h"
+#include "sessions/SessionMonitor.h"
+#include "views/board/BoardWindow.h"
+#include "views/board/sidebar/SidebarView.h"
+#include "views/calendar/CalendarPaneView.h"
+#include "views/git/GitActionsState.h"
+#include "views/plan/PlanView.h"
+#include "views/plan/PlanViewModel.h"
+
+#include <QPointer>
+
+namespace quorvel {
+
+PlanViewModel* boardPlan(BoardWindow* board) {
+    return board ? board->findChild<PlanViewModel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+PlanViewModel* attachPlanArea(BoardWindow* board) {
+    if (PlanViewModel* existing = boardPlan(board))
+        return existing;
+    MenuBarViewModel* coordinator = board->coordinator();
+    auto* plan = new PlanViewModel(coordinator->preferences(), board);
+    QPointer<BoardWindow> window(board);
+
+    PlanScreenInputs inputs;
+    inputs.viewModel = coordinator;
+    inputs.planViewModel = plan;
+    inputs.boardViewModel = board->boardViewModel();
+    inputs.gitActionsState = board->gitActionsState();
+    inputs.setBoardMode = [window](BoardMode mode) {
+        if (window)
+            window->setBoardMode(mode);
+    };
+    auto* view = new PlanView(inputs);
+    view->setCalendarPane(new CalendarPaneView(coordinator->calendarService(), coordinator->preferences()));
+    view->setShowCalendarPane(board->showCalendarPane());
+    QObject::connect(board, &BoardWindow::showCalendarPaneChanged, view,
+                     [view, board] { view->setShowCalendarPane(board->showCalendarPane()); });
+    board->setPlanView(view);
+
+    // The plan's commands reach the main menu while the plan is on screen.
+    QPointer<PlanViewModel> model(plan);
+    auto publish = [window, model, view] {
+        // A window being closed hides its plan too: it takes no new values then.
+        if (!window || !model || !window->isVisible())
+            return;
+        PlanViewModel* plan = model;
+        const bool shown = view->isVisible();
+        window->setPlanValues(shown ? plan : nullptr, shown ? window->gitActionsState() : nullptr);
+    };
+    QObject::connect(view, &PlanView::shownChanged, view, publish);
+    QObject::connect(plan, &PlanViewModel::selectionChanged, board, publish);
+    QObject::connect(plan, &PlanViewModel::plansChanged, board, publish);
+
+    plan->setFilterQuery(board->planFilterQuery());
+    QObject::connect(board, &BoardWindow::planFilterQueryChanged, plan,
+                     [plan, board] { plan->setFilterQuery(board->planFilterQuery()); });
+
+    auto badge = [window, plan] {
+        if (window && window->sidebarView())
+            window->sidebarView()->setPlanBadgeCount(static_cast<int>(plan->todayItems().size()));
+    };
+    QObject::connect(plan, &PlanViewModel::plansChanged, board, badge);
+    badge();
+
+    BoardPlanSlot slot;
+    slot.linkSessionsToItems = [plan](const QList<AgentSession>& sessions,
+                                      const std::function<QString(const AgentSession&)>& title,
+                                      const std::function<std::optional<QString>(const QString&)>& repo) {
+        plan->linkSessionsToItems(sessions, title, repo);
+    };
+    slot.syncWithClosedIssues = [plan](const QHash<QString, QList<GitHubIssue>>& closed) {
+        plan->syncWithClosedIssues(closed);
+    };
+    slot.checkForNewDay = [plan](const QSet<QString>& keys) { plan->checkForNewDay(keys); };
+    slot.addIssue = [plan](const GitHubIssue& issue, const QString& repo) { plan->addIssue(issue, repo); };
+    board->setPlanSlot(slot);
+    // The passes the board ran before the plan was there.
+    board->runPlanPasses();
+
+    return plan;
+}
+
+} // namespace quorvel
