@@ -13,6 +13,7 @@
 #include "system/HomeDirectory.h"
 #include "system/MonitoredRepoStore.h"
 #include "system/Preferences.h"
+#include "usage/UsageService.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -35,6 +36,8 @@ void MenuBarViewModel::startServices(MonitoredRepoStore* modelContainer) {
                 self->handleSessionStateChange(sessionId, provider, state, projectPath);
         });
     m_sessionMonitor->startMonitoring();
+    if (m_usageService->showUsage())
+        m_usageService->startPolling();
     startGitHubAndLinks();
 }
 

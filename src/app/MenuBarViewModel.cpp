@@ -14,6 +14,7 @@
 #include "system/MonitoredRepoStore.h"
 #include "system/Preferences.h"
 #include "terminal/EmbeddedTerminalManager.h"
+#include "usage/UsageService.h"
 
 #include <QTimer>
 
@@ -44,10 +45,12 @@ MenuBarViewModel::MenuBarViewModel(QObject* parent, CalendarStoreMaker calendarS
     // switched again.
     if (m_preferences->boolean(QString::fromLatin1(CalendarService::kSyncKey), false))
         setRemindersService(new RemindersService(m_calendarService->backend(), this));
+    m_usageService = new UsageService(m_preferences, this);
     m_gitHubAuthService = new GitHubAuthService(this);
     m_gitHubService = new GitHubService(m_gitHubAuthService, this);
     m_notificationCenter = new NotificationCenter(this);
     m_notificationService = new NotificationService(m_notificationCenter, m_soundPlayer, this);
+    m_usageService->setNotificationCenter(m_notificationCenter);
     m_issueWorkLinkStore = new IssueWorkLinkStore(m_preferences, this);
     loadSettings();
 }

@@ -44,6 +44,7 @@ class NotificationService;
 class Preferences;
 class SessionMonitor;
 class SoundPlayer;
+class UsageService;
 
 // The application's coordinator: creates and owns every long-lived service, holds the
 // application-wide settings (each written to the user defaults on every assignment), starts
@@ -82,6 +83,7 @@ public:
     IssueWorkLinkStore* issueWorkLinkStore() const { return m_issueWorkLinkStore; }
     Preferences* preferences() const { return m_preferences; }
     CalendarService* calendarService() const { return m_calendarService; }
+    UsageService* usageService() const { return m_usageService; }
     // The writer of reminders into the user's task list: made when reminder sync is turned on,
     // and at start when it is stored on.
     RemindersService* remindersService() const { return m_remindersService; }
@@ -305,6 +307,7 @@ private:
     GitHubAuthService* m_gitHubAuthService = nullptr;
     GitHubService* m_gitHubService = nullptr;
     NotificationCenter* m_notificationCenter = nullptr;
+    UsageService* m_usageService = nullptr;
     NotificationService* m_notificationService = nullptr;
     IssueWorkLinkStore* m_issueWorkLinkStore = nullptr;
     CalendarService* m_calendarService = nullptr;

@@ -1,19 +1,11 @@
 #include "github/GitHubEndpoints.h"
 
-#include <QHostAddress>
+#include "system/SharedNetwork.h"
 
 namespace quorvel {
 
 bool GitHubEndpoints::isAcceptableBase(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
-        url.hasFragment())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return isAcceptableServiceBase(url);
 }
 
 GitHubEndpoints GitHubEndpoints::fromEnvironment(const QProcessEnvironment& environment) {

@@ -2,22 +2,12 @@
 
 #include "github/GitHubError.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
 
 #include <QCoro/QCoroNetworkReply>
 
 namespace quorvel {
-
-QNetworkAccessManager* sharedNetworkAccessManager() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    }
-    return manager;
-}
 
 bool HttpReply::hasHeader(const QByteArray& name) const {
     for (const auto& [key, value] : headers)

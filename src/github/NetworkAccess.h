@@ -8,14 +8,9 @@
 
 #include <QCoro/QCoroTask>
 
-class QNetworkAccessManager;
+#include "system/SharedNetwork.h"
 
 namespace quorvel {
-
-// The process's one HTTP client, created on first use on the main thread and owned by the
-// application object. Redirects are not followed: a redirect is a status like any other, and a
-// bearer token never travels to a host it was not meant for.
-QNetworkAccessManager* sharedNetworkAccessManager();
 
 // Every request of the GitHub client and sign-in gives up after 60 seconds.
 inline constexpr int kGitHubRequestTimeoutMs = 60000;

@@ -220,9 +220,11 @@ void NotificationCenter::sendNotify(const NotificationRequest& request) {
         for (const NotificationAction& action : known->actions)
             actions << action.identifier << action.title;
     }
-    const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("com.tavrik.Quorvel")},
-                            // The app plays the notification's sound itself.
-                            {QStringLiteral("suppress-sound"), true}};
+    QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("com.tavrik.Quorvel")}};
+    if (request.content.defaultSound)
+        hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
+    else
+        hints.insert(QStringLiteral("suppress-sound"), true); // the app plays the sound itself
     QDBusMessage call =
         QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
                                        kInterface, QStringLiteral("Notify"));
@@ -242,6 +244,22 @@ void NotificationCenter::sendNotify(const NotificationRequest& request) {
                     m_shown.remove(previous);
                 m_shown.insert(id, request);
                 m_idByIdentifier.insert(request.identifier, id);
+            });
+}
+
+void NotificationCenter::askWhetherServerAnswers(QObject* context, std::function<void(bool)> answered,
+                                                 int timeoutMs) {
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
+                                       kInterface, QStringLiteral("GetServerInformation"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, timeoutMs), this);
+    QPointer<QObject> guard(context);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [guard, answered = std::move(answered)](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const bool answers = !finished->isError();
+                if (guard)
+                    answered(answers);
             });
 }
 

@@ -46,6 +46,11 @@ public:
     void add(const NotificationRequest& request);
     QList<NotificationRequest> pendingRequests() const { return m_pending; }
 
+    // Asks the notification server whether it is there (the desktop's stand-in for notification
+    // permission: notifications can be shown when a server answers). `answered` runs later, on
+    // the main thread, unless `context` is gone by then; no answer within `timeoutMs` is a no.
+    void askWhetherServerAnswers(QObject* context, std::function<void(bool)> answered, int timeoutMs = 2000);
+
     // The wall clock the fire dates are checked against (tests set their own).
     QDateTime now() const;
     void setClock(std::function<QDateTime()> clock);

@@ -16,6 +16,8 @@ QJsonObject NotificationRequest::toJson() const {
                        {QStringLiteral("userInfo"), info}};
     if (fireDate)
         object.insert(QStringLiteral("fireDate"), fireDate->toMSecsSinceEpoch());
+    if (content.defaultSound)
+        object.insert(QStringLiteral("defaultSound"), true);
     return object;
 }
 
@@ -30,6 +32,7 @@ std::optional<NotificationRequest> NotificationRequest::fromJson(const QJsonObje
     const QJsonObject info = fields.object(QStringLiteral("userInfo"));
     if (const auto ms = fields.optionalInteger(QStringLiteral("fireDate")))
         request.fireDate = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+    request.content.defaultSound = fields.optionalBoolean(QStringLiteral("defaultSound")).value_or(false);
     if (!fields.ok())
         return std::nullopt;
     for (auto it = info.constBegin(); it != info.constEnd(); ++it) {

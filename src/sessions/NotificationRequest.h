@@ -34,6 +34,9 @@ struct NotificationContent {
     QString categoryIdentifier;
     // Text values that find the notification's subject again when an action is chosen.
     QMap<QString, QString> userInfo;
+    // Plays the notification server's own message sound (the app's session notifications play
+    // their sounds themselves and keep the server quiet).
+    bool defaultSound = false;
 
     bool operator==(const NotificationContent&) const = default;
 };
