@@ -76,6 +76,15 @@ QImage photograph(const shots::Shot& shot) {
     if (!shot.overlay || !shot.overlay->isVisible())
         return image;
     const QPixmap top = shot.overlay->grab();
+    if ((shot.overlay->windowFlags() & Qt::Popup) == Qt::Popup) {
+        // A popover sits where it opened, over its window, nothing dimmed.
+        const QPoint at = shot.overlay->pos() - shot.window->mapToGlobal(QPoint(0, 0));
+        QPainter painter(&image);
+        for (int i = 1; i <= 6; ++i)
+            painter.fillRect(QRect(at, top.size()).adjusted(-i, -i + 3, i, i + 3), QColor(0, 0, 0, 9));
+        painter.drawPixmap(at, top);
+        return image;
+    }
     const bool alert = qobject_cast<QMessageBox*>(shot.overlay) != nullptr;
     const QPoint at((image.width() - top.width()) / 2, alert ? (image.height() - top.height()) / 3 : 0);
     QPainter painter(&image);

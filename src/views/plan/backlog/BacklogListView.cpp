@@ -1,0 +1,153 @@
+#include "views/plan/backlog/BacklogListView.h"
+
+#include "views/plan/backlog/BacklogListModel.h"
+#include "views/plan/backlog/BacklogRowDelegate.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+namespace quorvel {
+
+BacklogListView::BacklogListView(QWidget* parent)
+    : QListView(parent) {
+    setAccessibleName(QStringLiteral("Backlog"));
+    m_model = new BacklogListModel(this);
+    m_delegate = new BacklogRowDelegate(this);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setSpacing(3);
+    setResizeMode(QListView::Adjust);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    m_singleClick.setSingleShot(true);
+    connect(&m_singleClick, &QTimer::timeout, this, [this] {
+        if (m_pendingClick)
+            emit rowClicked(m_pendingClick);
+        m_pendingClick = 0;
+    });
+}
+
+QSize BacklogListView::sizeHint() const {
+    return {QListView::sizeHint().width(), contentsSize().height() + 2 * frameWidth()};
+}
+
+QSize BacklogListView::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+void BacklogListView::updateGeometries() {
+    QListView::updateGeometries();
+    // An open row's editor follows its row when the list is laid out again (a narrower window).
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+        if (!m_model->row(i).isExpanded)
+            continue;
+        const QModelIndex index = m_model->index(i);
+        if (QWidget* editor = indexWidget(index); editor && editor->geometry() != visualRect(index))
+            editor->setGeometry(visualRect(index));
+    }
+    if (contentsSize() != m_lastContents) {
+        m_lastContents = contentsSize();
+        updateGeometry();
+    }
+}
+
+qint64 BacklogListView::issueAt(const QPoint& viewportPos) const {
+    const QModelIndex index = indexAt(viewportPos);
+    return index.isValid() ? index.data(BacklogListModel::IssueIdRole).toLongLong() : 0;
+}
+
+bool BacklogListView::isExpanded(const QModelIndex& index) const {
+    return index.isValid() && m_model->row(index.row()).isExpanded;
+}
+
+int BacklogListView::partAt(const QModelIndex& index, const QPoint& viewportPos) const {
+    if (!index.isValid() || isExpanded(index))
+        return 0;
+    const BacklogRowGeometry g =
+        BacklogRowGeometry::of(visualRect(index), m_model->row(index.row()).entry.issue.title);
+    if (g.addCircle.contains(viewportPos))
+        return 1;
+    if (g.trailingAdd.adjusted(-4, -4, 4, 4).contains(viewportPos))
+        return 2;
+    return 0;
+}
+
+void BacklogListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width())
+        scheduleDelayedItemsLayout();
+}
+
+void BacklogListView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_pressPart = partAt(index, event->position().toPoint());
+    QListView::mousePressEvent(event);
+}
+
+void BacklogListView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !index.isValid())
+        return;
+    const qint64 id = index.data(BacklogListModel::IssueIdRole).toLongLong();
+    const int part = partAt(index, pos);
+    if (part != 0 && part == m_pressPart) {
+        emit addClicked(id);
+        return;
+    }
+    // An open row takes no clicks; a collapsed one selects unless a double click follows.
+    if (isExpanded(index))
+        return;
+    m_pendingClick = id;
+    m_singleClick.start(QApplication::doubleClickInterval());
+}
+
+void BacklogListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_singleClick.stop();
+    m_pendingClick = 0;
+    if (event->button() != Qt::LeftButton || !index.isValid() || isExpanded(index) ||
+        partAt(index, event->position().toPoint()) != 0)
+        return;
+    emit rowDoubleClicked(index.data(BacklogListModel::IssueIdRole).toLongLong());
+}
+
+void BacklogListView::mouseMoveEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_delegate->setHoveredAdd(index, partAt(index, event->position().toPoint()));
+    QListView::mouseMoveEvent(event);
+}
+
+void BacklogListView::leaveEvent(QEvent* event) {
+    m_delegate->setHoveredAdd({}, 0);
+    QListView::leaveEvent(event);
+}
+
+void BacklogListView::contextMenuEvent(QContextMenuEvent* event) {
+    const qint64 id = issueAt(event->pos());
+    if (id)
+        emit contextMenuRequested(id, event->globalPos());
+}
+
+void BacklogListView::startDrag(Qt::DropActions supportedActions) {
+    // The add circle is a button, not part of what drags.
+    if (m_pressPart == 1)
+        return;
+    QListView::startDrag(supportedActions);
+}
+
+} // namespace quorvel

@@ -1,0 +1,77 @@
+#include "views/plan/backlog/BacklogPillsView.h"
+
+#include "views/common/Pill.h"
+
+#include <QHBoxLayout>
+#include <QScrollBar>
+
+namespace quorvel {
+
+BacklogPillsView::BacklogPillsView(QWidget* parent)
+    : QScrollArea(parent) {
+    setAccessibleName(QStringLiteral("Repositories"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    viewport()->setAutoFillBackground(false);
+    m_row = new QWidget;
+    m_row->setAutoFillBackground(false);
+    m_layout = new QHBoxLayout(m_row);
+    m_layout->setContentsMargins(0, 8, 0, 8);
+    m_layout->setSpacing(6);
+    setWidget(m_row);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setEntries({}, std::nullopt);
+}
+
+QSize BacklogPillsView::sizeHint() const {
+    return {200, m_row->sizeHint().height()};
+}
+QSize BacklogPillsView::minimumSizeHint() const {
+    return {0, m_row->sizeHint().height()};
+}
+
+void BacklogPillsView::setEntries(const QList<BacklogPillEntry>& entries,
+                                  const std::optional<QString>& selectedRepo) {
+    m_selected = selectedRepo;
+    if (m_built && entries == m_entries) {
+        updateSelection();
+        return;
+    }
+    m_entries = entries;
+    m_built = true;
+    for (PillButton* pill : std::as_const(m_pills)) {
+        m_layout->removeWidget(pill);
+        pill->hide();
+        pill->deleteLater(); // it may be the pill whose click led here
+    }
+    m_pills.clear();
+    if (QLayoutItem* stretch = m_layout->takeAt(0))
+        delete stretch;
+    auto* all = new PillButton(QStringLiteral("All"), m_row);
+    connect(all, &QAbstractButton::clicked, this, [this] { emit selectionRequested(std::nullopt); });
+    m_layout->addWidget(all);
+    m_pills.append(all);
+    for (const BacklogPillEntry& entry : entries) {
+        auto* pill =
+            new PillButton(entry.displayName + QLatin1Char(' ') + QString::number(entry.issueCount), m_row);
+        const QString repo = entry.repoFullName;
+        connect(pill, &QAbstractButton::clicked, this, [this, repo] {
+            emit selectionRequested(m_selected == repo ? std::nullopt : std::optional<QString>(repo));
+        });
+        m_layout->addWidget(pill);
+        m_pills.append(pill);
+    }
+    m_layout->addStretch(1);
+    updateSelection();
+    m_row->adjustSize();
+    updateGeometry();
+}
+
+void BacklogPillsView::updateSelection() {
+    for (int i = 0; i < m_pills.size(); ++i)
+        m_pills.at(i)->setSelected(i == 0 ? !m_selected : m_entries.at(i - 1).repoFullName == m_selected);
+}
+
+} // namespace quorvel

@@ -1,0 +1,63 @@
+#include "views/plan/cards/PlanViewServices.h"
+
+#include "app/MainMenuCommands.h"
+#include "app/MenuBarViewModel.h"
+#include "github/GitHubService.h"
+#include "sessions/SessionMonitor.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace quorvel {
+
+PlanViewServices PlanViewServices::fromCoordinator(MenuBarViewModel* coordinator, ToastTarget* toasts) {
+    PlanViewServices services;
+    QPointer<MenuBarViewModel> vm(coordinator);
+    services.github = coordinator ? coordinator->gitHubService() : nullptr;
+    services.toasts = toasts;
+    services.fetchRepos = [vm] { return vm ? vm->fetchRepos() : QList<MonitoredRepo>(); };
+    services.providerProjects = [vm] { return vm ? vm->filteredProjects() : QList<Project>(); };
+    services.openUrl = [vm](const QString& text) { return vm && vm->openURLString(text); };
+    services.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    services.watchRepos = [vm](QObject* context, std::function<void()> handler) {
+        if (!vm)
+            return;
+        // Linking or unlinking restarts polling over the new list; a colour edit changes the links.
+        QObject::connect(vm->gitHubService(), &GitHubService::pollingReposChanged, context, handler);
+        QObject::connect(vm, &MenuBarViewModel::projectLinksChanged, context, handler);
+    };
+    services.watchSessions = [vm](QObject* context, std::function<void()> handler) {
+        if (!vm)
+            return;
+        QObject::connect(vm->sessionMonitor(), &SessionMonitor::projectsChanged, context, handler);
+        QObject::connect(vm, &MenuBarViewModel::providerFilterChanged, context, handler);
+    };
+    return services;
+}
+
+QUrl PlanViewServices::webBase() const {
+    return github ? github->endpoints().web : QUrl(QStringLiteral("https://github.com"));
+}
+
+QString PlanViewServices::issueAddress(const QString& repoFullName, qint64 issueNumber) const {
+    PlanItem named;
+    named.repoFullName = repoFullName;
+    named.issueNumber = issueNumber;
+    return quorvel::issueAddress(named, webBase());
+}
+
+void PlanViewServices::openIssue(const QString& repoFullName, qint64 issueNumber) const {
+    const QString address = issueAddress(repoFullName, issueNumber);
+    if (openUrl && QUrl(address, QUrl::StrictMode).isValid())
+        openUrl(address);
+}
+
+void PlanViewServices::copyWithToast(const QString& text) const {
+    if (copyText)
+        copyText(text);
+    if (toasts)
+        toasts->showToast(QStringLiteral("Copied"), GitToast::Style::success, 2.5);
+}
+
+} // namespace quorvel

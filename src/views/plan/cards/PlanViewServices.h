@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/MonitoredRepo.h"
+#include "model/Project.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace quorvel {
+
+class GitHubService;
+class MenuBarViewModel;
+class ToastTarget;
+
+// What the plan's cards and backlog reach outside themselves: the GitHub client, the window's
+// toast, the linked repositories (read from the store when they change, never per paint), the
+// agent sessions of the provider shown, the browser and the clipboard. Tests give their own.
+struct PlanViewServices {
+    GitHubService* github = nullptr;
+    ToastTarget* toasts = nullptr;
+    std::function<QList<MonitoredRepo>()> fetchRepos;
+    // The monitor's projects with only the sessions of the provider shown, in the monitor's order.
+    std::function<QList<Project>()> providerProjects;
+    // Opens a web address (https, or http to this machine); false when it was refused.
+    std::function<bool(const QString&)> openUrl;
+    std::function<void(const QString&)> copyText;
+    // Calls `handler` (for as long as `context` lives) whenever fetchRepos or providerProjects
+    // would give something new.
+    std::function<void(QObject* context, std::function<void()> handler)> watchRepos;
+    std::function<void(QObject* context, std::function<void()> handler)> watchSessions;
+
+    // The coordinator's: its GitHub client and store, its provider-filtered projects, its
+    // openURLString and the desktop clipboard.
+    static PlanViewServices fromCoordinator(MenuBarViewModel* coordinator, ToastTarget* toasts);
+
+    QUrl webBase() const;
+    // "<web>/<owner>/<name>/issues/<number>": built from the names, never from the issue record.
+    QString issueAddress(const QString& repoFullName, qint64 issueNumber) const;
+    void openIssue(const QString& repoFullName, qint64 issueNumber) const;
+    // Copies the text and shows "Copied".
+    void copyWithToast(const QString& text) const;
+};
+
+} // namespace quorvel
