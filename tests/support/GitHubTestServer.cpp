@@ -410,6 +410,13 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
             for (QJsonObject& issue : r->issues) {
                 if (issue["number"].toInteger() != number)
                     continue;
+                if (body.contains("milestone") && !body["milestone"].isNull() &&
+                    std::none_of(r->milestones.begin(), r->milestones.end(),
+                                 [&](const QJsonObject& m) { return m["number"] == body["milestone"]; }))
+                    return validationFailed({QJsonObject{{"value", body["milestone"]},
+                                                         {"resource", "Issue"},
+                                                         {"field", "milestone"},
+                                                         {"code", "invalid"}}});
                 if (body.contains("title"))
                     issue["title"] = body["title"];
                 if (body.contains("body"))
@@ -512,6 +519,10 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
                     continue;
                 if (method == "DELETE") {
                     r->milestones.removeAt(i);
+                    // Its issues keep going without a milestone.
+                    for (QJsonObject& issue : r->issues)
+                        if (issue["milestone"].toObject()["number"].toInteger() == number)
+                            issue["milestone"] = QJsonValue::Null;
                     return CannedReply::empty(204);
                 }
                 if (method == "PATCH") {
@@ -547,7 +558,16 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
                 if (label["name"].toString().compare(segments[4], Qt::CaseInsensitive) != 0)
                     continue;
                 if (method == "DELETE") {
+                    const QJsonValue id = label["id"];
                     r->labels.removeAt(i);
+                    // The label leaves every issue that carried it.
+                    for (QJsonObject& issue : r->issues) {
+                        QJsonArray kept;
+                        for (const QJsonValue& carried : issue["labels"].toArray())
+                            if (carried.toObject()["id"] != id)
+                                kept.append(carried);
+                        issue["labels"] = kept;
+                    }
                     return CannedReply::empty(204);
                 }
                 if (method == "PATCH") {
@@ -565,6 +585,14 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
                     kept["id"] = label["id"];
                     kept["node_id"] = label["node_id"];
                     label = kept;
+                    // Issues show the label as it is now.
+                    for (QJsonObject& issue : r->issues) {
+                        QJsonArray labels = issue["labels"].toArray();
+                        for (qsizetype j = 0; j < labels.size(); ++j)
+                            if (labels[j].toObject()["id"] == kept["id"])
+                                labels[j] = kept;
+                        issue["labels"] = labels;
+                    }
                     return CannedReply::json(200, label);
                 }
             }

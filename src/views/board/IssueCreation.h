@@ -28,8 +28,9 @@ newIssueRepoChoices(const QList<Project>& projects,
 struct NewIssueRequest {
     std::optional<QString> repoFullName;
     QString title;
-    QString body;
-    QStringList labels;
+    // Left out of the request when absent.
+    std::optional<QString> body;
+    std::optional<QStringList> labels;
     std::optional<qint64> milestone;
 };
 

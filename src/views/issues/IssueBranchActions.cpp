@@ -1,6 +1,8 @@
 #include "views/issues/IssueBranchActions.h"
 
 #include "git/GitService.h"
+#include "model/SessionKey.h"
+#include "sessions/LinkResolver.h"
 #include "views/common/ErrorDescription.h"
 
 #include <cstdio>
@@ -36,6 +38,64 @@ QCoro::Task<void> switchToIssueBranchLeniently(QString branch, QString directory
     }
     if (switched && onBranchChanged)
         onBranchChanged(branch);
+}
+
+std::optional<QString> selectedSessionKey(const std::optional<QString>& primaryKey,
+                                          const QSet<QString>& chosen) {
+    if (primaryKey && !primaryKey->isEmpty())
+        return primaryKey;
+    if (!chosen.isEmpty())
+        return *chosen.begin();
+    return std::nullopt;
+}
+
+QString autoLinkRunKey(const std::optional<QString>& projectPath, const std::optional<QString>& sessionKey,
+                       qint64 cachedIssueCount) {
+    return projectPath.value_or(QStringLiteral("none")) + QLatin1Char('|') +
+           sessionKey.value_or(QStringLiteral("none")) + QLatin1Char('|') + QString::number(cachedIssueCount);
+}
+
+std::optional<AgentSession> sessionWithKey(const QList<Project>& projects,
+                                           const std::optional<QString>& key) {
+    if (!key)
+        return std::nullopt;
+    for (const Project& project : projects)
+        for (const AgentSession& session : project.sessions)
+            if (sessionKey(session) == *key)
+                return session;
+    return std::nullopt;
+}
+
+std::optional<IssueWorkLink> autoLinkForBranch(const QString& branch, const QString& repoFullName,
+                                               const QList<GitHubIssue>& open,
+                                               const QList<GitHubIssue>& closed, bool linkExists,
+                                               const std::optional<AgentSession>& session,
+                                               const QDateTime& now) {
+    const std::optional<qint64> number = LinkResolver::issueNumberFromBranch(branch);
+    if (!number || linkExists)
+        return std::nullopt;
+    const GitHubIssue* issue = nullptr;
+    for (const QList<GitHubIssue>* list : {&open, &closed}) {
+        for (const GitHubIssue& candidate : *list)
+            if (candidate.number == *number) {
+                issue = &candidate;
+                break;
+            }
+        if (issue)
+            break;
+    }
+    if (!issue)
+        return std::nullopt;
+    IssueWorkLink link;
+    link.repoFullName = repoFullName;
+    link.issueNumber = *number;
+    link.branchName = branch;
+    if (session)
+        link.sessionID = session->id;
+    link.createdAt = now;
+    link.isSessionConfirmed = session.has_value();
+    link.issueTitle = issue->title;
+    return link;
 }
 
 } // namespace quorvel

@@ -1,20 +1,26 @@
 #include "views/issues/IssuesInspectorView.h"
 
+#include "app/IssueWorkLinkStore.h"
+#include "app/MainMenuCommands.h"
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelBoardViewModel.h"
+#include "git/GitService.h"
 #include "github/GitHubError.h"
 #include "github/GitHubService.h"
 #include "sessions/LinkResolver.h"
+#include "sessions/SessionMonitor.h"
 #include "system/Preferences.h"
 #include "views/common/Alert.h"
 #include "views/common/EmptyState.h"
 #include "views/common/FilterBar.h"
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
+#include "views/common/StartWorkSheet.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
 #include "views/issues/EditIssueSheet.h"
 #include "views/issues/IssueActionItems.h"
+#include "views/issues/IssueActionPopover.h"
 #include "views/issues/IssueBranchActions.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueRowDelegate.h"
@@ -215,6 +221,10 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
             connect(github, signal, this, &IssuesInspectorView::cachesChanged);
     }
     if (m_board) {
+        connect(m_board, &QuorvelBoardViewModel::primarySelectedSessionKeyChanged, this,
+                &IssuesInspectorView::scheduleAutoLink);
+        connect(m_board, &QuorvelBoardViewModel::selectedSessionIDsChanged, this,
+                &IssuesInspectorView::scheduleAutoLink);
         connect(m_board, &QuorvelBoardViewModel::selectedIssueIDChanged, this, &IssuesInspectorView::refresh);
         connect(m_board, &QuorvelBoardViewModel::issueWorkLinksChanged, this, &IssuesInspectorView::refresh);
     }
@@ -253,6 +263,15 @@ void IssuesInspectorView::showEvent(QShowEvent* event) {
     if (m_viewModel && m_viewModel->preferences())
         setRecents(loadRecentFilterTokens(*m_viewModel->preferences()));
     QWidget::showEvent(event);
+    runAutoLinkNow();
+    // The selected row's popover comes back once the pane is laid out.
+    QTimer::singleShot(0, this, [this] { updateActionPopover(); });
+}
+
+void IssuesInspectorView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (m_popover)
+        m_popover->hide();
 }
 
 void IssuesInspectorView::setRecents(const QList<IssueFilterToken>& recents) {
@@ -319,6 +338,9 @@ void IssuesInspectorView::refresh() {
         rows.last().showSeparator = false;
     m_model->setRows(rows);
     m_stack->setCurrentIndex(rows.isEmpty() ? 1 : 0);
+
+    updateActionPopover();
+    scheduleAutoLink();
 
     m_openTab->setChecked(m_filter.selectedTab == IssueTab::open);
     m_closedTab->setChecked(m_filter.selectedTab == IssueTab::closed);
@@ -593,6 +615,173 @@ void IssuesInspectorView::setActionPopoverPresented(const GitHubIssue& issue, bo
         m_actionPopoverIssueID = issue.id;
     else if (m_actionPopoverIssueID == issue.id)
         m_actionPopoverIssueID.reset();
+    updateActionPopover();
+}
+
+IssueActionPopover* IssuesInspectorView::actionPopover() const {
+    return m_popover.data();
+}
+
+void IssuesInspectorView::updateActionPopover() {
+    // Shown while its issue is the selected one and the pane is on screen.
+    const std::optional<qint64> selected = m_board ? m_board->selectedIssueID() : std::nullopt;
+    const IssueRow* row = nullptr;
+    int index = -1;
+    if (selected && m_actionPopoverIssueID == selected && isVisible()) {
+        index = m_model->indexOfIssue(*selected);
+        row = m_model->row(index);
+    }
+    if (!row) {
+        closeActionPopover();
+        return;
+    }
+    if (m_popover && m_popover->shows(row->issue, row->workLink))
+        return; // a poll with nothing new for it
+    closeActionPopover();
+    const GitHubIssue issue = row->issue;
+    QPointer<IssuesInspectorView> self(this);
+    auto* popover = new IssueActionPopover(
+        issue, row->workLink,
+        [self, issue](IssueAction action) {
+            if (self)
+                self->runIssueAction(action, issue);
+        },
+        this);
+    m_popover = popover;
+    connect(popover, &IssueActionPopover::dismissed, this, [this, popover, issue] {
+        if (m_popover == popover)
+            m_popover = nullptr;
+        popover->deleteLater();
+        if (m_actionPopoverIssueID == issue.id)
+            m_actionPopoverIssueID.reset();
+    });
+    m_list->scrollTo(m_model->index(index));
+    const QRect visual = m_list->visualRect(m_model->index(index));
+    const QPoint topLeft = m_list->viewport()->mapToGlobal(visual.topLeft());
+    popover->showBeside(QRect(topLeft, visual.size()));
+    loadPopoverDiff();
+}
+
+void IssuesInspectorView::closeActionPopover() {
+    if (!m_popover)
+        return;
+    IssueActionPopover* popover = m_popover;
+    m_popover = nullptr;
+    // Replaced or withdrawn by the pane itself: no dismissal to report.
+    popover->disconnect(this);
+    popover->hide();
+    popover->deleteLater();
+}
+
+void IssuesInspectorView::loadPopoverDiff() {
+    if (!m_popover || !m_project)
+        return;
+    const std::optional<IssueWorkLink>& link = m_popover->workLink();
+    if (!link || !link->branchName || link->branchName->isEmpty())
+        return;
+    m_popover->setDiffLoading();
+    m_diffWanted = true;
+    if (!m_diffRunning)
+        runDiffLoads(QPointer<IssuesInspectorView>(this));
+}
+
+QCoro::Task<void> IssuesInspectorView::runDiffLoads(QPointer<IssuesInspectorView> view) {
+    view->m_diffRunning = true;
+    while (view && view->m_diffWanted) {
+        view->m_diffWanted = false;
+        QPointer<IssueActionPopover> popover = view->m_popover;
+        if (!popover || !view->m_project || !popover->workLink() || !popover->workLink()->branchName)
+            continue;
+        const QString branch = *popover->workLink()->branchName;
+        const QString path = view->m_project->path;
+        std::optional<BranchDiffSummary> summary;
+        try {
+            std::optional<QString> base = co_await GitService::defaultBranch(path);
+            if (!base) {
+                const QString originMain = QStringLiteral("origin/main");
+                const bool hasOriginMain = co_await GitService::verifyRef(originMain, path);
+                base = hasOriginMain ? originMain : QStringLiteral("main");
+            }
+            const QString baseBranch = *base;
+            summary = co_await GitService::branchDiffSummary(branch, baseBranch, path);
+        } catch (...) {
+            summary.reset();
+        }
+        // Only the newest request's result is shown.
+        if (view && popover && popover == view->m_popover && !view->m_diffWanted)
+            popover->setDiffSummary(summary);
+    }
+    if (view)
+        view->m_diffRunning = false;
+}
+
+// ---- automatic link of the current branch ----
+
+void IssuesInspectorView::scheduleAutoLink() {
+    const std::optional<QString> repo = repoFullName();
+    GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr;
+    const qint64 count =
+        github && repo ? github->issues().value(*repo).size() + github->closedIssues().value(*repo).size()
+                       : 0;
+    const std::optional<QString> sessionKey =
+        m_board ? selectedSessionKey(m_board->primarySelectedSessionKey(), m_board->selectedSessionIDs())
+                : std::nullopt;
+    const QString key =
+        autoLinkRunKey(m_project ? std::optional<QString>(m_project->path) : std::nullopt, sessionKey, count);
+    if (key == m_autoLinkKey)
+        return;
+    m_autoLinkKey = key;
+    runAutoLinkNow();
+}
+
+void IssuesInspectorView::runAutoLinkNow() {
+    if (m_autoLinkRunning) {
+        m_autoLinkAgain = true;
+        return;
+    }
+    runAutoLink(QPointer<IssuesInspectorView>(this));
+}
+
+QCoro::Task<void> IssuesInspectorView::runAutoLink(QPointer<IssuesInspectorView> view) {
+    view->m_autoLinkRunning = true;
+    do {
+        view->m_autoLinkAgain = false;
+        const std::optional<QString> repo = view->repoFullName();
+        if (!view->m_project || !repo || !view->m_board || !view->m_viewModel)
+            break;
+        const std::optional<AgentSession> session =
+            sessionWithKey(view->m_viewModel->sessionMonitor()->projects(),
+                           selectedSessionKey(view->m_board->primarySelectedSessionKey(),
+                                              view->m_board->selectedSessionIDs()));
+        const QString directory =
+            session && session->workingDirectory ? *session->workingDirectory : view->m_project->path;
+        const std::optional<QString> branch = co_await GitService::currentBranch(directory);
+        if (!view)
+            co_return;
+        // The project or the session changed meanwhile: that answer is for another question.
+        if (view->m_autoLinkAgain || !branch)
+            continue;
+        GitHubService* github = view->m_viewModel ? view->m_viewModel->gitHubService() : nullptr;
+        const std::optional<QString> repoNow = view->repoFullName();
+        if (!github || !view->m_board || repoNow != repo)
+            continue;
+        const QString current = branch->trimmed();
+        const std::optional<qint64> number = LinkResolver::issueNumberFromBranch(current);
+        const bool exists = number && view->m_board->workLink(*repo, *number).has_value();
+        const std::optional<IssueWorkLink> link = autoLinkForBranch(
+            current, *repo, github->issues().value(*repo), github->closedIssues().value(*repo), exists,
+            session, QDateTime::currentDateTimeUtc());
+        if (!link)
+            continue;
+        const QString linkKey = IssueWorkLinkStore::linkKey(*repo, link->issueNumber);
+        IssueWorkLinkStore::LinkMap links = view->m_board->issueWorkLinks();
+        links.insert(linkKey, *link);
+        view->m_board->setIssueWorkLinks(links);
+        std::printf("[AutoLink] Created link: %s -> branch=%s\n", qPrintable(linkKey), qPrintable(current));
+        std::fflush(stdout);
+    } while (view && view->m_autoLinkAgain);
+    if (view)
+        view->m_autoLinkRunning = false;
 }
 
 void IssuesInspectorView::showContextMenu(const QPoint& pos) {
@@ -614,41 +803,50 @@ void IssuesInspectorView::showContextMenu(const QPoint& pos) {
         }
         QAction* action = menu->addAction(symbols::icon(item.symbol), menuText(item.title));
         const IssueAction kind = *item.action;
-        connect(action, &QAction::triggered, this, [this, issue, kind] {
-            switch (kind) {
-            case IssueAction::edit:
-                editIssue(issue);
-                break;
-            case IssueAction::close:
-                closeIssue(issue);
-                break;
-            case IssueAction::reopen:
-                reopenIssue(issue);
-                break;
-            case IssueAction::copyDescription:
-                copyIssueDescription(issue);
-                break;
-            case IssueAction::openGitHub:
-                openIssueOnGitHub(issue);
-                break;
-            case IssueAction::startSession:
-                startSessionForIssue(issue);
-                break;
-            case IssueAction::createBranch:
-                createBranchForIssue(issue);
-                break;
-            case IssueAction::switchToBranch:
-                switchToIssueBranch(issue);
-                break;
-            case IssueAction::goToSession:
-                goToIssueSession(issue);
-                break;
-            default:
-                break;
-            }
-        });
+        connect(action, &QAction::triggered, this, [this, issue, kind] { runIssueAction(kind, issue); });
     }
     menu->popup(m_list->viewport()->mapToGlobal(pos));
+}
+
+void IssuesInspectorView::runIssueAction(IssueAction action, const GitHubIssue& issue) {
+    switch (action) {
+    case IssueAction::goToSession:
+        goToIssueSession(issue);
+        break;
+    case IssueAction::switchToBranch:
+        switchToIssueBranch(issue);
+        break;
+    case IssueAction::startSession:
+        startSessionForIssue(issue);
+        break;
+    case IssueAction::startWorking:
+        startWorkingOnIssue(issue);
+        break;
+    case IssueAction::createBranch:
+        createBranchForIssue(issue);
+        break;
+    case IssueAction::edit:
+        editIssue(issue);
+        break;
+    case IssueAction::close:
+        closeIssue(issue);
+        break;
+    case IssueAction::reopen:
+        reopenIssue(issue);
+        break;
+    case IssueAction::copyDescription:
+        copyIssueDescription(issue);
+        break;
+    case IssueAction::remindQuick:
+        remindAboutIssueAfterSnooze(issue);
+        break;
+    case IssueAction::remindCustom:
+        remindAboutIssueAt(issue);
+        break;
+    case IssueAction::openGitHub:
+        openIssueOnGitHub(issue);
+        break;
+    }
 }
 
 void IssuesInspectorView::editIssue(const GitHubIssue& issue) {
@@ -738,6 +936,8 @@ void IssuesInspectorView::copyIssueDescription(const GitHubIssue& issue) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(text);
+    if (m_toasts)
+        m_toasts->showToast(QStringLiteral("Copied"), GitToast::Style::success, 2.5);
 }
 
 void IssuesInspectorView::openIssueOnGitHub(const GitHubIssue& issue) {
@@ -751,6 +951,89 @@ void IssuesInspectorView::startSessionForIssue(const GitHubIssue& issue) {
         return;
     m_viewModel->setPendingResumeSessionID(std::nullopt);
     m_board->startSession(issue, *repo, m_project->path, m_viewModel->providerFilter());
+}
+
+void IssuesInspectorView::startWorkingOnIssue(const GitHubIssue& issue) {
+    if (!m_project || !m_viewModel || !m_viewModel->preferences())
+        return;
+    Preferences& defaults = *m_viewModel->preferences();
+    if (defaults.value(QString::fromLatin1(kStartWorkSkipDialogKey)).toBool()) {
+        performStartWork(issue, startWorkChoiceFromStored(
+                                    defaults.value(QString::fromLatin1(kStartWorkDefaultChoiceKey))));
+        return;
+    }
+    if (m_startWorkSheet)
+        m_startWorkSheet->close();
+    QPointer<IssuesInspectorView> self(this);
+    auto* sheet = new StartWorkSheet(
+        issue, defaults,
+        [self, issue](StartWorkChoice choice) {
+            if (self)
+                self->performStartWork(issue, choice);
+        },
+        window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_startWorkSheet = sheet;
+    sheet->present();
+}
+
+void IssuesInspectorView::performStartWork(const GitHubIssue& issue, StartWorkChoice choice) {
+    const std::optional<QString> repo = repoFullName();
+    if (!m_project || !repo || !m_board || !m_viewModel)
+        return;
+    if (choice == StartWorkChoice::session) {
+        startSessionForIssue(issue);
+        return;
+    }
+    runStartWorking(QPointer<IssuesInspectorView>(this), issue, *repo, m_project->path);
+}
+
+QCoro::Task<void> IssuesInspectorView::runStartWorking(QPointer<IssuesInspectorView> view, GitHubIssue issue,
+                                                       QString repo, QString path) {
+    QPointer<QuorvelBoardViewModel> board = view->m_board;
+    QPointer<MenuBarViewModel> coordinator = view->m_viewModel;
+    if (!board || !coordinator)
+        co_return;
+    coordinator->setPendingResumeSessionID(std::nullopt);
+    std::optional<QString> failure;
+    try {
+        co_await board->startWorking(issue, repo, path, coordinator->providerFilter(),
+                                     coordinator->gitHubService());
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
+    if (failure) {
+        if (view)
+            view->showError(*failure);
+        co_return;
+    }
+    if (coordinator)
+        coordinator->updateBranch(LinkResolver::branchNameForIssue(issue), path, path);
+}
+
+std::optional<ReminderTarget> IssuesInspectorView::reminderTargetFor(const GitHubIssue& issue) const {
+    const std::optional<QString> repo = repoFullName();
+    if (!m_project || !repo)
+        return std::nullopt;
+    return ReminderTarget{ReminderTarget::Issue{*repo, issue.number, issue.title}};
+}
+
+void IssuesInspectorView::remindAboutIssueAfterSnooze(const GitHubIssue& issue) {
+    if (const std::optional<ReminderTarget> target = reminderTargetFor(issue); target && m_viewModel)
+        runQuickReminder(QPointer<IssuesInspectorView>(this), *target);
+}
+
+QCoro::Task<void> IssuesInspectorView::runQuickReminder(QPointer<IssuesInspectorView> view,
+                                                        ReminderTarget target) {
+    QPointer<MenuBarViewModel> coordinator = view->m_viewModel;
+    const std::optional<QString> failure = co_await coordinator->remindAfterSnooze(target);
+    if (failure && view)
+        view->showError(*failure);
+}
+
+void IssuesInspectorView::remindAboutIssueAt(const GitHubIssue& issue) {
+    if (const std::optional<ReminderTarget> target = reminderTargetFor(issue); target && m_presentReminder)
+        m_presentReminder(*target);
 }
 
 // ---- branches ----

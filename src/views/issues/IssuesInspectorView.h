@@ -4,6 +4,10 @@
 #include "model/IssueWorkLink.h"
 #include "model/PlanItem.h"
 #include "model/Project.h"
+#include "model/ReminderTarget.h"
+#include "model/StartWorkChoice.h"
+#include "views/common/StartWorkSheet.h"
+#include "views/issues/IssueActionItems.h"
 #include "views/issues/IssueEditing.h"
 #include "views/issues/IssueFilter.h"
 
@@ -28,6 +32,7 @@ class QToolButton;
 namespace quorvel {
 
 class EditIssueSheet;
+class IssueActionPopover;
 class EditLabelsSheet;
 class EditMilestonesSheet;
 class EmptyState;
@@ -35,6 +40,7 @@ class FilterBar;
 class IssueListModel;
 class MenuBarViewModel;
 class QuorvelBoardViewModel;
+class ToastTarget;
 
 // Today's plan as the issue pane reads it; the daily plan implements it.
 class TodayPlanItems {
@@ -53,6 +59,12 @@ public:
 
     void setProject(const std::optional<Project>& project);
     const std::optional<Project>& project() const { return m_project; }
+    // The window's banner ("Copied").
+    void setToastTarget(ToastTarget* toasts) { m_toasts = toasts; }
+    // Opens the window's reminder sheet for a target (one per window).
+    void setReminderPresenter(std::function<void(const ReminderTarget&)> present) {
+        m_presentReminder = std::move(present);
+    }
     // Until a plan is given there is no today toggle.
     void setTodayPlan(TodayPlanItems* plan);
     // Call when the plan's items change.
@@ -67,6 +79,10 @@ public:
     FilterBar* filterBar() const { return m_filterBar; }
     EmptyState* emptyState() const { return m_empty; }
     std::optional<qint64> actionPopoverIssueID() const { return m_actionPopoverIssueID; }
+    // The selected row's popover while it is open.
+    IssueActionPopover* actionPopover() const;
+    // The automatic link of the current branch runs now (it runs by itself when its key changes).
+    void runAutoLinkNow();
     bool isClosingIssue() const { return m_isClosingIssue; }
     QLineEdit* quickAddTitleField() const { return m_quickTitle; }
     QPlainTextEdit* quickAddDetailsField() const { return m_quickBody; }
@@ -83,6 +99,14 @@ public:
     void copyIssueDescription(const GitHubIssue& issue);
     void openIssueOnGitHub(const GitHubIssue& issue);
     void startSessionForIssue(const GitHubIssue& issue);
+    // "Start Isolated Session": the start-work sheet, or the remembered choice.
+    void startWorkingOnIssue(const GitHubIssue& issue);
+    void performStartWork(const GitHubIssue& issue, StartWorkChoice choice);
+    void remindAboutIssueAfterSnooze(const GitHubIssue& issue);
+    void remindAboutIssueAt(const GitHubIssue& issue);
+    // Runs one row action on an issue (the context menu and the action popover).
+    void runIssueAction(IssueAction action, const GitHubIssue& issue);
+    StartWorkSheet* startWorkSheet() const { return m_startWorkSheet.data(); }
     void createBranchForIssue(const GitHubIssue& issue);
     void switchToIssueBranch(const GitHubIssue& issue);
     void goToIssueSession(const GitHubIssue& issue);
@@ -97,6 +121,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     static QCoro::Task<void> runStateChange(QPointer<IssuesInspectorView> view, QString owner, QString repo,
@@ -109,14 +134,24 @@ private:
                                              QString path);
     static QCoro::Task<void> runGoToSession(QPointer<IssuesInspectorView> view, IssueWorkLink link,
                                             QString path);
+    static QCoro::Task<void> runStartWorking(QPointer<IssuesInspectorView> view, GitHubIssue issue,
+                                             QString repo, QString path);
+    static QCoro::Task<void> runQuickReminder(QPointer<IssuesInspectorView> view, ReminderTarget target);
+    static QCoro::Task<void> runAutoLink(QPointer<IssuesInspectorView> view);
+    static QCoro::Task<void> runDiffLoads(QPointer<IssuesInspectorView> view);
     static QCoro::Task<void> runLink(QPointer<IssuesInspectorView> view, QString path);
     static QCoro::Task<void> runSync(QPointer<IssuesInspectorView> view);
     void showError(const QString& message);
+    std::optional<ReminderTarget> reminderTargetFor(const GitHubIssue& issue) const;
     void cachesChanged();
     void refresh();
     void refreshFilterBar(const IssueListResult& result);
     void rebuildFilterMenu(const IssueListResult& result);
     void refreshEmptyState();
+    void updateActionPopover();
+    void closeActionPopover();
+    void loadPopoverDiff();
+    void scheduleAutoLink();
     void refreshQuickAdd();
     void showContextMenu(const QPoint& pos);
     void setRecents(const QList<IssueFilterToken>& recents);
@@ -124,6 +159,8 @@ private:
     QPointer<MenuBarViewModel> m_viewModel;
     QPointer<QuorvelBoardViewModel> m_board;
     TodayPlanItems* m_plan = nullptr;
+    ToastTarget* m_toasts = nullptr;
+    std::function<void(const ReminderTarget&)> m_presentReminder;
     std::optional<Project> m_project;
     IssueFilterState m_filter;
     QList<IssueFilterToken> m_recents;
@@ -158,6 +195,15 @@ private:
     QLabel* m_closingLine = nullptr;
     QPointer<EditIssueSheet> m_editSheet;
     QPointer<QDialog> m_quickEditor;
+    QPointer<StartWorkSheet> m_startWorkSheet;
+    QPointer<IssueActionPopover> m_popover;
+    // One diff query at a time; a newer popover's request waits for it and an older result is dropped.
+    bool m_diffRunning = false;
+    bool m_diffWanted = false;
+    // The automatic link: one run at a time, again when the key changed meanwhile.
+    QString m_autoLinkKey;
+    bool m_autoLinkRunning = false;
+    bool m_autoLinkAgain = false;
 };
 
 } // namespace quorvel

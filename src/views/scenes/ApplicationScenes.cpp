@@ -6,6 +6,7 @@
 #include "sessions/SessionMonitor.h"
 #include "views/board/BoardWindow.h"
 #include "views/scenes/PlanWiring.h"
+#include "views/scenes/IssuesWiring.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -91,6 +92,7 @@ bool ApplicationScenes::openWindow(const QString& id) {
         if (!m_board) {
             m_board = new BoardWindow(m_coordinator, [this](const QString& other) { openWindow(other); });
             attachPlanArea(m_board);
+            attachIssuesArea(m_board);
         }
         bringForward(m_board);
         return true;

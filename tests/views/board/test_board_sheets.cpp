@@ -137,8 +137,8 @@ private slots:
         board->setPlanSlot(plan);
 
         const CreateIssueSheetInputs inputs = board->createIssueSheetInputs();
-        const auto saved = awaitTask(
-            inputs.onSave(NewIssueRequest{QString("octo/app"), "Login fails", "Steps…", {"bug"}, qint64(1)}));
+        const auto saved = awaitTask(inputs.onSave(
+            NewIssueRequest{QString("octo/app"), "Login fails", "Steps…", QStringList{"bug"}, qint64(1)}));
         QVERIFY2(saved.ok(), qPrintable(saved.errorText()));
         const auto posts = server.requestsTo("POST", "/repos/octo/app/issues");
         QCOMPARE(posts.size(), 1);
