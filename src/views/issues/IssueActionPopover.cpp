@@ -216,7 +216,7 @@ void IssueActionPopover::setDiffSummary(const std::optional<BranchDiffSummary>& 
 
 void IssueActionPopover::showBeside(const QRect& rowRect) {
     adjustSize();
-    const QSize size = sizeHint().expandedTo(minimumSizeHint());
+    const QSize size = this->size(); // the fixed width, the content's height
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     QPoint at(rightToLeft ? rowRect.right() + 1 : rowRect.left() - size.width(), rowRect.top());
     if (QScreen* screen = QGuiApplication::screenAt(rowRect.center())) {

@@ -108,7 +108,7 @@ private slots:
         IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
         RecordedToasts toasts;
         view.setToastTarget(&toasts);
-        view.resize(340, 700);
+        view.setGeometry(420, 0, 340, 560);
         view.setProject(m_project);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -127,8 +127,12 @@ private slots:
         QCOMPARE(titles, (QStringList{"Start Session", "Start Isolated Session", "Create Branch",
                                       "Edit Issue", "Close Issue", "Copy Description", "Open on GitHub"}));
         // On the row's leading side.
-        QVERIFY(popover->geometry().right() <= view.listView()->viewport()->mapToGlobal(QPoint(0, 0)).x() ||
-                popover->geometry().left() == popover->screen()->availableGeometry().left());
+        const QRect row =
+            view.listView()->visualRect(view.listModel()->index(view.listModel()->indexOfIssue(issue.id)));
+        const QPoint rowTopLeft = view.listView()->viewport()->mapToGlobal(row.topLeft());
+        // (the offscreen platform moves a shown window by its frame margins: a few pixels)
+        QVERIFY(qAbs(popover->geometry().right() + 1 - rowTopLeft.x()) <= 4);
+        QVERIFY(qAbs(popover->geometry().top() - rowTopLeft.y()) <= 4);
 
         // A poll that brings nothing new leaves the very same popover.
         QVERIFY(awaitTask(github()->fetchAll(github()->pollingRepos())).ok());

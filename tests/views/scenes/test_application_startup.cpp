@@ -18,8 +18,12 @@
 #include "system/MonitoredRepoStore.h"
 #include "system/Preferences.h"
 #include "views/board/BoardWindow.h"
+#include "views/issues/EditIssueSheet.h"
+#include "views/issues/IssueListModel.h"
+#include "views/issues/IssuesInspectorView.h"
 #include "views/scenes/ApplicationScenes.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -248,6 +252,57 @@ private slots:
         const auto session = coordinator->session(QStringLiteral("0a1b2c3d-1111-2222-3333-444455556666"));
         QVERIFY(session);
         QCOMPARE(coordinator->sessionDisplayTitle(*session), QStringLiteral("Fix the login page"));
+    }
+
+    void theBoardShowsTheSelectedProjectsIssuesAndLinksItsBranch() {
+        auto app = makeApp(QStringLiteral("inspector.sqlite"));
+        MonitoredRepo repo;
+        repo.owner = QStringLiteral("octo");
+        repo.name = QStringLiteral("app");
+        repo.localPath = m_repo->path() + QLatin1Char('/');
+        QVERIFY(!app->store()->insert(repo));
+        MenuBarViewModel* coordinator = app->coordinator();
+        QSignalSpy servicesStarted(coordinator, &MenuBarViewModel::servicesStarted);
+        QVERIFY(servicesStarted.wait(15000));
+        QVERIFY(waitForProjects(coordinator));
+        QVERIFY(runLinkPass(coordinator));
+
+        BoardWindow* board = app.scenes()->boardWindow();
+        board->setBoardMode(BoardMode::sessions);
+        auto* inspector = board->inspectorColumn()->findChild<IssuesInspectorView*>();
+        QVERIFY(inspector);
+        const auto session = coordinator->session(QStringLiteral("0a1b2c3d-1111-2222-3333-444455556666"));
+        QVERIFY(session);
+        board->boardViewModel()->selectSession(session, true);
+        board->updateContent();
+        QVERIFY(inspector->project());
+        QCOMPARE(inspector->project()->path, m_repo->path());
+        QTRY_COMPARE(inspector->listModel()->rowCount(), 1);
+        QCOMPARE(inspector->listModel()->rows().first().issue.title, QStringLiteral("Fix login"));
+        // The working copy is on feat/1-fix-login: issue 1 is linked to it (by the board's own
+        // pass or the pane's, whichever comes first; neither replaces the other's).
+        QTRY_VERIFY(board->boardViewModel()->workLink(QStringLiteral("octo/app"), 1));
+        const IssueWorkLink link = *board->boardViewModel()->workLink(QStringLiteral("octo/app"), 1);
+        QCOMPARE(link.branchName, std::optional<QString>("feat/1-fix-login"));
+
+        // "Add Issue" opens the issue sheet; an empty description and no labels are not sent.
+        board->setBoardMode(BoardMode::plan);
+        board->setShowCreateIssueSheet(true);
+        QTRY_VERIFY(board->createIssueSheet());
+        auto* sheet = qobject_cast<EditIssueSheet*>(board->createIssueSheet());
+        QVERIFY(sheet);
+        QVERIFY(sheet->isCreateMode());
+        sheet->setSelectedRepoFullName(QStringLiteral("octo/app"));
+        QTest::keyClicks(sheet->titleField(), "From the board");
+        m_server.clearRequests();
+        sheet->saveIssue();
+        QTRY_COMPARE(m_server.requestsTo("POST", "/repos/octo/app/issues").size(), 1);
+        const QJsonObject sent = m_server.requestsTo("POST", "/repos/octo/app/issues").first().json();
+        QCOMPARE(sent.value("title").toString(), QStringLiteral("From the board"));
+        QVERIFY(!sent.contains("body"));
+        QVERIFY(!sent.contains("labels"));
+        QTRY_VERIFY(!board->createIssueSheet());
+        QVERIFY(!board->showCreateIssueSheet());
     }
 
     void steadyPollingOfTenRepositoriesCostsNoRateLimit() {
