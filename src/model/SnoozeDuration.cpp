@@ -42,18 +42,4 @@ SnoozeDuration snoozeDurationFromStored(const QVariant& stored) {
                    : SnoozeDuration::fifteenMinutes;
 }
 
-QString snoozeLabel(SnoozeDuration duration) {
-    switch (duration) {
-    case SnoozeDuration::fiveMinutes:
-        return QStringLiteral("5m");
-    case SnoozeDuration::fifteenMinutes:
-        return QStringLiteral("15m");
-    case SnoozeDuration::thirtyMinutes:
-        return QStringLiteral("30m");
-    case SnoozeDuration::oneHour:
-        return QStringLiteral("1h");
-    }
-    return QStringLiteral("15m");
-}
-
 } // namespace quorvel

@@ -27,9 +27,6 @@ std::optional<SnoozeDuration> snoozeDurationFromMinutes(qint64 minutes);
 // The stored choice: a missing value, or any number that is not one of the four, gives fifteen minutes.
 SnoozeDuration snoozeDurationFromStored(const QVariant& stored);
 
-// "5m", "15m", "30m" or "1h": the label of the menus' "Remind Me (…)".
-QString snoozeLabel(SnoozeDuration duration);
-
 inline size_t qHash(SnoozeDuration duration, size_t seed = 0) noexcept {
     return ::qHash(snoozeMinutes(duration), seed);
 }

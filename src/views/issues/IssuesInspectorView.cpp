@@ -250,7 +250,7 @@ void IssuesInspectorView::setProject(const std::optional<Project>& project) {
     cachesChanged();
 }
 
-void IssuesInspectorView::setTodayPlan(TodayPlanItems* plan) {
+void IssuesInspectorView::setTodayPlan(PlanCommandTarget* plan) {
     m_plan = plan;
     refresh();
 }

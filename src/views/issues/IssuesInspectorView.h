@@ -39,15 +39,9 @@ class EmptyState;
 class FilterBar;
 class IssueListModel;
 class MenuBarViewModel;
+class PlanCommandTarget;
 class QuorvelBoardViewModel;
 class ToastTarget;
-
-// Today's plan as the issue pane reads it; the daily plan implements it.
-class TodayPlanItems {
-public:
-    virtual ~TodayPlanItems() = default;
-    virtual QList<PlanItem> todayItems() const = 0;
-};
 
 // The board's issue pane for the selected project: open and closed tabs, the filter bar, the
 // issue list, the empty states with their prompts, and the quick-add form at its foot.
@@ -65,8 +59,8 @@ public:
     void setReminderPresenter(std::function<void(const ReminderTarget&)> present) {
         m_presentReminder = std::move(present);
     }
-    // Until a plan is given there is no today toggle.
-    void setTodayPlan(TodayPlanItems* plan);
+    // Today's plan (the window's daily plan); until one is given there is no today toggle.
+    void setTodayPlan(PlanCommandTarget* plan);
     // Call when the plan's items change.
     void todayPlanChanged();
 
@@ -158,7 +152,7 @@ private:
 
     QPointer<MenuBarViewModel> m_viewModel;
     QPointer<QuorvelBoardViewModel> m_board;
-    TodayPlanItems* m_plan = nullptr;
+    PlanCommandTarget* m_plan = nullptr;
     ToastTarget* m_toasts = nullptr;
     std::function<void(const ReminderTarget&)> m_presentReminder;
     std::optional<Project> m_project;

@@ -5,6 +5,8 @@
 #include "views/git/GitActionsState.h"
 #include "views/issues/EditIssueSheet.h"
 #include "views/issues/IssuesInspectorView.h"
+#include "views/plan/PlanViewModel.h"
+#include "views/scenes/PlanWiring.h"
 
 #include <QPointer>
 
@@ -50,6 +52,14 @@ void attachIssuesArea(BoardWindow* board) {
     inspector->setProject(board->selectedBoardProject());
     QObject::connect(board, &BoardWindow::selectedBoardProjectChanged, inspector,
                      [board, inspector] { inspector->setProject(board->selectedBoardProject()); });
+    // Today's plan narrows the list through the toggle; the plan comes with the window's plan area.
+    if (PlanViewModel* plan = boardPlan(board)) {
+        inspector->setTodayPlan(plan);
+        QObject::connect(plan, &PlanViewModel::plansChanged, inspector,
+                         &IssuesInspectorView::todayPlanChanged);
+        QObject::connect(plan, &QObject::destroyed, inspector,
+                         [inspector] { inspector->setTodayPlan(nullptr); });
+    }
     board->setInspector(inspector);
     board->setCreateIssueSheetFactory(
         [coordinator](QWidget* parent, const CreateIssueSheetInputs& inputs) -> QDialog* {
