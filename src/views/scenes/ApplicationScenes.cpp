@@ -5,8 +5,8 @@
 #include "app/QuorvelApp.h"
 #include "sessions/SessionMonitor.h"
 #include "views/board/BoardWindow.h"
-#include "views/scenes/PlanWiring.h"
 #include "views/scenes/IssuesWiring.h"
+#include "views/scenes/PlanWiring.h"
 
 #include <QApplication>
 #include <QCursor>
