@@ -170,9 +170,9 @@ void PlanActiveSection::showCircleError() {
     PlanViewModel* plan = m_inputs.planViewModel;
     if (!plan->circleErrorMessage())
         return;
-    if (m_alert && m_alert->windowTitle() == QLatin1String("Action Failed")) {
+    if (m_alert && m_alert->isVisible() && m_alert->windowTitle() == QLatin1String("Action Failed")) {
         // Already on screen: it shows the newest failure.
-        m_alert->setText(*plan->circleErrorMessage());
+        m_alert->setInformativeText(*plan->circleErrorMessage());
         return;
     }
     if (m_alert)
@@ -190,7 +190,7 @@ void PlanActiveSection::showCircleError() {
 void PlanActiveSection::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A failure that came while the plan was not on screen is reported now.
-    if (m_inputs.planViewModel->circleErrorMessage() && !m_alert)
+    if (m_inputs.planViewModel->circleErrorMessage() && !(m_alert && m_alert->isVisible()))
         showCircleError();
 }
 

@@ -1,0 +1,368 @@
+// The plan screen over the fixture data: what an empty and a planned day show, keys (Tab, one
+// Backspace, text fields), drops from drag data, the failure alert, and starting work.
+#include "app/IssueWorkLinkStore.h"
+#include "app/MainMenuCommands.h"
+#include "app/MenuBarViewModel.h"
+#include "app/QuorvelBoardViewModel.h"
+#include "github/GitHubService.h"
+#include "model/SessionKey.h"
+#include "sessions/SessionMonitor.h"
+#include "support/AwaitTask.h"
+#include "support/ViewFixture.h"
+#include "system/Preferences.h"
+#include "views/common/EmptyState.h"
+#include "views/common/StartWorkSheet.h"
+#include "views/plan/PlanAchievedSection.h"
+#include "views/plan/PlanActiveSection.h"
+#include "views/plan/PlanCardList.h"
+#include "views/plan/PlanSummaryStrip.h"
+#include "views/plan/PlanView.h"
+#include "views/plan/PlanViewModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+QMessageBox* alertTitled(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->windowTitle() == title)
+            return box;
+    return nullptr;
+}
+
+StartWorkSheet* openSheet() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* sheet = qobject_cast<StartWorkSheet*>(w); sheet && sheet->isVisible())
+            return sheet;
+    return nullptr;
+}
+
+void closeAlerts() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            box->reject();
+}
+
+// Drops `payload` on `target` as a drag would.
+bool drop(QWidget* target, const PlanDragItem& payload) {
+    std::unique_ptr<QMimeData> data = payload.toMimeData();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropEvent(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                         Qt::NoModifier);
+    QApplication::sendEvent(target, &dropEvent);
+    return dropEvent.isAccepted();
+}
+
+} // namespace
+
+class PlanScreenTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ViewFixture> m_fixture;
+    std::unique_ptr<IssueWorkLinkStore> m_links;
+    std::unique_ptr<QuorvelBoardViewModel> m_board;
+    QString m_repo;
+    QString m_projectPath;
+    QList<GitHubIssue> m_open;
+
+    struct Screen {
+        std::unique_ptr<QWidget> window;
+        std::unique_ptr<PlanViewModel> plan;
+        PlanView* view = nullptr;
+        QList<BoardMode> modes;
+    };
+
+    std::unique_ptr<Screen> makeScreen() {
+        auto screen = std::make_unique<Screen>();
+        MenuBarViewModel& vm = m_fixture->coordinator();
+        // Each screen starts from an empty store.
+        vm.preferences()->remove(QLatin1String(PlanViewModel::kStorageKey));
+        PlanViewModel::Options options;
+        options.watchDayChanges = false;
+        screen->plan = std::make_unique<PlanViewModel>(vm.preferences(), options);
+        PlanScreenInputs inputs;
+        inputs.viewModel = &vm;
+        inputs.planViewModel = screen->plan.get();
+        inputs.boardViewModel = m_board.get();
+        Screen* raw = screen.get();
+        inputs.setBoardMode = [raw](BoardMode mode) { raw->modes.append(mode); };
+        screen->window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(screen->window.get());
+        screen->view = new PlanView(inputs, screen->window.get());
+        layout->addWidget(screen->view);
+        screen->window->resize(900, 800);
+        screen->window->show();
+        return screen;
+    }
+
+private slots:
+    void initTestCase() {
+        m_fixture = std::make_unique<ViewFixture>();
+        QVERIFY(m_fixture->start());
+        MenuBarViewModel& vm = m_fixture->coordinator();
+        for (const QString& path : m_fixture->projectPaths()) {
+            const auto repo = vm.repoFullName(path);
+            if (repo && vm.gitHubService()->issues().value(*repo).size() >= 3) {
+                m_repo = *repo;
+                m_projectPath = path;
+                m_open = vm.gitHubService()->issues().value(*repo);
+                break;
+            }
+        }
+        QVERIFY2(!m_repo.isEmpty(), "no fixture project with issues");
+        m_links = std::make_unique<IssueWorkLinkStore>(vm.preferences());
+        m_board = std::make_unique<QuorvelBoardViewModel>(m_links.get());
+    }
+
+    void cleanup() { closeAlerts(); }
+
+    void anEmptyAndAPlannedDay() {
+        auto screen = makeScreen();
+        PlanView* view = screen->view;
+        QVERIFY(view->summaryStrip()->shownTexts().isEmpty());
+        QVERIFY(view->activeSection()->emptyState()->isVisible());
+        QCOMPARE(view->activeSection()->emptyState()->description(),
+                 QStringLiteral(
+                     "Drag an issue here from the backlog, or select one and press Ctrl+Shift+Return."));
+        QVERIFY(view->achievedSection()->emptyState()->isVisible());
+
+        PlanViewModel* plan = screen->plan.get();
+        plan->addIssue(m_open.at(0), m_repo);
+        plan->addIssue(m_open.at(1), m_repo);
+        plan->addIssue(m_open.at(2), m_repo);
+        plan->markInProgress(plan->todayItems().at(2).id, QStringLiteral("s"));
+        QCOMPARE(view->summaryStrip()->shownTexts(),
+                 (QStringList{QStringLiteral("2 focused"), QStringLiteral("1 in progress"),
+                              QStringLiteral("0/3")}));
+        QCOMPARE(view->activeSection()->cardList()->order().size(), 3);
+        QCOMPARE(view->activeSection()->cardList()->order().first(), plan->todayItems().at(2).id);
+        QVERIFY(!view->activeSection()->emptyState()->isVisible());
+        // A search that hides everything leaves the counts alone and shows the empty state.
+        plan->setFilterQuery(QStringLiteral("no title has this"));
+        QVERIFY(view->activeSection()->emptyState()->isVisible());
+        QCOMPARE(view->summaryStrip()->shownTexts().size(), 3);
+        // The cards are kept, not remade, when the search goes.
+        PlanItemCardBase* card = view->activeSection()->cardList()->card(plan->todayItems().at(0).id);
+        QVERIFY(!card);
+        plan->setFilterQuery({});
+        card = view->activeSection()->cardList()->card(plan->todayItems().at(0).id);
+        QVERIFY(card);
+        plan->markAchieved(plan->todayItems().at(1).id);
+        QCOMPARE(view->activeSection()->cardList()->card(plan->todayItems().at(0).id), card);
+        QCOMPARE(view->achievedSection()->cardList()->order(), QList<QUuid>{plan->todayItems().at(1).id});
+    }
+
+    void keysReachThePlanAndOneBackspaceRemovesOneItem() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        plan->addIssue(m_open.at(0), m_repo);
+        plan->addIssue(m_open.at(1), m_repo);
+        // The window's menu also has Backspace for "Remove from Focus".
+        auto* remove = new QAction(QStringLiteral("Remove from Focus"), screen->window.get());
+        remove->setShortcut(QKeySequence(Qt::Key_Backspace));
+        int menuRuns = 0;
+        QObject::connect(remove, &QAction::triggered, [&] {
+            ++menuRuns;
+            FocusedValues values;
+            values.planViewModel = plan;
+            performCommand(MenuCommand::removeFromFocus, values, MenuEnvironment{});
+        });
+        screen->window->addAction(remove);
+        QApplication::setActiveWindow(screen->window.get());
+        screen->view->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(screen->window.get()));
+
+        QTest::keyClick(screen->view, Qt::Key_Tab);
+        QCOMPARE(plan->selectedSection(), PlanSection::active);
+        QVERIFY(screen->view->hasFocus());
+        QTest::keyClick(screen->view, Qt::Key_Down);
+        QCOMPARE(plan->selectedItemID(), plan->todayItems().at(0).id);
+        QTest::keyClick(screen->view, Qt::Key_Backspace);
+        QCOMPARE(plan->todayItems().size(), 1);
+        QCOMPARE(menuRuns, 0);
+
+        // Inside a text field every key edits the text.
+        auto* field = new QLineEdit(screen->view);
+        field->setText(QStringLiteral("abc"));
+        field->show();
+        field->setFocus();
+        plan->selectItem(plan->todayItems().at(0).id, PlanSection::active);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(field->text(), QStringLiteral("ab"));
+        QCOMPARE(plan->todayItems().size(), 1);
+        QCOMPARE(plan->selectedItemID(), plan->todayItems().at(0).id);
+        QCOMPARE(menuRuns, 0);
+    }
+
+    void dropsFromDragData() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        PlanActiveSection* active = screen->view->activeSection();
+        // A backlog row joins today's plan, highlighted; again: accepted, nothing added.
+        QVERIFY(drop(active, PlanDragItem::forBacklogIssue(m_repo, m_open.at(0).number)));
+        QCOMPARE(plan->todayItems().size(), 1);
+        QCOMPARE(plan->newlyAddedItemID(), plan->todayItems().first().id);
+        QVERIFY(drop(active, PlanDragItem::forBacklogIssue(m_repo, m_open.at(0).number)));
+        QCOMPARE(plan->todayItems().size(), 1);
+        // An issue no longer among the open ones: nothing.
+        QVERIFY(drop(active, PlanDragItem::forBacklogIssue(m_repo, 999999)));
+        QCOMPARE(plan->todayItems().size(), 1);
+        // A card dropped on today's focus changes nothing.
+        const PlanItem item = plan->todayItems().first();
+        QVERIFY(drop(active, PlanDragItem::forPlanItem(item)));
+        QCOMPARE(plan->todayItems().first(), item);
+
+        // A card dropped on "Achieved today" closes its issue.
+        const QByteArray path =
+            "/repos/" + m_repo.toUtf8() + "/issues/" + QByteArray::number(item.issueNumber);
+        m_fixture->server().clearRequests();
+        QVERIFY(drop(screen->view->achievedSection(), PlanDragItem::forPlanItem(item)));
+        QTRY_COMPARE(plan->todayItem(item.id)->status, PlanItemStatus::achieved);
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", path).size(), 1);
+        // Dropped there again (it is achieved now): nothing is reopened.
+        QVERIFY(drop(screen->view->achievedSection(), PlanDragItem::forPlanItem(*plan->todayItem(item.id))));
+        QTest::qWait(200);
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", path).size(), 1);
+        QCOMPARE(plan->todayItem(item.id)->status, PlanItemStatus::achieved);
+        // A backlog row dropped on "Achieved today": accepted, nothing happens.
+        QVERIFY(drop(screen->view->achievedSection(),
+                     PlanDragItem::forBacklogIssue(m_repo, m_open.at(1).number)));
+        QCOMPARE(plan->todayItems().size(), 1);
+        // Reopen it so the next tests find the issue open.
+        QVERIFY(
+            awaitTask(plan->reopenIssue(*plan->todayItem(item.id), m_fixture->coordinator().gitHubService()))
+                .ok());
+    }
+
+    void aFailedCloseShowsActionFailedEvenWhenHidden() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        plan->addIssue(m_open.at(1), m_repo);
+        const PlanItem item = plan->todayItems().first();
+        const QByteArray path =
+            "/repos/" + m_repo.toUtf8() + "/issues/" + QByteArray::number(item.issueNumber);
+        m_fixture->server().overrideReply("PATCH", path,
+                                          CannedReply::json(500, QJsonObject{{"message", "down"}}), 2);
+        plan->setCircleActionRequestedForID(item.id);
+        QVERIFY(!plan->circleActionRequestedForID());
+        QTRY_VERIFY(alertTitled(QStringLiteral("Action Failed")));
+        QVERIFY(
+            alertTitled(QStringLiteral("Action Failed"))->informativeText().contains(QStringLiteral("500")));
+        alertTitled(QStringLiteral("Action Failed"))->reject();
+        QTRY_VERIFY(!plan->circleErrorMessage());
+        // While the screen is hidden: the alert comes when it shows again.
+        screen->window->hide();
+        QVERIFY(awaitTask(plan->closeIssue(item, m_fixture->coordinator().gitHubService())).ok());
+        QVERIFY(plan->circleErrorMessage());
+        QVERIFY(!alertTitled(QStringLiteral("Action Failed")));
+        screen->window->show();
+        QTRY_VERIFY(alertTitled(QStringLiteral("Action Failed")));
+        QCOMPARE(plan->todayItem(item.id)->status, PlanItemStatus::focused);
+    }
+
+    void startWorkAsksThenStartsAndSwitches() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        Preferences* prefs = m_fixture->coordinator().preferences();
+        prefs->setValue(QLatin1String(kStartWorkSkipDialogKey), false);
+        prefs->setValue(QLatin1String(kStartWorkDefaultChoiceKey), QStringLiteral("session"));
+        plan->addIssue(m_open.at(2), m_repo);
+        const PlanItem item = plan->todayItems().first();
+        PlanActiveSection* active = screen->view->activeSection();
+        active->startWork(item);
+        QTRY_VERIFY(openSheet());
+        StartWorkSheet* sheet = openSheet();
+        QVERIFY(sheet->option(StartWorkChoice::working)->isChecked());
+        sheet->option(StartWorkChoice::session)->setChecked(true);
+        QTest::mouseClick(sheet->defaultButton(), Qt::LeftButton);
+        QTRY_COMPARE(plan->todayItem(item.id)->status, PlanItemStatus::inProgress);
+        const QString launchKey = *m_board->primarySelectedSessionKey();
+        QVERIFY(!parseSessionKey(launchKey));
+        QCOMPARE(plan->todayItem(item.id)->linkedSessionIDs, QSet<QString>{launchKey});
+        QCOMPARE(screen->modes, QList<BoardMode>{BoardMode::sessions});
+    }
+
+    void startWorkWithTheRememberedChoice() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        Preferences* prefs = m_fixture->coordinator().preferences();
+        prefs->setValue(QLatin1String(kStartWorkSkipDialogKey), true);
+        prefs->setValue(QLatin1String(kStartWorkDefaultChoiceKey), QStringLiteral("session"));
+        plan->addIssue(m_open.at(0), m_repo);
+        const PlanItem item = plan->todayItems().first();
+        screen->view->activeSection()->startWork(item);
+        QVERIFY(!openSheet());
+        QCOMPARE(plan->todayItem(item.id)->status, PlanItemStatus::inProgress);
+        QCOMPARE(screen->modes, QList<BoardMode>{BoardMode::sessions});
+        prefs->setValue(QLatin1String(kStartWorkSkipDialogKey), false);
+    }
+
+    void startWorkThatCannotStart() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        // Not among the cached open issues.
+        PlanItem missing;
+        missing.id = QUuid::createUuid();
+        missing.issueNumber = 424242;
+        missing.repoFullName = m_repo;
+        missing.addedAt = QDateTime::currentDateTime();
+        plan->setTodayItems({missing});
+        screen->view->activeSection()->startWork(missing);
+        QTRY_VERIFY(alertTitled(QStringLiteral("Could Not Start")));
+        QCOMPARE(alertTitled(QStringLiteral("Could Not Start"))->informativeText(),
+                 QStringLiteral("Could not find issue #424242 in %1. Try syncing issues first.").arg(m_repo));
+        closeAlerts();
+        // A repository no monitored project is linked to: the message after the choice.
+        const PlanItem elsewhere = [&] {
+            PlanItem i = missing;
+            i.repoFullName = QStringLiteral("nobody/nowhere");
+            return i;
+        }();
+        screen->view->activeSection()->startWorkDirectly(m_open.at(0), elsewhere, StartWorkChoice::session);
+        QTRY_VERIFY(alertTitled(QStringLiteral("Could Not Start")));
+        QCOMPARE(alertTitled(QStringLiteral("Could Not Start"))->informativeText(),
+                 QStringLiteral("Could not find a project linked to nobody/nowhere."));
+        QVERIFY(screen->modes.isEmpty());
+    }
+
+    void switchToSessionPrefersTheProviderThenTheLatest() {
+        Project project;
+        project.path = QStringLiteral("/p");
+        AgentSession older, newer, codex;
+        older.id = QStringLiteral("old");
+        older.provider = Provider::claude;
+        older.lastActive = QDateTime::fromSecsSinceEpoch(100);
+        newer = older;
+        newer.id = QStringLiteral("new");
+        newer.lastActive = QDateTime::fromSecsSinceEpoch(200);
+        codex = older;
+        codex.id = QStringLiteral("cx");
+        codex.provider = Provider::codex;
+        project.sessions = {older, codex, newer};
+        PlanItem item;
+        item.linkedSessionIDs = {QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("cx")};
+        QCOMPARE(PlanStartWork::chooseSession({project}, item, Provider::codex)->id, QStringLiteral("cx"));
+        item.linkedSessionIDs.remove(QStringLiteral("cx"));
+        QCOMPARE(PlanStartWork::chooseSession({project}, item, Provider::codex)->id, QStringLiteral("new"));
+        item.linkedSessionIDs = {QStringLiteral("gone")};
+        QVERIFY(!PlanStartWork::chooseSession({project}, item, Provider::claude));
+    }
+};
+
+QTEST_MAIN(PlanScreenTest)
+#include "test_plan_screen.moc"
