@@ -57,9 +57,4 @@ public:
 // Makes a card; the section gives it its item, state and actions at once.
 PlanItemCardBase* makePlanItemCard(const PlanCardContext& context, QWidget* parent);
 
-// Makes the backlog section shown under the achieved items. It writes the plan's backlog rows
-// (backlogIssueIDs), answers backlogAddSelectedIssueID, and takes plan cards dropped on it off
-// today's plan.
-QWidget* makePlanBacklogSection(const PlanCardContext& context, QWidget* parent);
-
 } // namespace quorvel

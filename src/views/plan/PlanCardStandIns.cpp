@@ -1,5 +1,5 @@
-// A bare card (status circle and title) and an empty backlog area, used until the plan's own
-// cards and backlog are built in cards/ and backlog/ (which then define these two factories).
+// A bare card (status circle and title), used until the plan's own card is built in cards/
+// (which then defines this factory).
 #include "views/common/PlainText.h"
 #include "views/common/StatusCircle.h"
 #include "views/plan/PlanCardSlot.h"
@@ -52,13 +52,6 @@ private:
 
 PlanItemCardBase* makePlanItemCard(const PlanCardContext&, QWidget* parent) {
     return new StandInCard(parent);
-}
-
-QWidget* makePlanBacklogSection(const PlanCardContext&, QWidget* parent) {
-    auto* slot = new QWidget(parent);
-    slot->setObjectName(QStringLiteral("planBacklogSlot"));
-    slot->setAccessibleName(QStringLiteral("Backlog"));
-    return slot;
 }
 
 } // namespace quorvel

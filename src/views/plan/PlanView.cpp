@@ -6,6 +6,8 @@
 #include "views/plan/PlanHeaderView.h"
 #include "views/plan/PlanSummaryStrip.h"
 #include "views/plan/PlanViewModel.h"
+#include "views/plan/backlog/PlanBacklogSection.h"
+#include "views/plan/cards/IssueEditSession.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -66,7 +68,9 @@ PlanView::PlanView(PlanScreenInputs inputs, QWidget* parent)
     m_summary = new PlanSummaryStrip(plan, column);
     m_active = new PlanActiveSection(m_inputs, column);
     m_achieved = new PlanAchievedSection(m_inputs, column);
-    m_backlog = makePlanBacklogSection(m_inputs.cardContext(), column);
+    m_backlog = new PlanBacklogSection(
+        PlanViewServices::fromCoordinator(m_inputs.viewModel, m_inputs.gitActionsState), column);
+    bindBacklog();
     layout->addWidget(m_header);
     layout->addWidget(m_summary);
     layout->addWidget(m_active);
@@ -84,6 +88,48 @@ PlanView::PlanView(PlanScreenInputs inputs, QWidget* parent)
     m_divider->hide();
 
     connect(plan, &PlanViewModel::lastCheckedDateKeyChanged, m_header, &PlanHeaderView::refresh);
+}
+
+// The backlog takes the plan's state through its setters and asks for changes through its
+// signals.
+void PlanView::bindBacklog() {
+    PlanViewModel* plan = m_inputs.planViewModel;
+    PlanBacklogSection* backlog = m_backlog;
+    auto today = [plan, backlog] { backlog->setTodayItems(plan->todayItems()); };
+    auto query = [plan, backlog] { backlog->setFilterQuery(plan->filterQuery()); };
+    auto selection = [plan, backlog] {
+        backlog->setSelectedIssueID(
+            plan->selectedSection() == PlanSection::backlog ? plan->selectedBacklogIssueID() : std::nullopt);
+    };
+    auto expanded = [plan, backlog] { backlog->setExpandedIssueID(plan->expandedBacklogIssueID()); };
+    today();
+    query();
+    selection();
+    expanded();
+    connect(plan, &PlanViewModel::plansChanged, backlog, today);
+    connect(plan, &PlanViewModel::filterQueryChanged, backlog, query);
+    connect(plan, &PlanViewModel::selectionChanged, backlog, selection);
+    connect(plan, &PlanViewModel::expandedChanged, backlog, expanded);
+    connect(plan, &PlanViewModel::backlogAddSelectedIssueIDChanged, backlog, [plan, backlog] {
+        const auto requested = plan->backlogAddSelectedIssueID();
+        if (!requested)
+            return;
+        plan->setBacklogAddSelectedIssueID(std::nullopt);
+        backlog->addSelectedIssue(*requested);
+    });
+    connect(backlog, &PlanBacklogSection::backlogIssueIDsChanged, plan, &PlanViewModel::setBacklogIssueIDs);
+    connect(backlog, &PlanBacklogSection::selectRequested, this, [this, plan](qint64 issueID) {
+        plan->selectBacklogIssue(issueID);
+        if (!focusIsInTextField())
+            setFocus(Qt::MouseFocusReason);
+    });
+    connect(backlog, &PlanBacklogSection::toggleExpandRequested, plan, [plan](qint64 issueID) {
+        plan->setExpandedItemID(std::nullopt);
+        plan->setExpandedBacklogIssueID(
+            plan->expandedBacklogIssueID() == issueID ? std::nullopt : std::optional<qint64>(issueID));
+    });
+    connect(backlog, &PlanBacklogSection::addIssueRequested, plan, &PlanViewModel::addIssue);
+    connect(backlog, &PlanBacklogSection::todayItemsChangeRequested, plan, &PlanViewModel::setTodayItems);
 }
 
 void PlanView::setCalendarPane(QWidget* pane) {

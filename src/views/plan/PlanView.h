@@ -11,6 +11,7 @@ namespace quorvel {
 
 class PlanAchievedSection;
 class PlanActiveSection;
+class PlanBacklogSection;
 class PlanHeaderView;
 class PlanSummaryStrip;
 
@@ -38,7 +39,7 @@ public:
     PlanSummaryStrip* summaryStrip() const { return m_summary; }
     PlanActiveSection* activeSection() const { return m_active; }
     PlanAchievedSection* achievedSection() const { return m_achieved; }
-    QWidget* backlogSection() const { return m_backlog; }
+    PlanBacklogSection* backlogSection() const { return m_backlog; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
 signals:
@@ -55,6 +56,7 @@ protected:
 private:
     bool focusIsInTextField() const;
     void updateCalendarPane();
+    void bindBacklog();
 
     PlanScreenInputs m_inputs;
     QScrollArea* m_scroll;
@@ -62,7 +64,7 @@ private:
     PlanSummaryStrip* m_summary;
     PlanActiveSection* m_active;
     PlanAchievedSection* m_achieved;
-    QWidget* m_backlog;
+    PlanBacklogSection* m_backlog;
     QWidget* m_divider;
     QPointer<QWidget> m_calendarPane;
     bool m_showCalendarPane = true;

@@ -209,6 +209,30 @@ private slots:
         QCOMPARE(menuRuns, 0);
     }
 
+    void theBacklogJoinsTheSelectionAndAdvanceAddsItsRow() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        QTRY_VERIFY(!plan->backlogIssueIDs().isEmpty());
+        const QList<qint64> before = plan->backlogIssueIDs();
+        // Up from nothing selects the last row of the whole sequence: the last backlog row.
+        plan->moveSelection(-1);
+        QCOMPARE(plan->selectedSection(), PlanSection::backlog);
+        QCOMPARE(plan->selectedBacklogIssueID(), before.last());
+        // "Advance Item" on it: the row joins today's focus, highlighted, and leaves the backlog.
+        FocusedValues values;
+        values.planViewModel = plan;
+        performCommand(MenuCommand::advanceItem, values, MenuEnvironment{});
+        QCOMPARE(plan->todayItems().size(), 1);
+        QCOMPARE(plan->newlyAddedItemID(), plan->todayItems().first().id);
+        QVERIFY(!plan->backlogAddSelectedIssueID());
+        QTRY_COMPARE(plan->backlogIssueIDs().size(), before.size() - 1);
+        QVERIFY(!plan->backlogIssueIDs().contains(before.last()));
+        // Return on a backlog row opens its editor there.
+        plan->selectBacklogIssue(before.first());
+        QVERIFY(plan->handleReturn());
+        QCOMPARE(plan->expandedBacklogIssueID(), before.first());
+    }
+
     void dropsFromDragData() {
         auto screen = makeScreen();
         PlanViewModel* plan = screen->plan.get();
