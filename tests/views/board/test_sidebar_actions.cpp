@@ -11,12 +11,14 @@
 #include "views/common/ProjectIconPicker.h"
 
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -164,8 +166,12 @@ private slots:
         QVERIFY(row.isValid());
         const QRect rowRect(0, f->list()->visualRect(row).top(), f->list()->viewport()->width(),
                             f->list()->visualRect(row).height());
-        QTest::mouseClick(f->list()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          SidebarRowDelegate::restoreButtonRect(rowRect).center());
+        const QPoint button = SidebarRowDelegate::restoreButtonRect(rowRect).center();
+        QHelpEvent help(QEvent::ToolTip, button, f->list()->viewport()->mapToGlobal(button));
+        QApplication::sendEvent(f->list()->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Restore this session"));
+        QToolTip::hideText();
+        QTest::mouseClick(f->list()->viewport(), Qt::LeftButton, Qt::NoModifier, button);
         QCOMPARE(sortedStrings(f->storedPreference(QStringLiteral("dismissedSessionIds"))),
                  QStringList{f->key("a1")});
         QTRY_COMPARE(f->shownLines(), (QStringList{"# ALPHA", "fix the parser"}));

@@ -8,8 +8,11 @@
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace quorvel {
 
@@ -42,6 +45,18 @@ SidebarRowDelegate::SidebarRowDelegate(SidebarListModel* model, QObject* parent)
     , m_model(model)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
     , m_isExpanded([](const QModelIndex&) { return true; }) {}
+
+bool SidebarRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const SidebarRow* row = m_model->rowAt(index);
+    if (event && view && row && row->kind == SidebarRowKind::dismissed && event->type() == QEvent::ToolTip &&
+        restoreButtonRect(QRect(0, option.rect.top(), view->viewport()->width(), option.rect.height()))
+            .contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), QStringLiteral("Restore this session"), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
 
 QRect SidebarRowDelegate::restoreButtonRect(const QRect& rowRect) {
     const int size = 16;
