@@ -890,15 +890,15 @@ FocusedValues BoardWindow::focusedValues() {
                                                 self->setBoardMode(mode);
                                         }};
     values.planViewModel = m_planTarget;
-    values.gitActionsState = m_toastTarget;
+    // Toasts of the menu's commands show in this window, through its own git actions state.
+    values.gitActionsState = m_gitActionsState;
     values.createIssueAction = m_createIssueAction;
     values.newSessionAction = m_newSessionAction;
     return values;
 }
 
-void BoardWindow::setPlanValues(PlanCommandTarget* plan, ToastTarget* toasts) {
+void BoardWindow::setPlanValues(PlanCommandTarget* plan, ToastTarget*) {
     m_planTarget = plan;
-    m_toastTarget = toasts;
     updateCommandStates();
 }
 

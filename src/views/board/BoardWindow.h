@@ -81,8 +81,9 @@ public:
     // Overrides the actions behind "New…" (the board sets its own at construction).
     void setCreateIssueAction(std::function<void()> action) { m_createIssueAction = std::move(action); }
     void setNewSessionAction(std::function<void()> action) { m_newSessionAction = std::move(action); }
-    // The plan screen publishes its plan and banner while it is shown, and none when it goes.
-    void setPlanValues(PlanCommandTarget* plan, ToastTarget* toasts);
+    // The plan screen publishes its plan while it is shown, and none when it goes. Toasts always
+    // go to this window's git actions state; the second argument is accepted and not used.
+    void setPlanValues(PlanCommandTarget* plan, ToastTarget* toasts = nullptr);
     // Re-evaluates which menu items can act now.
     void updateCommandStates();
 
@@ -202,7 +203,6 @@ private:
     std::function<void()> m_createIssueAction;
     std::function<void()> m_newSessionAction;
     PlanCommandTarget* m_planTarget = nullptr;
-    ToastTarget* m_toastTarget = nullptr;
     QList<QPair<MenuCommand, QAction*>> m_commandActions;
 
     GitSheetFactory m_gitSheetFactory;

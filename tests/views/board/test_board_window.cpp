@@ -21,6 +21,7 @@
 #include "views/board/SessionPane.h"
 #include "views/board/sidebar/SidebarView.h"
 #include "views/common/EmptyState.h"
+#include "views/git/GitActionsState.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -128,6 +129,12 @@ private slots:
         QuorvelBoardViewModel* vm = board->boardViewModel();
         vm->selectSession(m_f->session(kFirstSession), false);
         QTRY_COMPARE(m_f->agentRuns().size(), 1);
+
+        // The menu's toasts show in this window.
+        board->focusedValues().gitActionsState->showToast(QStringLiteral("Copied"), GitToast::Style::success,
+                                                          2.5);
+        QVERIFY(board->gitActionsState()->currentToast());
+        QCOMPARE(board->gitActionsState()->currentToast()->message, QStringLiteral("Copied"));
 
         // "New…" in Sessions mode starts a session in the selected project.
         board->focusedValues().newSessionAction();
