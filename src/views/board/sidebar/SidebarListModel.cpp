@@ -20,7 +20,7 @@ SidebarListModel::SidebarListModel(QObject* parent)
 void SidebarListModel::setSections(QList<SidebarSection> next) {
     // 1. Sections that are gone.
     QSet<QString> nextIds;
-    for (const SidebarSection& s : next)
+    for (const SidebarSection& s : std::as_const(next))
         nextIds.insert(s.id);
     for (int i = int(m_sections.size()) - 1; i >= 0; --i) {
         if (nextIds.contains(m_sections.at(i).id))
@@ -83,8 +83,9 @@ void SidebarListModel::applyRows(int sectionRow, QList<SidebarRow> next) {
         return;
     const QModelIndex parentIndex = index(sectionRow, 0);
 
+    // Read through a const view: a detach here would copy the caller's list and lose its identity.
     QSet<QString> nextKeys;
-    for (const SidebarRow& r : next)
+    for (const SidebarRow& r : std::as_const(next))
         nextKeys.insert(r.key);
     for (int i = int(rows.size()) - 1; i >= 0; --i) {
         if (nextKeys.contains(rows.at(i).key))
