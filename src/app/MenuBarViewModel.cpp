@@ -223,10 +223,25 @@ QList<Project> MenuBarViewModel::filteredProjects() const {
     if (m_filteredProvider == m_providerFilter && m_filteredSource.constData() == projects.constData() &&
         m_filteredSource.size() == projects.size())
         return m_filteredProjects;
+    // A project the last list held unchanged keeps its narrowed copy, and with it the storage of
+    // its lists, so that views comparing them find them equal at once.
+    QHash<QString, FilteredProject> narrowedByID;
+    narrowedByID.reserve(projects.size());
+    const bool sameProvider = m_filteredProvider == m_providerFilter;
     QList<Project> result;
-    for (const Project& project : projects)
-        if (auto narrowed = project.filteredByProvider(m_providerFilter))
+    for (const Project& project : projects) {
+        std::optional<Project> narrowed;
+        const auto previous = sameProvider ? m_filteredByID.constFind(project.id) : m_filteredByID.constEnd();
+        if (previous != m_filteredByID.constEnd() && previous->source.path == project.path &&
+            previous->source == project)
+            narrowed = previous->narrowed;
+        else
+            narrowed = project.filteredByProvider(m_providerFilter);
+        if (narrowed)
             result.append(*narrowed);
+        narrowedByID.insert(project.id, FilteredProject{project, std::move(narrowed)});
+    }
+    m_filteredByID = std::move(narrowedByID);
     m_filteredSource = projects;
     m_filteredProvider = m_providerFilter;
     m_filteredProjects = result;

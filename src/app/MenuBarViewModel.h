@@ -351,6 +351,12 @@ private:
     mutable QList<Project> m_filteredSource;
     mutable std::optional<Provider> m_filteredProvider;
     mutable QList<Project> m_filteredProjects;
+    // Each project of the last list with what the filter made of it.
+    struct FilteredProject {
+        Project source;
+        std::optional<Project> narrowed;
+    };
+    mutable QHash<QString, FilteredProject> m_filteredByID;
 };
 
 } // namespace quorvel
