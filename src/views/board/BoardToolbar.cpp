@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -139,6 +140,14 @@ void BoardToolbar::apply(const State& state) {
     m_calendar->setToolTip(calendarHelp);
     if (QWidget* button = widgetForAction(m_calendar))
         button->setAccessibleDescription(calendarHelp);
+}
+
+void BoardToolbar::paintEvent(QPaintEvent*) {
+    // Flat, with a hairline under it, like the sidebar's dividers; the style's shaded bar also
+    // cost a large share of every repaint of the window.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), palette::color(ColorName::separator, palette()));
 }
 
 void BoardToolbar::changeEvent(QEvent* event) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -144,13 +145,24 @@ QIcon icon(const QString& symbolName) {
 
 QPixmap tintedPixmap(const QString& symbolName, const QSize& size, const QColor& color,
                      qreal devicePixelRatio) {
-    QPixmap shape = icon(symbolName).pixmap(size, devicePixelRatio);
+    // Painted lists ask for the same few symbols on every repaint: keep what was made.
+    const QString key = QStringLiteral("quorvel-symbol:%1:%2x%3:%4:%5")
+                            .arg(symbolName)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(color.rgba(), 0, 16)
+                            .arg(devicePixelRatio);
+    QPixmap shape;
+    if (QPixmapCache::find(key, &shape))
+        return shape;
+    shape = icon(symbolName).pixmap(size, devicePixelRatio);
     if (shape.isNull())
         return shape;
     QPainter painter(&shape);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRect(QPoint(), shape.size()), color);
     painter.end();
+    QPixmapCache::insert(key, shape);
     return shape;
 }
 
