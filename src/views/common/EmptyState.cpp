@@ -49,7 +49,13 @@ EmptyState::EmptyState(const QString& symbolName, const QString& title, const QS
     layout->addStretch(1);
     layout->addWidget(m_icon, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
-    layout->addWidget(m_title, 0, Qt::AlignHCenter);
+    // A wrapped title gets the row's width too (centred in the layout it would get a guessed
+    // width and lose its second line in a narrow pane).
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addStretch(1);
+    titleRow->addWidget(m_title, 100);
+    titleRow->addStretch(1);
+    layout->addLayout(titleRow);
     layout->addSpacing(6);
     // Wrapped text needs the width it may use: up to 420, centred by the stretches around it.
     auto* descriptionRow = new QHBoxLayout;

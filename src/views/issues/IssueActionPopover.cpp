@@ -9,6 +9,7 @@
 #include "views/common/TextStyle.h"
 #include "views/issues/IssueFilter.h"
 #include "views/issues/IssueListModel.h"
+#include "views/issues/ProgressCaption.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -102,7 +104,10 @@ IssueActionPopover::IssueActionPopover(const GitHubIssue& issue, const std::opti
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setAutoFillBackground(false);
         scroll->viewport()->setAutoFillBackground(false);
+        scroll->setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         QLabel* text =
             styledLabel(description, textstyle::font(TextStyle::callout), ColorName::secondary, scroll);
         text->setAccessibleName(QStringLiteral("Description"));
@@ -111,28 +116,20 @@ IssueActionPopover::IssueActionPopover(const GitHubIssue& issue, const std::opti
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         text->setAutoFillBackground(false);
         scroll->setWidget(text);
-        // As tall as the text, up to 180 points.
-        const int textHeight = text->heightForWidth(inner - 2 * kPadding - 4);
-        scroll->setFixedHeight(qMin(180 - 2 * kPadding, qMax(textHeight, text->sizeHint().height())));
+        // As tall as the text, up to 180 points with the padding.
+        const int textWidth = inner - 2 * kPadding - scroll->verticalScrollBar()->sizeHint().width();
+        const int textHeight =
+            QFontMetrics(text->font())
+                .boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, description)
+                .height();
+        scroll->setFixedHeight(qMin(180 - 2 * kPadding, textHeight + 2));
         boxLayout->addWidget(scroll);
         summary->addWidget(box);
     }
 
     if (link) {
         m_diffLine = new QStackedWidget(this);
-        auto* loading = new QWidget(m_diffLine);
-        auto* loadingLayout = new QHBoxLayout(loading);
-        loadingLayout->setContentsMargins(0, 0, 0, 0);
-        loadingLayout->setSpacing(6);
-        auto* spinner = new QProgressBar(loading);
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(32, 8);
-        loadingLayout->addWidget(spinner);
-        loadingLayout->addWidget(styledLabel(QStringLiteral("Loading diff…"),
-                                             textstyle::font(TextStyle::caption), ColorName::secondary,
-                                             loading));
-        loadingLayout->addStretch(1);
+        auto* loading = new ProgressCaption(QStringLiteral("Loading diff…"), m_diffLine);
         m_diffLine->addWidget(loading);
         m_diffStats = new DiffStatsLine(m_diffLine);
         m_diffLine->addWidget(m_diffStats);
@@ -161,7 +158,8 @@ IssueActionPopover::IssueActionPopover(const GitHubIssue& issue, const std::opti
     auto* actions = new QVBoxLayout;
     actions->setSpacing(2);
     for (const IssueActionItem& item : issuePopoverItems(issue, link)) {
-        auto* button = new QPushButton(symbols::icon(item.symbol), item.title, this);
+        auto* button = new QPushButton(symbols::tintedIcon(item.symbol, palette::color(ColorName::secondary)),
+                                       item.title, this);
         button->setAccessibleName(item.title);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);

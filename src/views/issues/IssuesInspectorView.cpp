@@ -24,6 +24,7 @@
 #include "views/issues/IssueBranchActions.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueRowDelegate.h"
+#include "views/issues/ProgressCaption.h"
 #include "views/issues/RepoEditorOperations.h"
 
 #include <QApplication>
@@ -44,6 +45,13 @@
 #include <cstdio>
 
 namespace quorvel {
+
+namespace {
+// Symbols in the palette's secondary colour, so they read light and dark.
+QIcon themedIcon(const QString& symbol) {
+    return symbols::tintedIcon(symbol, palette::color(ColorName::secondary));
+}
+} // namespace
 
 namespace {
 
@@ -77,26 +85,32 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* tabs = new QHBoxLayout;
-    tabs->setContentsMargins(12, 6, 12, 6);
+    // The tab bar: a capsule holding the two tabs, the selected one on an accent capsule.
+    auto* tabHost = new QWidget(this);
+    auto* tabPadding = new QHBoxLayout(tabHost);
+    tabPadding->setContentsMargins(12, 6, 12, 6);
+    auto* tabBar = new QFrame(tabHost);
+    tabBar->setObjectName(QStringLiteral("issueTabBar"));
+    tabPadding->addWidget(tabBar);
+    auto* tabs = new QHBoxLayout(tabBar);
+    tabs->setContentsMargins(3, 3, 3, 3);
     tabs->setSpacing(2);
-    const auto makeTab = [this, tabs](IssueTab tab, const QString& symbol, const QString& help) {
-        auto* button = new QToolButton(this);
-        button->setIcon(symbols::icon(symbol));
+    const auto makeTab = [this, tabs, tabBar](IssueTab tab, const QString& help) {
+        auto* button = new QToolButton(tabBar);
         button->setToolTip(help);
         button->setAccessibleName(help);
         button->setCheckable(true);
         button->setAutoRaise(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setCursor(Qt::PointingHandCursor);
         connect(button, &QToolButton::clicked, this, [this, tab] { setSelectedTab(tab); });
         tabs->addWidget(button);
         return button;
     };
-    m_openTab =
-        makeTab(IssueTab::open, QStringLiteral("smallcircle.filled.circle"), QStringLiteral("Open issues"));
-    m_closedTab =
-        makeTab(IssueTab::closed, QStringLiteral("checkmark.circle"), QStringLiteral("Closed issues"));
-    column->addLayout(tabs);
+    m_openTab = makeTab(IssueTab::open, QStringLiteral("Open issues"));
+    m_closedTab = makeTab(IssueTab::closed, QStringLiteral("Closed issues"));
+    styleTabBar();
+    column->addWidget(tabHost);
     column->addWidget(divider(this));
 
     m_filterBar = new FilterBar(this);
@@ -188,8 +202,14 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     m_quickBody = new QPlainTextEdit(quick);
     m_quickBody->setPlaceholderText(QStringLiteral("Optional details..."));
     m_quickBody->setAccessibleName(QStringLiteral("Optional details"));
-    m_quickBody->setMinimumHeight(54);
-    m_quickBody->setMaximumHeight(108);
+    // Three lines at first, growing with the text up to six.
+    const auto fitDetails = [body = m_quickBody] {
+        const int lines = qMax(3, int(body->document()->size().height()));
+        const int height = lines * QFontMetrics(body->font()).lineSpacing() + 16;
+        body->setFixedHeight(qBound(54, height, 108));
+    };
+    connect(m_quickBody, &QPlainTextEdit::textChanged, this, fitDetails);
+    fitDetails();
     quickLayout->addWidget(m_quickBody);
     auto* meta = new QHBoxLayout;
     m_quickMilestoneButton = new QToolButton(quick);
@@ -205,12 +225,16 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     meta->addWidget(m_quickMilestoneButton);
     meta->addWidget(m_quickLabelsButton);
     quickLayout->addLayout(meta);
-    m_quickAdd = new QPushButton(symbols::icon(QStringLiteral("plus")), QStringLiteral("Add"), quick);
+    m_quickAdd = new QPushButton(themedIcon(QStringLiteral("plus")), QStringLiteral("Add"), quick);
     m_quickAdd->setAccessibleName(QStringLiteral("Add"));
+    m_quickAdd->setObjectName(QStringLiteral("quickAddButton"));
+    styleTabBar();
     connect(m_quickAdd, &QPushButton::clicked, this, &IssuesInspectorView::createQuickIssue);
     quickLayout->addWidget(m_quickAdd);
-    m_creatingLine = progressLine(quick);
-    m_closingLine = progressLine(quick);
+    m_creatingLine = new ProgressCaption(QStringLiteral("Adding issue…"), quick);
+    m_closingLine = new ProgressCaption(QString(), quick);
+    m_creatingLine->hide();
+    m_closingLine->hide();
     quickLayout->addWidget(m_creatingLine);
     quickLayout->addWidget(m_closingLine);
     column->addWidget(quick);
@@ -235,6 +259,46 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
             m_recents = loadRecentFilterTokens(*m_viewModel->preferences());
     }
     cachesChanged();
+}
+
+void IssuesInspectorView::styleTabBar() {
+    const auto rgba = [](QColor color, double alpha) {
+        return QStringLiteral("rgba(%1,%2,%3,%4)")
+            .arg(color.red())
+            .arg(color.green())
+            .arg(color.blue())
+            .arg(alpha);
+    };
+    findChild<QFrame*>(QStringLiteral("issueTabBar"))
+        ->setStyleSheet(
+            QStringLiteral("#issueTabBar { background: %1; border-radius: 14px; }"
+                           "#issueTabBar QToolButton { border: none; border-radius: 11px; padding: 5px; }"
+                           "#issueTabBar QToolButton:checked { background: %2; }")
+                .arg(rgba(palette::color(ColorName::primary), 0.08),
+                     rgba(palette::color(ColorName::accent), 1.0)));
+    const QColor selected(Qt::white);
+    const QColor other = palette::color(ColorName::secondary);
+    // "Add" is the pane's prominent button.
+    const QColor accent = palette::color(ColorName::accent);
+    if (m_quickAdd)
+        m_quickAdd->setStyleSheet(
+            QStringLiteral(
+                "#quickAddButton { background: %1; color: white; border: none; border-radius: 6px; "
+                "padding: 5px; }"
+                "#quickAddButton:disabled { background: %2; color: %3; }")
+                .arg(rgba(accent, 1.0), rgba(accent, 0.35), rgba(QColor(Qt::white), 0.7)));
+    if (m_quickAdd)
+        m_quickAdd->setIcon(symbols::tintedIcon(QStringLiteral("plus"), Qt::white));
+    m_openTab->setIcon(symbols::tintedIcon(QStringLiteral("smallcircle.filled.circle"),
+                                           m_openTab->isChecked() ? selected : other));
+    m_closedTab->setIcon(
+        symbols::tintedIcon(QStringLiteral("checkmark.circle"), m_closedTab->isChecked() ? selected : other));
+}
+
+void IssuesInspectorView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_openTab)
+        styleTabBar();
 }
 
 std::optional<QString> IssuesInspectorView::repoFullName() const {
@@ -342,8 +406,12 @@ void IssuesInspectorView::refresh() {
     updateActionPopover();
     scheduleAutoLink();
 
-    m_openTab->setChecked(m_filter.selectedTab == IssueTab::open);
-    m_closedTab->setChecked(m_filter.selectedTab == IssueTab::closed);
+    if (m_openTab->isChecked() != (m_filter.selectedTab == IssueTab::open) ||
+        m_closedTab->isChecked() != (m_filter.selectedTab == IssueTab::closed)) {
+        m_openTab->setChecked(m_filter.selectedTab == IssueTab::open);
+        m_closedTab->setChecked(m_filter.selectedTab == IssueTab::closed);
+        styleTabBar();
+    }
     refreshFilterBar(result);
     refreshEmptyState();
     refreshQuickAdd();
@@ -376,7 +444,7 @@ void IssuesInspectorView::rebuildFilterMenu(const IssueListResult& result) {
         const QString symbol = isFilterTokenSelected(m_filter, token) ? QStringLiteral("checkmark")
                                : milestone                            ? QStringLiteral("flag")
                                                                       : QStringLiteral("tag");
-        menu->addAction(symbols::icon(symbol), menuText(title), this,
+        menu->addAction(themedIcon(symbol), menuText(title), this,
                         [this, token] { toggleFilterToken(token); });
     };
     if (!m_recents.isEmpty()) {
@@ -434,8 +502,8 @@ void IssuesInspectorView::refreshEmptyState() {
                 m_linkRepoError ? QStringLiteral("Try Again") : QStringLiteral("Link Repository");
             m_promptButton->setText(label);
             m_promptButton->setAccessibleName(label);
-            m_promptButton->setIcon(symbols::icon(m_linkRepoError ? QStringLiteral("arrow.clockwise")
-                                                                  : QStringLiteral("link.badge.plus")));
+            m_promptButton->setIcon(themedIcon(m_linkRepoError ? QStringLiteral("arrow.clockwise")
+                                                               : QStringLiteral("link.badge.plus")));
             m_promptButton->show();
         }
     } else if (text.prompt == EmptyStateText::Prompt::sync) {
@@ -451,7 +519,7 @@ void IssuesInspectorView::refreshEmptyState() {
         if (!m_isSyncingIssues) {
             m_promptButton->setText(QStringLiteral("Sync Issues"));
             m_promptButton->setAccessibleName(QStringLiteral("Sync Issues"));
-            m_promptButton->setIcon(symbols::icon(QStringLiteral("arrow.trianglehead.2.counterclockwise")));
+            m_promptButton->setIcon(themedIcon(QStringLiteral("arrow.trianglehead.2.counterclockwise")));
             m_promptButton->show();
         }
     }
@@ -484,7 +552,7 @@ void IssuesInspectorView::refreshQuickAdd() {
         refreshQuickAdd();
     });
     if (!m_quickMilestone)
-        none->setIcon(symbols::icon(QStringLiteral("checkmark")));
+        none->setIcon(themedIcon(QStringLiteral("checkmark")));
     if (!milestones.isEmpty())
         mMenu->addSeparator();
     for (const GitHubIssue::Milestone& m : milestones) {
@@ -494,10 +562,10 @@ void IssuesInspectorView::refreshQuickAdd() {
             refreshQuickAdd();
         });
         if (m_quickMilestone == number)
-            a->setIcon(symbols::icon(QStringLiteral("checkmark")));
+            a->setIcon(themedIcon(QStringLiteral("checkmark")));
     }
     mMenu->addSeparator();
-    mMenu->addAction(symbols::icon(QStringLiteral("pencil")), QStringLiteral("Edit Milestones…"), this,
+    mMenu->addAction(themedIcon(QStringLiteral("pencil")), QStringLiteral("Edit Milestones…"), this,
                      [this] { editQuickAddMilestones(); });
     m_quickLabelsButton->setText(menuText(quickAddLabelsTitle(m_quickLabels)));
     QMenu* lMenu = m_quickLabelsButton->menu();
@@ -512,7 +580,7 @@ void IssuesInspectorView::refreshQuickAdd() {
             refreshQuickAdd();
         });
         if (m_quickLabels.contains(name))
-            a->setIcon(symbols::icon(QStringLiteral("checkmark")));
+            a->setIcon(themedIcon(QStringLiteral("checkmark")));
     }
     if (!m_quickLabels.isEmpty()) {
         lMenu->addSeparator();
@@ -522,7 +590,7 @@ void IssuesInspectorView::refreshQuickAdd() {
         });
     }
     lMenu->addSeparator();
-    lMenu->addAction(symbols::icon(QStringLiteral("pencil")), QStringLiteral("Edit Labels…"), this,
+    lMenu->addAction(themedIcon(QStringLiteral("pencil")), QStringLiteral("Edit Labels…"), this,
                      [this] { editQuickAddLabels(); });
 }
 
@@ -801,7 +869,7 @@ void IssuesInspectorView::showContextMenu(const QPoint& pos) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(symbols::icon(item.symbol), menuText(item.title));
+        QAction* action = menu->addAction(themedIcon(item.symbol), menuText(item.title));
         const IssueAction kind = *item.action;
         connect(action, &QAction::triggered, this, [this, issue, kind] { runIssueAction(kind, issue); });
     }

@@ -33,6 +33,7 @@ namespace quorvel {
 
 class EditIssueSheet;
 class IssueActionPopover;
+class ProgressCaption;
 class EditLabelsSheet;
 class EditMilestonesSheet;
 class EmptyState;
@@ -116,6 +117,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     static QCoro::Task<void> runStateChange(QPointer<IssuesInspectorView> view, QString owner, QString repo,
@@ -142,6 +144,8 @@ private:
     void refreshFilterBar(const IssueListResult& result);
     void rebuildFilterMenu(const IssueListResult& result);
     void refreshEmptyState();
+    // The tab bar's capsules and symbols and the prominent "Add", in the palette's colours.
+    void styleTabBar();
     void updateActionPopover();
     void closeActionPopover();
     void loadPopoverDiff();
@@ -185,8 +189,8 @@ private:
     QToolButton* m_quickMilestoneButton = nullptr;
     QToolButton* m_quickLabelsButton = nullptr;
     QPushButton* m_quickAdd = nullptr;
-    QLabel* m_creatingLine = nullptr;
-    QLabel* m_closingLine = nullptr;
+    ProgressCaption* m_creatingLine = nullptr;
+    ProgressCaption* m_closingLine = nullptr;
     QPointer<EditIssueSheet> m_editSheet;
     QPointer<QDialog> m_quickEditor;
     QPointer<StartWorkSheet> m_startWorkSheet;
