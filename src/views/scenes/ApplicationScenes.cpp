@@ -5,8 +5,11 @@
 #include "app/QuorvelApp.h"
 #include "sessions/SessionMonitor.h"
 #include "views/board/BoardWindow.h"
+#include "views/onboarding/OnboardingView.h"
 #include "views/scenes/IssuesWiring.h"
 #include "views/scenes/PlanWiring.h"
+#include "views/usage/UsageDetailPanel.h"
+#include "views/usage/UsageStatusStrip.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -77,6 +80,7 @@ ApplicationScenes::~ApplicationScenes() {
     m_delegate->openBoardWindow = nullptr;
     m_delegate->reopenHandler = nullptr;
     m_delegate->activateApplication = nullptr;
+    UsageDetailPanelManager::shared()->hidePanel();
     for (QWidget* w : {static_cast<QWidget*>(m_board.data()), m_onboarding.data(), m_settings.data(),
                        static_cast<QWidget*>(m_popover.data())})
         delete w;
@@ -98,10 +102,9 @@ bool ApplicationScenes::openWindow(const QString& id) {
         return true;
     }
     if (id == QLatin1String(kOnboardingId)) {
-        if (!m_onboarding) {
-            m_onboarding = makePlainWindow(id, QStringLiteral("Setup"));
-            m_onboarding->adjustSize();
-        }
+        // A new window (and a new setup state) for every opening.
+        if (!m_onboarding)
+            m_onboarding = new OnboardingView(m_coordinator);
         bringForward(m_onboarding);
         return true;
     }
@@ -138,8 +141,11 @@ bool ApplicationScenes::hasVisibleWindows() const {
 }
 
 void ApplicationScenes::showPopover() {
-    if (!m_popover)
+    if (!m_popover) {
         m_popover = new MenuBarPopover(m_coordinator, [this](const QString& id) { openWindow(id); });
+        m_popover->setUsageStrip(new UsageStatusStrip(m_coordinator->usageService()));
+        m_popover->setUsagePanelHider([] { UsageDetailPanelManager::shared()->hidePanel(); });
+    }
     const QRect icon = m_tray->geometry();
     m_popover->toggle(icon.isValid() && !icon.isEmpty() ? std::optional(icon) : std::nullopt, QCursor::pos());
 }

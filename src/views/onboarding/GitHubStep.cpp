@@ -1,0 +1,132 @@
+#include "app/MenuBarViewModel.h"
+#include "github/GitHubAuthService.h"
+#include "views/onboarding/OnboardingStepLayout.h"
+#include "views/onboarding/OnboardingSteps.h"
+#include "views/onboarding/OnboardingViewModel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+GitHubStep::GitHubStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, QWidget* parent)
+    : OnboardingStep(QStringLiteral("link.badge.plus"), false, QStringLiteral("Connect GitHub"),
+                     QStringLiteral("Link issues, PRs, and repositories to your sessions"), parent)
+    , m_coordinator(coordinator)
+    , m_model(model) {
+    GitHubAuthService* auth = m_coordinator->gitHubAuthService();
+    for (auto signal : {&GitHubAuthService::cachedPATChanged, &GitHubAuthService::cachedOAuthTokenChanged,
+                        &GitHubAuthService::isAuthorizingChanged, &GitHubAuthService::authErrorChanged})
+        connect(auth, signal, this, &GitHubStep::rebuild);
+    connect(m_model, &OnboardingViewModel::tokenSaveErrorChanged, this, &GitHubStep::rebuild);
+    connect(m_model, &OnboardingViewModel::signInNoteChanged, this, &GitHubStep::rebuild);
+    rebuild();
+}
+
+void GitHubStep::rebuild() {
+    const bool fieldHadFocus =
+        m_group && m_group->findChild<QLineEdit*>() && m_group->findChild<QLineEdit*>()->hasFocus();
+    delete m_group;
+    m_group = new QWidget(this);
+    auto* stack = new QVBoxLayout(m_group);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    GitHubAuthService* auth = m_coordinator->gitHubAuthService();
+
+    if (auth->isAuthenticated()) {
+        stack->addWidget(
+            new OnboardingOutcomeLabel(QStringLiteral("checkmark.circle.fill"),
+                                       QStringLiteral("Connected via ") + auth->authMethodDescription(),
+                                       ColorName::green, TextStyle::body, m_group),
+            0, Qt::AlignHCenter);
+    } else if (auth->isAuthorizing()) {
+        auto* row = new QWidget(m_group);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        auto* spinner = new QProgressBar(row);
+        spinner->setRange(0, 0);
+        spinner->setFixedWidth(48);
+        spinner->setTextVisible(false);
+        layout->addWidget(spinner);
+        layout->addWidget(
+            onboardingText(QStringLiteral("Authorizing…"), TextStyle::body, ColorName::secondary, 200, row));
+        stack->addWidget(row, 0, Qt::AlignHCenter);
+    } else {
+        QPushButton* signIn = onboardingProminentButton(QStringLiteral("Sign in with GitHub"), m_group);
+        // The sign-in belongs to the service: leaving the page does not stop it.
+        connect(signIn, &QPushButton::clicked, m_model,
+                [model = m_model, auth] { model->signInWithBrowser(auth); });
+        stack->addWidget(signIn, 0, Qt::AlignHCenter);
+
+        auto* toggle = new QPushButton(m_showPATField ? QStringLiteral("Hide")
+                                                      : QStringLiteral("Use a Personal Access Token instead"),
+                                       m_group);
+        toggle->setAccessibleName(toggle->text());
+        toggle->setFlat(true);
+        toggle->setFont(textstyle::font(TextStyle::caption));
+        connect(toggle, &QPushButton::clicked, this, [this] {
+            m_showPATField = !m_showPATField;
+            rebuild();
+        });
+        stack->addWidget(toggle, 0, Qt::AlignHCenter);
+
+        if (m_showPATField) {
+            auto* row = new QWidget(m_group);
+            auto* layout = new QHBoxLayout(row);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* field = new QLineEdit(row);
+            field->setObjectName(QLatin1String(kTokenFieldName));
+            field->setEchoMode(QLineEdit::Password);
+            field->setPlaceholderText(QStringLiteral("Personal Access Token"));
+            field->setAccessibleName(QStringLiteral("Personal Access Token"));
+            field->setMaximumWidth(280);
+            field->setMinimumWidth(220);
+            field->setText(m_tokenInput);
+            auto* saveButton = new QPushButton(QStringLiteral("Save"), row);
+            saveButton->setAccessibleName(QStringLiteral("Save"));
+            saveButton->setEnabled(!m_tokenInput.isEmpty());
+            connect(field, &QLineEdit::textChanged, this, [this, saveButton](const QString& text) {
+                m_tokenInput = text;
+                saveButton->setEnabled(!text.isEmpty());
+            });
+            connect(saveButton, &QPushButton::clicked, this, &GitHubStep::save);
+            layout->addWidget(field);
+            layout->addWidget(saveButton);
+            stack->addWidget(row, 0, Qt::AlignHCenter);
+            if (fieldHadFocus)
+                field->setFocus();
+        }
+    }
+    if (const auto error = auth->authError())
+        stack->addWidget(new OnboardingOutcomeLabel(QStringLiteral("exclamationmark.triangle.fill"), *error,
+                                                    ColorName::red, TextStyle::caption, m_group),
+                         0, Qt::AlignHCenter);
+    if (!m_model->tokenSaveError().isEmpty())
+        stack->addWidget(new OnboardingOutcomeLabel(QStringLiteral("exclamationmark.triangle.fill"),
+                                                    m_model->tokenSaveError(), ColorName::red,
+                                                    TextStyle::caption, m_group),
+                         0, Qt::AlignHCenter);
+    if (!m_model->signInNote().isEmpty())
+        stack->addWidget(new OnboardingOutcomeLabel(QStringLiteral("info.circle"), m_model->signInNote(),
+                                                    ColorName::secondary, TextStyle::caption, m_group),
+                         0, Qt::AlignHCenter);
+    content()->addWidget(m_group, 0, Qt::AlignHCenter);
+    m_group->show(); // at once, not when the layout gets to it
+}
+
+void GitHubStep::save() {
+    if (m_tokenInput.isEmpty())
+        return;
+    // Exactly as typed: no trimming, no check with GitHub.
+    const QString token = std::exchange(m_tokenInput, QString());
+    m_model->savePersonalAccessToken(m_coordinator->gitHubAuthService(), token);
+    rebuild();
+}
+
+} // namespace quorvel

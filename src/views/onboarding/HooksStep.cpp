@@ -1,0 +1,72 @@
+#include "app/MenuBarViewModel.h"
+#include "sessions/HooksManager.h"
+#include "views/onboarding/OnboardingStepLayout.h"
+#include "views/onboarding/OnboardingSteps.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+HooksStep::HooksStep(MenuBarViewModel* coordinator, QWidget* parent)
+    : OnboardingStep(QStringLiteral("bolt.circle"), false, QStringLiteral("Real-Time Tracking"),
+                     QStringLiteral("Get instant updates when sessions change"), parent)
+    , m_coordinator(coordinator) {
+    content()->addWidget(
+        onboardingText(QStringLiteral("Tracking callbacks notify Quorvel when coding agent sessions "
+                                      "start, stop, or need attention."),
+                       TextStyle::callout, ColorName::tertiary, 360, this),
+        0, Qt::AlignHCenter);
+    content()->addWidget(
+        onboardingText(QStringLiteral("Claude uses lifecycle hooks. Codex uses a notify callback in "
+                                      "config.toml and currently supports reliable turn-complete "
+                                      "alerts."),
+                       TextStyle::caption, ColorName::tertiary, 360, this),
+        0, Qt::AlignHCenter);
+    HooksManager* hooks = m_coordinator->hooksManager();
+    connect(hooks, &HooksManager::isClaudeInstalledChanged, this, &HooksStep::rebuildStatus);
+    connect(hooks, &HooksManager::isCodexInstalledChanged, this, &HooksStep::rebuildStatus);
+    connect(hooks, &HooksManager::lastErrorChanged, this, &HooksStep::rebuildStatus);
+    connect(m_coordinator, &MenuBarViewModel::providerModeChanged, this, &HooksStep::rebuildStatus);
+    rebuildStatus();
+}
+
+bool HooksStep::trackingInstalled(MenuBarViewModel* coordinator) {
+    HooksManager* hooks = coordinator->hooksManager();
+    for (const Provider provider : hooks->installedProviders(coordinator->providerMode())) {
+        const bool installed =
+            provider == Provider::claude ? hooks->isClaudeInstalled() : hooks->isCodexInstalled();
+        if (!installed)
+            return false;
+    }
+    return true;
+}
+
+void HooksStep::rebuildStatus() {
+    delete m_status;
+    m_status = new QWidget(this);
+    auto* stack = new QVBoxLayout(m_status);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    if (trackingInstalled(m_coordinator)) {
+        stack->addWidget(new OnboardingOutcomeLabel(QStringLiteral("checkmark.circle.fill"),
+                                                    QStringLiteral("Tracking installed"), ColorName::green,
+                                                    TextStyle::body, m_status),
+                         0, Qt::AlignHCenter);
+    } else {
+        QPushButton* install = onboardingProminentButton(QStringLiteral("Install Tracking"), m_status);
+        connect(install, &QPushButton::clicked, this,
+                [this] { m_coordinator->hooksManager()->installHooks(m_coordinator->providerMode()); });
+        stack->addWidget(install, 0, Qt::AlignHCenter);
+    }
+    if (const auto error = m_coordinator->hooksManager()->lastError())
+        stack->addWidget(new OnboardingOutcomeLabel(QStringLiteral("exclamationmark.triangle.fill"), *error,
+                                                    ColorName::red, TextStyle::caption, m_status),
+                         0, Qt::AlignHCenter);
+    content()->addWidget(m_status, 0, Qt::AlignHCenter);
+    m_status->show(); // at once, not when the layout gets to it
+}
+
+} // namespace quorvel

@@ -1,0 +1,233 @@
+#include "views/onboarding/OnboardingStepLayout.h"
+
+#include "views/common/Divider.h"
+#include "views/common/Symbols.h"
+#include "views/onboarding/OnboardingViewModel.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+bool animationsWanted() {
+    return qEnvironmentVariableIsEmpty("QUORVEL_NO_ANIMATIONS") &&
+           QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+QLabel* coloredLabel(const QString& text, const QFont& font, ColorName color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, palette::color(color, p));
+    label->setPalette(p);
+    return label;
+}
+
+} // namespace
+
+QLabel* onboardingText(const QString& text, TextStyle style, ColorName color, int maxWidth, QWidget* parent) {
+    QLabel* label = coloredLabel(text, textstyle::font(style), color, parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setMaximumWidth(maxWidth);
+    return label;
+}
+
+QPushButton* onboardingProminentButton(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setAccessibleName(text);
+    QPalette p = button->palette();
+    p.setColor(QPalette::Button, palette::color(ColorName::accent, p));
+    p.setColor(QPalette::ButtonText, QColor(Qt::white));
+    button->setPalette(p);
+    button->setAutoFillBackground(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; "
+                                         "border-radius: 6px; padding: 5px 16px; }"
+                                         "QPushButton:pressed { background-color: %2; }")
+                              .arg(palette::color(ColorName::accent, p).name(),
+                                   palette::color(ColorName::accent, p).darker(115).name()));
+    return button;
+}
+
+// ---- step layout ----
+
+OnboardingStepLayout::OnboardingStepLayout(const QString& icon, ColorName iconColor, const QString& title,
+                                           const QString& subtitle, QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 0, 40, 0);
+    layout->setSpacing(16);
+    layout->addStretch();
+
+    auto* symbol = new QLabel(this);
+    symbol->setPixmap(symbols::tintedPixmap(icon, QSize(48, 48), palette::color(iconColor, palette()),
+                                            devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignHCenter);
+    symbol->setAccessibleName(icon);
+    m_title = coloredLabel(title, textstyle::font(TextStyle::title, QFont::Bold), ColorName::primary, this);
+    m_title->setAlignment(Qt::AlignHCenter);
+    m_title->setAccessibleName(title);
+    QLabel* sub = coloredLabel(subtitle, textstyle::font(TextStyle::body), ColorName::secondary, this);
+    sub->setAlignment(Qt::AlignHCenter);
+    sub->setWordWrap(true);
+    auto* contentWidget = new QWidget(this);
+    m_content = new QVBoxLayout(contentWidget);
+    m_content->setContentsMargins(0, 8, 0, 0);
+    m_content->setSpacing(12);
+    m_content->setAlignment(Qt::AlignHCenter);
+
+    for (QWidget* item : {static_cast<QWidget*>(symbol), static_cast<QWidget*>(m_title),
+                          static_cast<QWidget*>(sub), contentWidget}) {
+        layout->addWidget(item, 0, Qt::AlignHCenter);
+        m_items.append(item);
+    }
+    layout->addStretch();
+}
+
+QString OnboardingStepLayout::title() const {
+    return m_title->text();
+}
+
+void OnboardingStepLayout::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    if (!animationsWanted())
+        return;
+    // The items come in one after the other (cosmetic; nothing waits on it).
+    int delay = 50;
+    for (QWidget* item : std::as_const(m_items)) {
+        auto* effect = new QGraphicsOpacityEffect(item);
+        effect->setOpacity(0);
+        item->setGraphicsEffect(effect);
+        auto* animation = new QPropertyAnimation(effect, "opacity", item);
+        animation->setDuration(400);
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        QPointer<QWidget> guard(item);
+        connect(animation, &QPropertyAnimation::finished, item, [guard] {
+            if (guard)
+                guard->setGraphicsEffect(nullptr);
+        });
+        QTimer::singleShot(delay, animation,
+                           [animation] { animation->start(QAbstractAnimation::DeleteWhenStopped); });
+        delay += 50;
+    }
+}
+
+// ---- outcome label ----
+
+OnboardingOutcomeLabel::OnboardingOutcomeLabel(const QString& symbol, const QString& text, ColorName color,
+                                               TextStyle style, QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    const QFont font = textstyle::font(style);
+    const int size = QFontMetrics(font).height();
+    auto* icon = new QLabel(this);
+    icon->setPixmap(symbols::tintedPixmap(symbol, QSize(size, size), palette::color(color, palette()),
+                                          devicePixelRatioF()));
+    layout->addWidget(icon);
+    m_text = coloredLabel(text, font, color, this);
+    m_text->setWordWrap(true);
+    m_text->setMaximumWidth(360);
+    layout->addWidget(m_text);
+    setAccessibleName(text);
+}
+
+QString OnboardingOutcomeLabel::text() const {
+    return m_text->text();
+}
+
+// ---- navigation bar ----
+
+namespace {
+
+class StepDots : public QWidget {
+public:
+    explicit StepDots(QWidget* parent)
+        : QWidget(parent) {
+        setFixedSize(OnboardingViewModel::kStepCount * 7 + (OnboardingViewModel::kStepCount - 1) * 6, 7);
+    }
+    int current = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (int i = 0; i < OnboardingViewModel::kStepCount; ++i) {
+            painter.setBrush(
+                i == current ? palette::color(ColorName::accent, palette())
+                             : palette::withOpacity(palette::color(ColorName::secondary, palette()), 0.3));
+            painter.drawEllipse(QRectF(i * 13, 0, 7, 7));
+        }
+    }
+};
+
+} // namespace
+
+OnboardingNavigationBar::OnboardingNavigationBar(OnboardingViewModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new Divider(this));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(20, 16, 20, 16);
+    m_back = new QPushButton(QStringLiteral("Back"), this);
+    m_back->setAccessibleName(QStringLiteral("Back"));
+    // Invisible on the first page but keeping its place, so the row does not shift.
+    QSizePolicy keep = m_back->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_back->setSizePolicy(keep);
+    row->addWidget(m_back);
+    row->addStretch();
+    m_dots = new StepDots(this);
+    m_dots->setAccessibleName(QStringLiteral("Setup progress"));
+    row->addWidget(m_dots);
+    row->addStretch();
+    m_continue = onboardingProminentButton(QString(), this);
+    m_continue->setDefault(true);
+    row->addWidget(m_continue);
+    outer->addLayout(row);
+
+    connect(m_back, &QPushButton::clicked, m_model, &OnboardingViewModel::goBack);
+    connect(m_continue, &QPushButton::clicked, this, &OnboardingNavigationBar::continueClicked);
+    connect(m_model, &OnboardingViewModel::currentStepChanged, this, &OnboardingNavigationBar::updateState);
+    updateState();
+}
+
+int OnboardingNavigationBar::currentDot() const {
+    return static_cast<StepDots*>(m_dots)->current;
+}
+
+void OnboardingNavigationBar::updateState() {
+    const auto step = m_model->currentStep();
+    const bool first = step == OnboardingViewModel::Step::welcome;
+    m_back->setVisible(!first);
+    m_back->setEnabled(!first);
+    const QString title = OnboardingViewModel::continueTitle(step);
+    m_continue->setText(title);
+    m_continue->setAccessibleName(title);
+    static_cast<StepDots*>(m_dots)->current = static_cast<int>(step);
+    m_dots->setAccessibleDescription(QStringLiteral("Step %1 of %2").arg(static_cast<int>(step) + 1).arg(7));
+    m_dots->update();
+}
+
+} // namespace quorvel

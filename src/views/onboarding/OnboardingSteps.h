@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class MenuBarViewModel;
+class OnboardingStepLayout;
+class OnboardingViewModel;
+
+// The seven setup pages. Each is made anew when it becomes the current page (so what it does when
+// it appears happens again) and reads what outlives it from the coordinator's services or the
+// setup window's view model.
+
+class OnboardingStep : public QWidget {
+    Q_OBJECT
+public:
+    OnboardingStepLayout* frame() const { return m_frame; }
+
+protected:
+    OnboardingStep(const QString& icon, bool greenIcon, const QString& title, const QString& subtitle,
+                   QWidget* parent);
+    QVBoxLayout* content() const;
+
+private:
+    OnboardingStepLayout* m_frame;
+};
+
+class WelcomeStep : public OnboardingStep {
+    Q_OBJECT
+public:
+    explicit WelcomeStep(OnboardingViewModel* model, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    OnboardingViewModel* m_model;
+};
+
+class ProviderDetectionStep : public OnboardingStep {
+    Q_OBJECT
+public:
+    ProviderDetectionStep(bool claudeDetected, bool codexDetected, MenuBarViewModel* coordinator,
+                          QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void preselectProviderMode();
+    void syncProviderFilter();
+    void updatePicker();
+
+    bool m_claudeDetected;
+    bool m_codexDetected;
+    MenuBarViewModel* m_coordinator;
+    int m_shownMode;
+    QList<QPushButton*> m_options;
+};
+
+class FileAccessStep : public OnboardingStep {
+    Q_OBJECT
+public:
+    FileAccessStep(OnboardingViewModel* model, QWidget* parent = nullptr);
+
+private:
+    void rebuildStatus();
+
+    OnboardingViewModel* m_model;
+    QPointer<QWidget> m_status;
+};
+
+class HooksStep : public OnboardingStep {
+    Q_OBJECT
+public:
+    HooksStep(MenuBarViewModel* coordinator, QWidget* parent = nullptr);
+    // Tracking counts as installed: every provider of the mode whose folder exists has its hooks.
+    static bool trackingInstalled(MenuBarViewModel* coordinator);
+
+private:
+    void rebuildStatus();
+
+    MenuBarViewModel* m_coordinator;
+    QPointer<QWidget> m_status;
+};
+
+class NotificationsStep : public OnboardingStep {
+    Q_OBJECT
+public:
+    NotificationsStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, QWidget* parent = nullptr);
+
+private:
+    void rebuildStatus();
+
+    MenuBarViewModel* m_coordinator;
+    OnboardingViewModel* m_model;
+    QPointer<QWidget> m_status;
+};
+
+class GitHubStep : public OnboardingStep {
+    Q_OBJECT
+public:
+    static constexpr auto kTokenFieldName = "github-pat-field";
+
+    GitHubStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, QWidget* parent = nullptr);
+
+private:
+    void rebuild();
+    void save();
+
+    MenuBarViewModel* m_coordinator;
+    OnboardingViewModel* m_model;
+    bool m_showPATField = false;
+    QString m_tokenInput;
+    QPointer<QWidget> m_group;
+};
+
+class ReadyStep : public OnboardingStep {
+    Q_OBJECT
+public:
+    ReadyStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuildSummary();
+
+    MenuBarViewModel* m_coordinator;
+    OnboardingViewModel* m_model;
+    QWidget* m_box;
+};
+
+} // namespace quorvel

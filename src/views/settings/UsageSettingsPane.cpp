@@ -1,0 +1,287 @@
+#include "views/settings/UsageSettingsPane.h"
+
+#include "system/ClaudeCredentialsReader.h"
+#include "views/common/Palette.h"
+#include "views/common/TextStyle.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+class BadgeDot : public QWidget {
+public:
+    explicit BadgeDot(QWidget* parent)
+        : QWidget(parent) {
+        setFixedSize(8, 8);
+    }
+    QColor color;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(rect()));
+    }
+};
+
+QLabel* explanation(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(textstyle::font(TextStyle::caption));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, palette::color(ColorName::secondary, p));
+    label->setPalette(p);
+    return label;
+}
+
+QGroupBox* section(const QString& title, QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    box->setAccessibleName(title);
+    auto* layout = new QVBoxLayout(box);
+    layout->setSpacing(8);
+    return box;
+}
+
+QString intervalLabel(int seconds) {
+    switch (seconds) {
+    case 60:
+        return QStringLiteral("1 minute");
+    case 300:
+        return QStringLiteral("5 minutes");
+    case 600:
+        return QStringLiteral("10 minutes");
+    default:
+        return QStringLiteral("30 minutes");
+    }
+}
+
+} // namespace
+
+// ---- badge ----
+
+AuthStatusBadge::AuthStatusBadge(QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    m_dot = new BadgeDot(this);
+    layout->addWidget(m_dot, 0, Qt::AlignVCenter);
+    m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText);
+    QPalette p = m_label->palette();
+    p.setColor(QPalette::WindowText, palette::color(ColorName::secondary, p));
+    m_label->setPalette(p);
+    layout->addWidget(m_label);
+    layout->addStretch();
+    setStatus(AuthStatus::unknown);
+}
+
+void AuthStatusBadge::setStatus(AuthStatus status) {
+    m_status = status;
+    ColorName color = ColorName::gray;
+    QString text;
+    switch (status) {
+    case AuthStatus::unknown:
+        text = QStringLiteral("Checking…");
+        break;
+    case AuthStatus::authenticated:
+        color = ColorName::green;
+        text = QStringLiteral("Connected via Claude Code");
+        break;
+    case AuthStatus::expired:
+        color = ColorName::orange;
+        text = QStringLiteral("Token expired");
+        break;
+    case AuthStatus::noCredentials:
+        text = QStringLiteral("Not connected");
+        break;
+    }
+    static_cast<BadgeDot*>(m_dot)->color = palette::color(color, palette());
+    m_dot->update();
+    m_label->setText(text);
+    setAccessibleName(QStringLiteral("Status"));
+    setAccessibleDescription(text);
+}
+
+QString AuthStatusBadge::text() const {
+    return m_label->text();
+}
+
+// ---- pane ----
+
+UsageSettingsPane::UsageSettingsPane(UsageService* usageService, QWidget* parent)
+    : QWidget(parent)
+    , m_service(usageService) {
+    setObjectName(QStringLiteral("usage-settings-pane"));
+    setAccessibleName(QStringLiteral("Claude Usage"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(14);
+
+    auto* title = new QLabel(QStringLiteral("Claude Usage"), content);
+    title->setFont(textstyle::font(TextStyle::title2, QFont::Bold));
+    layout->addWidget(title);
+
+    // Usage Display
+    QGroupBox* display = section(QStringLiteral("Usage Display"), content);
+    m_showUsage = new QCheckBox(QStringLiteral("Show usage in tray popover"), display);
+    m_showUsage->setAccessibleName(m_showUsage->text());
+    display->layout()->addWidget(m_showUsage);
+    display->layout()->addWidget(explanation(
+        QStringLiteral(
+            "Displays your Claude subscription usage (5-hour session and 7-day weekly) in the popover "
+            "header. Only shown when viewing Claude sessions."),
+        display));
+    m_styleRow = new QWidget(display);
+    auto* styleLayout = new QHBoxLayout(m_styleRow);
+    styleLayout->setContentsMargins(0, 0, 0, 0);
+    styleLayout->addWidget(new QLabel(QStringLiteral("Display style"), m_styleRow));
+    styleLayout->addStretch();
+    m_style = new QButtonGroup(this);
+    m_style->setExclusive(true);
+    const std::pair<UsageDisplayStyle, QString> styles[] = {
+        {UsageDisplayStyle::hairline, QStringLiteral("Hairline")},
+        {UsageDisplayStyle::hero, QStringLiteral("Hero")}};
+    for (const auto& [value, label] : styles) {
+        auto* button = new QToolButton(m_styleRow);
+        button->setText(label);
+        button->setAccessibleName(label);
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        m_style->addButton(button, static_cast<int>(value));
+        styleLayout->addWidget(button);
+    }
+    m_styleRow->setAccessibleName(QStringLiteral("Display style"));
+    display->layout()->addWidget(m_styleRow);
+    layout->addWidget(display);
+
+    // Authentication
+    QGroupBox* auth = section(QStringLiteral("Authentication"), content);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(new QLabel(QStringLiteral("Status"), auth));
+    statusRow->addStretch();
+    m_badge = new AuthStatusBadge(auth);
+    statusRow->addWidget(m_badge);
+    static_cast<QVBoxLayout*>(auth->layout())->addLayout(statusRow);
+    m_authHint = explanation(QString(), auth);
+    m_authHint->setObjectName(QStringLiteral("usage-auth-hint"));
+    auth->layout()->addWidget(m_authHint);
+    layout->addWidget(auth);
+
+    // Refresh
+    QGroupBox* refresh = section(QStringLiteral("Refresh"), content);
+    auto* intervalRow = new QHBoxLayout;
+    intervalRow->addWidget(new QLabel(QStringLiteral("Refresh interval"), refresh));
+    intervalRow->addStretch();
+    m_interval = new QComboBox(refresh);
+    m_interval->setAccessibleName(QStringLiteral("Refresh interval"));
+    for (const int seconds : kIntervals)
+        m_interval->addItem(intervalLabel(seconds), seconds);
+    intervalRow->addWidget(m_interval);
+    static_cast<QVBoxLayout*>(refresh->layout())->addLayout(intervalRow);
+    refresh->layout()->addWidget(explanation(
+        QStringLiteral("How often usage data is fetched. Each refresh makes a minimal API request."),
+        refresh));
+    layout->addWidget(refresh);
+
+    // Notification Thresholds
+    QGroupBox* thresholds = section(QStringLiteral("Notification Thresholds"), content);
+    m_notify75 = new QCheckBox(QStringLiteral("75% usage"), thresholds);
+    m_notify90 = new QCheckBox(QStringLiteral("90% usage"), thresholds);
+    m_notify95 = new QCheckBox(QStringLiteral("95% usage"), thresholds);
+    for (QCheckBox* box : {m_notify75, m_notify90, m_notify95}) {
+        box->setAccessibleName(box->text());
+        thresholds->layout()->addWidget(box);
+    }
+    thresholds->layout()->addWidget(explanation(
+        QStringLiteral("Get notified when either your session or weekly usage crosses these thresholds."),
+        thresholds));
+    layout->addWidget(thresholds);
+    layout->addStretch();
+
+    // Filled first, then connected: no handler runs for what the pane shows at first.
+    fill();
+    connect(m_showUsage, &QCheckBox::toggled, m_service, &UsageService::setShowUsage);
+    connect(m_style, &QButtonGroup::idClicked, m_service,
+            [this](int id) { m_service->setDisplayStyle(static_cast<UsageDisplayStyle>(id)); });
+    connect(m_interval, &QComboBox::activated, m_service,
+            [this](int index) { m_service->setRefreshIntervalSeconds(m_interval->itemData(index).toInt()); });
+    connect(m_notify75, &QCheckBox::toggled, m_service, &UsageService::setNotifyAt75);
+    connect(m_notify90, &QCheckBox::toggled, m_service, &UsageService::setNotifyAt90);
+    connect(m_notify95, &QCheckBox::toggled, m_service, &UsageService::setNotifyAt95);
+    for (auto signal : {&UsageService::showUsageChanged, &UsageService::displayStyleChanged,
+                        &UsageService::refreshIntervalSecondsChanged, &UsageService::authStatusChanged,
+                        &UsageService::notifyAt75Changed, &UsageService::notifyAt90Changed,
+                        &UsageService::notifyAt95Changed})
+        connect(m_service, signal, this, &UsageSettingsPane::fill);
+}
+
+void UsageSettingsPane::fill() {
+    const QSignalBlocker b1(m_showUsage), b2(m_style), b3(m_interval), b4(m_notify75), b5(m_notify90),
+        b6(m_notify95);
+    m_showUsage->setChecked(m_service->showUsage());
+    m_styleRow->setVisible(m_service->showUsage());
+    if (QAbstractButton* button = m_style->button(static_cast<int>(m_service->displayStyle())))
+        button->setChecked(true);
+    // A stored interval that is none of the four shows no choice.
+    m_interval->setCurrentIndex(m_interval->findData(m_service->refreshIntervalSeconds()));
+    m_notify75->setChecked(m_service->notifyAt75());
+    m_notify90->setChecked(m_service->notifyAt90());
+    m_notify95->setChecked(m_service->notifyAt95());
+    m_badge->setStatus(m_service->authStatus());
+    QString hint;
+    if (m_service->authStatus() == AuthStatus::noCredentials)
+        hint = QStringLiteral("Install Claude Code and run `claude login` to enable usage tracking.");
+    else if (m_service->authStatus() == AuthStatus::expired)
+        hint = QStringLiteral("Your Claude Code token has expired. Run `claude login` to refresh it.");
+    m_authHint->setText(hint);
+    m_authHint->setVisible(!hint.isEmpty());
+}
+
+void UsageSettingsPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    checkSignIn();
+}
+
+QCoro::Task<void> UsageSettingsPane::checkSignIn() {
+    // Tied to the pane: a result that comes after the pane has gone is dropped.
+    QPointer<UsageSettingsPane> self(this);
+    const std::optional<QString> token = co_await ClaudeCredentialsReader::accessToken();
+    if (!self)
+        co_return;
+    if (token) {
+        m_service->setAuthStatus(AuthStatus::authenticated);
+        co_return;
+    }
+    const bool expired = co_await ClaudeCredentialsReader::isTokenExpired();
+    if (!self)
+        co_return;
+    m_service->setAuthStatus(expired ? AuthStatus::expired : AuthStatus::noCredentials);
+}
+
+} // namespace quorvel

@@ -1,0 +1,271 @@
+// The setup window driven in its window over a real coordinator: navigation and how setup ends,
+// each page over fake HOMEs and real agent files, the notification server answering on a private
+// bus, and a token saved into the real Secret Service.
+#include "views/onboarding/OnboardingFixture.h"
+
+#include "github/GitHubAuthService.h"
+#include "sessions/HooksManager.h"
+#include "support/FakeNotificationServer.h"
+#include "support/PrivateSessionBus.h"
+#include "system/KeychainStore.h"
+#include "views/onboarding/OnboardingSteps.h"
+
+#include "support/AwaitTask.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace quorvel;
+using namespace quorvel::test;
+using Step = OnboardingViewModel::Step;
+
+class OnboardingFlowTest : public QObject {
+    Q_OBJECT
+    PrivateSessionBus m_bus{PrivateSessionBus::Keyring::unlocked};
+
+private slots:
+    void continueBackAndFinish() {
+        OnboardingFixture f;
+        OnboardingView* window = f.open();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QString("Setup"));
+        QCOMPARE(window->size(), QSize(520, 440));
+        QCOMPARE(f.pageTitle(), QString("Welcome to Quorvel"));
+        QPushButton* back = window->navigationBar()->backButton();
+        QVERIFY(!back->isVisible() && !back->isEnabled());
+        QCOMPARE(window->navigationBar()->continueButton()->text(), QString("Get Started"));
+        QCOMPARE(window->navigationBar()->currentDot(), 0);
+        QCOMPARE(f.sent, QList<AnalyticsSignal>({AnalyticsSignal::onboardingStarted}));
+
+        f.pressContinue();
+        QCOMPARE(f.pageTitle(), QString("Coding Agents"));
+        QVERIFY(back->isVisible() && back->isEnabled());
+        QCOMPARE(window->navigationBar()->continueButton()->text(), QString("Continue"));
+        back->click();
+        QCOMPARE(f.pageTitle(), QString("Welcome to Quorvel"));
+        QCOMPARE(f.sent.count(AnalyticsSignal::onboardingStarted), 2); // shown anew
+
+        // Return runs Continue.
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(f.pageTitle(), QString("Coding Agents"));
+        const QStringList titles{"File Access", "Real-Time Tracking", "Stay in the Loop", "Connect GitHub",
+                                 "You’re All Set"};
+        for (const QString& title : titles) {
+            f.pressContinue();
+            QCOMPARE(f.pageTitle(), title);
+        }
+        QCOMPARE(window->navigationBar()->continueButton()->text(), QString("Open Quorvel Board"));
+        QCOMPARE(window->navigationBar()->currentDot(), 6);
+        QCOMPARE(f.sent.count(AnalyticsSignal::onboardingCompleted), 1);
+        QVERIFY(!f.completed());
+        f.pressContinue();
+        QVERIFY(f.completed());
+        QVERIFY(QTest::qWaitFor([&] { return f.window.isNull(); }, 2000)); // closed (and gone)
+    }
+
+    void closingOnAnyPageEndsSetup() {
+        OnboardingFixture f;
+        QVERIFY(f.open());
+        f.pressContinue();
+        f.pressContinue();
+        QCOMPARE(f.pageTitle(), QString("File Access"));
+        f.window->close();
+        QVERIFY(f.completed());
+        // The next opening starts over with every flag cleared.
+        OnboardingView* again = f.open();
+        QCOMPARE(f.pageTitle(), QString("Welcome to Quorvel"));
+        QVERIFY(!again->model()->fileAccessChecked());
+    }
+
+    void providerChoiceFitsTheFolders_data() {
+        QTest::addColumn<bool>("claude");
+        QTest::addColumn<bool>("codex");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("filter");
+        QTest::newRow("neither") << false << false << int(ProviderMode::codex) << int(ProviderMode::claude)
+                                 << int(Provider::claude);
+        QTest::newRow("only codex") << false << true << int(ProviderMode::claude) << int(ProviderMode::codex)
+                                    << int(Provider::codex);
+        QTest::newRow("both keeps the filter")
+            << true << true << int(ProviderMode::codex) << int(ProviderMode::both) << int(Provider::codex);
+    }
+    void providerChoiceFitsTheFolders() {
+        QFETCH(bool, claude);
+        QFETCH(bool, codex);
+        QFETCH(int, before);
+        QFETCH(int, mode);
+        QFETCH(int, filter);
+        OnboardingFixture f(claude, codex);
+        f.coordinator->setProviderMode(ProviderMode(before));
+        f.coordinator->setProviderFilter(before == int(ProviderMode::codex) ? Provider::codex
+                                                                            : Provider::claude);
+        QVERIFY(f.open());
+        f.pressContinue();
+        QCOMPARE(int(f.coordinator->providerMode()), mode);
+        QCOMPARE(int(f.coordinator->providerFilter()), filter);
+        QCOMPARE(f.hasText("Claude Code detected"), claude);
+        QCOMPARE(f.hasText("Claude Code not found"), !claude);
+        QCOMPARE(f.hasText("Codex detected"), codex);
+        QCOMPARE(f.button(QString(ProviderMode(mode) == ProviderMode::both    ? "Both"
+                                  : ProviderMode(mode) == ProviderMode::codex ? "Codex"
+                                                                              : "Claude"))
+                     ->isChecked(),
+                 true);
+        // Picking "Claude" sets the filter too; Back and Continue choose again from the folders.
+        f.button("Claude")->click();
+        QCOMPARE(f.coordinator->providerMode(), ProviderMode::claude);
+        QCOMPARE(f.coordinator->providerFilter(), Provider::claude);
+        QCOMPARE(f.coordinator->preferences()->string("providerMode"), QString("claude"));
+        f.window->navigationBar()->backButton()->click();
+        f.pressContinue();
+        QCOMPARE(int(f.coordinator->providerMode()), mode);
+    }
+
+    void fileAccess() {
+        OnboardingFixture f(true, false); // an empty ~/.claude counts as readable
+        QVERIFY(f.open());
+        f.pressContinue();
+        f.pressContinue();
+        f.button("Grant Access")->click();
+        QVERIFY(f.hasText("File access granted"));
+        QCOMPARE(f.sent.count(AnalyticsSignal::onboardingFileAccessGranted), 1);
+        // Kept across pages, and told again when shown again; the ready page has it done.
+        f.window->navigationBar()->backButton()->click();
+        f.pressContinue();
+        QVERIFY(f.hasText("File access granted"));
+        QCOMPARE(f.sent.count(AnalyticsSignal::onboardingFileAccessGranted), 2);
+        f.window->model()->setCurrentStep(Step::ready);
+        QCOMPARE(findNamed<QWidget>(f.window, "File access")->accessibleDescription(), QString("done"));
+    }
+
+    void fileAccessNotReadable() {
+        // ~/.claude that is a file: listing it fails (as root, permissions would not).
+        OnboardingFixture f(false, false);
+        f.home->write(".claude", "not a folder");
+        QVERIFY(f.open());
+        f.window->model()->setCurrentStep(Step::fileAccess);
+        f.button("Grant Access")->click();
+        QVERIFY(f.hasText("Access not available"));
+        QVERIFY(f.button("Open Folder"));
+        QVERIFY(!f.button("Grant Access"));
+        QCOMPARE(f.sent.count(AnalyticsSignal::onboardingFileAccessGranted), 0);
+    }
+
+    void trackingHooksOnRealAgentFiles() {
+        OnboardingFixture f(true, false);
+        f.home->write(".claude/settings.json", "{\n  \"model\": \"opus\"\n}\n");
+        f.coordinator->hooksManager()->refreshHookStatus();
+        QVERIFY(f.open());
+        f.window->model()->setCurrentStep(Step::hooks);
+        QVERIFY(!f.coordinator->hooksManager()->isClaudeInstalled());
+        f.button("Install Tracking")->click();
+        QVERIFY(f.coordinator->hooksManager()->isClaudeInstalled());
+        QVERIFY(f.hasText("Tracking installed"));
+        const QByteArray settings = f.home->read(".claude/settings.json");
+        QVERIFY(settings.contains("\"model\": \"opus\""));
+        QVERIFY(settings.contains(f.coordinator->hooksManager()->hookHelperPath().toUtf8()));
+
+        // A settings file that cannot be understood: the error is shown beside the button.
+        OnboardingFixture broken(true, false);
+        broken.home->write(".claude/settings.json", "{ \"model\": ");
+        QVERIFY(broken.open());
+        broken.window->model()->setCurrentStep(Step::hooks);
+        broken.button("Install Tracking")->click();
+        QVERIFY(broken.button("Install Tracking"));
+        const auto error = broken.coordinator->hooksManager()->lastError();
+        QVERIFY(error && error->startsWith("Failed to write Claude settings: "));
+        QVERIFY(broken.hasText(*error));
+        QCOMPARE(broken.home->read(".claude/settings.json"), QByteArray("{ \"model\": "));
+
+        // No agent folder at all: nothing to track counts as done.
+        OnboardingFixture none(false, false);
+        QVERIFY(none.open());
+        none.window->model()->setCurrentStep(Step::hooks);
+        QVERIFY(none.hasText("Tracking installed"));
+    }
+
+    void notificationsWithAServer() {
+        FakeNotificationServer server;
+        OnboardingFixture f;
+        QVERIFY(f.open());
+        f.window->model()->setCurrentStep(Step::notifications);
+        QVERIFY(f.hasText("Session finished or waiting for input"));
+        f.button("Enable Notifications")->click();
+        QVERIFY(QTest::qWaitFor([&] { return f.hasText("Notifications enabled"); }, 5000));
+        QVERIFY(f.window->model()->notificationsGranted());
+    }
+
+    void personalAccessTokenIntoTheSecretService() {
+        OnboardingFixture f;
+        QVERIFY(f.open());
+        f.window->model()->setCurrentStep(Step::gitHub);
+        f.button("Use a Personal Access Token instead")->click();
+        auto* field = f.window->findChild<QLineEdit*>(GitHubStep::kTokenFieldName);
+        QVERIFY(field);
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QAbstractButton* save = f.button("Save");
+        QVERIFY(!save->isEnabled());
+        field->setFocus();
+        QTest::keyClicks(field, " ghp_typed ");
+        QVERIFY(save->isEnabled());
+        // Return in the field neither saves nor continues.
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(f.pageTitle(), QString("Connect GitHub"));
+        QCOMPARE(field->text(), QString(" ghp_typed "));
+        // Hide and show keep the text.
+        f.button("Hide")->click();
+        f.button("Use a Personal Access Token instead")->click();
+        field = f.window->findChild<QLineEdit*>(GitHubStep::kTokenFieldName);
+        QCOMPARE(field->text(), QString(" ghp_typed "));
+        f.button("Save")->click();
+        QVERIFY(QTest::qWaitFor([&] { return f.hasText("Connected via Personal Access Token"); }, 10000));
+        QCOMPARE(f.coordinator->gitHubAuthService()->cachedPAT(), std::optional<QString>(" ghp_typed "));
+        const auto stored = awaitTask(KeychainStore::load("github-pat"));
+        QVERIFY(stored.ok());
+        QCOMPARE(*stored.value, std::optional<QString>(" ghp_typed ")); // untrimmed
+        QVERIFY(awaitTask(KeychainStore::remove("github-pat")).ok());
+        // The ready page counts it.
+        f.window->model()->setCurrentStep(Step::ready);
+        QCOMPARE(findNamed<QWidget>(f.window, "GitHub")->accessibleDescription(), QString("done"));
+    }
+
+    void readySummary_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("folders");
+        QTest::addColumn<QList<bool>>("hooks");
+        QTest::addColumn<QList<bool>>("done");
+        QTest::newRow("no agent folder") << int(ProviderMode::claude) << false << QList<bool>{}
+                                         << QList<bool>{false, false, true, false, false};
+        QTest::newRow("codex mode, claude folder") << int(ProviderMode::codex) << true << QList<bool>{}
+                                                   << QList<bool>{true, false, true, false, false};
+        QTest::newRow("both, only claude hooks")
+            << int(ProviderMode::both) << true << QList<bool>{true, false}
+            << QList<bool>{true, false, false, false, false};
+        QTest::newRow("both, both hooks") << int(ProviderMode::both) << true << QList<bool>{true, true}
+                                          << QList<bool>{true, false, true, false, false};
+    }
+    void readySummary() {
+        QFETCH(int, mode);
+        QFETCH(bool, folders);
+        QFETCH(QList<bool>, hooks);
+        QFETCH(QList<bool>, done);
+        OnboardingViewModel::SummaryInputs inputs;
+        inputs.mode = ProviderMode(mode);
+        inputs.hasAgentDataFolder = folders;
+        for (qsizetype i = 0; i < hooks.size(); ++i)
+            inputs.trackedProviders.append({i == 0 ? Provider::claude : Provider::codex, hooks[i]});
+        const auto lines = OnboardingViewModel::readySummary(inputs);
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[0].text, QString("Provider: ") + (mode == 0   ? "Claude"
+                                                         : mode == 1 ? "Codex"
+                                                                     : "Both"));
+        QList<bool> got;
+        for (const auto& line : lines)
+            got << line.done;
+        QCOMPARE(got, done);
+    }
+};
+
+QTEST_MAIN(OnboardingFlowTest)
+#include "test_onboarding_flow.moc"
