@@ -33,7 +33,7 @@ constexpr Entry kTable[] = {
     {"arrow.uturn.backward.circle", "edit-undo"},
     {"arrow.uturn.left.circle", "edit-undo"},
     {"bell", "notifications"},
-    {"bell.badge", "notification-active"},
+    {"bell.badge", "notifications"},
     {"bolt.circle", "flash"},
     {"calendar", "view-calendar"},
     {"calendar.badge.exclamationmark", ":/icons/calendar-badge-exclamationmark.svg"},

@@ -40,7 +40,9 @@ QLabel* onboardingText(const QString& text, TextStyle style, ColorName color, in
     QLabel* label = coloredLabel(text, textstyle::font(style), color, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
-    label->setMaximumWidth(maxWidth);
+    // A fixed width: a wrapping label placed in a centred column would otherwise be squeezed.
+    label->setFixedWidth(maxWidth);
+    label->setMinimumHeight(label->heightForWidth(maxWidth));
     return label;
 }
 
@@ -80,7 +82,6 @@ OnboardingStepLayout::OnboardingStepLayout(const QString& icon, ColorName iconCo
     m_title->setAccessibleName(title);
     QLabel* sub = coloredLabel(subtitle, textstyle::font(TextStyle::body), ColorName::secondary, this);
     sub->setAlignment(Qt::AlignHCenter);
-    sub->setWordWrap(true);
     auto* contentWidget = new QWidget(this);
     m_content = new QVBoxLayout(contentWidget);
     m_content->setContentsMargins(0, 8, 0, 0);
@@ -143,8 +144,13 @@ OnboardingOutcomeLabel::OnboardingOutcomeLabel(const QString& symbol, const QStr
                                           devicePixelRatioF()));
     layout->addWidget(icon);
     m_text = coloredLabel(text, font, color, this);
-    m_text->setWordWrap(true);
-    m_text->setMaximumWidth(360);
+    // Long texts (an error message) wrap within a fixed width; short ones keep their line.
+    if (QFontMetrics(font).horizontalAdvance(text) > 340) {
+        m_text->setWordWrap(true);
+        m_text->setFixedWidth(340);
+        m_text->setMinimumHeight(m_text->heightForWidth(340));
+    }
+    layout->addStretch();
     layout->addWidget(m_text);
     setAccessibleName(text);
 }

@@ -49,6 +49,8 @@ OnboardingView::OnboardingView(MenuBarViewModel* coordinator, QWidget* parent)
 
 OnboardingView::~OnboardingView() {
     markCompleted();
+    // The page goes first: it reads the view model, which would otherwise go before it.
+    delete m_page;
 }
 
 void OnboardingView::markCompleted() {

@@ -58,6 +58,11 @@ ProviderDetectionStep::ProviderDetectionStep(bool claudeDetected, bool codexDete
         button->setCheckable(true);
         button->setAccessibleName(text);
         button->setProperty("mode", static_cast<int>(mode));
+        // A segmented control: the chosen segment filled with the accent colour.
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 14px; }"
+                                             "QPushButton:checked { background-color: %1; color: white; "
+                                             "border: 1px solid %1; border-radius: 4px; }")
+                                  .arg(palette::color(ColorName::accent, button->palette()).name()));
         group->addButton(button, static_cast<int>(mode));
         row->addWidget(button);
         m_options.append(button);

@@ -128,10 +128,10 @@ UsageDetailCardRow::UsageDetailCardRow(const QString& title, const QString& subt
     : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(4);
     auto* top = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(0);
     titles->addWidget(styledLabel(title, TextStyle::subheadline, ColorName::primary, this, QFont::Bold));
     titles->addWidget(styledLabel(subtitle, TextStyle::caption2, ColorName::secondary, this));
     top->addLayout(titles);
@@ -180,8 +180,8 @@ UsageDetailPanelContent::UsageDetailPanelContent(UsageService* usageService, std
     , m_service(usageService) {
     setObjectName(QStringLiteral("usage-detail-content"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(12);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(8);
 
     auto* header = new QHBoxLayout;
     header->addWidget(styledLabel(QStringLiteral("Claude Usage"), TextStyle::headline, ColorName::primary,
@@ -191,8 +191,7 @@ UsageDetailPanelContent::UsageDetailPanelContent(UsageService* usageService, std
     close->setAccessibleName(QStringLiteral("Close"));
     close->setToolTip(QStringLiteral("Close"));
     close->setAutoRaise(true);
-    close->setIcon(
-        symbols::tintedIcon(QStringLiteral("xmark.circle.fill"), palette::color(ColorName::secondary)));
+    close->setIcon(symbols::tintedIcon(QStringLiteral("xmark"), palette::color(ColorName::secondary)));
     close->setIconSize(QSize(16, 16));
     close->setFocusPolicy(Qt::NoFocus);
     connect(close, &QToolButton::clicked, this, [onClose] {

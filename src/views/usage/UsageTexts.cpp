@@ -41,7 +41,10 @@ QString usageCountdownText(const QDateTime& reset, const QDateTime& now) {
 QString usageResetTimeText(const QDateTime& reset, const QDateTime& now, const QLocale& locale,
                            const QTimeZone& zone) {
     const QDateTime local = reset.toTimeZone(zone);
-    const QString time = locale.toString(local.time(), QLocale::ShortFormat);
+    // The locale's short time, hours and minutes only (some locales put seconds in it).
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss")).remove(QStringLiteral(".zzz"));
+    const QString time = locale.toString(local.time(), format);
     if (local.date() == now.toTimeZone(zone).date())
         return QStringLiteral("Today ") + time;
     return locale.toString(local.date(), QStringLiteral("MMM d")) + QStringLiteral(", ") + time;
