@@ -84,6 +84,11 @@ PlanView::PlanView(PlanScreenInputs inputs, QWidget* parent)
     row->setSpacing(0);
     row->addWidget(m_scroll, 1);
     m_divider = new Divider(this);
+    // Standing: one pixel wide, the full height.
+    m_divider->setMinimumHeight(0);
+    m_divider->setMaximumHeight(QWIDGETSIZE_MAX);
+    m_divider->setFixedWidth(1);
+    m_divider->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     row->addWidget(m_divider);
     m_divider->hide();
 

@@ -34,7 +34,8 @@ PlanViewModel* attachPlanArea(BoardWindow* board) {
         if (window)
             window->setBoardMode(mode);
     };
-    auto* view = new PlanView(inputs);
+    // Made inside the plan page, so it shows whenever the page does.
+    auto* view = new PlanView(inputs, board->planPage());
     view->setCalendarPane(new CalendarPaneView(coordinator->calendarService(), coordinator->preferences()));
     view->setShowCalendarPane(board->showCalendarPane());
     QObject::connect(board, &BoardWindow::showCalendarPaneChanged, view,
