@@ -3,10 +3,11 @@
 // clicking through it. The data is dated relative to the fixture's clock, so ages read the same
 // every run. Scenes register themselves in tests/shots/<area>_scenes.cpp (see README.md).
 //
-//   quorvel-shots DIR [--only TEXT]... [--list] [--check]
+//   quorvel-shots DIR [--only TEXT]... [--part K/N] [--list] [--check]
 //
-// --only keeps the scenes whose name contains TEXT; --check fails when a picture is blank or
-// the light and dark pictures of a scene are the same.
+// --only keeps the scenes whose name contains TEXT; --part K/N keeps every Nth of those from the
+// Kth on (0-based), so the suite can render the scenes in several processes at once; --check fails
+// when a picture is blank or the light and dark pictures of a scene are the same.
 #include "ShotRegistry.h"
 
 #include "support/ViewFixture.h"
@@ -121,14 +122,32 @@ int main(int argc, char** argv) {
         only.append(arguments.at(at + 1));
         arguments.remove(at, 2);
     }
+    int part = 0;
+    int parts = 1;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--part"));
+        at >= 0 && at + 1 < arguments.size()) {
+        const QStringList numbers = arguments.at(at + 1).split(QLatin1Char('/'));
+        bool partOk = false;
+        bool partsOk = false;
+        if (numbers.size() == 2) {
+            part = numbers.at(0).toInt(&partOk);
+            parts = numbers.at(1).toInt(&partsOk);
+        }
+        if (!partOk || !partsOk || parts < 1 || part < 0 || part >= parts) {
+            std::fprintf(stderr, "quorvel-shots: --part wants K/N with 0 <= K < N\n");
+            return 2;
+        }
+        arguments.remove(at, 2);
+    }
     const bool list = arguments.removeAll(QStringLiteral("--list")) > 0;
     const bool check = arguments.removeAll(QStringLiteral("--check")) > 0;
     std::vector<shots::Scene> scenes;
+    int matched = 0;
     for (const shots::Scene& scene : shots::registeredScenes()) {
         bool wanted = only.isEmpty();
         for (const QString& text : only)
             wanted = wanted || scene.name.contains(text);
-        if (wanted)
+        if (wanted && matched++ % parts == part)
             scenes.push_back(scene);
     }
     if (list) {
@@ -137,7 +156,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (arguments.size() != 1) {
-        std::fprintf(stderr, "usage: quorvel-shots DIR [--only TEXT]... [--list] [--check]\n");
+        std::fprintf(stderr, "usage: quorvel-shots DIR [--only TEXT]... [--part K/N] [--list] [--check]\n");
         return 2;
     }
     const QString dir = QDir(arguments.first()).absolutePath();
