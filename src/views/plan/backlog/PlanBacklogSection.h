@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/plan/backlog/BacklogData.h"
+#include "views/plan/cards/IssueEditSession.h"
 #include "views/plan/cards/PlanViewServices.h"
 
 #include <QHash>
@@ -17,7 +18,6 @@ class BacklogExpandedRow;
 class BacklogListView;
 class BacklogPillsView;
 class EmptyState;
-class IssueEditSession;
 
 // The backlog under today's plan: a "Backlog" header, the repository pills and the open issues of
 // the linked repositories that are not planned today, or an empty state. It takes the plan's state

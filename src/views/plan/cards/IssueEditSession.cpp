@@ -109,11 +109,11 @@ void IssueEditSession::setIssue(const std::optional<GitHubIssue>& issue) {
 }
 
 void IssueEditSession::setFallbackTitle(const QString& title) {
-    if (m_issue)
+    // A title the user changed stays as typed (and is still sent), whatever the item now stores.
+    if (m_issue || m_title != m_base.title)
         return;
-    const bool unedited = m_title == m_base.title;
     m_base.title = title;
-    if (unedited && m_title != title) {
+    if (m_title != title) {
         m_title = title;
         emit workingCopyChanged();
     }

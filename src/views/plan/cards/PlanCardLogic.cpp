@@ -113,7 +113,7 @@ CardTrailing cardTrailing(const PlanItem& item, bool hasStart, const QList<Proje
     return trailing;
 }
 
-QList<CardMenuEntry> cardMenuEntries(PlanItemStatus status, const PlanCardActions& actions) {
+QList<CardMenuEntry> cardMenuEntries(PlanItemStatus status, const CardActionPresence& actions) {
     using A = CardMenuEntry::Action;
     QList<CardMenuEntry> entries;
     const auto add = [&](bool present, A action, const char* title, const char* symbol) {

@@ -55,7 +55,7 @@ CardTrailing cardTrailing(const PlanItem& item, bool hasStart, const QList<Proje
                           const QDateTime& now);
 
 // The callbacks a section gives a card; an absent one hides its menu entry.
-struct PlanCardActions {
+struct CardActionPresence {
     bool start = false;
     bool remove = false;
     bool switchToSession = false;
@@ -83,6 +83,6 @@ struct CardMenuEntry {
 
     bool operator==(const CardMenuEntry&) const = default;
 };
-QList<CardMenuEntry> cardMenuEntries(PlanItemStatus status, const PlanCardActions& actions);
+QList<CardMenuEntry> cardMenuEntries(PlanItemStatus status, const CardActionPresence& actions);
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 #include "app/MenuBarViewModel.h"
 #include "github/GitHubService.h"
 #include "sessions/SessionMonitor.h"
+#include "views/plan/cards/LinkedRepoList.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,16 +17,14 @@ PlanViewServices PlanViewServices::fromCoordinator(MenuBarViewModel* coordinator
     QPointer<MenuBarViewModel> vm(coordinator);
     services.github = coordinator ? coordinator->gitHubService() : nullptr;
     services.toasts = toasts;
-    services.fetchRepos = [vm] { return vm ? vm->fetchRepos() : QList<MonitoredRepo>(); };
+    QPointer<LinkedRepoList> linked(LinkedRepoList::of(coordinator));
+    services.fetchRepos = [linked] { return linked ? linked->repos() : QList<MonitoredRepo>(); };
     services.providerProjects = [vm] { return vm ? vm->filteredProjects() : QList<Project>(); };
     services.openUrl = [vm](const QString& text) { return vm && vm->openURLString(text); };
     services.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
-    services.watchRepos = [vm](QObject* context, std::function<void()> handler) {
-        if (!vm)
-            return;
-        // Linking or unlinking restarts polling over the new list; a colour edit changes the links.
-        QObject::connect(vm->gitHubService(), &GitHubService::pollingReposChanged, context, handler);
-        QObject::connect(vm, &MenuBarViewModel::projectLinksChanged, context, handler);
+    services.watchRepos = [linked](QObject* context, std::function<void()> handler) {
+        if (linked)
+            QObject::connect(linked, &LinkedRepoList::changed, context, handler);
     };
     services.watchSessions = [vm](QObject* context, std::function<void()> handler) {
         if (!vm)
