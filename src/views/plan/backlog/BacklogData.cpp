@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace quorvel {
 
@@ -47,23 +48,34 @@ BacklogEntries gatherBacklog(const QList<PlanItem>& todayItems,
     QStringList keys = issues.keys();
     std::sort(keys.begin(), keys.end());
 
-    BacklogEntries result;
+    // Sorted as small keys, then copied once: issues are heavy to move around.
+    struct Gathered {
+        qint64 created;
+        const GitHubIssue* issue;
+        qsizetype repo;
+    };
+    std::vector<Gathered> gathered;
+    QStringList labels;
     QHash<QString, int> counts;
-    for (const QString& key : std::as_const(keys)) {
-        const QList<GitHubIssue>& list = issues.value(key);
-        const QString label = backlogProjectDisplayName(key, linkedRepos);
-        for (const GitHubIssue& issue : list) {
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        const QString& key = keys.at(k);
+        const auto it = issues.constFind(key);
+        labels.append(backlogProjectDisplayName(key, linkedRepos));
+        for (const GitHubIssue& issue : *it) {
             if (issue.pullRequest)
                 continue;
             if (!planned.isEmpty() && planned.contains(planIssueKey(key, issue.number)))
                 continue;
-            result.entries.append(BacklogEntry{issue, key, label});
+            gathered.push_back({issue.createdAt.toMSecsSinceEpoch(), &issue, k});
             ++counts[key];
         }
     }
-    std::stable_sort(
-        result.entries.begin(), result.entries.end(),
-        [](const BacklogEntry& a, const BacklogEntry& b) { return a.issue.createdAt > b.issue.createdAt; });
+    std::stable_sort(gathered.begin(), gathered.end(),
+                     [](const Gathered& a, const Gathered& b) { return a.created > b.created; });
+    BacklogEntries result;
+    result.entries.reserve(qsizetype(gathered.size()));
+    for (const Gathered& g : gathered)
+        result.entries.append(BacklogEntry{*g.issue, keys.at(g.repo), labels.at(g.repo)});
 
     QStringList repos = counts.keys();
     std::sort(repos.begin(), repos.end()); // QString's operator< compares code points
@@ -79,6 +91,14 @@ BacklogData filterBacklog(const BacklogEntries& gathered, const std::optional<QS
     data.allEntries = gathered.entries;
     data.pillEntries = gathered.pills;
     const QString folded = foldForMatch(query);
+    if (!selectedRepo && folded.isEmpty()) {
+        // Nothing to filter: the same entries, shared.
+        data.filteredEntries = gathered.entries;
+        data.identifiers.reserve(gathered.entries.size());
+        for (const BacklogEntry& entry : gathered.entries)
+            data.identifiers.append(entry.issue.id);
+        return data;
+    }
     for (const BacklogEntry& entry : gathered.entries) {
         if (!entry.matches(selectedRepo, folded))
             continue;

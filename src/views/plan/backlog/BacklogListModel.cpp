@@ -13,10 +13,10 @@ bool sameIssue(const GitHubIssue& a, const GitHubIssue& b) {
 
 } // namespace
 
-bool BacklogRow::operator==(const BacklogRow& other) const {
-    return sameIssue(entry.issue, other.entry.issue) && entry.repoFullName == other.entry.repoFullName &&
-           entry.projectName == other.entry.projectName && repoColor == other.repoColor &&
-           isSelected == other.isSelected && isExpanded == other.isExpanded;
+bool BacklogRow::shows(const BacklogEntry& other, const QColor& color, bool selected, bool expanded) const {
+    return isSelected == selected && isExpanded == expanded && sameIssue(entry.issue, other.issue) &&
+           entry.repoFullName == other.repoFullName && entry.projectName == other.projectName &&
+           repoColor == color;
 }
 
 QString backlogRowDescription(const BacklogRow& row) {

@@ -15,7 +15,11 @@ struct BacklogRow {
     bool isExpanded = false;
 
     QString key() const { return QString::number(entry.issue.id); }
-    bool operator==(const BacklogRow& other) const;
+    // Whether this row already shows that, as far as a row shows or acts on it.
+    bool shows(const BacklogEntry& other, const QColor& color, bool selected, bool expanded) const;
+    bool operator==(const BacklogRow& other) const {
+        return shows(other.entry, other.repoColor, other.isSelected, other.isExpanded);
+    }
 };
 
 // The filtered backlog keyed by GitHubIssue.id: a poll or a keystroke changes only the rows that
@@ -34,7 +38,12 @@ public:
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction | Qt::MoveAction; }
 
-    int rowOfIssue(qint64 id) const { return rowOf(QString::number(id)); }
+    int rowOfIssue(qint64 id) const {
+        for (int i = 0; i < rowCount(); ++i)
+            if (row(i).entry.issue.id == id)
+                return i;
+        return -1;
+    }
 };
 
 // "WIDGET · #12 · bug, ui · v1": the row's metadata as words, for screen readers.

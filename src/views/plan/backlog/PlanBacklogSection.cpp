@@ -161,19 +161,18 @@ void PlanBacklogSection::regather() {
     QHash<QString, QList<GitHubIssue>> none;
     m_gathered = gatherBacklog(m_todayItems, m_services.github ? m_services.github->issues() : none, m_repos);
     // Working copies of issues that left the backlog go once their saves are done.
-    if (!m_sessions.isEmpty()) {
-        QSet<qint64> present;
-        for (const BacklogEntry& entry : std::as_const(m_gathered.entries))
-            present.insert(entry.issue.id);
-        for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-            if (present.contains(it.key()) && it.value()) {
-                ++it;
-                continue;
-            }
-            if (it.value())
-                it.value()->release();
-            it = m_sessions.erase(it);
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        const qint64 id = it.key();
+        const bool present =
+            it.value() && std::any_of(m_gathered.entries.cbegin(), m_gathered.entries.cend(),
+                                      [id](const BacklogEntry& e) { return e.issue.id == id; });
+        if (present) {
+            ++it;
+            continue;
         }
+        if (it.value())
+            it.value()->release();
+        it = m_sessions.erase(it);
     }
     refilter();
 }
@@ -188,18 +187,40 @@ void PlanBacklogSection::refilter() {
 }
 
 void PlanBacklogSection::applyRows() {
-    QList<BacklogRow> rows;
-    rows.reserve(m_data.filteredEntries.size());
-    for (const BacklogEntry& entry : std::as_const(m_data.filteredEntries)) {
-        auto color = m_repoColors.constFind(entry.repoFullName);
+    BacklogListModel* model = m_list->backlogModel();
+    const QList<BacklogEntry>& entries = m_data.filteredEntries;
+    const auto colorOf = [this](const QString& repo) {
+        auto color = m_repoColors.constFind(repo);
         if (color == m_repoColors.constEnd())
-            color = m_repoColors.insert(entry.repoFullName,
-                                        ProjectColorResolver::color(entry.repoFullName, m_repos));
-        rows.append(
-            BacklogRow{entry, *color, m_selectedID == entry.issue.id, m_expandedID == entry.issue.id});
+            color = m_repoColors.insert(repo, ProjectColorResolver::color(repo, m_repos));
+        return *color;
+    };
+    const auto rowFor = [&](const BacklogEntry& entry) {
+        return BacklogRow{entry, colorOf(entry.repoFullName), m_selectedID == entry.issue.id,
+                          m_expandedID == entry.issue.id};
+    };
+    // The usual poll: the same issues in the same order. Rows are compared in place and only the
+    // changed ones are made anew.
+    bool sameOrder = model->rowCount() == entries.size();
+    for (qsizetype i = 0; sameOrder && i < entries.size(); ++i)
+        sameOrder = model->row(int(i)).entry.issue.id == entries.at(i).issue.id;
+    if (sameOrder) {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const BacklogEntry& entry = entries.at(i);
+            const bool selected = m_selectedID == entry.issue.id;
+            const bool expanded = m_expandedID == entry.issue.id;
+            const QColor color = colorOf(entry.repoFullName);
+            if (!model->row(int(i)).shows(entry, color, selected, expanded))
+                model->setRow(int(i), BacklogRow{entry, color, selected, expanded});
+        }
+    } else {
+        QList<BacklogRow> rows;
+        rows.reserve(entries.size());
+        for (const BacklogEntry& entry : entries)
+            rows.append(rowFor(entry));
+        model->setRows(std::move(rows));
     }
-    m_list->backlogModel()->setRows(std::move(rows));
-    const bool hasRows = !m_data.filteredEntries.isEmpty();
+    const bool hasRows = !entries.isEmpty();
     m_list->setVisible(hasRows);
     m_noMatch->setVisible(!hasRows && !m_data.allEntries.isEmpty());
     m_empty->setVisible(m_data.allEntries.isEmpty());
@@ -208,7 +229,15 @@ void PlanBacklogSection::applyRows() {
 
 void PlanBacklogSection::syncExpandedRow() {
     BacklogListModel* model = m_list->backlogModel();
-    for (int i = 0; i < model->rowCount(); ++i) {
+    // Only the rows that have an editor, or should have one, are looked at.
+    QSet<qint64> candidates = m_openRows;
+    if (m_expandedID)
+        candidates.insert(*m_expandedID);
+    m_openRows.clear();
+    for (const qint64 id : std::as_const(candidates)) {
+        const int i = model->rowOfIssue(id);
+        if (i < 0)
+            continue;
         const QModelIndex index = model->index(i);
         const BacklogRow& row = model->row(i);
         QWidget* widget = m_list->indexWidget(index);
@@ -217,9 +246,9 @@ void PlanBacklogSection::syncExpandedRow() {
                 m_list->setIndexWidget(index, nullptr);
             continue;
         }
+        m_openRows.insert(id);
         if (widget)
             continue;
-        const qint64 id = row.entry.issue.id;
         BacklogExpandedRow::Actions actions;
         actions.onAdd = [this, id] { addSelectedIssue(id); };
         actions.onCollapse = [this, id] { emit toggleExpandRequested(id); };

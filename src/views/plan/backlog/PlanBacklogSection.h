@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -98,6 +99,8 @@ private:
     std::optional<QList<qint64>> m_published;
     // Working copies of rows opened for editing, kept while their issue is in the backlog.
     QHash<qint64, QPointer<IssueEditSession>> m_sessions;
+    // Rows that have an editor widget over them.
+    QSet<qint64> m_openRows;
 
     BacklogPillsView* m_pills;
     BacklogListView* m_list;
