@@ -60,18 +60,7 @@ BacklogExpandedRow::BacklogExpandedRow(IssueEditSession* session, const BacklogE
             m_actions.onAdd();
     });
     top->addWidget(m_addCircle, 0, Qt::AlignTop);
-    m_title = new QLineEdit(this);
-    m_title->setAccessibleName(QStringLiteral("Title"));
-    m_title->setPlaceholderText(QStringLiteral("Title"));
-    m_title->setFrame(false);
-    QFont bold = titleFont();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    {
-        QPalette pal = m_title->palette();
-        pal.setColor(QPalette::Base, Qt::transparent);
-        m_title->setPalette(pal);
-    }
+    m_title = inlineTitleField(this);
     m_title->installEventFilter(this);
     top->addWidget(m_title, 1);
     stack->addLayout(top);

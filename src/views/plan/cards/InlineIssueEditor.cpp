@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -63,6 +64,20 @@ void IssueInfoLine::paintEvent(QPaintEvent*) {
         area.setRight(area.right() - side - 4);
     }
     planrow::paintMetadata(painter, area, palette(), m_metadata);
+}
+
+QLineEdit* inlineTitleField(QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setAccessibleName(QStringLiteral("Title"));
+    field->setPlaceholderText(QStringLiteral("Title"));
+    field->setFrame(false);
+    QFont bold = planrow::titleFont();
+    bold.setBold(true);
+    field->setFont(bold);
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(pal);
+    return field;
 }
 
 InlineIssueEditor::InlineIssueEditor(IssueEditSession* session, PlanViewServices services, Options options,

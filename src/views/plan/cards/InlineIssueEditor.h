@@ -11,6 +11,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 
 namespace quorvel {
@@ -37,6 +38,9 @@ private:
     planrow::Metadata m_metadata;
     bool m_warning = false;
 };
+
+// The title field of an open card or backlog row: bold, frameless, on the row's own background.
+QLineEdit* inlineTitleField(QWidget* parent);
 
 // The lower half of an open plan card or backlog row: the issue's notes, a line with repository,
 // number, labels, milestone and the sync warning, and the buttons to add the issue to the plan,

@@ -120,18 +120,7 @@ PlanItemCard::PlanItemCard(PlanViewServices services, PlanViewModel* planViewMod
     m_top->addWidget(m_circle, 0, Qt::AlignVCenter);
     m_text = new PlanCardTextArea(this);
     m_top->addWidget(m_text, 1);
-    m_titleField = new QLineEdit(this);
-    m_titleField->setAccessibleName(QStringLiteral("Title"));
-    m_titleField->setPlaceholderText(QStringLiteral("Title"));
-    m_titleField->setFrame(false);
-    QFont bold = planrow::titleFont();
-    bold.setBold(true);
-    m_titleField->setFont(bold);
-    {
-        QPalette pal = m_titleField->palette();
-        pal.setColor(QPalette::Base, Qt::transparent);
-        m_titleField->setPalette(pal);
-    }
+    m_titleField = inlineTitleField(this);
     m_titleField->installEventFilter(this);
     m_titleField->hide();
     connect(m_titleField, &QLineEdit::textEdited, this, [this](const QString& text) {
