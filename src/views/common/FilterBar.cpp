@@ -206,8 +206,13 @@ void FilterBar::setChips(const QList<FilterChip>& chips) {
         }
         next.append(widget);
     }
-    for (Chip* gone : std::as_const(m_chips))
-        delete gone;
+    // Later, not now: the press that removed a chip may still be running in its button.
+    for (Chip* gone : std::as_const(m_chips)) {
+        m_chipRow->removeWidget(gone);
+        gone->hide();
+        gone->setParent(nullptr);
+        gone->deleteLater();
+    }
     m_chips = next;
     // In the order given, before the closing stretch.
     for (int i = 0; i < m_chips.size(); ++i) {
