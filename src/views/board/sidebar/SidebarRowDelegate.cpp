@@ -9,9 +9,11 @@
 #include "views/common/TextStyle.h"
 
 #include <QAbstractItemView>
+#include <QCache>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QToolTip>
 
 namespace quorvel {
@@ -34,8 +36,39 @@ QColor styled(const RowTextStyle& style, const QPalette& palette) {
 }
 
 void drawElided(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment align) {
-    const QString elided = painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
-    painter->drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, elided);
+    // Shortening a title means shaping it: done once per title, font and width, not per paint.
+    static QCache<QString, QString> shortened(4000);
+    const QString key =
+        painter->font().key() + QLatin1Char('\n') + QString::number(rect.width()) + QLatin1Char('\n') + text;
+    const QString* elided = shortened.object(key);
+    if (!elided) {
+        elided = new QString(painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+        shortened.insert(key, const_cast<QString*>(elided));
+    }
+    painter->drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, *elided);
+}
+
+// A project's icon (an emoji) drawn once into a pixmap: colour glyphs are costly to draw.
+QPixmap iconPixmap(const QString& icon, const QFont& font, const QColor& color, qreal ratio) {
+    const QString key = QStringLiteral("quorvel-sidebar-icon:%1:%2:%3:%4")
+                            .arg(icon, font.key())
+                            .arg(color.rgba(), 0, 16)
+                            .arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    const QFontMetrics metrics(font);
+    const QSize size(metrics.horizontalAdvance(icon), metrics.height());
+    pixmap = QPixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRect(QPoint(), size), int(Qt::AlignVCenter | Qt::AlignLeft) | Qt::TextSingleLine, icon);
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 } // namespace
@@ -110,12 +143,12 @@ void SidebarRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewIt
             x += 6 + kSpacing;
         }
         if (!section->icon.isEmpty()) {
-            painter->setFont(textstyle::font(TextStyle::body));
-            painter->setPen(palette::color(ColorName::primary, pal));
-            const int w = painter->fontMetrics().horizontalAdvance(section->icon);
-            painter->drawText(QRect(x, r.top(), w, r.height()).translated(0, 2),
-                              int(Qt::AlignVCenter | Qt::AlignLeft) | Qt::TextSingleLine, section->icon);
-            x += w + kSpacing;
+            const QPixmap icon =
+                iconPixmap(section->icon, textstyle::font(TextStyle::body),
+                           palette::color(ColorName::primary, pal), painter->device()->devicePixelRatioF());
+            const QSize size = icon.deviceIndependentSize().toSize();
+            painter->drawPixmap(QPoint(x, r.top() + 2 + (r.height() - size.height()) / 2), icon);
+            x += size.width() + kSpacing;
         }
     }
 
