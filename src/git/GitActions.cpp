@@ -86,8 +86,24 @@ QCoro::Task<void> pushCurrentBranch(QString directory) {
 QCoro::Task<void> commitAndPush(QString message, QString directory) {
     const QStringList addAll{QStringLiteral("add"), QStringLiteral("-A")};
     co_await gitcommand::action(directory, addAll);
-    const QStringList arguments{QStringLiteral("commit"), QStringLiteral("--message=") + message};
-    co_await gitcommand::action(directory, arguments);
+    // With nothing staged (a retry after a failed push) the commit is skipped and what is
+    // committed but not on origin is pushed. With nothing to push either, the commit still runs
+    // so that git's own "nothing to commit" is the failure shown.
+    const QStringList stagedQuiet{QStringLiteral("diff"), QStringLiteral("--cached"),
+                                  QStringLiteral("--quiet")};
+    const bool nothingStaged = (co_await gitcommand::query(directory, stagedQuiet)).has_value();
+    bool commit = true;
+    if (nothingStaged) {
+        const QStringList unpushed{QStringLiteral("rev-list"), QStringLiteral("--count"),
+                                   QStringLiteral("HEAD"), QStringLiteral("--not"),
+                                   QStringLiteral("--remotes=origin")};
+        const std::optional<QString> count = co_await gitcommand::queryText(directory, unpushed);
+        commit = !count || count->toLongLong() == 0;
+    }
+    if (commit) {
+        const QStringList arguments{QStringLiteral("commit"), QStringLiteral("--message=") + message};
+        co_await gitcommand::action(directory, arguments);
+    }
     co_await pushCurrentBranch(directory);
 }
 

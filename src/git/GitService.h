@@ -77,7 +77,9 @@ QCoro::Task<void> pull(QString directory);
 QCoro::Task<void> pushSettingUpstream(QString branchName, QString directory);
 // "git push"; a branch without upstream is pushed to origin with upstream tracking.
 QCoro::Task<void> pushCurrentBranch(QString directory);
-// Stages everything (untracked files too), commits with `message`, pushes.
+// Stages everything (untracked files too), commits with `message`, pushes. With nothing staged
+// it pushes the commits origin lacks (a retry after a failed push); with nothing to commit and
+// nothing to push it fails with git's "nothing to commit".
 QCoro::Task<void> commitAndPush(QString message, QString directory);
 // Merges origin's default branch (else "main") into the current branch. Throws MergeError
 // before anything is fetched when on the default branch or with uncommitted changes, and when

@@ -165,6 +165,34 @@ private slots:
         QVERIFY(!originHas(repo, "idle"));
     }
 
+    // A commit whose push failed is pushed by the next try, without a second (empty) commit;
+    // once everything is on origin, a further try reports git's own "nothing to commit".
+    void commitAndPushRetriesThePushAfterARefusal() {
+        TempGitRepo repo;
+        const QString hook = repo.originPath() + "/hooks/pre-receive";
+        QFile script(hook);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho 'refused by policy' >&2\nexit 1\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        repo.write("work.txt", "work\n");
+        const auto refused = runTaskExpecting<ShellError>(GitService::commitAndPush("Work", repo.path()));
+        QVERIFY(refused);
+        QVERIFY2(refused->errorText().contains("refused by policy"), qPrintable(refused->errorText()));
+        const QString committed = repo.git({"rev-parse", "HEAD"});
+        QCOMPARE(repo.git({"log", "-1", "--format=%s"}).trimmed(), QStringLiteral("Work"));
+
+        QVERIFY(QFile::remove(hook));
+        runTask(GitService::commitAndPush("Work", repo.path()));
+        QCOMPARE(repo.git({"rev-parse", "HEAD"}), committed);
+        QCOMPARE(repo.git({"rev-parse", "main"}, repo.originPath()), committed);
+
+        const auto nothing = runTaskExpecting<ShellError>(GitService::commitAndPush("Again", repo.path()));
+        QVERIFY(nothing);
+        QVERIFY2(nothing->errorText().contains("nothing to commit"), qPrintable(nothing->errorText()));
+        QCOMPARE(repo.git({"rev-parse", "HEAD"}), committed);
+    }
+
     void pullBringsInWhatOthersPushed() {
         TempGitRepo repo;
         repo.pushFromElsewhere("main", "one.txt", "1\n");

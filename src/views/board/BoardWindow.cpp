@@ -21,7 +21,11 @@
 #include "views/common/Palette.h"
 #include "views/common/ReminderSheet.h"
 #include "views/common/Symbols.h"
+#include "views/common/Toast.h"
 #include "views/git/GitActionsState.h"
+#include "views/git/GitSheetPresenter.h"
+#include "views/git/GitToolbar.h"
+#include "views/git/GitToolbarLogic.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -137,6 +141,7 @@ BoardWindow::BoardWindow(MenuBarViewModel* coordinator, std::function<void(const
             [this](const ReminderTarget& target) { setReminderTarget(target); });
     setSidebar(sidebar);
     buildMenus(m_openWindow);
+    installGitArea();
     connectHandlers();
     updateCommandStates();
     updateContent();
@@ -354,6 +359,7 @@ void BoardWindow::updateContent() {
         toolbar.pullRequests = m_coordinator->openPRs(active->path);
     }
     m_toolbar->apply(toolbar);
+    updateGitToolbar(current, toolbar.pullRequests);
 
     std::optional<QString> watched;
     if (active)
@@ -409,6 +415,8 @@ void BoardWindow::connectHandlers() {
             &BoardWindow::presentWorktreeSheet);
     connect(m_coordinator, &MenuBarViewModel::runErrorChanged, this, &BoardWindow::presentRunFailed);
     connect(m_gitActionsState, &GitActionsState::showErrorChanged, this, &BoardWindow::presentError);
+    connect(m_gitActionsState, &GitActionsState::errorPresented, this, &BoardWindow::presentError);
+    connect(m_gitStatus, &GitStatusWatcher::statusChanged, this, &BoardWindow::scheduleUpdate);
     connect(m_gitActionsState, &GitActionsState::showMergeConflictAlertChanged, this,
             &BoardWindow::presentMergeConflict);
     connect(m_gitActionsState, &GitActionsState::showCommitSheetChanged, this,
@@ -827,8 +835,11 @@ void BoardWindow::presentError() {
             m_errorAlert->close();
         return;
     }
-    if (m_errorAlert)
+    if (m_errorAlert) {
+        // A further failure while the alert is up: it shows the newest message.
+        m_errorAlert->setInformativeText(state->errorMessage().value_or(QString()));
         return;
+    }
     QPointer<GitActionsState> guard(state);
     AlertSpec spec;
     spec.title = QStringLiteral("Error");
@@ -942,6 +953,50 @@ bool BoardWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
         updateCommandStates();
     return handled;
+}
+
+// ---- the git area ----
+
+void BoardWindow::installGitArea() {
+    m_gitToolbar = new GitToolbar(m_coordinator, m_gitActionsState, gitToolbarSlot());
+    gitToolbarSlot()->layout()->addWidget(m_gitToolbar);
+    QPointer<MenuBarViewModel> coordinator(m_coordinator);
+    GitActionsState* state = m_gitActionsState;
+    setGitSheetFactory([coordinator, state](GitSheetKind kind, QWidget* parent, const QString& directory) {
+        switch (kind) {
+        case GitSheetKind::commitAndPush:
+            return gitsheets::commitAndPush(parent, coordinator, state, directory);
+        case GitSheetKind::mergeDefaultBranch:
+            return gitsheets::mergeDefaultBranch(parent, coordinator, state, directory);
+        case GitSheetKind::createPullRequest:
+            break;
+        }
+        return gitsheets::createPullRequest(parent, coordinator, state);
+    });
+    auto* overlay = new ToastOverlay(this);
+    setToastOverlay(overlay);
+    connect(state, &GitActionsState::currentToastChanged, overlay,
+            [overlay, state] { overlay->setToast(state->currentToast()); });
+}
+
+void BoardWindow::updateGitToolbar(const BoardSelection& current, const QList<GitHubPR>& openPRs) {
+    if (!m_gitToolbar)
+        return;
+    GitToolbar::Inputs inputs;
+    inputs.project = current.activeProject();
+    inputs.session = current.selectedSession();
+    inputs.aheadBehind = m_gitStatus->aheadBehind();
+    inputs.diffSummary = m_gitStatus->diffSummary();
+    if (inputs.project) {
+        inputs.workspaceLabel = current.branchPickerWorkspaceLabel();
+        inputs.currentBranch = current.selectedSessionBranch();
+        inputs.workingCopyPath =
+            current.sessionWorkingDirectory(inputs.project->path, inputs.project->workspaces);
+        const auto link = current.projectLinks.find(inputs.project->path);
+        inputs.hasExistingPullRequest = gittoolbar::hasExistingPullRequest(
+            link == current.projectLinks.end() ? std::nullopt : std::optional<ProjectLink>(*link), openPRs);
+    }
+    m_gitToolbar->apply(inputs);
 }
 
 } // namespace quorvel

@@ -25,6 +25,7 @@ namespace quorvel {
 
 class BoardToolbar;
 class GitActionsState;
+class GitToolbar;
 class GitStatusWatcher;
 class MenuBarViewModel;
 class SessionPane;
@@ -115,6 +116,7 @@ public:
     void setPlanView(QWidget* plan);
     void setToastOverlay(QWidget* overlay);
     QWidget* gitToolbarSlot() const;
+    GitToolbar* gitToolbar() const { return m_gitToolbar; }
     void setGitSheetFactory(GitSheetFactory factory) { m_gitSheetFactory = std::move(factory); }
     void setCreateIssueSheetFactory(CreateIssueSheetFactory factory) {
         m_createIssueSheetFactory = std::move(factory);
@@ -179,6 +181,8 @@ private:
     void presentReminderSheet();
     void presentCreateIssueSheet();
     void presentGitSheet(GitSheetKind kind);
+    void installGitArea();
+    void updateGitToolbar(const BoardSelection& current, const QList<GitHubPR>& openPRs);
     void presentRunFailed();
     void presentError();
     void presentMergeConflict();
@@ -193,6 +197,7 @@ private:
     QuorvelBoardViewModel* m_boardViewModel;
     GitActionsState* m_gitActionsState;
     GitStatusWatcher* m_gitStatus;
+    GitToolbar* m_gitToolbar = nullptr;
     BoardMode m_boardMode;
     bool m_showCalendarPane = true;
     std::optional<ReminderTarget> m_reminderTarget;

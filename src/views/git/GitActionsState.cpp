@@ -94,6 +94,7 @@ void GitActionsState::setDetectedDefaultBranch(const QString& value) {
 void GitActionsState::presentError(const QString& message) {
     setErrorMessage(message);
     setShowError(true);
+    emit errorPresented();
 }
 
 void GitActionsState::showToast(const QString& message, GitToast::Style style, double seconds) {

@@ -134,6 +134,8 @@ signals:
     void createPRSheetSucceededChanged();
     void detectedDefaultBranchChanged();
     void currentToastChanged();
+    // A failure was reported, also while the "Error" alert is already up.
+    void errorPresented();
 
 private:
     static QCoro::Task<void> perform(QPointer<GitActionsState> state, std::optional<QString> successMessage,

@@ -1,0 +1,36 @@
+#include "views/git/GitPopover.h"
+
+#include <QScreen>
+
+namespace quorvel {
+
+GitPopover::GitPopover(QWidget* anchor)
+    : QFrame(anchor->window(), Qt::Popup | Qt::FramelessWindowHint)
+    , m_anchor(anchor) {
+    setFrameShape(QFrame::StyledPanel);
+    setAttribute(Qt::WA_NoMouseReplay);
+}
+
+void GitPopover::showBelow() {
+    adjustSize();
+    const QRect at(m_anchor->mapToGlobal(QPoint()), m_anchor->size());
+    QRect target(QPoint(), size());
+    target.moveTop(at.bottom() + 2);
+    target.moveLeft(at.center().x() - target.width() / 2);
+    if (QScreen* screen = m_anchor->screen()) {
+        const QRect area = screen->availableGeometry();
+        target.moveLeft(
+            std::clamp(target.left(), area.left(), std::max(area.left(), area.right() - target.width())));
+        if (target.bottom() > area.bottom())
+            target.moveBottom(at.top() - 2);
+    }
+    move(target.topLeft());
+    show();
+}
+
+void GitPopover::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    emit closed();
+}
+
+} // namespace quorvel

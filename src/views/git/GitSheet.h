@@ -1,0 +1,67 @@
+#pragma once
+
+#include "views/common/Sheet.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+
+namespace quorvel {
+
+class Preferences;
+
+// The frame the git sheets share: 420 wide, a heading, the sheet's own fields, the "Always …
+// directly" toggle (its key written on every change, also before "Cancel"), a red error line
+// and the button row. Running the action disables everything (Escape, "Cancel" and closing the
+// window do nothing meanwhile) and awaits the operation: success closes the sheet; a failure
+// shows its text and lets the user edit and run again.
+class GitSheet : public Sheet {
+    Q_OBJECT
+public:
+    using Operation = std::function<QCoro::Task<void>()>;
+
+    GitSheet(QWidget* parent, const QString& heading, Preferences* preferences, const QString& skipKey,
+             const QString& toggleText, const QString& actionText);
+
+    QCheckBox* skipToggle() const { return m_toggle; }
+    QLabel* errorLabel() const { return m_error; }
+    QPushButton* actionButton() const { return defaultButton(); }
+    bool isRunning() const { return m_running; }
+    std::optional<QString> errorMessage() const;
+
+    // The readable text of a failed git or GitHub operation.
+    static QString describe(const std::exception_ptr& error);
+
+public slots:
+    void reject() override;
+
+protected:
+    // Places a field between the heading and the toggle.
+    void addField(QWidget* field);
+    // Whether the action can run now (besides not running already).
+    virtual bool canSubmit() const { return true; }
+    // A failure the sheet handles itself (the merge conflict): true when handled.
+    virtual bool handleFailure(const std::exception_ptr&) { return false; }
+    void updateActionEnabled();
+    void run(Operation operation);
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    static QCoro::Task<void> perform(QPointer<GitSheet> sheet, Operation operation);
+    void setRunning(bool running);
+
+    int m_fieldInsertIndex = 1;
+    QCheckBox* m_toggle;
+    QLabel* m_error;
+    bool m_running = false;
+};
+
+} // namespace quorvel
