@@ -76,8 +76,14 @@ QString TempGitRepo::cloneElsewhere(const QString& name) const {
 void TempGitRepo::pushFromElsewhere(const QString& branch, const QString& relative,
                                     const QByteArray& contents) const {
     const QString other = cloneElsewhere(QStringLiteral("elsewhere-%1").arg(++m_clones));
-    if (branch != QStringLiteral("main"))
-        git({"switch", "-q", "-c", branch}, other);
+    if (branch != QStringLiteral("main")) {
+        // On top of origin's branch when it has one, so the push is a fast-forward.
+        const bool onOrigin = runProgram(QStringLiteral("git"),
+                                         {"rev-parse", "--verify", "-q", "origin/" + branch}, other) == 0;
+        git({"switch", "-q", onOrigin ? QStringLiteral("--track") : QStringLiteral("-c"),
+             onOrigin ? "origin/" + branch : branch},
+            other);
+    }
     QFile file(other + QLatin1Char('/') + relative);
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
         qFatal("TempGitRepo: cannot write %s", qPrintable(file.fileName()));

@@ -26,7 +26,7 @@ public:
     // Makes a second clone of origin (for pushing from "somewhere else").
     QString cloneElsewhere(const QString& name) const;
     // From a fresh clone elsewhere, commits `contents` as `relative` and pushes it to origin's
-    // `branch` (made from main when origin lacks it).
+    // `branch` (on top of it, or made from main when origin lacks it).
     void pushFromElsewhere(const QString& branch, const QString& relative, const QByteArray& contents) const;
 
 private:
