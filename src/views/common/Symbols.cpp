@@ -96,7 +96,7 @@ constexpr Entry kTable[] = {
     {"signpost.right", "milestone"},
     {"smallcircle.filled.circle", "media-record"},
     {"square.and.arrow.up", "document-share"},
-    {"square.and.arrow.up.badge.checkmark.fill", "svn-commit"},
+    {"square.and.arrow.up.badge.checkmark.fill", "document-send"},
     {"tag", "tag"},
     {"terminal", ":/icons/terminal.svg"},
     {"terminal.fill", ":/icons/terminal.svg"},

@@ -193,6 +193,11 @@ void BranchPicker::buildPopover() {
     auto* scopesLayout = new QHBoxLayout(scopes);
     scopesLayout->setContentsMargins(0, 0, 0, 0);
     scopesLayout->setSpacing(0);
+    // The chosen segment in the accent colour, as a segmented control shows it.
+    scopes->setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid palette(mid); padding: 3px; background: palette(button); }"
+        "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); "
+        "border-color: palette(highlight); }"));
     m_scopeGroup = new QButtonGroup(scopes);
     m_scopeGroup->setExclusive(true);
     for (BranchScope scope : {BranchScope::local, BranchScope::remote}) {
@@ -305,6 +310,7 @@ void BranchPicker::rebuildRows() {
         empty->setContentsMargins(0, 8, 0, 8);
         tint(empty, ColorName::secondary);
         m_rowsLayout->addWidget(empty);
+        empty->show();
     }
     const QFont rowFont = textstyle::monospaced(TextStyle::body);
     const int icon = QFontMetrics(rowFont).height();
@@ -318,19 +324,35 @@ void BranchPicker::rebuildRows() {
         row->setAutoRaise(true);
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->setIconSize(QSize(icon, icon));
-        row->setIcon(symbols::tintedIcon(
-            current ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("arrow.triangle.branch"),
-            palette::color(current ? ColorName::accent : ColorName::secondary, palette())));
+        const QString symbol =
+            current ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("arrow.triangle.branch");
+        const QColor tintColor =
+            palette::color(current ? ColorName::accent : ColorName::secondary, palette());
+        QIcon rowIcon = symbols::tintedIcon(symbol, tintColor);
+        if (current) {
+            // Always disabled, yet it names the branch the copy is on: drawn as if enabled.
+            rowIcon.addPixmap(
+                symbols::tintedPixmap(symbol, QSize(icon, icon), tintColor, devicePixelRatioF()),
+                QIcon::Disabled);
+            QPalette colors = row->palette();
+            colors.setColor(QPalette::Disabled, QPalette::ButtonText,
+                            palette::color(ColorName::primary, palette()));
+            row->setPalette(colors);
+        }
+        row->setIcon(rowIcon);
         row->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 5px 4px; }"));
         row->setEnabled(!current && !m_switching);
         row->setProperty("currentBranch", current);
         connect(row, &QToolButton::clicked, this, [this, name] { switchBranch(name); });
         m_rowsLayout->addWidget(row);
+        // Shown now, so the list's height below counts it.
+        row->show();
     }
     m_rowsLayout->addStretch(1);
-    m_rowsHost->adjustSize();
-    const int content = m_rowsHost->sizeHint().height();
-    m_scroll->setFixedHeight(std::min(280, content));
+    m_rowsLayout->invalidate();
+    m_rowsLayout->activate();
+    const int content = m_rowsLayout->sizeHint().height();
+    m_scroll->setFixedHeight(std::clamp(content, 1, 280));
     if (m_popover->isVisible())
         m_popover->adjustSize();
 }

@@ -168,7 +168,10 @@ private slots:
         BoardWindow* board = m_f->openBoard();
         QVERIFY(board);
         BoardToolbar* toolbar = board->toolbar();
-        QCOMPARE(visibleToolbarButtons(toolbar), QStringList{QStringLiteral("Run")});
+        // The git items, then Run.
+        QCOMPARE(visibleToolbarButtons(toolbar),
+                 (QStringList{"Fetch", "Pull", "Push", "Commit & Push", "Merge Main", "Create PR",
+                              "Open in gitk", "Open in VS Code", "Run"}));
         QVERIFY(!toolbar->runAction()->isEnabled()); // no project yet
         QCOMPARE(toolbar->runAction()->toolTip(), QStringLiteral("Run with Web (npm)"));
         QCOMPARE(toolbar->runAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
