@@ -86,6 +86,8 @@ void BranchPicker::setInputs(const Inputs& inputs) {
         name += QStringLiteral(", ") + *inputs.currentBranch;
     setAccessibleName(name);
     setAccessibleDescription(inputs.currentBranch ? QStringLiteral("Switch branch") : QString());
+    // A minimum, not only a hint: the toolbar keeps an item's old hint while it is hidden.
+    setMinimumWidth(sizeHint().width());
     updateGeometry();
     update();
     if (newWorkingCopy)
@@ -109,7 +111,8 @@ QSize BranchPicker::sizeHint() const {
         width = std::max(width, std::min(branch.horizontalAdvance(*m_inputs.currentBranch), 240));
         height += 1 + branch.height();
     }
-    return {2 * kHorizontalPadding + symbolSize() + kGap + width,
+    // Two points of slack: eliding measures in fractions, the advances are rounded.
+    return {2 * kHorizontalPadding + symbolSize() + kGap + width + 2,
             2 * kVerticalPadding + std::max(height, symbolSize())};
 }
 

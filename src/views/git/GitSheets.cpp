@@ -16,6 +16,15 @@
 
 namespace quorvel {
 
+namespace {
+
+// The frame around a field draws its ground: the field itself paints none.
+void transparentField(QWidget* field) {
+    field->setStyleSheet(QStringLiteral("background: transparent;"));
+}
+
+} // namespace
+
 // ---- commit and push ----
 
 CommitAndPushSheet::CommitAndPushSheet(QWidget* parent, Preferences* preferences,
@@ -28,6 +37,7 @@ CommitAndPushSheet::CommitAndPushSheet(QWidget* parent, Preferences* preferences
     m_message->setText(defaultMessage);
     m_message->setCursorPosition(0);
     addField(editorparts::framedField(m_message, QStringLiteral("Commit message"), this));
+    transparentField(m_message);
     static_cast<FocusFrame*>(m_message->parentWidget())->watchFocusOf(m_message);
     connect(m_message, &QLineEdit::textChanged, this, &CommitAndPushSheet::updateActionEnabled);
     connect(actionButton(), &QPushButton::clicked, this, &CommitAndPushSheet::submit);
@@ -61,6 +71,7 @@ CreatePRSheet::CreatePRSheet(QWidget* parent, Preferences* preferences, const QS
     , m_operation(std::move(onCreatePR)) {
     m_title->setText(defaultTitle);
     addField(editorparts::framedField(m_title, QStringLiteral("Title"), this));
+    transparentField(m_title);
     static_cast<FocusFrame*>(m_title->parentWidget())->watchFocusOf(m_title);
 
     auto* block = new QWidget(this);
@@ -128,6 +139,16 @@ MergeMainSheet::MergeMainSheet(QWidget* parent, Preferences* preferences, const 
     QPalette colors = m_explanation->palette();
     colors.setColor(QPalette::WindowText, palette::color(ColorName::secondary, palette()));
     m_explanation->setPalette(colors);
+    // Wrapped text in a fixed-width sheet: its height is set for the width it gets, as the
+    // dialog's layout would otherwise give it one line.
+    QFont bold = m_explanation->font();
+    bold.setBold(true);
+    const int textWidth = 420 - 2 * 20;
+    m_explanation->setMinimumHeight(
+        QFontMetrics(bold)
+            .boundingRect(QRect(0, 0, textWidth, 0), Qt::TextWordWrap, m_explanation->accessibleName())
+            .height() +
+        2);
     addField(m_explanation);
     connect(actionButton(), &QPushButton::clicked, this, &MergeMainSheet::submit);
     updateActionEnabled();

@@ -270,6 +270,15 @@ void GitToolbar::apply(const Inputs& inputs) {
     }
     m_picker->setVisible(inputs.project.has_value());
     updateEnabled();
+    // The toolbar sizes its items by their hints: tell it when ours changed (the picker's names,
+    // a badge coming or going), or it keeps the old width and squeezes them.
+    layout()->activate();
+    updateGeometry();
+    if (QWidget* slot = parentWidget()) {
+        if (slot->layout())
+            slot->layout()->activate();
+        slot->updateGeometry();
+    }
 }
 
 void GitToolbar::updateEnabled() {

@@ -8,6 +8,7 @@
 #include "system/Preferences.h"
 #include "views/board/GitStatusWatcher.h"
 #include "views/common/Toast.h"
+#include "views/git/BranchPicker.h"
 #include "views/git/DiffBadges.h"
 #include "views/git/GitActionsState.h"
 #include "views/git/GitSheets.h"
@@ -136,6 +137,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(board->errorAlert()->informativeText().contains("still frozen"), 20000);
         board->errorAlert()->close();
         QTRY_VERIFY(!board->gitActionsState()->showError());
+    }
+
+    // A board that opens on the plan shows the git items once it turns to the sessions.
+    void theItemsShowAfterThePlan() {
+        BoardFixture f;
+        f.coordinator->preferences()->setValue("boardMode", "plan");
+        BoardWindow* board = f.openBoard();
+        QVERIFY(board);
+        QCOMPARE(board->boardMode(), BoardMode::plan);
+        QVERIFY(!board->gitToolbar()->isVisible());
+        board->setBoardMode(BoardMode::sessions);
+        board->boardViewModel()->selectSession(f.session(kFirstSession), true);
+        QTRY_VERIFY(board->gitToolbar()->isVisible());
+        QTRY_VERIFY(board->gitToolbar()->fetchButton()->isVisible());
+        QVERIFY(board->gitToolbar()->width() > 200);
+        BranchPicker* picker = board->gitToolbar()->branchPicker();
+        QVERIFY(picker->isVisible());
+        // Given the room its names need, not squeezed to an older width.
+        QTRY_VERIFY2(
+            picker->width() >= picker->sizeHint().width(),
+            qPrintable(QStringLiteral("%1 < %2").arg(picker->width()).arg(picker->sizeHint().width())));
     }
 
     void commitAndPushThroughTheSheetAndDirectly() {
