@@ -197,8 +197,14 @@ void ToastOverlay::dismiss(ToastBanner* banner) {
 
 void ToastOverlay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_banner)
-        m_banner->setGeometry(bannerGeometry(m_banner));
+    if (!m_banner)
+        return;
+    // An entrance still running would move the banner back to where the old size put it.
+    for (QAbstractAnimation* running :
+         m_banner->findChildren<QAbstractAnimation*>(Qt::FindDirectChildrenOnly))
+        delete running;
+    m_banner->setGraphicsEffect(nullptr);
+    m_banner->setGeometry(bannerGeometry(m_banner));
 }
 
 } // namespace quorvel

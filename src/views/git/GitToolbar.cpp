@@ -241,6 +241,12 @@ void GitToolbar::updateToolTitles() {
 }
 
 void GitToolbar::apply(const Inputs& inputs) {
+    const bool hadProject = m_inputs.project.has_value();
+    const bool hadUncommitted = m_uncommitted->isVisibleTo(this);
+    const bool hadCommitted = m_committed->isVisibleTo(this);
+    const QSize pickerHint = m_picker->sizeHint();
+    const QString uncommittedLabel = m_uncommitted->labelText();
+    const QString committedLabel = m_committed->labelText();
     m_inputs = inputs;
     m_pull->setCount(inputs.aheadBehind ? inputs.aheadBehind->behind : 0);
     m_push->setCount(inputs.aheadBehind ? inputs.aheadBehind->ahead : 0);
@@ -272,6 +278,12 @@ void GitToolbar::apply(const Inputs& inputs) {
     updateEnabled();
     // The toolbar sizes its items by their hints: tell it when ours changed (the picker's names,
     // a badge coming or going), or it keeps the old width and squeezes them.
+    const bool resized = hadProject != inputs.project.has_value() || hadUncommitted != uncommitted ||
+                         hadCommitted != committed || pickerHint != m_picker->sizeHint() ||
+                         uncommittedLabel != m_uncommitted->labelText() ||
+                         committedLabel != m_committed->labelText();
+    if (!resized)
+        return;
     layout()->activate();
     updateGeometry();
     if (QWidget* slot = parentWidget()) {

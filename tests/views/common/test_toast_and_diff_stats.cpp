@@ -97,6 +97,17 @@ private slots:
         QCOMPARE(banner->shownText(), QStringLiteral("Pulled"));
     }
 
+    // Shown before its window has its size (a toast at start-up): centred once the size comes.
+    void bannerFollowsAResizeDuringItsEntrance() {
+        ToastOverlay overlay;
+        overlay.resize(100, 50);
+        overlay.show();
+        overlay.setToast(GitToast(QStringLiteral("Pushed"), GitToast::Style::success));
+        overlay.resize(900, 400);
+        QTest::qWait(400); // past the entrance
+        QVERIFY(std::abs(overlay.banner()->geometry().center().x() - overlay.rect().center().x()) <= 1);
+    }
+
     void longMessageIsOneShortenedLine() {
         ToastOverlay overlay;
         overlay.resize(300, 200);

@@ -351,6 +351,29 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
 
+    // A git client that cannot be started says so once, in the board, and the error is taken.
+    void aMissingToolIsReportedOnce() {
+        BoardFixture f;
+        f.coordinator->setGitToolPath(f.home->path() + "/no/such/gitk");
+        BoardWindow* board = boardOnFirstSession(f);
+        QVERIFY(board);
+        QToolButton* open = board->gitToolbar()->gitToolButton();
+        QCOMPARE(open->accessibleName(), QStringLiteral("Open in gitk"));
+        QCOMPARE(open->toolTip(), QStringLiteral("Open in gitk"));
+        open->click();
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = board->findChild<QMessageBox*>()) && alert->isVisible());
+        QCOMPARE(alert->windowTitle(), QStringLiteral("Error"));
+        QVERIFY2(alert->informativeText().contains("gitk was not found at"),
+                 qPrintable(alert->informativeText()));
+        QVERIFY(!f.coordinator->toolLaunchError());
+        QCOMPARE(board->findChildren<QMessageBox*>().size(), 1);
+        // The name follows the settings at once.
+        f.coordinator->setGitToolName("tig");
+        QCOMPARE(open->accessibleName(), QStringLiteral("Open in tig"));
+        alert->close();
+    }
+
     void createPRDirectlyWithoutARepositoryPushesNothing() {
         BoardFixture f;
         f.repo->git({"switch", "-q", "-c", "feature"});
