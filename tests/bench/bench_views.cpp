@@ -19,6 +19,7 @@
 #include "support/PrivateSessionBus.h"
 #include "views/board/BoardWindow.h"
 #include "views/popover/MenuBarPopover.h"
+#include "views/scenes/IssuesWiring.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -114,6 +115,8 @@ public:
     // Made after the clock, so the board's handlers run after its first mark.
     void makeBoard() {
         m_board = std::make_unique<BoardWindow>(&m_coordinator, [](const QString&) {});
+        // With its issue pane, as the app shows it: the paint figure includes the pane.
+        attachIssuesArea(m_board.get());
         m_board->resize(1400, 900);
         m_board->show();
         // Open, so that the refreshes measured include its list (closed, it waits until it opens).

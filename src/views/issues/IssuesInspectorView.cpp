@@ -24,6 +24,7 @@
 #include "views/issues/IssueBranchActions.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueRowDelegate.h"
+#include "views/issues/PaintedControls.h"
 #include "views/issues/ProgressCaption.h"
 #include "views/issues/RepoEditorOperations.h"
 
@@ -89,27 +90,24 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     auto* tabHost = new QWidget(this);
     auto* tabPadding = new QHBoxLayout(tabHost);
     tabPadding->setContentsMargins(12, 6, 12, 6);
-    auto* tabBar = new QFrame(tabHost);
+    auto* tabBar = new CapsuleFrame(tabHost);
     tabBar->setObjectName(QStringLiteral("issueTabBar"));
     tabPadding->addWidget(tabBar);
     auto* tabs = new QHBoxLayout(tabBar);
     tabs->setContentsMargins(3, 3, 3, 3);
     tabs->setSpacing(2);
-    const auto makeTab = [this, tabs, tabBar](IssueTab tab, const QString& help) {
-        auto* button = new QToolButton(tabBar);
+    const auto makeTab = [this, tabs, tabBar](IssueTab tab, const QString& symbol, const QString& help) {
+        auto* button = new CapsuleTab(symbol, tabBar);
         button->setToolTip(help);
         button->setAccessibleName(help);
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setCursor(Qt::PointingHandCursor);
         connect(button, &QToolButton::clicked, this, [this, tab] { setSelectedTab(tab); });
         tabs->addWidget(button);
         return button;
     };
-    m_openTab = makeTab(IssueTab::open, QStringLiteral("Open issues"));
-    m_closedTab = makeTab(IssueTab::closed, QStringLiteral("Closed issues"));
-    styleTabBar();
+    m_openTab =
+        makeTab(IssueTab::open, QStringLiteral("smallcircle.filled.circle"), QStringLiteral("Open issues"));
+    m_closedTab =
+        makeTab(IssueTab::closed, QStringLiteral("checkmark.circle"), QStringLiteral("Closed issues"));
     column->addWidget(tabHost);
     column->addWidget(divider(this));
 
@@ -225,10 +223,9 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     meta->addWidget(m_quickMilestoneButton);
     meta->addWidget(m_quickLabelsButton);
     quickLayout->addLayout(meta);
-    m_quickAdd = new QPushButton(themedIcon(QStringLiteral("plus")), QStringLiteral("Add"), quick);
+    m_quickAdd = new ProminentButton(QStringLiteral("plus"), QStringLiteral("Add"), quick);
     m_quickAdd->setAccessibleName(QStringLiteral("Add"));
     m_quickAdd->setObjectName(QStringLiteral("quickAddButton"));
-    styleTabBar();
     connect(m_quickAdd, &QPushButton::clicked, this, &IssuesInspectorView::createQuickIssue);
     quickLayout->addWidget(m_quickAdd);
     m_creatingLine = new ProgressCaption(QStringLiteral("Adding issue…"), quick);
@@ -259,46 +256,6 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
             m_recents = loadRecentFilterTokens(*m_viewModel->preferences());
     }
     cachesChanged();
-}
-
-void IssuesInspectorView::styleTabBar() {
-    const auto rgba = [](QColor color, double alpha) {
-        return QStringLiteral("rgba(%1,%2,%3,%4)")
-            .arg(color.red())
-            .arg(color.green())
-            .arg(color.blue())
-            .arg(alpha);
-    };
-    findChild<QFrame*>(QStringLiteral("issueTabBar"))
-        ->setStyleSheet(
-            QStringLiteral("#issueTabBar { background: %1; border-radius: 14px; }"
-                           "#issueTabBar QToolButton { border: none; border-radius: 11px; padding: 5px; }"
-                           "#issueTabBar QToolButton:checked { background: %2; }")
-                .arg(rgba(palette::color(ColorName::primary), 0.08),
-                     rgba(palette::color(ColorName::accent), 1.0)));
-    const QColor selected(Qt::white);
-    const QColor other = palette::color(ColorName::secondary);
-    // "Add" is the pane's prominent button.
-    const QColor accent = palette::color(ColorName::accent);
-    if (m_quickAdd)
-        m_quickAdd->setStyleSheet(
-            QStringLiteral(
-                "#quickAddButton { background: %1; color: white; border: none; border-radius: 6px; "
-                "padding: 5px; }"
-                "#quickAddButton:disabled { background: %2; color: %3; }")
-                .arg(rgba(accent, 1.0), rgba(accent, 0.35), rgba(QColor(Qt::white), 0.7)));
-    if (m_quickAdd)
-        m_quickAdd->setIcon(symbols::tintedIcon(QStringLiteral("plus"), Qt::white));
-    m_openTab->setIcon(symbols::tintedIcon(QStringLiteral("smallcircle.filled.circle"),
-                                           m_openTab->isChecked() ? selected : other));
-    m_closedTab->setIcon(
-        symbols::tintedIcon(QStringLiteral("checkmark.circle"), m_closedTab->isChecked() ? selected : other));
-}
-
-void IssuesInspectorView::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_openTab)
-        styleTabBar();
 }
 
 std::optional<QString> IssuesInspectorView::repoFullName() const {
@@ -406,12 +363,8 @@ void IssuesInspectorView::refresh() {
     updateActionPopover();
     scheduleAutoLink();
 
-    if (m_openTab->isChecked() != (m_filter.selectedTab == IssueTab::open) ||
-        m_closedTab->isChecked() != (m_filter.selectedTab == IssueTab::closed)) {
-        m_openTab->setChecked(m_filter.selectedTab == IssueTab::open);
-        m_closedTab->setChecked(m_filter.selectedTab == IssueTab::closed);
-        styleTabBar();
-    }
+    m_openTab->setChecked(m_filter.selectedTab == IssueTab::open);
+    m_closedTab->setChecked(m_filter.selectedTab == IssueTab::closed);
     refreshFilterBar(result);
     refreshEmptyState();
     refreshQuickAdd();

@@ -117,7 +117,6 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     static QCoro::Task<void> runStateChange(QPointer<IssuesInspectorView> view, QString owner, QString repo,
@@ -144,8 +143,6 @@ private:
     void refreshFilterBar(const IssueListResult& result);
     void rebuildFilterMenu(const IssueListResult& result);
     void refreshEmptyState();
-    // The tab bar's capsules and symbols and the prominent "Add", in the palette's colours.
-    void styleTabBar();
     void updateActionPopover();
     void closeActionPopover();
     void loadPopoverDiff();

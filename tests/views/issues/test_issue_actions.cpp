@@ -13,6 +13,7 @@
 #include "support/ViewFixture.h"
 #include "views/common/DiffStatsLine.h"
 #include "views/common/EditLabelsSheet.h"
+#include "views/common/FilterBar.h"
 #include "views/issues/EditIssueSheet.h"
 #include "views/issues/IssueActionPopover.h"
 #include "views/issues/IssueListModel.h"
@@ -20,8 +21,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -307,6 +311,86 @@ private slots:
         QVERIFY(awaitTask(github()->fetchAll(github()->pollingRepos())).ok());
         QVERIFY(shown().labels.isEmpty());
         QVERIFY(!shown().milestone);
+    }
+
+    void aMenuTokenMakesAChipAndNarrowsTheList() {
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.setProject(m_project);
+        view.show();
+        QAction* bug = nullptr;
+        for (QAction* action : view.filterBar()->addFilterMenu()->actions())
+            if (action->text() == "Label: bug")
+                bug = action;
+        QVERIFY(bug);
+        bug->trigger();
+        QWidget* chip = nullptr;
+        for (QWidget* w : view.filterBar()->findChildren<QWidget*>())
+            if (w->accessibleName() == "LABEL bug")
+                chip = w;
+        QVERIFY(chip && chip->isVisibleTo(view.filterBar()));
+        QVERIFY(view.listModel()->rowCount() > 0);
+        for (const IssueRow& row : view.listModel()->rows()) {
+            bool carries = false;
+            for (const auto& label : row.issue.labels)
+                carries |= label.name == "bug";
+            QVERIFY(carries);
+        }
+        // Recent, and stored.
+        QCOMPARE(view.recentFilterTokens().first(), (IssueFilterToken{IssueFilterToken::Kind::label, "bug"}));
+    }
+
+    void anEditSendsOnlyWhatChangedAndAClearedDescriptionAsEmpty() {
+        GitHubIssue issue;
+        withIssueWithBody(&issue);
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.setProject(m_project);
+        view.editIssue(issue);
+        EditIssueSheet* sheet = view.editSheet();
+        QVERIFY(sheet);
+        sheet->bodyField()->clear();
+        m_fixture->server().clearRequests();
+        sheet->saveIssue();
+        const QByteArray path = "/repos/" + m_repo.toUtf8() + "/issues/" + QByteArray::number(issue.number);
+        QTRY_COMPARE(m_fixture->server().requestsTo("PATCH", path).size(), 1);
+        const QJsonObject sent = m_fixture->server().requestsTo("PATCH", path).first().json();
+        QCOMPARE(sent.keys(), QStringList{"body"});
+        QCOMPARE(sent.value("body"), QJsonValue(""));
+        QTRY_VERIFY(!view.editSheet());
+        // Put the description back for the cases after this one.
+        const QStringList parts = m_repo.split('/');
+        QVERIFY(awaitTask(github()->updateIssue(parts[0], parts[1], issue.number, std::nullopt, issue.body,
+                                                std::nullopt, std::nullopt, false))
+                    .ok());
+    }
+
+    // Last: it closes and reopens an issue.
+    void oneCloseOrReopenRunsAtATime() {
+        const QList<GitHubIssue> open = github()->issues().value(m_repo);
+        QVERIFY(open.size() >= 2);
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.setProject(m_project);
+        const QByteArray issuesPath = "/repos/" + m_repo.toUtf8() + "/issues/*";
+        m_fixture->server().clearRequests();
+        m_fixture->server().holdReplies("PATCH", issuesPath);
+        view.closeIssue(open.at(0));
+        QVERIFY(view.isClosingIssue());
+        QTRY_COMPARE(m_fixture->server().heldCount(), 1);
+        view.closeIssue(open.at(1)); // ignored while the first runs
+        view.reopenIssue(open.at(1));
+        QTest::qWait(200);
+        int patches = 0;
+        for (const auto& request : m_fixture->server().requests())
+            patches += request.method == "PATCH";
+        QCOMPARE(patches, 1);
+        m_fixture->server().releaseHeld();
+        QTRY_VERIFY(!view.isClosingIssue());
+        QTRY_VERIFY(view.listModel()->indexOfIssue(open.at(0).id) < 0); // gone from the open tab
+        view.setSelectedTab(IssueTab::closed);
+        QVERIFY(view.listModel()->indexOfIssue(open.at(0).id) >= 0);
+        // Reopened, as it was.
+        view.reopenIssue(open.at(0));
+        QTRY_VERIFY(!view.isClosingIssue());
+        QTRY_VERIFY(view.listModel()->indexOfIssue(open.at(0).id) < 0);
     }
 };
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFrame>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace quorvel {
+
+// Controls of the issue pane painted in the palette's colours (no style sheets: they cost every
+// paint of the board).
+
+// A capsule filled with the primary colour at 8 %: the tab bar's ground.
+class CapsuleFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A tab of that bar: its symbol only, on an accent capsule while checked.
+class CapsuleTab : public QToolButton {
+public:
+    CapsuleTab(const QString& symbol, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+};
+
+// The prominent button: white title and symbol on an accent rounded rectangle.
+class ProminentButton : public QPushButton {
+public:
+    ProminentButton(const QString& symbol, const QString& title, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+};
+
+} // namespace quorvel
