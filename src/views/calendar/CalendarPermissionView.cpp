@@ -58,7 +58,11 @@ void CalendarPermissionView::refresh() {
 }
 
 void CalendarPermissionView::openSettings() {
-    if (m_service->openPrivacySettings())
+    openCalendarSettings(m_service, this);
+}
+
+void openCalendarSettings(CalendarService* service, QWidget* parent) {
+    if (service->openPrivacySettings())
         return;
     AlertSpec spec;
     spec.title = QStringLiteral("Calendars Come from Evolution Data Server");
@@ -67,7 +71,7 @@ void CalendarPermissionView::openSettings() {
                        "GNOME and other desktops. Install the package evolution-data-server and add "
                        "your calendars in a calendar app or in your desktop's online accounts.");
     spec.buttons = {{QStringLiteral("OK"), AlertButton::Role::cancel, {}}};
-    showAlert(this, spec);
+    showAlert(parent, spec);
 }
 
 } // namespace quorvel

@@ -32,4 +32,8 @@ private:
     bool m_denied = false;
 };
 
+// "Open System Settings" for calendars: the desktop's accounts settings, or, where there are
+// none, an alert over `parent` saying where calendars come from.
+void openCalendarSettings(CalendarService* service, QWidget* parent);
+
 } // namespace quorvel

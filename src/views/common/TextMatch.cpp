@@ -3,17 +3,20 @@
 namespace quorvel {
 
 QString foldForMatch(const QString& text) {
-    const QString trimmed = text.trimmed();
+    return foldUntrimmed(text.trimmed());
+}
+
+QString foldUntrimmed(const QString& text) {
     bool ascii = true;
-    for (QChar c : trimmed)
+    for (QChar c : text)
         if (c.unicode() >= 0x80) {
             ascii = false;
             break;
         }
     if (ascii)
-        return trimmed.toLower();
+        return text.toLower();
     // Decompose, drop the combining marks, then fold case.
-    const QString decomposed = trimmed.normalized(QString::NormalizationForm_KD);
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString folded;
     folded.reserve(decomposed.size());
     for (QChar c : decomposed) {

@@ -10,6 +10,7 @@
 #include "views/scenes/PlanWiring.h"
 #include "views/usage/UsageDetailPanel.h"
 #include "views/usage/UsageStatusStrip.h"
+#include "views/settings/SettingsView.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -110,8 +111,12 @@ bool ApplicationScenes::openWindow(const QString& id) {
     }
     if (id == QLatin1String(kSettingsId)) {
         if (!m_settings) {
-            m_settings = makePlainWindow(id, QStringLiteral("Settings"));
-            m_settings->resize(780, 620);
+            SettingsEnvironment environment;
+            environment.coordinator = m_coordinator;
+            environment.updater = m_updater;
+            environment.openWindow = [this](const QString& other) { openWindow(other); };
+            m_settings = new SettingsView(environment);
+            m_settings->setAttribute(Qt::WA_DeleteOnClose);
         }
         bringForward(m_settings);
         return true;

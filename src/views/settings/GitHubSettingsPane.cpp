@@ -1,0 +1,385 @@
+#include "views/settings/GitHubSettingsPane.h"
+
+#include "app/DirectoryChooser.h"
+#include "app/MenuBarViewModel.h"
+#include "github/GitHubAuthService.h"
+#include "github/GitHubService.h"
+#include "model/ColorHex.h"
+#include "sessions/LocalRepositoryCandidate.h"
+#include "sessions/SessionMonitor.h"
+#include "system/MonitoredRepoStore.h"
+#include "system/Preferences.h"
+#include "system/ProjectIcons.h"
+#include "views/common/EmptyState.h"
+#include "views/common/ErrorDescription.h"
+#include "views/common/ProjectIconPicker.h"
+#include "views/common/Symbols.h"
+#include "views/settings/LinkedRepositories.h"
+#include "views/settings/RepositoryRows.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+QString webBase(const GitHubService* service) {
+    QString base = service->endpoints().web.toString();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+} // namespace
+
+GitHubSettingsPane::GitHubSettingsPane(MenuBarViewModel* coordinator, GitHubService* gitHubService,
+                                       MonitoredRepoStore* store, QWidget* parent)
+    : SettingsForm(QStringLiteral("GitHub"), parent)
+    , m_coordinator(coordinator)
+    , m_gitHub(gitHubService)
+    , m_store(store) {
+    m_account = addSection(QStringLiteral("Authentication"));
+    m_repositories = addSection(QStringLiteral("Monitored Repositories"));
+    m_status = addSection(QStringLiteral("Status"));
+    m_status->addWidget(errorLabel(QString(), &m_statusText));
+    m_authStatus = addSection(QStringLiteral("Authentication Status"));
+    m_authStatus->addWidget(errorLabel(QString(), &m_authStatusText));
+    finish();
+
+    GitHubAuthService* auth = m_gitHub->authService();
+    connect(auth, &GitHubAuthService::cachedPATChanged, this, &GitHubSettingsPane::rebuildAccount);
+    connect(auth, &GitHubAuthService::cachedOAuthTokenChanged, this, &GitHubSettingsPane::rebuildAccount);
+    connect(m_coordinator->gitHubAuthService(), &GitHubAuthService::isAuthorizingChanged, this,
+            &GitHubSettingsPane::updateAuthorizing);
+    connect(auth, &GitHubAuthService::authErrorChanged, this, &GitHubSettingsPane::updateStatusSections);
+    connect(m_gitHub, &GitHubService::lastErrorChanged, this, &GitHubSettingsPane::updateStatusSections);
+    connect(m_gitHub, &GitHubService::rateLimitRemainingChanged, this, &GitHubSettingsPane::rebuildAccount);
+    if (m_store)
+        connect(m_store, &MonitoredRepoStore::reposChanged, this, &GitHubSettingsPane::rebuildRepositories);
+    connect(m_coordinator, &MenuBarViewModel::projectIconStyleChanged, this,
+            &GitHubSettingsPane::rebuildRepositories);
+    rebuildAccount();
+    rebuildRepositories();
+    updateStatusSections();
+}
+
+// ---- account ----
+
+void GitHubSettingsPane::rebuildAccount() {
+    m_account->clearRows();
+    m_tokenField = nullptr;
+    m_signIn = nullptr;
+    m_rateLimit = nullptr;
+    GitHubAuthService* auth = m_gitHub->authService();
+    if (auth->isAuthenticated()) {
+        auto* line = m_account->addLine();
+        line->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"),
+                                    QStringLiteral("Connected via ") + auth->authMethodDescription(),
+                                    ColorName::green));
+        line->addStretch(1);
+        if (const auto remaining = m_gitHub->rateLimitRemaining()) {
+            m_rateLimit = styledLabel(QStringLiteral("Rate limit: %1").arg(*remaining), TextStyle::caption,
+                                      ColorName::secondary);
+            m_rateLimit->setObjectName(QStringLiteral("rateLimit"));
+            line->addWidget(m_rateLimit);
+        }
+        auto* signOut = new QPushButton(QStringLiteral("Sign Out"));
+        signOut->setAccessibleName(signOut->text());
+        setTextColor(signOut, ColorName::red);
+        line->addWidget(signOut);
+        connect(signOut, &QPushButton::clicked, this, &GitHubSettingsPane::signOut);
+    } else {
+        auto* column = new QWidget;
+        auto* rows = new QVBoxLayout(column);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(8);
+        auto* tokenLine = new QHBoxLayout;
+        m_tokenField = new QLineEdit;
+        m_tokenField->setEchoMode(QLineEdit::Password);
+        m_tokenField->setPlaceholderText(QStringLiteral("Personal Access Token"));
+        m_tokenField->setAccessibleName(QStringLiteral("Personal Access Token"));
+        auto* save = new QPushButton(QStringLiteral("Save PAT"));
+        save->setAccessibleName(save->text());
+        save->setEnabled(false);
+        tokenLine->addWidget(m_tokenField, 1);
+        tokenLine->addWidget(save);
+        rows->addLayout(tokenLine);
+        m_signIn = new QPushButton(QStringLiteral("Sign in with GitHub"));
+        m_signIn->setAccessibleName(m_signIn->text());
+        auto* signInLine = new QHBoxLayout;
+        signInLine->addWidget(m_signIn);
+        signInLine->addStretch(1);
+        rows->addLayout(signInLine);
+        auto* notConnected = symbolLabel(QStringLiteral("xmark.circle"), QStringLiteral("Not connected"),
+                                         ColorName::secondary);
+        rows->addWidget(notConnected);
+        m_account->addWidget(column);
+        m_account->addCaption(
+            QStringLiteral("Sign in opens your browser for authorization. You can also use a "
+                           "Personal Access Token as a fallback."));
+        connect(m_tokenField, &QLineEdit::textChanged, save,
+                [save](const QString& text) { save->setEnabled(!text.isEmpty()); });
+        connect(save, &QPushButton::clicked, this, &GitHubSettingsPane::saveToken);
+        connect(m_signIn, &QPushButton::clicked, this, &GitHubSettingsPane::signInWithBrowser);
+        updateAuthorizing();
+    }
+    if (!m_accountError.isEmpty()) {
+        QWidget* error = errorLabel(m_accountError);
+        error->setObjectName(QStringLiteral("accountError"));
+        m_account->addWidget(error);
+    }
+}
+
+void GitHubSettingsPane::updateAuthorizing() {
+    if (m_signIn)
+        m_signIn->setEnabled(!m_coordinator->gitHubAuthService()->isAuthorizing());
+}
+
+void GitHubSettingsPane::updateStatusSections() {
+    const auto clientError = m_gitHub->lastError();
+    m_status->setVisible(clientError.has_value());
+    m_statusText->setText(clientError.value_or(QString()));
+    m_statusText->parentWidget()->setAccessibleName(clientError.value_or(QString()));
+    const auto authError = m_gitHub->authService()->authError();
+    m_authStatus->setVisible(authError.has_value());
+    m_authStatusText->setText(authError.value_or(QString()));
+    m_authStatusText->parentWidget()->setAccessibleName(authError.value_or(QString()));
+}
+
+void GitHubSettingsPane::showAccountError(const QString& message) {
+    m_accountError = message;
+    rebuildAccount();
+}
+
+void GitHubSettingsPane::saveToken() {
+    if (!m_tokenField || m_tokenField->text().isEmpty())
+        return;
+    const QString token = m_tokenField->text();
+    m_tokenField->clear();
+    m_accountError.clear();
+    runSaveToken(QPointer<GitHubSettingsPane>(this), token);
+}
+
+QCoro::Task<void> GitHubSettingsPane::runSaveToken(QPointer<GitHubSettingsPane> pane, QString token) {
+    QPointer<GitHubAuthService> auth = pane->m_coordinator->gitHubAuthService();
+    std::optional<QString> failure;
+    try {
+        co_await auth->savePersonalAccessToken(token);
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
+    if (pane && failure)
+        pane->showAccountError(QStringLiteral("The token could not be saved: ") + *failure);
+}
+
+void GitHubSettingsPane::signOut() {
+    m_accountError.clear();
+    runSignOut(QPointer<GitHubSettingsPane>(this));
+}
+
+QCoro::Task<void> GitHubSettingsPane::runSignOut(QPointer<GitHubSettingsPane> pane) {
+    QPointer<GitHubAuthService> auth = pane->m_coordinator->gitHubAuthService();
+    std::optional<QString> failure;
+    try {
+        co_await auth->signOut();
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+    }
+    if (pane && failure)
+        pane->showAccountError(QStringLiteral("Signing out did not remove the stored token: ") + *failure);
+}
+
+void GitHubSettingsPane::signInWithBrowser() {
+    runBrowserSignIn(QPointer<MenuBarViewModel>(m_coordinator));
+}
+
+// Not tied to the pane: the sign-in goes on (and links the projects) when the pane is gone.
+QCoro::Task<void> GitHubSettingsPane::runBrowserSignIn(QPointer<MenuBarViewModel> coordinator) {
+    QPointer<GitHubAuthService> auth = coordinator->gitHubAuthService();
+    co_await auth->startWebOAuth();
+    if (!coordinator || !auth || !auth->isAuthenticated())
+        co_return;
+    co_await coordinator->autoDetectRepos();
+}
+
+// ---- repositories ----
+
+void GitHubSettingsPane::rebuildRepositories() {
+    m_repositories->setUpdatesEnabled(false);
+    m_repositories->clearRows();
+    const QList<MonitoredRepo> repos = m_store ? m_store->repos() : QList<MonitoredRepo>();
+    if (repos.isEmpty())
+        m_repositories->addWidget(styledLabel(QStringLiteral("No repositories configured yet."),
+                                              TextStyle::callout, ColorName::secondary));
+    const QString base = webBase(m_gitHub);
+    Preferences* preferences = m_coordinator->preferences();
+    const ProjectIconStyle style = m_coordinator->projectIconStyle();
+    for (const MonitoredRepo& repo : repos) {
+        if (needsManualLink(repo)) {
+            auto* row = new WarningRepoRow(repo, m_manualLinkOwner.value(repo.localPath),
+                                           m_manualLinkName.value(repo.localPath), base);
+            row->setRefusal(m_linkRefusals.value(repo.localPath));
+            const QString path = repo.localPath;
+            connect(row, &WarningRepoRow::ownerEdited, this,
+                    [this, path](const QString& text) { m_manualLinkOwner.insert(path, text); });
+            connect(row, &WarningRepoRow::nameEdited, this,
+                    [this, path](const QString& text) { m_manualLinkName.insert(path, text); });
+            connect(row, &WarningRepoRow::linkClicked, this, [this, row] { linkRepo(row); });
+            connect(row, &WarningRepoRow::removeClicked, this, [this, repo] { removeRepo(repo); });
+            m_repositories->addWidget(row);
+            continue;
+        }
+        auto* row = new RepoRow(repo, projectIcon(repo.localPath, style, *preferences), repoColor(repo));
+        connect(row, &RepoRow::iconClicked, this,
+                [this, row] { openIconPicker(row->repo(), row->iconButton()); });
+        connect(row, &RepoRow::removeClicked, this, [this, repo] { removeRepo(repo); });
+        m_repositories->addWidget(row);
+    }
+    auto* add = new QPushButton(symbols::icon(QStringLiteral("plus")), QStringLiteral("Add Repository"));
+    add->setAccessibleName(add->text());
+    makeProminent(add);
+    add->setEnabled(m_store != nullptr);
+    m_repositories->addWidget(add);
+    connect(add, &QPushButton::clicked, this, &GitHubSettingsPane::chooseFolder);
+    if (!m_repositoryError.isEmpty()) {
+        QWidget* error = errorLabel(m_repositoryError);
+        error->setObjectName(QStringLiteral("repositoryError"));
+        m_repositories->addWidget(error);
+    }
+    m_repositories->setUpdatesEnabled(true);
+}
+
+void GitHubSettingsPane::showRepositoryError(const QString& message) {
+    m_repositoryError = message;
+    rebuildRepositories();
+}
+
+void GitHubSettingsPane::chooseFolder() {
+    QFileDialog* dialog =
+        openDirectoryChooser(QStringLiteral("Choose a Repository Folder"), this,
+                             [pane = QPointer<GitHubSettingsPane>(this)](const QString& folder) {
+                                 if (pane)
+                                     pane->addRepository(folder);
+                             });
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+}
+
+void GitHubSettingsPane::addRepository(const QString& folder) {
+    runAddRepository(QPointer<GitHubSettingsPane>(this), m_store, folder);
+}
+
+// Bound to the store, not the pane: the repository is stored when the pane has gone meanwhile.
+QCoro::Task<void> GitHubSettingsPane::runAddRepository(QPointer<GitHubSettingsPane> pane,
+                                                       QPointer<MonitoredRepoStore> store, QString folder) {
+    if (!store)
+        co_return;
+    const LocalRepositoryCandidate candidate = co_await resolveLocalRepository(folder);
+    if (!store)
+        co_return;
+    const auto repo = repositoryToAdd(candidate, store->repos());
+    if (!repo)
+        co_return;
+    if (const auto error = store->insert(*repo); error && pane)
+        pane->showRepositoryError(QStringLiteral("The repository could not be saved: ") +
+                                  error->description());
+}
+
+void GitHubSettingsPane::linkRepo(WarningRepoRow* row) {
+    const MonitoredRepo repo = row->repo();
+    const QString host = m_gitHub->endpoints().web.host();
+    const ManualLinkResult result = linkManually(repo, m_manualLinkOwner.value(repo.localPath),
+                                                 m_manualLinkName.value(repo.localPath), host);
+    switch (result.outcome) {
+    case ManualLinkResult::Outcome::nothing:
+        return;
+    case ManualLinkResult::Outcome::refused:
+        m_linkRefusals.insert(repo.localPath, result.refusal);
+        row->setRefusal(result.refusal);
+        return;
+    case ManualLinkResult::Outcome::linked:
+        m_linkRefusals.remove(repo.localPath);
+        m_manualLinkOwner.remove(repo.localPath);
+        m_manualLinkName.remove(repo.localPath);
+        updateRepo(result.repo);
+        return;
+    }
+}
+
+void GitHubSettingsPane::updateRepo(const MonitoredRepo& repo) {
+    if (!m_store)
+        return;
+    if (const auto error = m_store->update(repo))
+        showRepositoryError(QStringLiteral("The repository could not be saved: ") + error->description());
+}
+
+void GitHubSettingsPane::removeRepo(const MonitoredRepo& repo) {
+    if (!m_store)
+        return;
+    if (const auto error = m_store->remove(repo.id))
+        showRepositoryError(QStringLiteral("The repository could not be removed: ") + error->description());
+}
+
+void GitHubSettingsPane::openIconPicker(const MonitoredRepo& repo, QWidget* anchor) {
+    if (m_picker)
+        m_picker->close();
+    const QString icon =
+        projectIcon(repo.localPath, m_coordinator->projectIconStyle(), *m_coordinator->preferences());
+    const QUuid id = repo.id;
+    auto current = [this, id]() -> std::optional<MonitoredRepo> {
+        return m_store ? m_store->repo(id) : std::nullopt;
+    };
+    ProjectIconPickerView::ColorBinding binding{repoColor(repo), [this, current](const QColor& color) {
+                                                    if (const auto stored = current())
+                                                        setRepoColor(*stored, color);
+                                                }};
+    auto* picker = new ProjectIconPickerView(
+        repo.localPath, icon,
+        [this, current](const std::optional<QString>& chosen) {
+            if (const auto stored = current())
+                selectIcon(*stored, chosen);
+        },
+        binding, !repo.colorHex.isEmpty(),
+        [this, current] {
+            if (const auto stored = current())
+                resetRepoColor(*stored);
+        });
+    m_picker = picker;
+    presentProjectIconPicker(picker, anchor);
+}
+
+void GitHubSettingsPane::selectIcon(const MonitoredRepo& repo, const std::optional<QString>& icon) {
+    setProjectIconOverride(icon, repo.localPath, *m_coordinator->preferences());
+    m_coordinator->sessionMonitor()->refreshSessions();
+    if (m_picker)
+        m_picker->close();
+    ++m_iconVersion;
+    rebuildRepositories();
+}
+
+void GitHubSettingsPane::setRepoColor(const MonitoredRepo& repo, const QColor& color) {
+    MonitoredRepo changed = repo;
+    changed.colorHex = hexString(color);
+    updateRepo(changed);
+    if (m_picker) {
+        m_picker->setColor(repoColor(changed));
+        m_picker->setHasCustomColor(true);
+    }
+}
+
+void GitHubSettingsPane::resetRepoColor(const MonitoredRepo& repo) {
+    MonitoredRepo changed = repo;
+    changed.colorHex.clear();
+    updateRepo(changed);
+    if (m_picker) {
+        m_picker->setColor(repoColor(changed));
+        m_picker->setHasCustomColor(false);
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,80 @@
+// Scenes of the settings window: every category's pane, and a search that finds nothing.
+#include "ShotRegistry.h"
+
+#include "app/MenuBarViewModel.h"
+#include "app/UpdaterViewModel.h"
+#include "support/ViewFixture.h"
+#include "system/MonitoredRepoStore.h"
+#include "views/settings/SettingsView.h"
+
+#include <QLineEdit>
+
+namespace quorvel::shots {
+
+namespace {
+
+struct RemoveOnDestruction : QObject {
+    RemoveOnDestruction(QObject* parent, MonitoredRepoStore* store, QUuid id)
+        : QObject(parent)
+        , store(store)
+        , id(id) {}
+    ~RemoveOnDestruction() override { store->remove(id); }
+    MonitoredRepoStore* store;
+    QUuid id;
+};
+
+// The window on `category`, with an updater of its own (this build checks no feed).
+Shot settingsShot(ShotContext& context, SettingsCategory category, const QString& search = {}) {
+    auto* updater = new UpdaterViewModel(context.coordinator.preferences());
+    SettingsEnvironment environment;
+    environment.coordinator = &context.coordinator;
+    environment.updater = updater;
+    auto* window = new SettingsView(environment);
+    updater->setParent(window);
+    window->setSelectedCategory(category);
+    if (!search.isEmpty())
+        window->searchField()->setText(search);
+    return Shot{window, nullptr, {SettingsView::kWidth, SettingsView::kHeight}, 250};
+}
+
+const SceneRegistration general("settings-general",
+                                [](ShotContext& c) { return settingsShot(c, SettingsCategory::general); });
+const SceneRegistration sessions("settings-sessions",
+                                 [](ShotContext& c) { return settingsShot(c, SettingsCategory::sessions); });
+const SceneRegistration notifications("settings-notifications", [](ShotContext& c) {
+    return settingsShot(c, SettingsCategory::notifications);
+});
+const SceneRegistration calendar("settings-calendar",
+                                 [](ShotContext& c) { return settingsShot(c, SettingsCategory::calendar); });
+const SceneRegistration usage("settings-usage",
+                              [](ShotContext& c) { return settingsShot(c, SettingsCategory::usage); });
+const SceneRegistration updates("settings-updates",
+                                [](ShotContext& c) { return settingsShot(c, SettingsCategory::updates); });
+const SceneRegistration featureRequests("settings-feature-requests", [](ShotContext& c) {
+    return settingsShot(c, SettingsCategory::featureRequests);
+});
+const SceneRegistration experimental("settings-experimental", [](ShotContext& c) {
+    return settingsShot(c, SettingsCategory::experimental);
+});
+const SceneRegistration noResults("settings-no-results", [](ShotContext& c) {
+    return settingsShot(c, SettingsCategory::experimental, QStringLiteral("zzz"));
+});
+
+// The linked repositories, with the fixture's folder that has no remote added as a warning row
+// (taken out again when the window goes).
+const SceneRegistration gitHub("settings-github", [](ShotContext& c) {
+    MonitoredRepoStore* store = c.coordinator.modelContainer();
+    MonitoredRepo scratch;
+    scratch.localPath = c.fixture.home() + QStringLiteral("/code/scratch");
+    scratch.linkMethodRaw = QStringLiteral("detectedFromLocal");
+    scratch.lastValidationError = QStringLiteral("No git remote named origin found.");
+    store->insert(scratch);
+    Shot shot = settingsShot(c, SettingsCategory::gitHub);
+    // A child made after the panes goes after them, when nothing shows the store any more.
+    new RemoveOnDestruction(shot.window, store, scratch.id);
+    return shot;
+});
+
+} // namespace
+
+} // namespace quorvel::shots
