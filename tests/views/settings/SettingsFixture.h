@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/MenuBarViewModel.h"
+#include "app/UpdaterViewModel.h"
+#include "support/FakeCalendarBackend.h"
+#include "support/TempHome.h"
+#include "system/AnalyticsClient.h"
+#include "system/Preferences.h"
+#include "views/settings/SettingsView.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QWidget>
+
+#include <memory>
+
+namespace quorvel::test {
+
+// A coordinator over a throwaway HOME whose calendar store is in memory, with analytics that
+// record the signals sent, for driving the settings window and its panes.
+struct SettingsFixture {
+    TempHome home;
+    FakeCalendarBackend* calendarStore = nullptr;
+    std::unique_ptr<MenuBarViewModel> coordinator;
+    std::unique_ptr<UpdaterViewModel> updater;
+    std::unique_ptr<AnalyticsClient> analytics;
+    QList<QByteArray> sentSignals;
+    QStringList openedWindows;
+
+    SettingsFixture() {
+        coordinator = std::make_unique<MenuBarViewModel>(nullptr, [this] {
+            calendarStore = new FakeCalendarBackend;
+            return calendarStore;
+        });
+        updater = std::make_unique<UpdaterViewModel>(coordinator->preferences());
+        analytics = std::make_unique<AnalyticsClient>(QUrl(QStringLiteral("http://127.0.0.1:9/signals")));
+        analytics->configure(QStringLiteral("11111111-2222-3333-4444-555555555555"));
+        analytics->setTransport([this](const QUrl&, const QByteArray& body) { sentSignals.append(body); });
+    }
+
+    SettingsEnvironment environment() {
+        SettingsEnvironment environment;
+        environment.coordinator = coordinator.get();
+        environment.updater = updater.get();
+        environment.analytics = analytics.get();
+        environment.openWindow = [this](const QString& id) { openedWindows.append(id); };
+        return environment;
+    }
+
+    // What the preferences file holds now.
+    QJsonObject storedPreferences() const {
+        coordinator->preferences()->sync();
+        QFile file(coordinator->preferences()->filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+};
+
+// The first widget of type T under `root` whose accessible name is `name` (visible or not).
+template <typename T = QWidget>
+T* named(QWidget* root, const QString& name) {
+    for (T* widget : root->findChildren<T*>())
+        if (widget->accessibleName() == name)
+            return widget;
+    return nullptr;
+}
+
+// Every label text under `root` that is not hidden.
+inline QStringList shownTexts(QWidget* root) {
+    QStringList texts;
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (label->isVisibleTo(root) && !label->text().isEmpty())
+            texts.append(label->text());
+    return texts;
+}
+
+} // namespace quorvel::test
