@@ -162,7 +162,7 @@ void GitHubSettingsPane::saveToken() {
         return;
     const QString token = m_tokenField->text();
     m_tokenField->clear();
-    m_accountError.clear();
+    clearAccountError();
     runSaveToken(QPointer<GitHubSettingsPane>(this), token);
 }
 
@@ -178,8 +178,15 @@ QCoro::Task<void> GitHubSettingsPane::runSaveToken(QPointer<GitHubSettingsPane> 
         pane->showAccountError(QStringLiteral("The token could not be saved: ") + *failure);
 }
 
-void GitHubSettingsPane::signOut() {
+void GitHubSettingsPane::clearAccountError() {
+    if (m_accountError.isEmpty())
+        return;
     m_accountError.clear();
+    rebuildAccount();
+}
+
+void GitHubSettingsPane::signOut() {
+    clearAccountError();
     runSignOut(QPointer<GitHubSettingsPane>(this));
 }
 

@@ -52,6 +52,7 @@ private:
     void resetRepoColor(const MonitoredRepo& repo);
     void updateRepo(const MonitoredRepo& repo);
     void showAccountError(const QString& message);
+    void clearAccountError();
     void showRepositoryError(const QString& message);
 
     static QCoro::Task<void> runSaveToken(QPointer<GitHubSettingsPane> pane, QString token);

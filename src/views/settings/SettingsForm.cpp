@@ -125,7 +125,13 @@ QLabel* SettingsSection::addCaption(const QString& text, ColorName color, TextSt
 
 void SettingsSection::clearRows() {
     while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
+        // A row may be the sender of the signal that rebuilds the section: it leaves the form at
+        // once and is deleted when control is back in the event loop.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         delete item;
     }
 }

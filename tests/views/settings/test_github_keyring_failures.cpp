@@ -1,0 +1,53 @@
+// The GitHub pane on a desktop without a Secret Service: a token that cannot be saved and a
+// sign-out that cannot delete are shown, and what is cached stays as it is.
+#include "SettingsFixture.h"
+
+#include "github/GitHubAuthService.h"
+#include "support/PrivateSessionBus.h"
+#include "views/settings/GitHubSettingsPane.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+class GitHubKeyringFailuresTest : public QObject {
+    Q_OBJECT
+
+    // A bus of this program's own, with no Secret Service on it.
+    PrivateSessionBus m_bus{PrivateSessionBus::Keyring::none};
+
+private slots:
+    void saveAndSignOutFailuresAreShown() {
+        QVERIFY(m_bus.isRunning());
+        SettingsFixture fixture;
+        GitHubAuthService* auth = fixture.coordinator->gitHubAuthService();
+        GitHubSettingsPane pane(fixture.coordinator.get(), fixture.coordinator->gitHubService(), nullptr);
+        pane.show();
+        auto* field = named<QLineEdit>(&pane, QStringLiteral("Personal Access Token"));
+        QTest::keyClicks(field, QStringLiteral("ghp_nowhere"));
+        named<QPushButton>(&pane, QStringLiteral("Save PAT"))->click();
+        QCOMPARE(field->text(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(pane.findChild<QWidget*>(QStringLiteral("accountError")), 30000);
+        const QString saveError = pane.findChild<QWidget*>(QStringLiteral("accountError"))->accessibleName();
+        QVERIFY2(saveError.startsWith(QStringLiteral("The token could not be saved: ")),
+                 qPrintable(saveError));
+        QVERIFY(!auth->cachedPAT());
+        QVERIFY(named(&pane, QStringLiteral("Not connected")));
+
+        // A token cached from before cannot be deleted: the pane says so and stays connected.
+        auth->setCachedPAT(QStringLiteral("ghp_cached"));
+        named<QPushButton>(&pane, QStringLiteral("Sign Out"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(pane.findChild<QWidget*>(QStringLiteral("accountError")), 30000);
+        QVERIFY(pane.findChild<QWidget*>(QStringLiteral("accountError"))
+                    ->accessibleName()
+                    .startsWith(QStringLiteral("Signing out did not remove the stored token: ")));
+        QCOMPARE(auth->cachedPAT(), std::optional(QStringLiteral("ghp_cached")));
+        QVERIFY(named(&pane, QStringLiteral("Connected via Personal Access Token")));
+    }
+};
+
+QTEST_MAIN(GitHubKeyringFailuresTest)
+#include "test_github_keyring_failures.moc"

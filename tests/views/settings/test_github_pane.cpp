@@ -1,0 +1,243 @@
+// The GitHub pane over the real Secret Service and real git folders: a token saved and signed out,
+// repositories added from folders, linked by hand (names checked), coloured, removed.
+#include "SettingsFixture.h"
+
+#include "github/GitHubAuthService.h"
+#include "github/GitHubService.h"
+#include "support/AwaitTask.h"
+#include "support/TempGitRepo.h"
+#include "system/KeychainStore.h"
+#include "system/MonitoredRepoStore.h"
+#include "views/common/ProjectIconPicker.h"
+#include "views/settings/GitHubSettingsPane.h"
+#include "views/settings/LinkedRepositories.h"
+#include "views/settings/RepositoryRows.h"
+
+#include <QColorDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+QWidget* row(QWidget* pane, const QString& localPath) {
+    for (QWidget* widget : pane->findChildren<QWidget*>(localPath))
+        if (qobject_cast<RepoRow*>(widget) || qobject_cast<WarningRepoRow*>(widget))
+            return widget;
+    return nullptr;
+}
+
+} // namespace
+
+class GitHubPaneTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void tokenSavedAndSignedOut() {
+        SettingsFixture fixture;
+        GitHubAuthService* auth = fixture.coordinator->gitHubAuthService();
+        GitHubSettingsPane pane(fixture.coordinator.get(), fixture.coordinator->gitHubService(), nullptr);
+        pane.show();
+        QVERIFY(named(&pane, QStringLiteral("Not connected")));
+        auto* field = named<QLineEdit>(&pane, QStringLiteral("Personal Access Token"));
+        auto* save = named<QPushButton>(&pane, QStringLiteral("Save PAT"));
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QVERIFY(!save->isEnabled());
+        // Only blanks still count as a token, saved as typed.
+        QTest::keyClicks(field, QStringLiteral("  "));
+        QVERIFY(save->isEnabled());
+        QTest::keyClicks(field, QStringLiteral("ghp_settings"));
+        QTest::keyClick(field, Qt::Key_Return); // Return saves nothing
+        QVERIFY(!auth->cachedPAT());
+        save->click();
+        QTRY_VERIFY(named(&pane, QStringLiteral("Connected via Personal Access Token")));
+        QCOMPARE(auth->cachedPAT(), std::optional(QStringLiteral("  ghp_settings")));
+        const auto stored = awaitTask(KeychainStore::load(QStringLiteral("github-pat")));
+        QVERIFY(stored.ok());
+        QCOMPARE(*stored.value, std::optional(QStringLiteral("  ghp_settings")));
+
+        // A sign-in error on screen goes with the sign-out.
+        auth->setAuthError(QStringLiteral("GitHub OAuth error: bad_verification_code"));
+        QVERIFY(
+            named(&pane, QStringLiteral("GitHub OAuth error: bad_verification_code"))->isVisibleTo(&pane));
+        named<QPushButton>(&pane, QStringLiteral("Sign Out"))->click();
+        QTRY_VERIFY(named(&pane, QStringLiteral("Not connected")));
+        QVERIFY(!auth->cachedPAT());
+        QVERIFY(!auth->authError());
+        QVERIFY(!pane.findChild<QWidget*>(QStringLiteral("accountError")));
+        const auto gone = awaitTask(KeychainStore::load(QStringLiteral("github-pat")));
+        QVERIFY(gone.ok());
+        QCOMPARE(*gone.value, std::nullopt);
+    }
+
+    void statusSectionsFollowTheirOwners() {
+        SettingsFixture fixture;
+        GitHubAuthService* auth = fixture.coordinator->gitHubAuthService();
+        auth->setCachedOAuthToken(QStringLiteral("oauth"));
+        auth->setCachedPAT(QStringLiteral("pat"));
+        GitHubSettingsPane pane(fixture.coordinator.get(), fixture.coordinator->gitHubService(), nullptr);
+        pane.show();
+        QVERIFY(named(&pane, QStringLiteral("Connected via GitHub OAuth")));
+        QVERIFY(!pane.findChild<QLabel*>(QStringLiteral("rateLimit")));
+        QVERIFY(!named(&pane, QStringLiteral("Status"))->isVisible());
+        QVERIFY(!named(&pane, QStringLiteral("Authentication Status"))->isVisible());
+        auth->setAuthError(QStringLiteral("GitHub OAuth request failed."));
+        QVERIFY(named(&pane, QStringLiteral("Authentication Status"))->isVisible());
+        QVERIFY(shownTexts(&pane).contains(QStringLiteral("GitHub OAuth request failed.")));
+        auth->setCachedOAuthToken(std::nullopt);
+        QVERIFY(named(&pane, QStringLiteral("Connected via Personal Access Token")));
+        auth->setCachedPAT(std::nullopt);
+        QVERIFY(named<QPushButton>(&pane, QStringLiteral("Sign in with GitHub"))->isEnabled());
+        auth->setIsAuthorizing(true);
+        QVERIFY(!named<QPushButton>(&pane, QStringLiteral("Sign in with GitHub"))->isEnabled());
+        auth->setIsAuthorizing(false);
+    }
+
+    void repositoriesAddedLinkedAndRemoved() {
+        SettingsFixture fixture;
+        MonitoredRepoStore store(m_dir.filePath(QStringLiteral("repos.sqlite")));
+        QVERIFY(!store.open());
+        GitHubSettingsPane pane(fixture.coordinator.get(), fixture.coordinator->gitHubService(), &store);
+        pane.resize(780, 900);
+        pane.show();
+        QVERIFY(shownTexts(&pane).contains(QStringLiteral("No repositories configured yet.")));
+        QVERIFY(named<QPushButton>(&pane, QStringLiteral("Add Repository"))->isEnabled());
+
+        TempGitRepo github;
+        github.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+                    QStringLiteral("git@github.com:Acme/Widget.git")});
+        pane.addRepository(github.path());
+        QTRY_COMPARE(store.repos().size(), 1);
+        const MonitoredRepo widget = store.repos().first();
+        QCOMPARE(widget.fullName(), QStringLiteral("Acme/Widget"));
+        QCOMPARE(widget.normalizedRemote, QStringLiteral("github.com/acme/widget"));
+        QCOMPARE(widget.linkMethodRaw, QStringLiteral("detectedFromLocal"));
+        QVERIFY(qobject_cast<RepoRow*>(row(&pane, widget.localPath)));
+        QVERIFY(shownTexts(row(&pane, widget.localPath))
+                    .contains(QStringLiteral("Link method: detectedFromLocal")));
+
+        // The same folder again adds nothing; a folder without a remote is a warning row.
+        pane.addRepository(github.path());
+        QTemporaryDir plain;
+        TempGitRepo local;
+        local.git({QStringLiteral("remote"), QStringLiteral("remove"), QStringLiteral("origin")});
+        pane.addRepository(local.path());
+        QTRY_COMPARE(store.repos().size(), 2);
+        QTest::qWait(300);
+        QCOMPARE(store.repos().size(), 2);
+        const MonitoredRepo unlinked = store.repos().last();
+        QCOMPARE(unlinked.lastValidationError, QStringLiteral("No git remote named origin found."));
+        auto* warning = qobject_cast<WarningRepoRow*>(row(&pane, unlinked.localPath));
+        QVERIFY(warning);
+        QVERIFY(shownTexts(warning).contains(QStringLiteral("No GitHub remote detected")));
+
+        // A name GitHub cannot have is refused, with the reason; blanks do nothing.
+        QVERIFY(!warning->linkButton()->isEnabled());
+        QTest::keyClicks(warning->ownerField(), QStringLiteral("../x"));
+        QTest::keyClicks(warning->nameField(), QStringLiteral("MyRepo"));
+        QVERIFY(warning->linkButton()->isEnabled());
+        warning->linkButton()->click();
+        QVERIFY(warning->refusal().contains(QStringLiteral("not a valid GitHub owner name")));
+        QVERIFY(store.repos().last().owner.isEmpty());
+        warning->ownerField()->clear();
+        QTest::keyClicks(warning->ownerField(), QStringLiteral("   "));
+        warning->linkButton()->click();
+        QVERIFY(store.repos().last().owner.isEmpty());
+
+        warning->ownerField()->clear();
+        QTest::keyClicks(warning->ownerField(), QStringLiteral("  Owner "));
+        warning->linkButton()->click();
+        const MonitoredRepo linked = store.repos().last();
+        QCOMPARE(linked.owner, QStringLiteral("Owner"));
+        QCOMPARE(linked.name, QStringLiteral("MyRepo"));
+        QCOMPARE(linked.normalizedRemote, QStringLiteral("github.com/owner/myrepo"));
+        QVERIFY(linked.remoteURL.isEmpty());
+        auto* normal = qobject_cast<RepoRow*>(row(&pane, linked.localPath));
+        QVERIFY(normal);
+        QCOMPARE(normal->accessibleName(), QStringLiteral("Owner/MyRepo"));
+
+        // Colour: picked through the appearance panel, stored as upper-case hex, reset to the
+        // colour derived from the name.
+        normal->iconButton()->click();
+        ProjectIconPickerView* picker = pane.iconPicker();
+        QVERIFY(picker);
+        named<QToolButton>(picker, QStringLiteral("Color"))->click();
+        auto* colors = picker->findChild<QColorDialog*>();
+        QVERIFY(colors);
+        colors->setCurrentColor(QColor(0x12, 0xab, 0x9f));
+        colors->accept();
+        QCOMPARE(store.repos().last().colorHex, QStringLiteral("#12AB9F"));
+        normal = qobject_cast<RepoRow*>(row(&pane, linked.localPath));
+        QCOMPARE(normal->strip()->color(), QColor(0x12, 0xab, 0x9f));
+        named<QPushButton>(picker, QStringLiteral("Reset"))->click();
+        QCOMPARE(store.repos().last().colorHex, QString());
+        normal = qobject_cast<RepoRow*>(row(&pane, linked.localPath));
+        QCOMPARE(normal->strip()->color(), repoColor(store.repos().last()));
+
+        // An icon chosen closes the panel and shows on the row.
+        const QString chosen = picker->cells().last()->icon();
+        picker->cells().last()->click();
+        QTRY_VERIFY(!pane.iconPicker());
+        QCOMPARE(pane.iconVersion(), 1);
+        QCOMPARE(qobject_cast<RepoRow*>(row(&pane, linked.localPath))->iconButton()->text(), chosen);
+
+        // Removing asks nothing.
+        qobject_cast<RepoRow*>(row(&pane, widget.localPath))->removeButton()->click();
+        QCOMPARE(store.repos().size(), 1);
+        qobject_cast<RepoRow*>(row(&pane, linked.localPath))->removeButton()->click();
+        QVERIFY(store.repos().isEmpty());
+        QTRY_VERIFY(shownTexts(&pane).contains(QStringLiteral("No repositories configured yet.")));
+    }
+
+    void manualLinkRules_data() {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("normalized");
+        using O = ManualLinkResult::Outcome;
+        QTest::newRow("trimmed, case kept")
+            << " Owner\n"
+            << "\tMy.Repo_2 " << int(O::linked) << "github.com/owner/my.repo_2";
+        QTest::newRow("blank owner") << "   "
+                                     << "repo" << int(O::nothing) << "";
+        QTest::newRow("empty name") << "owner"
+                                    << "" << int(O::nothing) << "";
+        QTest::newRow("slash in owner") << "a/b"
+                                        << "repo" << int(O::refused) << "";
+        QTest::newRow("dot-dot name") << "owner"
+                                      << ".." << int(O::refused) << "";
+        QTest::newRow("query in name") << "owner"
+                                       << "x?y" << int(O::refused) << "";
+        QTest::newRow("percent") << "%2F"
+                                 << "repo" << int(O::refused) << "";
+        QTest::newRow("inner blank") << "my owner"
+                                     << "repo" << int(O::refused) << "";
+    }
+    void manualLinkRules() {
+        QFETCH(QString, owner);
+        QFETCH(QString, name);
+        QFETCH(int, outcome);
+        QFETCH(QString, normalized);
+        MonitoredRepo repo;
+        repo.localPath = QStringLiteral("/work/folder");
+        repo.lastValidationError = QStringLiteral("No git remote named origin found.");
+        const ManualLinkResult result = linkManually(repo, owner, name, QStringLiteral("github.com"));
+        QCOMPARE(int(result.outcome), outcome);
+        if (result.outcome == ManualLinkResult::Outcome::linked) {
+            QCOMPARE(result.repo.normalizedRemote, normalized);
+            QCOMPARE(result.repo.owner, owner.trimmed());
+            QCOMPARE(result.repo.lastValidationError, QString());
+            QCOMPARE(result.repo.id, repo.id);
+        }
+        QCOMPARE(result.outcome == ManualLinkResult::Outcome::refused, !result.refusal.isEmpty());
+    }
+};
+
+QTEST_MAIN(GitHubPaneTest)
+#include "test_github_pane.moc"

@@ -1,0 +1,223 @@
+// The Notifications, Calendar, Updates, Feature Requests and Experimental panes.
+#include "SettingsFixture.h"
+
+#include "calendar/CalendarService.h"
+#include "sessions/NotificationService.h"
+#include "sessions/SoundPlayer.h"
+#include "support/RecordingSoundOutput.h"
+#include "views/common/EmptyState.h"
+#include "views/settings/CalendarSettingsPane.h"
+#include "views/settings/NotificationsSettingsPane.h"
+#include "views/settings/SmallSettingsPanes.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+void choose(QComboBox* box, const QString& text) {
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+}
+
+} // namespace
+
+class OtherPanesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void soundChoiceIsStoredAndPreviewed() {
+        SettingsFixture fixture;
+        Preferences().setValue(QStringLiteral("soundForSessionStale"), QStringLiteral("nope"));
+        QList<RecordingSoundOutput::Play> plays;
+        SoundPlayer player(std::make_unique<RecordingSoundOutput>(&plays), fixture.home.path());
+        NotificationTypeRow stale(NotificationType::sessionStale, &player);
+        QCOMPARE(stale.picker()->currentText(), QStringLiteral("Error"));
+        NotificationTypeRow merged(NotificationType::prMerged, &player);
+        QCOMPARE(merged.picker()->currentText(), QStringLiteral("Review Complete"));
+        QCOMPARE(Preferences().value(QStringLiteral("soundForSessionStale")).toString(),
+                 QStringLiteral("nope"));
+        QVERIFY(plays.isEmpty());
+
+        // "None", then the "Custom" and "System" groups, whose headings cannot be chosen.
+        auto* model = qobject_cast<QStandardItemModel*>(stale.picker()->model());
+        QCOMPARE(stale.picker()->itemText(0), QStringLiteral("None"));
+        QCOMPARE(stale.picker()->itemText(1), QStringLiteral("Custom"));
+        QVERIFY(!(model->item(1)->flags() & Qt::ItemIsEnabled));
+        QCOMPARE(stale.picker()->itemText(7), QStringLiteral("System"));
+        QCOMPARE(stale.picker()->count(), 1 + 1 + 5 + 1 + 14);
+
+        choose(stale.picker(), QStringLiteral("Glass"));
+        QCOMPARE(Preferences().value(QStringLiteral("soundForSessionStale")).toString(),
+                 QStringLiteral("glass"));
+        QCOMPARE(plays.size(), 1);
+        QCOMPARE(plays.first().kind, QStringLiteral("theme"));
+        choose(stale.picker(), QStringLiteral("Glass"));
+        QCOMPARE(plays.size(), 1);
+        choose(stale.picker(), QStringLiteral("None"));
+        QCOMPARE(Preferences().value(QStringLiteral("soundForSessionStale")).toString(),
+                 QStringLiteral("none"));
+        QCOMPARE(plays.size(), 1);
+        player.setSoundEnabled(false);
+        choose(stale.picker(), QStringLiteral("Task Complete"));
+        QCOMPARE(NotificationService::soundForType(NotificationType::sessionStale),
+                 NotificationSound::taskComplete);
+        QCOMPARE(plays.size(), 1);
+    }
+
+    void soundSwitchVolumeAndSnooze() {
+        SettingsFixture fixture;
+        fixture.coordinator->preferences()->setValue(QStringLiteral("snoozeDuration"), 45);
+        NotificationsSettingsPane pane(fixture.coordinator.get());
+        pane.show();
+        auto* snooze = named<QComboBox>(&pane, QStringLiteral("Remind after"));
+        QCOMPARE(snooze->currentText(), QStringLiteral("15 minutes"));
+        QCOMPARE(fixture.storedPreferences().value(QStringLiteral("snoozeDuration")).toInt(), 45);
+        choose(snooze, QStringLiteral("1 hour"));
+        QCOMPARE(fixture.storedPreferences().value(QStringLiteral("snoozeDuration")).toInt(), 60);
+        QCOMPARE(NotificationService::currentSnoozeDuration(), SnoozeDuration::oneHour);
+
+        auto* volume = named<QSlider>(&pane, QStringLiteral("Volume"));
+        QVERIFY(volume->isVisibleTo(&pane));
+        volume->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QCOMPARE(fixture.coordinator->soundPlayer()->volume(), 0.95f);
+        auto* sounds = named<QCheckBox>(&pane, QStringLiteral("Play notification sounds"));
+        sounds->click();
+        QVERIFY(!fixture.coordinator->soundPlayer()->soundEnabled());
+        QVERIFY(!volume->isVisibleTo(&pane));
+        QCOMPARE(fixture.storedPreferences().value(QStringLiteral("notificationSoundEnabled")).toBool(true),
+                 false);
+    }
+
+    void calendarsSyncAndColour() {
+        SettingsFixture fixture;
+        FakeCalendarBackend* store = fixture.calendarStore;
+        store->calendars = {CalendarInfo{"work", "Work", QColor("#3478f6"), "On This Computer"},
+                            CalendarInfo{"home", "Home", QColor("#34c759"), "On This Computer"}};
+        store->lists = {CalendarInfo{"quorvel", "Quorvel", std::nullopt, "On This Computer"}};
+        store->announceChange();
+        CalendarService* service = fixture.coordinator->calendarService();
+        QTRY_COMPARE(service->availableCalendars().size(), 2);
+        CalendarSettingsPane pane(fixture.coordinator.get());
+        pane.show();
+        QCOMPARE(pane.findChild<QWidget*>(QStringLiteral("calendarAccessStatus"))->accessibleName(),
+                 QStringLiteral("Granted"));
+        auto* work = named<QCheckBox>(&pane, QStringLiteral("Work"));
+        auto* home = named<QCheckBox>(&pane, QStringLiteral("Home"));
+        QVERIFY(work->isChecked() && home->isChecked());
+
+        work->click();
+        QCOMPARE(service->enabledCalendarIDs(), QSet<QString>{QStringLiteral("home")});
+        QCOMPARE(fixture.storedPreferences()
+                     .value(QStringLiteral("enabledCalendarIDs"))
+                     .toVariant()
+                     .toStringList(),
+                 QStringList{QStringLiteral("home")});
+        QVERIFY(!work->isChecked());
+        work->click();
+        QVERIFY(service->enabledCalendarIDs().isEmpty());
+        home->click();
+        named<QPushButton>(&pane, QStringLiteral("Show All"))->click();
+        QVERIFY(service->enabledCalendarIDs().isEmpty());
+        QVERIFY(home->isChecked());
+
+        // Sync on: the task list answers, so it is stored on and the colour can be picked.
+        auto* sync = named<QCheckBox>(&pane, QStringLiteral("Sync to Reminders"));
+        QVERIFY(!named(&pane, QStringLiteral("Reminder Appearance"))->isVisibleTo(&pane));
+        sync->click();
+        QTRY_VERIFY(fixture.storedPreferences().value(QStringLiteral("syncToAppleReminders")).toBool());
+        QVERIFY(fixture.coordinator->remindersService());
+        QVERIFY(sync->isChecked());
+        QVERIFY(named(&pane, QStringLiteral("Reminder Appearance"))->isVisibleTo(&pane));
+        QCOMPARE(pane.reminderColor(), QColor(0xff, 0x95, 0x00));
+        named<QToolButton>(&pane, QStringLiteral("Accent color"))->click();
+        auto* colors = pane.findChild<QColorDialog*>(QStringLiteral("reminderColorDialog"));
+        QVERIFY(colors);
+        QVERIFY(!colors->testOption(QColorDialog::ShowAlphaChannel));
+        colors->setCurrentColor(QColor(0x12, 0xab, 0x9f));
+        colors->accept();
+        QCOMPARE(fixture.storedPreferences().value(QStringLiteral("reminderColorHex")).toString(),
+                 QStringLiteral("#12AB9F"));
+    }
+
+    void refusedSyncTurnsTheSwitchOff() {
+        SettingsFixture fixture;
+        FakeCalendarBackend* store = fixture.calendarStore;
+        store->setStatus(CalendarAccess::restricted);
+        store->accessAnswer = {false, std::nullopt};
+        store->statusAfterRequest = CalendarAccess::restricted;
+        CalendarSettingsPane pane(fixture.coordinator.get());
+        pane.show();
+        QTRY_COMPARE(pane.findChild<QWidget*>(QStringLiteral("calendarAccessStatus"))->accessibleName(),
+                     QStringLiteral("Denied"));
+        QVERIFY(named<QPushButton>(&pane, QStringLiteral("Open System Settings")));
+        QVERIFY(!named(&pane, QStringLiteral("Calendars"))->isVisibleTo(&pane));
+        auto* sync = named<QCheckBox>(&pane, QStringLiteral("Sync to Reminders"));
+        sync->click();
+        QTRY_VERIFY(!sync->isChecked());
+        QCOMPARE(fixture.storedPreferences().value(QStringLiteral("syncToAppleReminders")).toBool(true),
+                 false);
+        QVERIFY(store->accessRequests >= 1);
+    }
+
+    void updatesSayCheckingIsUnavailable() {
+        SettingsFixture fixture;
+        UpdatesSettingsPane pane(fixture.updater.get());
+        pane.show();
+        QVERIFY(!fixture.updater->canCheckForUpdates());
+        QCOMPARE(pane.findChild<QWidget*>(QStringLiteral("updateState"))->accessibleName(),
+                 *fixture.updater->unavailableReason());
+        QVERIFY(!shownTexts(&pane).contains(QStringLiteral("Quorvel is up to date")));
+        QVERIFY(!named<QPushButton>(&pane, QStringLiteral("Check for Updates"))->isEnabled());
+        QVERIFY(!named(&pane, QStringLiteral("Last checked")));
+        QCOMPARE(pane.findChild<QLabel*>(QStringLiteral("versionText"))->text(),
+                 UpdatesSettingsPane::versionText(UpdatesSettingsPane::buildVersion(),
+                                                  UpdatesSettingsPane::buildNumber()));
+        QCOMPARE(UpdatesSettingsPane::versionText(QStringLiteral("1.2"), {}),
+                 QStringLiteral("Version 1.2 (Unknown)"));
+        QCOMPARE(UpdatesSettingsPane::versionText({}, QStringLiteral("7")),
+                 QStringLiteral("Version Unknown (7)"));
+
+        named<QCheckBox>(&pane, QStringLiteral("Automatically check for updates"))->click();
+        QVERIFY(fixture.updater->automaticChecksEnabled());
+        QVERIFY(!fixture.updater->automaticDownloadsEnabled());
+        UpdatesSettingsPane again(fixture.updater.get());
+        QVERIFY(named<QCheckBox>(&again, QStringLiteral("Automatically check for updates"))->isChecked());
+    }
+
+    void featureRequestsAndExperimental() {
+        {
+            FeatureRequestsSettingsPane pane;
+            if (FeatureRequestsSettingsPane::buildBoardUrl().isEmpty())
+                QCOMPARE(pane.findChild<EmptyState*>()->title(),
+                         QStringLiteral("Feature Requests Unavailable"));
+        }
+        {
+            FeatureRequestsSettingsPane pane(QStringLiteral("http://example.test/board"));
+            QCOMPARE(pane.findChild<EmptyState*>()->title(), QStringLiteral("Feature Requests Unavailable"));
+        }
+        {
+            FeatureRequestsSettingsPane pane(QStringLiteral("https://example.test/board"));
+            QVERIFY(named<QPushButton>(&pane, QStringLiteral("Open Feature Requests")));
+        }
+        ExperimentalSettingsPane pane;
+        pane.show();
+        auto* worktrees = named<QCheckBox>(&pane, QStringLiteral("Enable worktree support"));
+        QVERIFY(!worktrees->isEnabled());
+        QTest::mouseClick(worktrees, Qt::LeftButton);
+        QVERIFY(!worktrees->isChecked());
+    }
+};
+
+QTEST_MAIN(OtherPanesTest)
+#include "test_other_panes.moc"
