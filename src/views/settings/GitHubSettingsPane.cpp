@@ -227,27 +227,38 @@ void GitHubSettingsPane::rebuildRepositories() {
     const QString base = webBase(m_gitHub);
     Preferences* preferences = m_coordinator->preferences();
     const ProjectIconStyle style = m_coordinator->projectIconStyle();
+    // Repositories with a remote are drawn in lists; a folder to link by hand is a row of fields.
+    QList<RepoListView::Row> run;
+    auto flushRun = [&] {
+        if (run.isEmpty())
+            return;
+        auto* list = new RepoListView(run);
+        connect(list, &RepoListView::iconClicked, this,
+                [this, list](int index) { openIconPicker(list->row(index).repo, list); });
+        connect(list, &RepoListView::removeClicked, this,
+                [this, list](int index) { removeRepo(list->row(index).repo); });
+        m_repositories->addWidget(list);
+        run.clear();
+    };
     for (const MonitoredRepo& repo : repos) {
-        if (needsManualLink(repo)) {
-            auto* row = new WarningRepoRow(repo, m_manualLinkOwner.value(repo.localPath),
-                                           m_manualLinkName.value(repo.localPath), base);
-            row->setRefusal(m_linkRefusals.value(repo.localPath));
-            const QString path = repo.localPath;
-            connect(row, &WarningRepoRow::ownerEdited, this,
-                    [this, path](const QString& text) { m_manualLinkOwner.insert(path, text); });
-            connect(row, &WarningRepoRow::nameEdited, this,
-                    [this, path](const QString& text) { m_manualLinkName.insert(path, text); });
-            connect(row, &WarningRepoRow::linkClicked, this, [this, row] { linkRepo(row); });
-            connect(row, &WarningRepoRow::removeClicked, this, [this, repo] { removeRepo(repo); });
-            m_repositories->addWidget(row);
+        if (!needsManualLink(repo)) {
+            run.append({repo, projectIcon(repo.localPath, style, *preferences), repoColor(repo)});
             continue;
         }
-        auto* row = new RepoRow(repo, projectIcon(repo.localPath, style, *preferences), repoColor(repo));
-        connect(row, &RepoRow::iconClicked, this,
-                [this, row] { openIconPicker(row->repo(), row->iconButton()); });
-        connect(row, &RepoRow::removeClicked, this, [this, repo] { removeRepo(repo); });
+        flushRun();
+        auto* row = new WarningRepoRow(repo, m_manualLinkOwner.value(repo.localPath),
+                                       m_manualLinkName.value(repo.localPath), base);
+        row->setRefusal(m_linkRefusals.value(repo.localPath));
+        const QString path = repo.localPath;
+        connect(row, &WarningRepoRow::ownerEdited, this,
+                [this, path](const QString& text) { m_manualLinkOwner.insert(path, text); });
+        connect(row, &WarningRepoRow::nameEdited, this,
+                [this, path](const QString& text) { m_manualLinkName.insert(path, text); });
+        connect(row, &WarningRepoRow::linkClicked, this, [this, row] { linkRepo(row); });
+        connect(row, &WarningRepoRow::removeClicked, this, [this, repo] { removeRepo(repo); });
         m_repositories->addWidget(row);
     }
+    flushRun();
     auto* add = new QPushButton(symbols::icon(QStringLiteral("plus")), QStringLiteral("Add Repository"));
     add->setAccessibleName(add->text());
     makeProminent(add);

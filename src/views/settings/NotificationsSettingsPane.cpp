@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kVolumeSteps = 20; // 0.05 a step
 
-QString snoozeLabel(SnoozeDuration duration) {
+QString remindAfterLabel(SnoozeDuration duration) {
     switch (duration) {
     case SnoozeDuration::fiveMinutes:
         return QStringLiteral("5 minutes");
@@ -151,7 +151,7 @@ NotificationsSettingsPane::NotificationsSettingsPane(MenuBarViewModel* coordinat
     SettingsSection* snooze = addSection(QStringLiteral("Snooze"));
     m_snooze = new QComboBox;
     for (SnoozeDuration duration : allSnoozeDurations())
-        m_snooze->addItem(snoozeLabel(duration), snoozeMinutes(duration));
+        m_snooze->addItem(remindAfterLabel(duration), snoozeMinutes(duration));
     m_snooze->setCurrentIndex(
         m_snooze->findData(snoozeMinutes(NotificationService::currentSnoozeDuration())));
     snooze->addRow(QStringLiteral("Remind after"), m_snooze);

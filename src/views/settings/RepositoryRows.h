@@ -3,12 +3,15 @@
 #include "model/MonitoredRepo.h"
 
 #include <QColor>
+#include <QList>
+#include <QListView>
 #include <QWidget>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace quorvel {
 
@@ -27,27 +30,41 @@ private:
     QColor m_color;
 };
 
-// A linked repository: its accent, its icon (which opens the appearance picker), full name,
-// folder and link method, and a remove button.
-class RepoRow : public QWidget {
+// Linked repositories in a row each, drawn rather than built of widgets (a user may link many):
+// the accent strip, the icon (which opens the appearance picker), full name, folder and link
+// method, and a remove button. As tall as its rows; the form around it scrolls.
+class RepoListView : public QListView {
     Q_OBJECT
 public:
-    RepoRow(const MonitoredRepo& repo, const QString& icon, const QColor& color, QWidget* parent = nullptr);
+    struct Row {
+        MonitoredRepo repo;
+        QString icon;
+        QColor color;
+    };
 
-    const MonitoredRepo& repo() const { return m_repo; }
-    QToolButton* iconButton() const { return m_iconButton; }
-    QToolButton* removeButton() const { return m_remove; }
-    AccentStrip* strip() const { return m_strip; }
+    explicit RepoListView(QList<Row> rows, QWidget* parent = nullptr);
+
+    int count() const { return int(m_rows.size()); }
+    const Row& row(int index) const { return m_rows[index]; }
+    // The row of the repository checked out at `localPath`, or -1.
+    int indexOf(const QString& localPath) const;
+    // Where a row's icon and remove buttons are, in the viewport.
+    QRect iconRect(int index) const;
+    QRect removeRect(int index) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:
-    void iconClicked();
-    void removeClicked();
+    void iconClicked(int index);
+    void removeClicked(int index);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
-    MonitoredRepo m_repo;
-    AccentStrip* m_strip;
-    QToolButton* m_iconButton;
-    QToolButton* m_remove;
+    QList<Row> m_rows;
 };
 
 // A folder without a GitHub remote: a warning, fields for the owner and repository name with
@@ -81,6 +98,7 @@ private:
     QLineEdit* m_name;
     QPushButton* m_link;
     QToolButton* m_remove;
+    QVBoxLayout* m_column = nullptr;
     QWidget* m_refusal = nullptr;
     QLabel* m_refusalText = nullptr;
 };

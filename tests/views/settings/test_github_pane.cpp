@@ -24,11 +24,29 @@ using namespace quorvel::test;
 
 namespace {
 
-QWidget* row(QWidget* pane, const QString& localPath) {
-    for (QWidget* widget : pane->findChildren<QWidget*>(localPath))
-        if (qobject_cast<RepoRow*>(widget) || qobject_cast<WarningRepoRow*>(widget))
-            return widget;
-    return nullptr;
+WarningRepoRow* warningRow(QWidget* pane, const QString& localPath) {
+    return pane->findChild<WarningRepoRow*>(localPath);
+}
+
+// The list showing the repository at `localPath`, and its row there.
+struct ListedRepo {
+    RepoListView* list = nullptr;
+    int index = -1;
+    explicit operator bool() const { return list != nullptr; }
+    void clickIcon() const {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->iconRect(index).center());
+    }
+    void clickRemove() const {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->removeRect(index).center());
+    }
+    QString accessibleText(int role) const { return list->model()->index(index, 0).data(role).toString(); }
+};
+
+ListedRepo listed(QWidget* pane, const QString& localPath) {
+    for (RepoListView* list : pane->findChildren<RepoListView*>())
+        if (const int index = list->indexOf(localPath); index >= 0)
+            return ListedRepo{list, index};
+    return {};
 }
 
 } // namespace
@@ -118,9 +136,12 @@ private slots:
         QCOMPARE(widget.fullName(), QStringLiteral("Acme/Widget"));
         QCOMPARE(widget.normalizedRemote, QStringLiteral("github.com/acme/widget"));
         QCOMPARE(widget.linkMethodRaw, QStringLiteral("detectedFromLocal"));
-        QVERIFY(qobject_cast<RepoRow*>(row(&pane, widget.localPath)));
-        QVERIFY(shownTexts(row(&pane, widget.localPath))
-                    .contains(QStringLiteral("Link method: detectedFromLocal")));
+        QVERIFY(listed(&pane, widget.localPath));
+        QCOMPARE(listed(&pane, widget.localPath).accessibleText(Qt::AccessibleTextRole),
+                 QStringLiteral("Acme/Widget"));
+        QVERIFY(listed(&pane, widget.localPath)
+                    .accessibleText(Qt::AccessibleDescriptionRole)
+                    .endsWith(QStringLiteral("link method: detectedFromLocal")));
 
         // The same folder again adds nothing; a folder without a remote is a warning row.
         pane.addRepository(github.path());
@@ -133,7 +154,7 @@ private slots:
         QCOMPARE(store.repos().size(), 2);
         const MonitoredRepo unlinked = store.repos().last();
         QCOMPARE(unlinked.lastValidationError, QStringLiteral("No git remote named origin found."));
-        auto* warning = qobject_cast<WarningRepoRow*>(row(&pane, unlinked.localPath));
+        auto* warning = warningRow(&pane, unlinked.localPath);
         QVERIFY(warning);
         QVERIFY(shownTexts(warning).contains(QStringLiteral("No GitHub remote detected")));
 
@@ -158,13 +179,13 @@ private slots:
         QCOMPARE(linked.name, QStringLiteral("MyRepo"));
         QCOMPARE(linked.normalizedRemote, QStringLiteral("github.com/owner/myrepo"));
         QVERIFY(linked.remoteURL.isEmpty());
-        auto* normal = qobject_cast<RepoRow*>(row(&pane, linked.localPath));
-        QVERIFY(normal);
-        QCOMPARE(normal->accessibleName(), QStringLiteral("Owner/MyRepo"));
+        QVERIFY(!warningRow(&pane, linked.localPath));
+        QCOMPARE(listed(&pane, linked.localPath).accessibleText(Qt::AccessibleTextRole),
+                 QStringLiteral("Owner/MyRepo"));
 
         // Colour: picked through the appearance panel, stored as upper-case hex, reset to the
         // colour derived from the name.
-        normal->iconButton()->click();
+        listed(&pane, linked.localPath).clickIcon();
         ProjectIconPickerView* picker = pane.iconPicker();
         QVERIFY(picker);
         named<QToolButton>(picker, QStringLiteral("Color"))->click();
@@ -173,24 +194,26 @@ private slots:
         colors->setCurrentColor(QColor(0x12, 0xab, 0x9f));
         colors->accept();
         QCOMPARE(store.repos().last().colorHex, QStringLiteral("#12AB9F"));
-        normal = qobject_cast<RepoRow*>(row(&pane, linked.localPath));
-        QCOMPARE(normal->strip()->color(), QColor(0x12, 0xab, 0x9f));
+        ListedRepo shown = listed(&pane, linked.localPath);
+        QCOMPARE(shown.list->row(shown.index).color, QColor(0x12, 0xab, 0x9f));
         named<QPushButton>(picker, QStringLiteral("Reset"))->click();
         QCOMPARE(store.repos().last().colorHex, QString());
-        normal = qobject_cast<RepoRow*>(row(&pane, linked.localPath));
-        QCOMPARE(normal->strip()->color(), repoColor(store.repos().last()));
+        shown = listed(&pane, linked.localPath);
+        QCOMPARE(shown.list->row(shown.index).color, repoColor(store.repos().last()));
+        QVERIFY(shown.list->row(shown.index).color != QColor(0x12, 0xab, 0x9f));
 
         // An icon chosen closes the panel and shows on the row.
         const QString chosen = picker->cells().last()->icon();
         picker->cells().last()->click();
         QTRY_VERIFY(!pane.iconPicker());
         QCOMPARE(pane.iconVersion(), 1);
-        QCOMPARE(qobject_cast<RepoRow*>(row(&pane, linked.localPath))->iconButton()->text(), chosen);
+        shown = listed(&pane, linked.localPath);
+        QCOMPARE(shown.list->row(shown.index).icon, chosen);
 
         // Removing asks nothing.
-        qobject_cast<RepoRow*>(row(&pane, widget.localPath))->removeButton()->click();
+        listed(&pane, widget.localPath).clickRemove();
         QCOMPARE(store.repos().size(), 1);
-        qobject_cast<RepoRow*>(row(&pane, linked.localPath))->removeButton()->click();
+        listed(&pane, linked.localPath).clickRemove();
         QVERIFY(store.repos().isEmpty());
         QTRY_VERIFY(shownTexts(&pane).contains(QStringLiteral("No repositories configured yet.")));
     }
