@@ -9,11 +9,13 @@
 #include "views/settings/SettingsView.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QWidget>
+#include <QtTest>
 
 #include <memory>
 
@@ -67,6 +69,13 @@ T* named(QWidget* root, const QString& name) {
         if (widget->accessibleName() == name)
             return widget;
     return nullptr;
+}
+
+// Picks the entry of `box` with that text, as a user would.
+inline void choose(QComboBox* box, const QString& text) {
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
 }
 
 // Every label text under `root` that is not hidden.

@@ -18,12 +18,6 @@ using namespace quorvel::test;
 
 namespace {
 
-void choose(QComboBox* box, const QString& text) {
-    const int index = box->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    box->setCurrentIndex(index);
-}
-
 QFileDialog* openChooser(QWidget* pane, const QString& button) {
     auto* choose = named<QPushButton>(pane, button);
     if (!choose)

@@ -22,16 +22,6 @@
 using namespace quorvel;
 using namespace quorvel::test;
 
-namespace {
-
-void choose(QComboBox* box, const QString& text) {
-    const int index = box->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    box->setCurrentIndex(index);
-}
-
-} // namespace
-
 class OtherPanesTest : public QObject {
     Q_OBJECT
 
