@@ -259,7 +259,9 @@ void GitHubSettingsPane::rebuildRepositories() {
         m_repositories->addWidget(row);
     }
     flushRun();
-    auto* add = new QPushButton(symbols::icon(QStringLiteral("plus")), QStringLiteral("Add Repository"));
+    auto* add = new QPushButton(
+        symbols::tintedIcon(QStringLiteral("plus"), palette().color(QPalette::HighlightedText)),
+        QStringLiteral("Add Repository"));
     add->setAccessibleName(add->text());
     makeProminent(add);
     add->setEnabled(m_store != nullptr);

@@ -55,7 +55,7 @@ SettingsView::SettingsView(SettingsEnvironment environment, QWidget* parent)
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setAccessibleName(QStringLiteral("Search"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(symbols::icon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
+    m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
     sidebarLayout->addWidget(m_search);
     auto* listArea = new QWidget;
     auto* stack = new QGridLayout(listArea);
@@ -104,6 +104,7 @@ void SettingsView::applyLook() {
                             palette::isDark(sidebarPalette) ? window.lighter(112) : window.darker(104));
     m_sidebar->setPalette(sidebarPalette);
     const QColor symbolColor = palette::color(ColorName::secondary, palette());
+    m_searchIcon->setIcon(symbols::tintedIcon(QStringLiteral("magnifyingglass"), symbolColor));
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem* item = m_list->item(row);
         const auto category = static_cast<SettingsCategory>(item->data(kCategoryRole).toInt());

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QLineEdit;
 class QListWidget;
 
@@ -77,6 +78,7 @@ private:
     std::optional<SettingsCategory> m_selected = SettingsCategory::general;
     QList<SettingsCategory> m_listed;
     QLineEdit* m_search;
+    QAction* m_searchIcon = nullptr;
     QListWidget* m_list;
     EmptyState* m_noResults;
     QWidget* m_sidebar = nullptr;
