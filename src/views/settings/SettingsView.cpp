@@ -10,6 +10,7 @@
 #include "views/settings/NotificationsSettingsPane.h"
 #include "views/settings/SessionsSettingsPane.h"
 #include "views/settings/SmallSettingsPanes.h"
+#include "views/settings/UsageSettingsPane.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -197,15 +198,7 @@ QWidget* SettingsView::makePane(SettingsCategory category) {
     case SettingsCategory::calendar:
         return new CalendarSettingsPane(coordinator);
     case SettingsCategory::usage:
-        if (m_environment.usagePane)
-            if (QWidget* pane = m_environment.usagePane())
-                return pane;
-        {
-            auto* missing = new EmptyState(QStringLiteral("chart.bar"), QStringLiteral("Claude Usage"),
-                                           QStringLiteral("The usage settings are not part of this build."));
-            missing->setObjectName(QStringLiteral("usageSettingsPlaceholder"));
-            return missing;
-        }
+        return new UsageSettingsPane(coordinator->usageService());
     case SettingsCategory::updates:
         return new UpdatesSettingsPane(m_environment.updater);
     case SettingsCategory::featureRequests:

@@ -28,8 +28,6 @@ struct SettingsEnvironment {
     UpdaterViewModel* updater = nullptr;
     // Opens another window of the app by its identifier ("onboarding").
     std::function<void(const QString& id)> openWindow;
-    // Makes the "Claude Usage" pane; without it the category shows that the pane is missing.
-    std::function<QWidget*()> usagePane;
     // Where the settings' signals go; none: the app's client.
     AnalyticsClient* analytics = nullptr;
     // The linked repositories; none: the coordinator's store.

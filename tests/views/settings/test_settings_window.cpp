@@ -7,6 +7,7 @@
 #include "views/settings/LoginItem.h"
 #include "views/settings/SettingsCategory.h"
 #include "views/settings/SettingsForm.h"
+#include "views/settings/UsageSettingsPane.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -163,28 +164,17 @@ private slots:
         QVERIFY(!QFile::exists(LoginItem::entryPath()));
     }
 
-    // The usage category shows the pane its maker gives; without a maker it says so.
-    void usagePaneComesFromItsMaker() {
+    // "Claude Usage" shows the usage service's pane, made anew each time too.
+    void usageCategoryShowsTheUsagePane() {
         SettingsFixture fixture;
-        SettingsEnvironment environment = fixture.environment();
-        {
-            SettingsView window(environment);
-            window.setSelectedCategory(C::usage);
-            QCOMPARE(window.detail()->objectName(), QStringLiteral("usageSettingsPlaceholder"));
-        }
-        int made = 0;
-        environment.usagePane = [&made] {
-            ++made;
-            auto* pane = new QWidget;
-            pane->setObjectName(QStringLiteral("made usage pane"));
-            return pane;
-        };
-        SettingsView window(environment);
+        SettingsView window(fixture.environment());
         window.setSelectedCategory(C::usage);
+        QPointer<QWidget> first = window.detail();
+        QVERIFY(qobject_cast<UsageSettingsPane*>(first));
         window.setSelectedCategory(C::general);
         window.setSelectedCategory(C::usage);
-        QCOMPARE(window.detail()->objectName(), QStringLiteral("made usage pane"));
-        QCOMPARE(made, 2);
+        QVERIFY(qobject_cast<UsageSettingsPane*>(window.detail()));
+        QVERIFY(window.detail() != first);
     }
 };
 
