@@ -8,9 +8,9 @@
 #include "views/onboarding/OnboardingView.h"
 #include "views/scenes/IssuesWiring.h"
 #include "views/scenes/PlanWiring.h"
+#include "views/settings/SettingsView.h"
 #include "views/usage/UsageDetailPanel.h"
 #include "views/usage/UsageStatusStrip.h"
-#include "views/settings/SettingsView.h"
 
 #include <QApplication>
 #include <QCursor>
