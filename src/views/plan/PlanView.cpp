@@ -93,6 +93,13 @@ PlanView::PlanView(PlanScreenInputs inputs, QWidget* parent)
     m_divider->hide();
 
     connect(plan, &PlanViewModel::lastCheckedDateKeyChanged, m_header, &PlanHeaderView::refresh);
+    // A click that selects a row gives the plan the keys (arrows, Return, Backspace) when they
+    // were elsewhere ("Filter issues", the sidebar); a field of an open editor keeps them.
+    connect(plan, &PlanViewModel::selectionChanged, this, [this] {
+        QWidget* focus = QApplication::focusWidget();
+        if (isVisible() && focus != this && !isAncestorOf(focus))
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
 // The backlog takes the plan's state through its setters and asks for changes through its

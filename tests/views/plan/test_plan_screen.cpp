@@ -194,6 +194,14 @@ private slots:
         QCOMPARE(plan->todayItems().size(), 1);
         QCOMPARE(menuRuns, 0);
 
+        // A click on a card while "Filter issues" has the keys gives them to the plan.
+        auto* outside = new QLineEdit(screen->window.get());
+        outside->show();
+        outside->setFocus();
+        QVERIFY(outside->hasFocus());
+        plan->selectItem(plan->todayItems().at(0).id, PlanSection::active);
+        QVERIFY(screen->view->hasFocus());
+
         // Inside a text field every key edits the text.
         auto* field = new QLineEdit(screen->view);
         field->setText(QStringLiteral("abc"));
