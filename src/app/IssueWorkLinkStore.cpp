@@ -1,6 +1,7 @@
 #include "app/IssueWorkLinkStore.h"
 
 #include "model/SessionKey.h"
+#include "model/StoredValues.h"
 #include "system/Preferences.h"
 
 #include <QDateTime>
@@ -14,27 +15,6 @@
 namespace quorvel {
 
 namespace {
-
-std::optional<QJsonObject> storedObject(const QVariant& stored) {
-    if (!stored.isValid() || stored.isNull())
-        return std::nullopt;
-    if (stored.typeId() == QMetaType::QVariantMap)
-        return QJsonObject::fromVariantMap(stored.toMap());
-    if (stored.typeId() == QMetaType::QString || stored.typeId() == QMetaType::QByteArray) {
-        const QJsonDocument document = QJsonDocument::fromJson(stored.toByteArray());
-        if (document.isObject())
-            return document.object();
-    }
-    return std::nullopt;
-}
-
-QByteArray storedBytes(const QVariant& stored) {
-    if (stored.typeId() == QMetaType::QVariantMap)
-        return QJsonDocument(QJsonObject::fromVariantMap(stored.toMap())).toJson(QJsonDocument::Compact);
-    if (stored.canConvert<QByteArray>())
-        return stored.toByteArray();
-    return QJsonDocument::fromVariant(stored).toJson(QJsonDocument::Compact);
-}
 
 // 1 January of year 1, 00:00:00 UTC: the creation time of links migrated from the legacy form.
 QDateTime distantPast() {
@@ -91,7 +71,7 @@ QString IssueWorkLinkStore::unreadableEntriesBackupPath() const {
 }
 
 std::optional<IssueWorkLinkStore::DecodedLinks> IssueWorkLinkStore::decodeLinks(const QVariant& stored) {
-    const auto object = storedObject(stored);
+    const auto object = storedJsonObject(stored);
     if (!object)
         return std::nullopt;
     DecodedLinks decoded;
@@ -158,7 +138,7 @@ void IssueWorkLinkStore::loadIssueWorkLinks() {
         // preferences so that it is not lost.
         QSaveFile backup(unreadableBackupPath());
         if (backup.open(QIODevice::WriteOnly)) {
-            backup.write(storedBytes(stored));
+            backup.write(storedJsonBytes(stored));
             backup.commit();
         }
         return;
@@ -188,7 +168,7 @@ void IssueWorkLinkStore::migrateIssueWorkLinkKeys() {
 void IssueWorkLinkStore::migrateIssueSessionLinks() {
     if (!m_preferences || !m_preferences->contains(QLatin1String(kLegacyStorageKey)))
         return;
-    const auto legacy = storedObject(m_preferences->value(QLatin1String(kLegacyStorageKey)));
+    const auto legacy = storedJsonObject(m_preferences->value(QLatin1String(kLegacyStorageKey)));
     if (!legacy)
         return;
     LinkMap migrated;

@@ -1,5 +1,7 @@
 #include "model/StoredValues.h"
 
+#include <QJsonDocument>
+
 #include <cmath>
 
 namespace quorvel {
@@ -32,6 +34,27 @@ std::optional<QString> storedString(const QVariant& value) {
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
+}
+
+std::optional<QJsonObject> storedJsonObject(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QVariantMap)
+        return QJsonObject::fromVariantMap(value.toMap());
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        const QJsonDocument document = QJsonDocument::fromJson(value.toByteArray());
+        if (document.isObject())
+            return document.object();
+    }
+    return std::nullopt;
+}
+
+QByteArray storedJsonBytes(const QVariant& value) {
+    if (value.typeId() == QMetaType::QVariantMap)
+        return QJsonDocument(QJsonObject::fromVariantMap(value.toMap())).toJson(QJsonDocument::Compact);
+    if (value.canConvert<QByteArray>())
+        return value.toByteArray();
+    return QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact);
 }
 
 } // namespace quorvel

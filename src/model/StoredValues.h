@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QVariant>
 
@@ -13,5 +15,9 @@ namespace quorvel {
 std::optional<qint64> storedInteger(const QVariant& value);
 // Text only.
 std::optional<QString> storedString(const QVariant& value);
+// A JSON object stored as an object, or as its JSON text (string or bytes); none otherwise.
+std::optional<QJsonObject> storedJsonObject(const QVariant& value);
+// The stored value as compact JSON text, for keeping a value that could not be read aside.
+QByteArray storedJsonBytes(const QVariant& value);
 
 } // namespace quorvel

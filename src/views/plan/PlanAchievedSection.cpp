@@ -39,14 +39,10 @@ protected:
     }
 };
 
-void detach(QCoro::Task<void>&& task) {
-    QCoro::connect(std::move(task), qApp, [] {});
-}
-
 } // namespace
 
 PlanAchievedSection::PlanAchievedSection(PlanScreenInputs inputs, QWidget* parent)
-    : QWidget(parent)
+    : PlanDropSection(parent)
     , m_inputs(inputs)
     , m_cards(new PlanCardList(inputs.cardContext(), 8, this))
     , m_empty(new EmptyState(QStringLiteral("checkmark.circle.trianglebadge.exclamationmark"),
@@ -54,7 +50,6 @@ PlanAchievedSection::PlanAchievedSection(PlanScreenInputs inputs, QWidget* paren
                              QStringLiteral("Drag items here or tap the circle to mark them done."), this)) {
     setObjectName(QStringLiteral("planAchievedSection"));
     setAccessibleName(QStringLiteral("Achieved today"));
-    setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(8);
@@ -123,51 +118,22 @@ PlanCardActions PlanAchievedSection::actionsFor(const PlanItem& item) {
 }
 
 void PlanAchievedSection::runCircleAction(const PlanItem& item) {
-    detach(m_inputs.planViewModel->performCircleAction(item, m_inputs.viewModel->gitHubService()));
+    runPlanTask(m_inputs.planViewModel->performCircleAction(item, m_inputs.viewModel->gitHubService()));
 }
 
 void PlanAchievedSection::reopenIssue(const PlanItem& item) {
-    detach(m_inputs.planViewModel->reopenIssue(item, m_inputs.viewModel->gitHubService()));
+    runPlanTask(m_inputs.planViewModel->reopenIssue(item, m_inputs.viewModel->gitHubService()));
 }
 
 void PlanAchievedSection::handleCircleActionRequest() {
-    PlanViewModel* plan = m_inputs.planViewModel;
-    const auto requested = plan->circleActionRequestedForID();
-    if (!requested)
-        return;
-    for (const PlanItem& item : std::as_const(m_items)) {
-        if (item.id == *requested) {
-            plan->setCircleActionRequestedForID(std::nullopt);
-            runCircleAction(item);
-            return;
-        }
-    }
+    if (const auto item = takeCircleActionRequest(*m_inputs.planViewModel, m_items))
+        runCircleAction(*item);
 }
 
 bool PlanAchievedSection::handleDrop(const QList<PlanDragItem>& payloads) {
     for (const PlanItem& item : itemsDroppedOnAchieved(*m_inputs.planViewModel, payloads))
         runCircleAction(item);
     return !payloads.isEmpty();
-}
-
-void PlanAchievedSection::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasFormat(PlanDragItem::mimeType()))
-        event->acceptProposedAction();
-}
-
-void PlanAchievedSection::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasFormat(PlanDragItem::mimeType()))
-        event->acceptProposedAction();
-}
-
-void PlanAchievedSection::dropEvent(QDropEvent* event) {
-    QList<PlanDragItem> payloads;
-    if (auto payload = PlanDragItem::fromMimeData(event->mimeData()))
-        payloads.append(*payload);
-    if (handleDrop(payloads))
-        event->acceptProposedAction();
-    else
-        event->ignore();
 }
 
 } // namespace quorvel

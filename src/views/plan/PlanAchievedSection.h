@@ -3,8 +3,7 @@
 #include "model/PlanDragItem.h"
 #include "model/PlanItem.h"
 #include "views/plan/PlanScreenInputs.h"
-
-#include <QWidget>
+#include "views/plan/PlanSectionSupport.h"
 
 namespace quorvel {
 
@@ -14,7 +13,7 @@ class PlanCardList;
 // "Achieved today": today's achieved items (searched) as cards under a green rule, or the empty
 // state. Reopens issues (circle or menu), marks cards of today's focus dropped on it done, and
 // runs the "Advance Item" request for its items. Its failures are reported by today's focus.
-class PlanAchievedSection : public QWidget {
+class PlanAchievedSection : public PlanDropSection {
     Q_OBJECT
 public:
     explicit PlanAchievedSection(PlanScreenInputs inputs, QWidget* parent = nullptr);
@@ -26,12 +25,7 @@ public:
 
     void runCircleAction(const PlanItem& item);
     void reopenIssue(const PlanItem& item);
-    bool handleDrop(const QList<PlanDragItem>& payloads);
-
-protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    bool handleDrop(const QList<PlanDragItem>& payloads) override;
 
 private:
     void handleCircleActionRequest();

@@ -18,17 +18,8 @@
 
 namespace quorvel {
 
-namespace {
-
-// Fire-and-forget: the task runs on after the screen has gone.
-void detach(QCoro::Task<void>&& task) {
-    QCoro::connect(std::move(task), qApp, [] {});
-}
-
-} // namespace
-
 PlanActiveSection::PlanActiveSection(PlanScreenInputs inputs, QWidget* parent)
-    : QWidget(parent)
+    : PlanDropSection(parent)
     , m_inputs(inputs)
     , m_startWork({inputs.viewModel, inputs.planViewModel, inputs.boardViewModel, inputs.setBoardMode})
     , m_cards(new PlanCardList(inputs.cardContext(), 6, this))
@@ -38,7 +29,6 @@ PlanActiveSection::PlanActiveSection(PlanScreenInputs inputs, QWidget* parent)
                              this)) {
     setObjectName(QStringLiteral("planActiveSection"));
     setAccessibleName(QStringLiteral("Today's Focus"));
-    setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -109,11 +99,11 @@ PlanCardActions PlanActiveSection::actionsFor(const PlanItem& item) {
 }
 
 void PlanActiveSection::runCircleAction(const PlanItem& item) {
-    detach(m_inputs.planViewModel->performCircleAction(item, m_inputs.viewModel->gitHubService()));
+    runPlanTask(m_inputs.planViewModel->performCircleAction(item, m_inputs.viewModel->gitHubService()));
 }
 
 void PlanActiveSection::closeIssue(const PlanItem& item) {
-    detach(m_inputs.planViewModel->closeIssue(item, m_inputs.viewModel->gitHubService()));
+    runPlanTask(m_inputs.planViewModel->closeIssue(item, m_inputs.viewModel->gitHubService()));
 }
 
 void PlanActiveSection::startWork(const PlanItem& item) {
@@ -195,42 +185,13 @@ void PlanActiveSection::showEvent(QShowEvent* event) {
 }
 
 void PlanActiveSection::handleCircleActionRequest() {
-    PlanViewModel* plan = m_inputs.planViewModel;
-    const auto requested = plan->circleActionRequestedForID();
-    if (!requested)
-        return;
-    for (const PlanItem& item : std::as_const(m_items)) {
-        if (item.id == *requested) {
-            plan->setCircleActionRequestedForID(std::nullopt);
-            runCircleAction(item);
-            return;
-        }
-    }
+    if (const auto item = takeCircleActionRequest(*m_inputs.planViewModel, m_items))
+        runCircleAction(*item);
 }
 
 bool PlanActiveSection::handleDrop(const QList<PlanDragItem>& payloads) {
     return dropOnTodaysFocus(*m_inputs.planViewModel, m_inputs.viewModel->gitHubService()->issues(),
                              payloads);
-}
-
-void PlanActiveSection::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasFormat(PlanDragItem::mimeType()))
-        event->acceptProposedAction();
-}
-
-void PlanActiveSection::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasFormat(PlanDragItem::mimeType()))
-        event->acceptProposedAction();
-}
-
-void PlanActiveSection::dropEvent(QDropEvent* event) {
-    QList<PlanDragItem> payloads;
-    if (auto payload = PlanDragItem::fromMimeData(event->mimeData()))
-        payloads.append(*payload);
-    if (handleDrop(payloads))
-        event->acceptProposedAction();
-    else
-        event->ignore();
 }
 
 } // namespace quorvel

@@ -5,10 +5,10 @@
 #include "model/PlanItem.h"
 #include "views/common/StartWorkSheet.h"
 #include "views/plan/PlanScreenInputs.h"
+#include "views/plan/PlanSectionSupport.h"
 #include "views/plan/PlanStartWork.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <QMessageBox>
 
@@ -21,7 +21,7 @@ class PlanCardList;
 // on a focused item, switches to an in-progress item's session, closes and removes items, takes
 // backlog rows dropped on it, runs the "Advance Item" request for its items, and reports failed
 // closes and reopens of both lists ("Action Failed") and failed starts ("Could Not Start").
-class PlanActiveSection : public QWidget {
+class PlanActiveSection : public PlanDropSection {
     Q_OBJECT
 public:
     explicit PlanActiveSection(PlanScreenInputs inputs, QWidget* parent = nullptr);
@@ -38,15 +38,12 @@ public:
     void runCircleAction(const PlanItem& item);
     void closeIssue(const PlanItem& item);
     // True when the drop was accepted.
-    bool handleDrop(const QList<PlanDragItem>& payloads);
+    bool handleDrop(const QList<PlanDragItem>& payloads) override;
 
     QMessageBox* openAlert() const { return m_alert; }
     StartWorkSheet* startWorkSheet() const { return m_sheet; }
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "views/plan/PlanDays.h"
 
+#include "model/StoredValues.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -15,25 +17,8 @@ bool isSamePlanDay(const QDateTime& when, const QDateTime& now, const QTimeZone&
     return when.isValid() && planDateKey(when, zone) == planDateKey(now, zone);
 }
 
-namespace {
-
-std::optional<QJsonObject> storedObject(const QVariant& stored) {
-    if (!stored.isValid() || stored.isNull())
-        return std::nullopt;
-    if (stored.typeId() == QMetaType::QVariantMap)
-        return QJsonObject::fromVariantMap(stored.toMap());
-    if (stored.typeId() == QMetaType::QString || stored.typeId() == QMetaType::QByteArray) {
-        const QJsonDocument document = QJsonDocument::fromJson(stored.toByteArray());
-        if (document.isObject())
-            return document.object();
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 std::optional<PlanMap> decodePlans(const QVariant& stored) {
-    const auto object = storedObject(stored);
+    const auto object = storedJsonObject(stored);
     if (!object)
         return std::nullopt;
     PlanMap plans;
@@ -53,14 +38,6 @@ QVariant encodePlans(const PlanMap& plans) {
     for (auto it = plans.constBegin(); it != plans.constEnd(); ++it)
         object.insert(it.key(), it.value().toJson());
     return object.toVariantMap();
-}
-
-QByteArray storedPlanBytes(const QVariant& stored) {
-    if (stored.typeId() == QMetaType::QVariantMap)
-        return QJsonDocument(QJsonObject::fromVariantMap(stored.toMap())).toJson(QJsonDocument::Compact);
-    if (stored.canConvert<QByteArray>())
-        return stored.toByteArray();
-    return QJsonDocument::fromVariant(stored).toJson(QJsonDocument::Compact);
 }
 
 bool prunePlans(PlanMap& plans, const QDateTime& now, const QTimeZone& zone) {

@@ -29,8 +29,6 @@ bool isSamePlanDay(const QDateTime& when, const QDateTime& now,
 // Any day that fails to decode makes the whole value unreadable (none).
 std::optional<PlanMap> decodePlans(const QVariant& stored);
 QVariant encodePlans(const PlanMap& plans);
-// The stored value as text, for keeping an unreadable one aside.
-QByteArray storedPlanBytes(const QVariant& stored);
 
 // Removes the days older than 30 days before `now` (by local calendar); true when any went.
 bool prunePlans(PlanMap& plans, const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone());

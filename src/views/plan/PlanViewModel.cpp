@@ -1,6 +1,7 @@
 #include "views/plan/PlanViewModel.h"
 
 #include "github/GitHubService.h"
+#include "model/StoredValues.h"
 #include "system/Preferences.h"
 #include "views/common/ErrorDescription.h"
 #include "views/plan/PlanDayWatcher.h"
@@ -97,7 +98,7 @@ void PlanViewModel::loadPlans() {
         return;
     }
     // The next save writes the whole map over the stored value: keep what could not be read.
-    const QByteArray bytes = storedPlanBytes(stored);
+    const QByteArray bytes = storedJsonBytes(stored);
     QString path = unreadableBackupPath();
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly)) {
