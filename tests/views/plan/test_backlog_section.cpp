@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -141,6 +142,28 @@ private slots:
         QVERIFY(!section->addSelectedIssue(first));
         QVERIFY(section->addSelectedIssue(section->identifiers().at(0)));
         QCOMPARE(add.size(), 2);
+    }
+
+    void contextMenuAddsOpensAndCopies() {
+        BacklogListView* list = section->listView();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, rowCenter(list, 1),
+                                list->viewport()->mapToGlobal(rowCenter(list, 1)));
+        QApplication::sendEvent(list->viewport(), &event);
+        auto* menu = section->findChild<QMenu*>();
+        QVERIFY(menu);
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
+        QCOMPARE(texts, (QStringList{"Add to Today's Focus", "—", "Open in GitHub", "Copy Issue Link",
+                                     "Copy Description"}));
+        QSignalSpy add(section.get(), &PlanBacklogSection::addIssueRequested);
+        menu->actions().at(0)->trigger();
+        QCOMPARE(add.size(), 1);
+        menu->actions().at(3)->trigger();
+        menu->actions().at(4)->trigger();
+        QCOMPARE(copied,
+                 (QStringList{f->server.url().toString() + "/octo/app/issues/2", "Body of Fix login"}));
+        menu->close();
     }
 
     void cardsDroppedOnTheBacklogLeaveThePlan() {

@@ -49,7 +49,7 @@ BacklogExpandedRow::BacklogExpandedRow(IssueEditSession* session, const BacklogE
     setAttribute(Qt::WA_TranslucentBackground);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(kHorizontal, kExpandedVertical + kExpandedMargin, kHorizontal,
-                              kExpandedVertical + kExpandedMargin);
+                              kExpandedVertical + kExpandedMargin + kRowGap);
     stack->setSpacing(0);
 
     auto* top = new QHBoxLayout;

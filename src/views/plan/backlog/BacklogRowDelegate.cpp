@@ -12,8 +12,8 @@ namespace quorvel {
 BacklogRowGeometry BacklogRowGeometry::of(const QRect& itemRect, const QString& title) {
     using namespace planrow;
     BacklogRowGeometry g;
-    g.card = itemRect;
-    const QRect inner = itemRect.adjusted(kHorizontal, kCollapsedVertical, -kHorizontal, -kCollapsedVertical);
+    g.card = itemRect.adjusted(0, 0, 0, -kRowGap);
+    const QRect inner = g.card.adjusted(kHorizontal, kCollapsedVertical, -kHorizontal, -kCollapsedVertical);
     g.addCircle = QRect(inner.left(), inner.top(), kLeadingSide, kLeadingSide);
     const int iconSide = 16;
     g.trailingAdd = QRect(inner.right() - iconSide + 1, inner.top() + (inner.height() - iconSide) / 2,
@@ -38,9 +38,10 @@ void BacklogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const BacklogRow& row = model->row(index.row());
     const QPalette& pal = option.palette;
     if (row.isExpanded) {
-        planrow::paintBackground(
-            *painter, option.rect.adjusted(0, planrow::kExpandedMargin, 0, -planrow::kExpandedMargin), pal,
-            true, row.isSelected);
+        planrow::paintBackground(*painter,
+                                 option.rect.adjusted(0, planrow::kExpandedMargin, 0,
+                                                      -planrow::kExpandedMargin - planrow::kRowGap),
+                                 pal, true, row.isSelected);
         return;
     }
     const BacklogRowGeometry g = BacklogRowGeometry::of(option.rect, row.entry.issue.title);
@@ -69,11 +70,11 @@ QSize BacklogRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
     if (!model || !m_view)
         return {};
     const BacklogRow& row = model->row(index.row());
-    const int width = m_view->viewport()->width() - 2 * m_view->spacing();
+    const int width = m_view->viewport()->width();
     if (row.isExpanded) {
         QWidget* editor = m_view->indexWidget(index);
         const int height = editor ? editor->sizeHint().height() : 120;
-        return {width, height + 2 * planrow::kExpandedMargin};
+        return {width, height};
     }
     // Measuring a title is the costly part of a layout: keep it per issue while title and width hold.
     CachedHeight& cached = m_heights[row.entry.issue.id];
@@ -81,7 +82,8 @@ QSize BacklogRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
         const BacklogRowGeometry g = BacklogRowGeometry::of(QRect(0, 0, width, 100), row.entry.issue.title);
         const int content = g.title.height() + 3 + g.metadata.height();
         cached = {row.entry.issue.title, width,
-                  2 * planrow::kCollapsedVertical + std::max(planrow::kLeadingSide, content)};
+                  2 * planrow::kCollapsedVertical + std::max(planrow::kLeadingSide, content) +
+                      planrow::kRowGap};
     }
     return {width, cached.height};
 }

@@ -24,6 +24,8 @@ constexpr int kCollapsedVertical = 8;
 constexpr int kExpandedVertical = 12;
 constexpr int kHorizontal = 12;
 constexpr int kExpandedMargin = 4;
+// The space under each backlog row, before the next.
+constexpr int kRowGap = 6;
 // The leading control (status circle or add circle) and the gap after it.
 constexpr int kLeadingSide = 28;
 constexpr int kLeadingGap = 10;
