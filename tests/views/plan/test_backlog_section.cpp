@@ -144,6 +144,18 @@ private slots:
         QCOMPARE(add.size(), 2);
     }
 
+    void rowsDragAsBacklogPayloads() {
+        BacklogListModel* model = section->listView()->backlogModel();
+        const int row = model->rowOfIssue(section->identifiers().at(1)); // octo/app#2
+        std::unique_ptr<QMimeData> mime(model->mimeData({model->index(row)}));
+        const auto item = PlanDragItem::fromMimeData(mime.get());
+        QVERIFY(item);
+        QCOMPARE(item->source, PlanDragItem::Source::backlog);
+        QCOMPARE(item->itemID, QStringLiteral("octo/app#2"));
+        QCOMPARE(item->issueNumber, 2);
+        QCOMPARE(item->repoFullName, QStringLiteral("octo/app"));
+    }
+
     void contextMenuAddsOpensAndCopies() {
         BacklogListView* list = section->listView();
         QContextMenuEvent event(QContextMenuEvent::Mouse, rowCenter(list, 1),
