@@ -246,15 +246,19 @@ private slots:
         QVERIFY(f->server.requests().isEmpty());
         row->editor()->notesField()->setFocus();
         QTest::keyClicks(row->editor()->notesField(), "Steps");
-        // "Add to plan" right away: the row leaves the backlog before its save fires.
+        // "Add to plan" right away: as in the plan screen, the issue is planned while the click is
+        // still being handled, and the row leaves the backlog before its save fires.
         QSignalSpy add(section.get(), &PlanBacklogSection::addIssueRequested);
+        connect(section.get(), &PlanBacklogSection::addIssueRequested, section.get(),
+                [this](const GitHubIssue& issue, const QString& repo) {
+                    PlanItem planned;
+                    planned.id = QUuid::createUuid();
+                    planned.repoFullName = repo;
+                    planned.issueNumber = issue.number;
+                    section->setTodayItems({planned});
+                });
         QTest::mouseClick(row->editor()->button("Add to plan"), Qt::LeftButton);
         QCOMPARE(add.size(), 1);
-        PlanItem planned;
-        planned.id = QUuid::createUuid();
-        planned.repoFullName = "octo/app";
-        planned.issueNumber = 2;
-        section->setTodayItems({planned});
         QVERIFY(!section->expandedRow());
         QTRY_COMPARE(f->server.requestsTo("PATCH", "/repos/octo/app/issues/2").size(), 1);
         QCOMPARE(f->server.requestsTo("PATCH", "/repos/octo/app/issues/2").first().json(),

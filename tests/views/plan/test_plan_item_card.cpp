@@ -203,6 +203,27 @@ private slots:
                  (QJsonObject{{"body", ""}}));
     }
 
+    void escapeLeavesTheFieldThenClosesTheCard() {
+        PlanItemCard card(services, plan.get());
+        card.setItem(plan->todayItems().at(0));
+        PlanCardActions actions;
+        // As the plan does: the toggle closes the card at once, from inside the key press.
+        actions.onToggleExpand = [&card] { card.setState({}); };
+        card.setActions(actions);
+        card.setState({false, false, false, true});
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QPointer<InlineIssueEditor> editor(card.editor());
+        editor->notesField()->setFocus();
+        QTest::keyClick(editor->notesField(), Qt::Key_Escape);
+        QVERIFY(!editor->notesField()->hasFocus());
+        QVERIFY(card.editor());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!card.editor());
+        QTRY_VERIFY(!editor);
+        QVERIFY(card.textArea()->isVisible());
+    }
+
     void uncachedIssueEditsOnlyTheTitle() {
         PlanItemCard card(services, plan.get());
         card.setItem(plan->todayItems().at(1));

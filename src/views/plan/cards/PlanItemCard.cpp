@@ -302,7 +302,9 @@ void PlanItemCard::closeEditor() {
                               planrow::kCollapsedVertical);
     if (m_titleField->hasFocus() || (m_editor && m_editor->isAncestorOf(focusWidget())))
         setFocus(Qt::OtherFocusReason);
-    delete m_editor;
+    // Later: the close may come from a key or click the editor is still handling.
+    m_editor->hide();
+    m_editor->deleteLater();
     m_editor = nullptr;
     if (m_session)
         m_session->release();
