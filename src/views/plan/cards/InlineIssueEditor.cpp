@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -55,15 +56,29 @@ void IssueInfoLine::setMetadata(const planrow::Metadata& metadata, bool warning)
 
 void IssueInfoLine::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    const int side = QFontMetrics(planrow::captionFont()).height() + 1;
     QRect area = rect();
-    if (m_warning) {
-        const int side = QFontMetrics(planrow::captionFont()).height() - 2;
-        planrow::paintSymbol(painter, QRect(area.right() - side + 1, area.top(), side, area.height()),
-                             QStringLiteral("exclamationmark.triangle.fill"),
-                             palette::color(ColorName::orange, palette()), side);
+    if (m_warning)
         area.setRight(area.right() - side - 4);
-    }
-    planrow::paintMetadata(painter, area, palette(), m_metadata);
+    // The warning follows the line, where the eye is.
+    const int end = planrow::paintMetadata(painter, area, palette(), m_metadata);
+    if (!m_warning)
+        return;
+    // A filled orange triangle with an exclamation mark, drawn: the themes' warning icons are
+    // coloured pictures that do not read at caption size.
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(end + 0.5, (height() - side) / 2.0 + 0.5, side - 1, side - 1);
+    QPainterPath triangle;
+    triangle.moveTo(box.center().x(), box.top());
+    triangle.lineTo(box.right(), box.bottom());
+    triangle.lineTo(box.left(), box.bottom());
+    triangle.closeSubpath();
+    painter.fillPath(triangle, palette::color(ColorName::orange, palette()));
+    painter.setPen(QPen(Qt::white, 1.4, Qt::SolidLine, Qt::RoundCap));
+    const qreal x = box.center().x();
+    painter.drawLine(QPointF(x, box.top() + box.height() * 0.38),
+                     QPointF(x, box.top() + box.height() * 0.68));
+    painter.drawPoint(QPointF(x, box.top() + box.height() * 0.84));
 }
 
 QLineEdit* inlineTitleField(QWidget* parent) {

@@ -239,6 +239,13 @@ void PlanItemCard::refreshContent() {
         metadata.labels.append(GitHubIssue::Label{label.id, label.name, label.color});
     metadata.milestone = m_milestone;
     m_text->setContent(m_item.issueTitle, m_item.status == PlanItemStatus::achieved, metadata);
+    // The line under the title, in words, for screen readers.
+    QStringList words{metadata.projectName, QLatin1Char('#') + QString::number(m_item.issueNumber)};
+    for (const GitHubIssue::Label& label : std::as_const(metadata.labels))
+        words << label.name;
+    if (m_milestone)
+        words << *m_milestone;
+    setAccessibleDescription(words.join(QStringLiteral(" · ")));
 }
 
 void PlanItemCard::refreshTrailing() {

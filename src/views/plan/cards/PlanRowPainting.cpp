@@ -108,7 +108,7 @@ int metadataHeight() {
     return std::max(text, badge);
 }
 
-void paintMetadata(QPainter& painter, const QRect& rect, const QPalette& pal, const Metadata& metadata) {
+int paintMetadata(QPainter& painter, const QRect& rect, const QPalette& pal, const Metadata& metadata) {
     painter.save();
     painter.setClipRect(rect);
     const QFont font = captionFont();
@@ -142,6 +142,7 @@ void paintMetadata(QPainter& painter, const QRect& rect, const QPalette& pal, co
         text(*metadata.milestone, tertiary);
     }
     painter.restore();
+    return std::min(x, rect.right() + 1);
 }
 
 void paintAddCircle(QPainter& painter, const QRect& rect, const QPalette& pal, bool hovered) {

@@ -53,7 +53,8 @@ struct Metadata {
     std::optional<QString> milestone;
 };
 int metadataHeight();
-void paintMetadata(QPainter& painter, const QRect& rect, const QPalette& palette, const Metadata& metadata);
+// Returns where the line ends.
+int paintMetadata(QPainter& painter, const QRect& rect, const QPalette& palette, const Metadata& metadata);
 
 // The backlog's dashed add circle (18 wide, centred in `rect`).
 void paintAddCircle(QPainter& painter, const QRect& rect, const QPalette& palette, bool hovered);
