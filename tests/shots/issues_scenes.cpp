@@ -57,7 +57,7 @@ QString scratchPath(ShotContext& context) {
 QuorvelBoardViewModel* sceneBoard(QWidget* owner, ShotContext& context) {
     static int count = 0;
     auto* preferences = new Preferences(
-        QDir::temp().filePath(QStringLiteral("issues-scenes/%1/Quorvel.json").arg(++count)), owner);
+        context.fixture.home() + QStringLiteral("/issues-scenes/%1/Quorvel.json").arg(++count), owner);
     auto* links = new IssueWorkLinkStore(preferences, owner);
     auto* board = new QuorvelBoardViewModel(links, owner);
     board->setClock([now = context.fixture.now()] { return now; });
@@ -93,7 +93,8 @@ PaneWindow paneWindow(ShotContext& context, const std::optional<QString>& projec
 GitHubIssue linkBranch(ShotContext& context, QuorvelBoardViewModel* board, const QString& path) {
     const GitHubIssue issue = context.coordinator.gitHubService()->issues().value(kRepo).first();
     const QString branch = LinkResolver::branchNameForIssue(issue);
-    const QString worktree = QDir::temp().filePath(QStringLiteral("issues-scenes-worktree"));
+    // Beside the fixture's folders, so it goes with them.
+    const QString worktree = context.fixture.home() + QStringLiteral("/issues-scenes-worktree");
     if (!QDir(worktree).exists()) {
         test::runProgram("git", {"worktree", "add", "-q", "-b", branch, "--", worktree, "main"}, path);
         QFile file(worktree + QStringLiteral("/src/auth/LoginForm.tsx"));
