@@ -38,7 +38,7 @@ constexpr Entry kTable[] = {
     {"arrow.uturn.left.circle", "edit-undo"},
     {"bell", "notifications"},
     {"bell.badge", "notifications"},
-    {"bolt.circle", "flash"},
+    {"bolt.circle", ":/icons/bolt-circle.svg"},
     {"calendar", "view-calendar"},
     {"calendar.badge.exclamationmark", ":/icons/calendar-badge-exclamationmark.svg"},
     {"calendar.badge.plus", "appointment-new"},

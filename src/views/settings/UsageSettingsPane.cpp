@@ -191,6 +191,13 @@ UsageSettingsPane::UsageSettingsPane(UsageService* usageService, QWidget* parent
     m_authHint = explanation(QString(), auth);
     m_authHint->setObjectName(QStringLiteral("usage-auth-hint"));
     auth->layout()->addWidget(m_authHint);
+    // A request the server refused gives no figures; the reason is told here and in the panel.
+    m_error = explanation(QString(), auth);
+    m_error->setObjectName(QStringLiteral("usage-error"));
+    QPalette errorPalette = m_error->palette();
+    errorPalette.setColor(QPalette::WindowText, palette::color(ColorName::red, errorPalette));
+    m_error->setPalette(errorPalette);
+    auth->layout()->addWidget(m_error);
     layout->addWidget(auth);
 
     // Refresh
@@ -237,7 +244,7 @@ UsageSettingsPane::UsageSettingsPane(UsageService* usageService, QWidget* parent
     for (auto signal : {&UsageService::showUsageChanged, &UsageService::displayStyleChanged,
                         &UsageService::refreshIntervalSecondsChanged, &UsageService::authStatusChanged,
                         &UsageService::notifyAt75Changed, &UsageService::notifyAt90Changed,
-                        &UsageService::notifyAt95Changed})
+                        &UsageService::notifyAt95Changed, &UsageService::lastErrorChanged})
         connect(m_service, signal, this, &UsageSettingsPane::fill);
 }
 
@@ -261,6 +268,8 @@ void UsageSettingsPane::fill() {
         hint = QStringLiteral("Your Claude Code token has expired. Run `claude login` to refresh it.");
     m_authHint->setText(hint);
     m_authHint->setVisible(!hint.isEmpty());
+    m_error->setText(m_service->lastError());
+    m_error->setVisible(!m_service->lastError().isEmpty());
 }
 
 void UsageSettingsPane::showEvent(QShowEvent* event) {

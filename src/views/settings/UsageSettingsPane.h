@@ -52,6 +52,7 @@ private:
     QButtonGroup* m_style;
     AuthStatusBadge* m_badge;
     QLabel* m_authHint;
+    QLabel* m_error;
     QComboBox* m_interval;
     QCheckBox* m_notify75;
     QCheckBox* m_notify90;

@@ -111,6 +111,23 @@ private slots:
         QVERIFY(server.requests().isEmpty()); // a state check, not a fetch
         QVERIFY(!service.usageData());
     }
+
+    void refusedRequestIsTold() {
+        TempHome home;
+        writeCredentials(home, "tok-refused");
+        Preferences preferences(home.filePath("config/prefs.json"));
+        GitHubTestServer server;
+        server.overrideReply("GET", kUsagePath, CannedReply::json(401, QJsonObject{}));
+        server.overrideReply("POST", kMessagesPath, CannedReply::json(401, QJsonObject{}));
+        UsageService service(&preferences, UsageService::Options{server.url(), {}});
+        UsageSettingsPane pane(&service);
+        pane.show();
+        auto* error = pane.findChild<QLabel*>("usage-error");
+        QVERIFY(error->isHidden());
+        service.fetchUsage();
+        QVERIFY(waitUntil([&] { return error->isVisible(); }));
+        QCOMPARE(error->text(), QString("The usage server refused the request (HTTP 401)."));
+    }
 };
 
 QTEST_MAIN(UsageSettingsPaneTest)
