@@ -37,6 +37,8 @@ struct RefreshInput {
     QString home;
     ClaudeStoreCache claudeStoreCache;
     ChangeJournalView journal;
+    // The projects listed now: an unchanged project is handed back with their storage.
+    QList<Project> previousProjects;
 };
 
 // What a computation hands back to the main thread.

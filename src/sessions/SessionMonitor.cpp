@@ -141,20 +141,6 @@ void SessionMonitor::setCustomNameOverrides(const QHash<QString, QString>& names
 void SessionMonitor::setProjects(QList<Project> projects) {
     if (projects == m_projects)
         return;
-    // A project that did not change keeps the storage of its lists, so whoever compares it with
-    // what they kept from the last refresh finds it equal at once.
-    QHash<QString, qsizetype> previous;
-    previous.reserve(m_projects.size());
-    for (qsizetype i = 0; i < m_projects.size(); ++i)
-        previous.insert(m_projects.at(i).id, i);
-    for (Project& project : projects) {
-        const auto at = previous.constFind(project.id);
-        if (at == previous.constEnd())
-            continue;
-        const Project& old = m_projects.at(*at);
-        if (old.path == project.path && old == project)
-            project = old;
-    }
     m_projects = std::move(projects);
     invalidateCandidates();
     emit projectsChanged();

@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -53,6 +54,24 @@ runWorkspaceBranches(QPointer<SessionMonitor> self, QList<std::tuple<QString, QS
         finish();
 }
 
+// A project equal to the one listed before takes that one's storage, so that the monitor and
+// the views comparing it with what they hold find it unchanged at once instead of session by
+// session.
+void keepUnchangedProjects(QList<Project>& projects, const QList<Project>& previous) {
+    QHash<QString, qsizetype> previousAt;
+    previousAt.reserve(previous.size());
+    for (qsizetype i = 0; i < previous.size(); ++i)
+        previousAt.insert(previous.at(i).id, i);
+    for (Project& project : projects) {
+        const auto at = previousAt.constFind(project.id);
+        if (at == previousAt.constEnd())
+            continue;
+        const Project& old = previous.at(*at);
+        if (old.path == project.path && old == project)
+            project = old;
+    }
+}
+
 } // namespace
 
 RefreshInput SessionMonitor::makeRefreshInput() const {
@@ -79,6 +98,7 @@ RefreshInput SessionMonitor::makeRefreshInput() const {
     input.home = homeDirectory();
     input.claudeStoreCache = m_claudeStoreCache;
     input.journal = m_changeJournal->view();
+    input.previousProjects = m_projects;
     return input;
 }
 
@@ -139,6 +159,7 @@ RefreshOutput SessionMonitor::computeRefresh(RefreshInput input) {
         });
     }
     output.projects = groupSessionsIntoProjects(std::move(listed), eventsByKey, input.branchSnapshot);
+    keepUnchangedProjects(output.projects, input.previousProjects);
     output.refreshDate = input.refreshDate;
     return output;
 }
