@@ -63,18 +63,6 @@ QSize badgeSize(const BadgeSpec& badge) {
     return QSize(width, metrics.height() + 2 * kPadY);
 }
 
-static QColor readableBadgeText(const QColor& color, bool darkBackground) {
-    // GitHub's pale label colours (a2eeef, fef2c0…) vanish as text on a light window, and its
-    // deep ones on a dark window: the hue stays, the lightness moves to where it reads.
-    QColor hsl = color.toHsl();
-    const double luminance = 0.2126 * color.redF() + 0.7152 * color.greenF() + 0.0722 * color.blueF();
-    if (!darkBackground && luminance > 0.5)
-        hsl.setHslF(hsl.hslHueF(), hsl.hslSaturationF(), 0.34f, hsl.alphaF());
-    else if (darkBackground && luminance < 0.25)
-        hsl.setHslF(hsl.hslHueF(), hsl.hslSaturationF(), 0.68f, hsl.alphaF());
-    return hsl.toRgb();
-}
-
 void paintBadge(QPainter& painter, const QRect& rect, const BadgeSpec& badge) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -93,10 +81,10 @@ void paintBadge(QPainter& painter, const QRect& rect, const BadgeSpec& badge) {
         x += side + kIconGap;
     }
     painter.setFont(font);
-    const bool dark = painter.device() && painter.device()->devType() == QInternal::Widget
-                          ? palette::isDark(static_cast<QWidget*>(painter.device())->palette())
-                          : palette::isDark(QGuiApplication::palette());
-    painter.setPen(readableBadgeText(badge.color, dark));
+    const QColor background = painter.device() && painter.device()->devType() == QInternal::Widget
+                                  ? static_cast<QWidget*>(painter.device())->palette().color(QPalette::Base)
+                                  : QGuiApplication::palette().color(QPalette::Base);
+    painter.setPen(readableTextColor(badge.color, background));
     painter.drawText(QRect(x, rect.top(), rect.right() - x, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
                      badge.text);
     painter.restore();

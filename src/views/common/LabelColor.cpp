@@ -2,6 +2,9 @@
 
 #include "views/common/Palette.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quorvel {
 
 namespace {
@@ -26,7 +29,39 @@ std::optional<uint> parse(const QString& text) {
     return ok ? std::optional<uint>(value) : std::nullopt;
 }
 
+// WCAG relative luminance of an sRGB colour.
+double luminance(const QColor& color) {
+    const auto channel = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
+
+QColor readableTextColor(const QColor& color, const QColor& background) {
+    constexpr double kMinimumContrast = 4.5;
+    if (contrast(color, background) >= kMinimumContrast)
+        return color;
+    const bool darken = luminance(background) > 0.5;
+    const QColor hsl = color.toHsl();
+    QColor candidate = color;
+    for (int step = 1; step <= 20; ++step) {
+        const double lightness = darken ? hsl.lightnessF() * (1.0 - step / 20.0)
+                                        : hsl.lightnessF() + (1.0 - hsl.lightnessF()) * step / 20.0;
+        candidate = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness, color.alphaF());
+        if (contrast(candidate, background) >= kMinimumContrast)
+            break;
+    }
+    return candidate.toRgb();
+}
 
 bool isLabelColorHex(const QString& text) {
     return parse(text).has_value();

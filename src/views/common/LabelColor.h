@@ -10,5 +10,9 @@ namespace quorvel {
 QColor labelColorFromHex(const QString& text);
 // The same test without a fallback.
 bool isLabelColorHex(const QString& text);
+// `color` with its hue and saturation kept, made lighter or darker only as far as needed for text
+// in it to read on `background` (a contrast ratio of at least 4.5:1, as small text needs): GitHub's pale
+// label colours on a light list, and its deep ones on a dark list, would otherwise be nearly invisible.
+QColor readableTextColor(const QColor& color, const QColor& background);
 
 } // namespace quorvel

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace quorvel;
 
 using Sizes = QList<QSize>;
@@ -53,6 +55,50 @@ private slots:
         else
             QCOMPARE(got.name(), expected);
         QCOMPARE(isLabelColorHex(text), !expected.isEmpty());
+    }
+
+    void readableText_data() {
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QString>("background");
+        QTest::addColumn<bool>("unchanged");
+        QTest::newRow("pale cyan on white") << "#a2eeef"
+                                            << "#ffffff" << false;
+        QTest::newRow("yellow on white") << "#fbca04"
+                                         << "#ffffff" << false;
+        QTest::newRow("deep red on dark") << "#b60205"
+                                          << "#1f1f22" << false;
+        QTest::newRow("deep purple on dark") << "#5319e7"
+                                             << "#1f1f22" << false;
+        QTest::newRow("black on dark") << "#000000"
+                                       << "#1f1f22" << false;
+        QTest::newRow("green on white reads") << "#0e7a16"
+                                              << "#ffffff" << true;
+        QTest::newRow("pale cyan on dark reads") << "#a2eeef"
+                                                 << "#1f1f22" << true;
+    }
+
+    void readableText() {
+        QFETCH(QString, color);
+        QFETCH(QString, background);
+        QFETCH(bool, unchanged);
+        const QColor original(color);
+        const QColor got = readableTextColor(original, QColor(background));
+        if (unchanged) {
+            QCOMPARE(got.name(), original.name());
+            return;
+        }
+        // Readable now, and still the label's own hue (grey stays grey).
+        const auto lum = [](const QColor& c) {
+            const auto ch = [](double v) {
+                return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+        };
+        const double a = lum(got);
+        const double b = lum(QColor(background));
+        QVERIFY2((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 4.5, qPrintable(got.name()));
+        if (original.hslSaturation() > 0)
+            QVERIFY2(std::abs(got.toHsl().hslHue() - original.toHsl().hslHue()) <= 3, qPrintable(got.name()));
     }
 
     void arrangement_data() {
