@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace quorvel::shots {
 
@@ -189,6 +190,34 @@ const SceneRegistration syncPrompt("issues-empty-sync", [](ShotContext& context)
     }
     PaneWindow w = paneWindow(context, storefrontPath(context));
     return Shot{w.window, nullptr, {900, 640}};
+});
+
+// The link prompt after a failed link: the scratch folder has no GitHub remote.
+const SceneRegistration linkError("issues-empty-link-error", [](ShotContext& context) {
+    PaneWindow w = paneWindow(context, scratchPath(context));
+    for (QPushButton* button : w.pane->findChildren<QPushButton*>())
+        if (button->accessibleName() == QLatin1String("Link Repository"))
+            button->click();
+    return Shot{w.window, nullptr, {900, 640}, 1500};
+});
+
+// A sync under way: GitHub's answers wait until the picture is taken.
+const SceneRegistration syncing("issues-empty-syncing", [](ShotContext& context) {
+    for (const QString& path : context.fixture.projectPaths()) {
+        const auto repo = context.coordinator.repoFullName(path);
+        if (!repo || !context.coordinator.gitHubService()->closedIssues().value(*repo).isEmpty())
+            continue;
+        PaneWindow w = paneWindow(context, path);
+        w.pane->setSelectedTab(IssueTab::closed);
+        test::GitHubTestServer& server = context.fixture.server();
+        server.holdReplies("GET", "/repos/*");
+        QObject::connect(w.window, &QObject::destroyed, &server, [&server] { server.releaseHeld(); });
+        for (QPushButton* button : w.pane->findChildren<QPushButton*>())
+            if (button->accessibleName() == QLatin1String("Sync Issues"))
+                button->click();
+        return Shot{w.window, nullptr, {900, 640}, 300};
+    }
+    return Shot{paneWindow(context, storefrontPath(context)).window, nullptr, {900, 640}};
 });
 
 const SceneRegistration quickAddProgress("issues-quick-add-progress", [](ShotContext& context) {

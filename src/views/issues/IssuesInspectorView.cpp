@@ -166,6 +166,9 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     m_promptLine->setAlignment(Qt::AlignCenter);
     m_promptLine->setWordWrap(true);
     emptyLayout->addWidget(m_promptLine);
+    m_promptProgress = new ProgressCaption(QString(), emptyPage);
+    m_promptProgress->hide();
+    emptyLayout->addWidget(m_promptProgress, 0, Qt::AlignHCenter);
     m_promptButton = new QPushButton(emptyPage);
     emptyLayout->addWidget(m_promptButton, 0, Qt::AlignHCenter);
     connect(m_promptButton, &QPushButton::clicked, this, [this] {
@@ -441,11 +444,12 @@ void IssuesInspectorView::refreshEmptyState() {
     m_empty->setTitle(text.title);
     m_empty->setDescription(text.message);
     m_promptLine->hide();
+    m_promptProgress->hide();
     m_promptButton->hide();
     if (text.prompt == EmptyStateText::Prompt::link) {
         if (m_isLinkingRepo) {
-            m_promptLine->setText(QStringLiteral("Detecting repository…"));
-            m_promptLine->show();
+            m_promptProgress->setText(QStringLiteral("Detecting repository…"));
+            m_promptProgress->show();
         } else {
             if (m_linkRepoError) {
                 m_promptLine->setText(*m_linkRepoError);
@@ -467,8 +471,12 @@ void IssuesInspectorView::refreshEmptyState() {
             hint = QStringLiteral("GitHub is not connected. Sign in via Settings.");
         else if (status == S::noReposLinked)
             hint = QStringLiteral("No repositories are linked. Add one in Settings.");
-        m_promptLine->setText(m_isSyncingIssues ? hint + QStringLiteral("\nSyncing...") : hint);
+        m_promptLine->setText(hint);
         m_promptLine->show();
+        if (m_isSyncingIssues) {
+            m_promptProgress->setText(QStringLiteral("Syncing..."));
+            m_promptProgress->show();
+        }
         if (!m_isSyncingIssues) {
             m_promptButton->setText(QStringLiteral("Sync Issues"));
             m_promptButton->setAccessibleName(QStringLiteral("Sync Issues"));

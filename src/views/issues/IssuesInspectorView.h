@@ -180,6 +180,7 @@ private:
     IssueListModel* m_model = nullptr;
     EmptyState* m_empty = nullptr;
     QLabel* m_promptLine = nullptr;
+    ProgressCaption* m_promptProgress = nullptr;
     QPushButton* m_promptButton = nullptr;
     QLineEdit* m_quickTitle = nullptr;
     QPlainTextEdit* m_quickBody = nullptr;
