@@ -1,6 +1,7 @@
 #include "views/common/PlainText.h"
 
 #include <QLabel>
+#include <QTextDocument>
 
 namespace quorvel {
 
@@ -15,6 +16,12 @@ QString menuText(const QString& text) {
     QString escaped = text;
     escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
     return escaped;
+}
+
+QString plainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace quorvel

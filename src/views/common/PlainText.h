@@ -14,5 +14,8 @@ namespace quorvel {
 QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 // `text` with each "&" doubled, for menu items and buttons, where a single "&" marks a mnemonic.
 QString menuText(const QString& text);
+// `text` as a tooltip that shows it exactly: tooltips read text that looks like markup as markup,
+// so such text is escaped inside a paragraph; any other text is left as it is.
+QString plainToolTip(const QString& text);
 
 } // namespace quorvel

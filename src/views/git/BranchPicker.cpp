@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -78,7 +77,7 @@ void BranchPicker::setInputs(const Inputs& inputs) {
     m_inputs = inputs;
     m_hasInputs = true;
     const QString title = folderTitle();
-    setToolTip(inputs.currentBranch ? QStringLiteral("Switch branch") : title.toHtmlEscaped());
+    setToolTip(plainToolTip(inputs.currentBranch ? QStringLiteral("Switch branch") : title));
     QString name = title;
     if (inputs.workspaceLabel)
         name += QStringLiteral(" (") + *inputs.workspaceLabel + QLatin1Char(')');
@@ -120,11 +119,7 @@ void BranchPicker::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& colors = palette();
-    if (isDown() || underMouse() || isPopoverPresented()) {
-        QPainterPath background;
-        background.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        painter.fillPath(background, palette::withOpacity(palette::color(ColorName::primary, colors), 0.08));
-    }
+    paintAnchorGround(painter, *this, isPopoverPresented());
     const QColor secondary = palette::color(ColorName::secondary, colors);
     const int icon = symbolSize();
     const QRect iconRect(kHorizontalPadding, (height() - icon) / 2, icon, icon);
@@ -157,11 +152,7 @@ void BranchPicker::paintEvent(QPaintEvent*) {
         painter.drawText(QRect(left, y, available, branch.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          branch.elidedText(*m_inputs.currentBranch, Qt::ElideRight, available));
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(palette::color(ColorName::accent, colors), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-    }
+    paintAnchorFocus(painter, *this);
 }
 
 // ---- the popover ----

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -188,7 +187,7 @@ DiffBadge::DiffBadge(Kind kind, QWidget* parent)
 void DiffBadge::setSummary(const BranchDiffSummary& summary) {
     m_summary = summary;
     if (m_kind == Kind::committed)
-        setToolTip(summary.displayLabel().toHtmlEscaped());
+        setToolTip(plainToolTip(summary.displayLabel()));
     const QString label = labelText();
     setAccessibleName(m_kind == Kind::committed ? summary.displayLabel() + QStringLiteral(": ") + label
                                                 : QStringLiteral("Uncommitted changes: ") + label);
@@ -228,12 +227,7 @@ QSize DiffBadge::sizeHint() const {
 void DiffBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown() || underMouse() || isPopoverPresented()) {
-        QPainterPath background;
-        background.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        painter.fillPath(background,
-                         palette::withOpacity(palette::color(ColorName::primary, palette()), 0.08));
-    }
+    paintAnchorGround(painter, *this, isPopoverPresented());
     int x = 6;
     const int middle = height() / 2;
     if (m_kind == Kind::uncommitted) {
@@ -250,11 +244,7 @@ void DiffBadge::paintEvent(QPaintEvent*) {
         painter.drawText(QRect(x, 0, width, height()), Qt::AlignVCenter | Qt::AlignLeft, part.text);
         x += width + kPartSpacing;
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(palette::color(ColorName::accent, palette()), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-    }
+    paintAnchorFocus(painter, *this);
 }
 
 void DiffBadge::togglePopover() {

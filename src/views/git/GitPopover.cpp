@@ -1,5 +1,10 @@
 #include "views/git/GitPopover.h"
 
+#include "views/common/Palette.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 
 namespace quorvel {
@@ -31,6 +36,23 @@ void GitPopover::showBelow() {
 void GitPopover::hideEvent(QHideEvent* event) {
     QFrame::hideEvent(event);
     emit closed();
+}
+
+void paintAnchorGround(QPainter& painter, const QAbstractButton& anchor, bool open) {
+    if (!anchor.isDown() && !anchor.underMouse() && !open)
+        return;
+    QPainterPath ground;
+    ground.addRoundedRect(QRectF(anchor.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.fillPath(ground,
+                     palette::withOpacity(palette::color(ColorName::primary, anchor.palette()), 0.08));
+}
+
+void paintAnchorFocus(QPainter& painter, const QAbstractButton& anchor) {
+    if (!anchor.hasFocus())
+        return;
+    painter.setPen(QPen(palette::color(ColorName::accent, anchor.palette()), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(anchor.rect()).adjusted(1, 1, -1, -1), 6, 6);
 }
 
 } // namespace quorvel

@@ -2,6 +2,9 @@
 
 #include <QFrame>
 
+class QAbstractButton;
+class QPainter;
+
 namespace quorvel {
 
 // A popover of the git toolbar: a frameless popup placed under its anchor (centred on it, kept on
@@ -23,5 +26,10 @@ protected:
 private:
     QWidget* m_anchor;
 };
+
+// The look of a toolbar item that opens a popover: a faint rounded ground while it is hovered,
+// pressed or open, and an accent ring while it has the keyboard focus.
+void paintAnchorGround(QPainter& painter, const QAbstractButton& anchor, bool open);
+void paintAnchorFocus(QPainter& painter, const QAbstractButton& anchor);
 
 } // namespace quorvel

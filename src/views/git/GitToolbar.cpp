@@ -204,7 +204,7 @@ QToolButton* GitToolbar::addButton(QWidget* group, const QString& title, const Q
     auto* button = new QToolButton(group);
     button->setText(menuText(title));
     button->setAccessibleName(title);
-    button->setToolTip(help.toHtmlEscaped());
+    button->setToolTip(plainToolTip(help));
     button->setProperty("symbol", symbol);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -234,10 +234,10 @@ void GitToolbar::updateToolTitles() {
     const QString build = QStringLiteral("Open in ") + m_coordinator->buildToolName();
     m_gitTool->setText(menuText(git));
     m_gitTool->setAccessibleName(git);
-    m_gitTool->setToolTip(git.toHtmlEscaped());
+    m_gitTool->setToolTip(plainToolTip(git));
     m_buildTool->setText(menuText(build));
     m_buildTool->setAccessibleName(build);
-    m_buildTool->setToolTip(build.toHtmlEscaped());
+    m_buildTool->setToolTip(plainToolTip(build));
 }
 
 void GitToolbar::apply(const Inputs& inputs) {

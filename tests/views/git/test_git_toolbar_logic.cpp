@@ -1,5 +1,8 @@
 // What the git toolbar shows and proposes, as tables of cases.
+#include "views/common/PlainText.h"
 #include "views/git/GitToolbarLogic.h"
+
+#include <QTextDocumentFragment>
 
 #include <QtTest>
 
@@ -132,6 +135,20 @@ private slots:
         QCOMPARE(fileName("README.md"), QStringLiteral("README.md"));
         QCOMPARE(statusLetter(BranchDiffSummary::FileChange::Status::renamed), QStringLiteral("R"));
         QCOMPARE(statusLetter(BranchDiffSummary::FileChange::Status::deleted), QStringLiteral("D"));
+    }
+
+    // Branch, folder and tool names reach tooltips as they are, never as markup.
+    void toolTipsShowNamesExactly() {
+        for (const QString& name : {QStringLiteral("Diff to local main"), QStringLiteral("Open in R&D tool"),
+                                    QStringLiteral("Diff to local <b>evil</b>"),
+                                    QStringLiteral("<img src=\"file:///etc/passwd\">")}) {
+            const QString tip = plainToolTip(name);
+            // What a tooltip shows: rich text rendered, plain text as it is.
+            const QString shown =
+                Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+            QCOMPARE(shown, name);
+        }
+        QCOMPARE(plainToolTip("Open in gitk"), QStringLiteral("Open in gitk"));
     }
 
     void branchLists() {
