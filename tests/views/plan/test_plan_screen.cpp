@@ -315,8 +315,16 @@ private slots:
         prefs->setValue(QLatin1String(kStartWorkDefaultChoiceKey), QStringLiteral("session"));
         plan->addIssue(m_open.at(2), m_repo);
         const PlanItem item = plan->todayItems().first();
-        PlanActiveSection* active = screen->view->activeSection();
-        active->startWork(item);
+        // The card's own Start button.
+        PlanItemCardBase* card = screen->view->activeSection()->cardList()->card(item.id);
+        QVERIFY(card);
+        QPushButton* start = nullptr;
+        for (QPushButton* button : card->findChildren<QPushButton*>())
+            if (button->accessibleName() == QLatin1String("Start"))
+                start = button;
+        QVERIFY(start);
+        QTRY_VERIFY(start->isVisible());
+        QTest::mouseClick(start, Qt::LeftButton);
         QTRY_VERIFY(openSheet());
         StartWorkSheet* sheet = openSheet();
         QVERIFY(sheet->option(StartWorkChoice::working)->isChecked());
