@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -307,20 +308,61 @@ void PlanViewModel::setCircleLoading(const QUuid& id, bool loading) {
 void PlanViewModel::linkSessionsToItems(
     const QList<AgentSession>& sessions, const std::function<QString(const AgentSession&)>& title,
     const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName) {
-    // A refresh that changed nothing the pass reads costs no more than this fingerprint.
+    const QList<PlanItem> items = todayItems();
+    QSet<qint64> planned;
+    for (const PlanItem& item : items)
+        planned.insert(item.issueNumber);
+    if (planned.isEmpty())
+        return;
+    if (dateKey() != m_lastCheckedDateKey)
+        m_titleMemo.clear();
+    // Only sessions that mention a planned issue matter, and each project's repository is asked
+    // once: a refresh that changed none of them costs no more than reading the titles.
+    static const QRegularExpression mention(QStringLiteral("#(\\d+)"));
+    QList<AgentSession> mentioning;
     QList<QString> titles;
-    titles.reserve(sessions.size());
+    QHash<QString, std::optional<QString>> repos;
     size_t hash = qHash(dateKey());
+    if (m_titleMemo.size() > 2 * sessions.size() + 64)
+        m_titleMemo.clear();
     for (const AgentSession& session : sessions) {
-        titles.append(title(session));
-        hash = qHashMulti(hash, session.id, session.projectPath, titles.constLast());
-        if (titles.constLast().contains(QLatin1Char('#')))
-            hash = qHashMulti(hash, repoFullName(session.projectPath).value_or(QString()));
+        // Titles are not cheap to make (thousands of sessions on every refresh): a session whose
+        // own title fields are unchanged keeps the title read before.
+        RememberedTitle& remembered = m_titleMemo[session.id];
+        if (remembered.title.isNull() || !remembered.sameFields(session)) {
+            remembered = RememberedTitle{session.provider,
+                                         session.customName,
+                                         session.sessionMemoryTitle,
+                                         session.firstUserMessage,
+                                         session.displayText,
+                                         session.projectPath,
+                                         title(session)};
+            if (remembered.title.isNull())
+                remembered.title = QLatin1String("");
+        }
+        const QString& text = remembered.title;
+        if (!text.contains(QLatin1Char('#')))
+            continue;
+        bool mentionsPlanned = false;
+        for (auto matches = mention.globalMatch(text); matches.hasNext() && !mentionsPlanned;) {
+            bool ok = false;
+            const qint64 number = matches.next().captured(1).toLongLong(&ok);
+            mentionsPlanned = ok && planned.contains(number);
+        }
+        if (!mentionsPlanned)
+            continue;
+        auto repo = repos.constFind(session.projectPath);
+        if (repo == repos.constEnd())
+            repo = repos.insert(session.projectPath, repoFullName(session.projectPath));
+        hash = qHashMulti(hash, session.id, session.projectPath, text, repo->value_or(QString()));
+        mentioning.append(session);
+        titles.append(text);
     }
     if (hash == m_linkInputHash && m_linkedRevision == m_todayRevision)
         return;
     m_linkInputHash = hash;
-    if (auto linked = linkSessionsToPlanItems(todayItems(), sessions, titles, repoFullName))
+    auto knownRepo = [&repos](const QString& path) { return repos.value(path); };
+    if (auto linked = linkSessionsToPlanItems(items, mentioning, titles, knownRepo))
         setTodayItems(*linked);
     m_linkedRevision = m_todayRevision;
 }

@@ -102,6 +102,10 @@ public:
         const QList<AgentSession>& sessions, const std::function<QString(const AgentSession&)>& title,
         const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName);
     void syncWithClosedIssues(const QHash<QString, QList<GitHubIssue>>& closedIssues);
+    // The linking pass keeps each session's title while the session's own title fields stay the
+    // same; call this when the title source changes otherwise (the coordinator's issue titles or
+    // project links).
+    void forgetSessionTitles() { m_titleMemo.clear(); }
 
     // ---- screen state ----
     const std::optional<QUuid>& newlyAddedItemID() const { return m_newlyAddedItemID; }
@@ -178,6 +182,23 @@ private:
     QString m_filterQuery;
     QList<qint64> m_backlogIssueIDs;
     std::optional<qint64> m_backlogAddSelectedIssueID;
+    // Titles read by the linking pass, by session id, with the session's title fields they were
+    // read from (shared copies: comparing them costs far less than making the title again).
+    struct RememberedTitle {
+        Provider provider = Provider::claude;
+        std::optional<QString> customName;
+        std::optional<QString> sessionMemoryTitle;
+        std::optional<QString> firstUserMessage;
+        QString displayText;
+        QString projectPath;
+        QString title;
+        bool sameFields(const AgentSession& session) const {
+            return provider == session.provider && projectPath == session.projectPath &&
+                   customName == session.customName && sessionMemoryTitle == session.sessionMemoryTitle &&
+                   firstUserMessage == session.firstUserMessage && displayText == session.displayText;
+        }
+    };
+    QHash<QString, RememberedTitle> m_titleMemo;
     // What the last linking pass read, so an unchanged refresh costs nothing.
     size_t m_linkInputHash = 0;
     quint64 m_linkedRevision = 0;

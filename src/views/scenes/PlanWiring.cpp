@@ -79,6 +79,11 @@ PlanViewModel* attachPlanArea(BoardWindow* board) {
     slot.checkForNewDay = [plan](const QSet<QString>& keys) { plan->checkForNewDay(keys); };
     slot.addIssue = [plan](const GitHubIssue& issue, const QString& repo) { plan->addIssue(issue, repo); };
     board->setPlanSlot(slot);
+    // Session titles also come from the issue titles and project links the coordinator keeps.
+    QObject::connect(coordinator, &MenuBarViewModel::issueTitleBySessionIDChanged, plan,
+                     &PlanViewModel::forgetSessionTitles);
+    QObject::connect(coordinator, &MenuBarViewModel::projectLinksChanged, plan,
+                     &PlanViewModel::forgetSessionTitles);
     // The passes the board ran before the plan was there.
     board->runPlanPasses();
 

@@ -385,7 +385,9 @@ private slots:
             ++lookups;
             return repoOf(path);
         };
-        auto title = [](const AgentSession& s) {
+        int titlesMade = 0;
+        auto title = [&titlesMade](const AgentSession& s) {
+            ++titlesMade;
             return s.id == QLatin1String("a") ? QStringLiteral("#12 work") : QString();
         };
         QSignalSpy changed(model.get(), &PlanViewModel::plansChanged);
@@ -396,6 +398,16 @@ private slots:
         model->linkSessionsToItems(sessions, title, countingRepo);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(lookups, after + 1); // the fingerprint's one lookup for the mentioning session
+        // Titles are made again only for sessions whose own title fields changed, or after the
+        // title source says it changed.
+        QCOMPARE(titlesMade, 3);
+        QList<AgentSession> renamed = sessions;
+        renamed[1].customName = QStringLiteral("Renamed");
+        model->linkSessionsToItems(renamed, title, countingRepo);
+        QCOMPARE(titlesMade, 4);
+        model->forgetSessionTitles();
+        model->linkSessionsToItems(renamed, title, countingRepo);
+        QCOMPARE(titlesMade, 7);
     }
 
     void reconciliationOnAFixedClock() {
