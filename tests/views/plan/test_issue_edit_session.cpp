@@ -155,6 +155,31 @@ private slots:
         delete session;
     }
 
+    void pollHeldAcrossTypingDoesNotUndoTheSave() {
+        auto* session = new IssueEditSession(&f->service, "octo/app", 2);
+        // A poll goes out, and its issue list is held back while the user types and the save lands.
+        f->server.holdReplies("GET", "/repos/octo/app/issues");
+        bool polled = false;
+        QCoro::connect(f->service.fetchAll(kRepos), this, [&polled] { polled = true; });
+        QTRY_COMPARE(f->server.heldCount(), 1);
+        session->editTitle("Described at last");
+        session->editBody("Now with a description");
+        QTRY_COMPARE(patches(f->server, 2).size(), 1);
+        QTRY_COMPARE(session->title(), QStringLiteral("Described at last"));
+        // The old list arrives after the save: it must not bring the old title and body back.
+        f->server.releaseHeld();
+        QTRY_VERIFY(polled);
+        QCOMPARE(session->title(), QStringLiteral("Described at last"));
+        QCOMPARE(session->body(), QStringLiteral("Now with a description"));
+        QVERIFY(!session->hasUnsavedText());
+        for (const GitHubIssue& issue : f->service.issues().value("octo/app"))
+            if (issue.number == 2)
+                QCOMPARE(issue.title, QStringLiteral("Described at last"));
+        settle();
+        QCOMPARE(patches(f->server, 2).size(), 1);
+        delete session;
+    }
+
     void warningFollowsTheNewestSave() {
         auto* session = new IssueEditSession(&f->service, "octo/app", 2);
         f->server.overrideReply("PATCH", "/repos/octo/app/issues/2", CannedReply::empty(500), 1);
