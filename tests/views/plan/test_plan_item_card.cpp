@@ -144,6 +144,28 @@ private slots:
         QCOMPARE(card.milestoneTitle(), std::nullopt);
     }
 
+    void inProgressShowsItsSessions() {
+        AgentSession waiting;
+        waiting.id = "s-1";
+        waiting.state = SessionState::waitingForInput;
+        Project project;
+        project.id = "p";
+        project.sessions = {waiting};
+        PlanViewServices withSessions = services;
+        withSessions.providerProjects = [project] { return QList<Project>{project}; };
+        PlanItemCard card(withSessions, plan.get());
+        PlanItem item = plan->todayItems().at(0);
+        item.status = PlanItemStatus::inProgress;
+        card.setItem(item);
+        card.setActions({});
+        card.setState({});
+        QCOMPARE(card.trailingText(), QStringLiteral("In progress"));
+        item.linkedSessionIDs = {"s-1"};
+        card.setItem(item);
+        QCOMPARE(card.trailingText(), QStringLiteral("Waiting"));
+        QCOMPARE(card.statusCircle()->accessibleName(), QStringLiteral("Close issue"));
+    }
+
     void clicksSelectAndOpen() {
         PlanItemCard card(services, plan.get());
         card.setItem(plan->todayItems().at(0));

@@ -60,6 +60,24 @@ private:
     ColorName m_color = ColorName::secondary;
 };
 
+// The still 8-point dot beside "Waiting".
+class PlanCardDot : public QWidget {
+public:
+    explicit PlanCardDot(QWidget* parent)
+        : QWidget(parent) {
+        setFixedSize(8, 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette::color(ColorName::orange, palette()));
+        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+};
+
 // ---- text area ----
 
 PlanCardTextArea::PlanCardTextArea(QWidget* parent)
@@ -145,6 +163,8 @@ PlanItemCard::PlanItemCard(PlanViewServices services, PlanViewModel* planViewMod
     trailing->addWidget(m_start);
     m_dot = new PulsingDot(palette::color(ColorName::blue), m_trailingBox);
     trailing->addWidget(m_dot);
+    m_waitingDot = new PlanCardDot(m_trailingBox);
+    trailing->addWidget(m_waitingDot);
     m_trailingLabel = new PlanCardCaption(m_trailingBox);
     trailing->addWidget(m_trailingLabel);
     m_top->addWidget(m_trailingBox, 0, Qt::AlignVCenter);
@@ -261,8 +281,9 @@ void PlanItemCard::refreshTrailing() {
                          m_trailing.live.kind == LiveSessionStatus::Kind::running;
     const bool waiting = m_trailing.kind == CardTrailing::Kind::live &&
                          m_trailing.live.kind == LiveSessionStatus::Kind::waiting;
-    m_dot->setColor(palette::color(waiting ? ColorName::orange : ColorName::blue));
-    m_dot->setVisible(collapsed && (running || waiting));
+    // A running session pulses; one waiting for input shows a still orange dot.
+    m_dot->setVisible(collapsed && running);
+    m_waitingDot->setVisible(collapsed && waiting);
     const bool text =
         m_trailing.kind == CardTrailing::Kind::live || m_trailing.kind == CardTrailing::Kind::count;
     m_trailingLabel->setText(m_trailing.text, waiting ? ColorName::orange : ColorName::secondary);
