@@ -171,6 +171,8 @@ void MenuBarViewModel::setSkipPermissions(bool value) {
 void MenuBarViewModel::setProviderMode(ProviderMode value) {
     assign(this, m_providerMode, value, &MenuBarViewModel::providerModeChanged);
     m_preferences->setValue(QStringLiteral("providerMode"), rawValue(value));
+    // The mode the user chose, kept apart from "providerMode" so it survives a mode the app applies.
+    m_preferences->setValue(QStringLiteral("preferredProviderMode"), rawValue(value));
 }
 void MenuBarViewModel::setProviderFilter(Provider value) {
     assign(this, m_providerFilter, value, &MenuBarViewModel::providerFilterChanged);

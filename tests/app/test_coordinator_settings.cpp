@@ -15,9 +15,9 @@ class CoordinatorSettingsTest : public QObject {
 
     void clearPreferences() {
         for (const char* key :
-             {"resumeInBoard", "skipPermissions", "providerMode", "providerFilter", "projectIconStyle",
-              "projectIconsVisible", "sessionIndicatorStyle", "buildToolPath", "buildToolName", "gitToolPath",
-              "gitToolName", "runToolPreset", "showExperimentalWorktrees"})
+             {"resumeInBoard", "skipPermissions", "providerMode", "preferredProviderMode", "providerFilter",
+              "projectIconStyle", "projectIconsVisible", "sessionIndicatorStyle", "buildToolPath",
+              "buildToolName", "gitToolPath", "gitToolName", "runToolPreset", "showExperimentalWorktrees"})
             m_preferences.remove(QLatin1String(key));
     }
 
@@ -104,6 +104,27 @@ private slots:
 
         model.setBuildToolPath(QStringLiteral("/opt/ide/bin/ide"));
         QCOMPARE(m_preferences.string(QStringLiteral("buildToolPath")), QStringLiteral("/opt/ide/bin/ide"));
+    }
+
+    void aChosenModeIsStoredAsTheModeAndThePreferredMode() {
+        MenuBarViewModel model;
+        QSignalSpy changed(&model, &MenuBarViewModel::providerModeChanged);
+        model.setProviderMode(ProviderMode::both);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(m_preferences.string(QStringLiteral("providerMode")), QStringLiteral("both"));
+        QCOMPARE(m_preferences.string(QStringLiteral("preferredProviderMode")), QStringLiteral("both"));
+
+        model.setProviderMode(ProviderMode::codex);
+        QCOMPARE(m_preferences.string(QStringLiteral("preferredProviderMode")), QStringLiteral("codex"));
+
+        // The same mode again is not announced, but is still written under both keys.
+        m_preferences.remove(QStringLiteral("preferredProviderMode"));
+        model.setProviderMode(ProviderMode::codex);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(m_preferences.string(QStringLiteral("preferredProviderMode")), QStringLiteral("codex"));
+
+        MenuBarViewModel reopened;
+        QCOMPARE(reopened.providerMode(), ProviderMode::codex);
     }
 
     void choosingAProjectResetsTheWorkspace() {
