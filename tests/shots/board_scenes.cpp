@@ -11,6 +11,8 @@
 #include "views/board/BoardWindow.h"
 #include "views/board/NewWorktreeSheet.h"
 #include "views/git/GitActionsState.h"
+#include "views/scenes/IssuesWiring.h"
+#include "views/scenes/PlanWiring.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -70,6 +72,9 @@ BoardWindow* board(ShotContext& context, BoardMode mode) {
     installPictureAgent();
     context.coordinator.setProviderFilter(Provider::claude);
     auto* window = new BoardWindow(&context.coordinator, [](const QString&) {});
+    // Wired as the application wires its board: the plan screen and the issue pane in their slots.
+    attachPlanArea(window);
+    attachIssuesArea(window);
     window->setBoardMode(mode);
     window->boardViewModel()->setClock([now = context.fixture.now()] { return now; });
     return window;
