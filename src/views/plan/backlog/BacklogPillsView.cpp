@@ -65,6 +65,10 @@ void BacklogPillsView::setEntries(const QList<BacklogPillEntry>& entries,
     }
     m_layout->addStretch(1);
     updateSelection();
+    // Shown now, not on the layout's later turn: the row's size below counts only shown pills, and
+    // on a row already on screen new children stay hidden until then.
+    for (PillButton* pill : std::as_const(m_pills))
+        pill->show();
     m_row->adjustSize();
     updateGeometry();
 }
