@@ -150,8 +150,9 @@ OnboardingOutcomeLabel::OnboardingOutcomeLabel(const QString& symbol, const QStr
         m_text->setFixedWidth(340);
         m_text->setMinimumHeight(m_text->heightForWidth(340));
     }
-    layout->addStretch();
+    // The text follows its symbol; room left over goes after it (the lists are leading-aligned).
     layout->addWidget(m_text);
+    layout->addStretch();
     setAccessibleName(text);
 }
 
