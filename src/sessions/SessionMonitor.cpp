@@ -217,19 +217,29 @@ void SessionMonitor::updateWorktreeWatchers() {
     }
     const QString home = homeDirectory();
     QPointer<SessionMonitor> self(this);
+    constexpr qint64 kRecheckMs = 30'000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (auto it = m_worktreeFolderMissingSince.begin(); it != m_worktreeFolderMissingSince.end();)
+        it = current.contains(it.key()) ? std::next(it) : m_worktreeFolderMissingSince.erase(it);
     for (const QString& path : std::as_const(current)) {
         if (m_worktreeWatchers.contains(path))
             continue;
+        if (const auto missing = m_worktreeFolderMissingSince.constFind(path);
+            missing != m_worktreeFolderMissingSince.cend() && now - *missing < kRecheckMs)
+            continue;
         const QString worktrees = path + QLatin1String("/.claude/worktrees");
         if (!QFileInfo::exists(worktrees)) {
-            if (!QFileInfo::exists(path + QLatin1String("/.claude")))
+            if (!QFileInfo::exists(path + QLatin1String("/.claude"))) {
+                m_worktreeFolderMissingSince.insert(path, now);
                 continue;
+            }
             // The home folder's ".claude" is the agent's own configuration folder: nothing is
             // created in there.
             if (QDir::cleanPath(path) == home)
                 continue;
             QDir().mkpath(worktrees);
         }
+        m_worktreeFolderMissingSince.remove(path);
         // The worktrees and their top folders only: every folder of every checkout in there
         // (dependencies, build output) would cost the user's inotify watches and a walk here.
         m_worktreeWatchers.insert(path, new DirectoryWatcher(

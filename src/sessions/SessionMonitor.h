@@ -213,6 +213,7 @@ private:
     void scheduleRefresh();
     void startRefreshComputation();
     void keepRefreshCaches(RefreshOutput& output);
+    static void releaseOffGuiThread(RefreshOutput output);
     void setProjects(QList<Project> projects);
     void setLastRefresh(const QDateTime& when);
     void setEventsFileOffset(quint64 offset);
@@ -239,6 +240,9 @@ private:
     QHash<QString, QString> m_customNameOverrides;
     std::unique_ptr<DirectoryWatcher> m_directoryWatcher;
     QMap<QString, DirectoryWatcher*> m_worktreeWatchers;
+    // Projects without a ".claude" folder, and when that was last looked at: checked again only
+    // every half minute, not on every refresh.
+    QHash<QString, qint64> m_worktreeFolderMissingSince;
     std::unique_ptr<FileWatcher> m_eventsWatcher;
     QTimer* m_refreshTimer = nullptr;
     QList<HookEvent> m_orphanHookEvents;

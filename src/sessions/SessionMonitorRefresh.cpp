@@ -201,6 +201,7 @@ void SessionMonitor::startRefreshComputation() {
             // The user's choices changed under it: its lists would undo them. What it read from
             // the files still holds, and a fresh computation follows.
             self->keepRefreshCaches(output);
+            releaseOffGuiThread(std::move(output));
             self->m_refreshPending = true;
             qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms"
                                       << "discarded=stale";
@@ -219,12 +220,20 @@ void SessionMonitor::startRefreshComputation() {
 }
 
 void SessionMonitor::keepRefreshCaches(RefreshOutput& output) {
-    // Only one computation runs at a time, so its caches are the newest there are.
-    m_codexSessionCache = std::move(output.codexSessionCache);
-    m_firstUserMessageCache = std::move(output.firstUserMessageCache);
-    m_sessionMemoryTitleCache = std::move(output.sessionMemoryTitleCache);
-    m_claudeStoreCache = std::move(output.claudeStoreCache);
+    // Only one computation runs at a time, so its caches are the newest there are. The old ones
+    // are swapped into `output`, which the caller lets go of off the GUI thread.
+    std::swap(m_codexSessionCache, output.codexSessionCache);
+    std::swap(m_firstUserMessageCache, output.firstUserMessageCache);
+    std::swap(m_sessionMemoryTitleCache, output.sessionMemoryTitleCache);
+    std::swap(m_claudeStoreCache, output.claudeStoreCache);
     m_changeJournal->watchFolders(output.journalFolders);
+}
+
+void SessionMonitor::releaseOffGuiThread(RefreshOutput output) {
+    // Freeing thousands of sessions' worth of old caches is a few milliseconds the GUI thread
+    // does not need to spend; the records are plain values, safe to free anywhere.
+    QThreadPool::globalInstance()->start(
+        [output = std::move(output)]() mutable { RefreshOutput gone = std::move(output); });
 }
 
 void SessionMonitor::applyRefreshOutput(RefreshOutput output) {
@@ -259,6 +268,7 @@ void SessionMonitor::applyRefreshOutput(RefreshOutput output) {
 
     updateWorktreeWatchers();
     setLastRefresh(output.refreshDate);
+    releaseOffGuiThread(std::move(output));
     QPointer<SessionMonitor> self(this);
     QMetaObject::invokeMethod(
         this,
