@@ -69,8 +69,12 @@ public:
         if (old == content)
             return;
         layout()->addWidget(content);
-        if (old)
+        if (old) {
+            // Out of the layout at once: until its deletion it would share the column.
+            layout()->removeWidget(old);
+            old->hide();
             old->deleteLater();
+        }
     }
 
 private:
@@ -256,8 +260,11 @@ void BoardWindow::setPlanView(QWidget* plan) {
     if (plan == m_planView)
         return;
     static_cast<QVBoxLayout*>(m_planPage->layout())->addWidget(plan, 1);
-    if (m_planView)
+    if (m_planView) {
+        m_planPage->layout()->removeWidget(m_planView);
+        m_planView->hide();
         m_planView->deleteLater();
+    }
     m_planView = plan;
 }
 
