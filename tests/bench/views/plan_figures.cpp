@@ -89,6 +89,16 @@ const FigureRegistration filter("plan_filter_keystroke_ms", "ms", [](ViewBench& 
     return ms;
 });
 
+// The board's refresh figure again with the plan attached, as the app's board always has it: the
+// plan's linking pass and its sections react to every refresh.
+const FigureRegistration refreshWithPlan("plan_board_apply_refresh_ms", "ms", [](ViewBench& b) {
+    plannedBoard(b);
+    return medianOf(9, [&b] {
+        b.changeOneSession();
+        return b.applyRefresh();
+    });
+});
+
 } // namespace
 
 } // namespace quorvel::bench
