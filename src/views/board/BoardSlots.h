@@ -49,7 +49,7 @@ using CreateIssueSheetFactory =
 // What the board asks of the window's daily plan.
 struct BoardPlanSlot {
     // After every change of the monitored sessions.
-    std::function<void(const QList<AgentSession>& sessions,
+    std::function<void(const QList<Project>& projects,
                        const std::function<QString(const AgentSession&)>& title,
                        const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName)>
         linkSessionsToItems;

@@ -535,12 +535,9 @@ void BoardWindow::reactToMonitorRefresh() {
 void BoardWindow::linkPlanToSessions() {
     if (!m_plan.linkSessionsToItems)
         return;
-    QList<AgentSession> sessions;
-    for (const Project& project : m_coordinator->sessionMonitor()->projects())
-        sessions.append(project.sessions);
     QPointer<MenuBarViewModel> coordinator(m_coordinator);
     m_plan.linkSessionsToItems(
-        sessions,
+        m_coordinator->sessionMonitor()->projects(),
         [coordinator](const AgentSession& session) {
             return coordinator ? coordinator->sessionDisplayTitle(session) : QString();
         },

@@ -308,23 +308,46 @@ void PlanViewModel::setCircleLoading(const QUuid& id, bool loading) {
 void PlanViewModel::linkSessionsToItems(
     const QList<AgentSession>& sessions, const std::function<QString(const AgentSession&)>& title,
     const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName) {
-    const QList<PlanItem> items = todayItems();
-    QSet<qint64> planned;
-    for (const PlanItem& item : items)
-        planned.insert(item.issueNumber);
-    if (planned.isEmpty())
+    if (!prepareLinking(sessions.size()))
         return;
-    if (dateKey() != m_lastCheckedDateKey)
-        m_titleMemo.clear();
-    // Only sessions that mention a planned issue matter, and each project's repository is asked
-    // once: a refresh that changed none of them costs no more than reading the titles.
-    static const QRegularExpression mention(QStringLiteral("#(\\d+)"));
-    QList<AgentSession> mentioning;
-    QList<QString> titles;
-    QHash<QString, std::optional<QString>> repos;
-    size_t hash = qHash(dateKey());
-    if (m_titleMemo.size() > 2 * sessions.size() + 64)
-        m_titleMemo.clear();
+    linkCandidatesToItems(linkCandidates(sessions, title), repoFullName);
+}
+
+void PlanViewModel::linkProjectSessionsToItems(
+    const QList<Project>& projects, const std::function<QString(const AgentSession&)>& title,
+    const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName) {
+    qsizetype count = 0;
+    for (const Project& project : projects)
+        count += project.sessions.size();
+    if (!prepareLinking(count))
+        return;
+    QList<LinkCandidate> candidates;
+    QSet<QString> seen;
+    for (const Project& project : projects) {
+        seen.insert(project.path);
+        auto known = m_projectCandidates.find(project.path);
+        if (known == m_projectCandidates.end() || !known->sessions.isSharedWith(project.sessions))
+            known = m_projectCandidates.insert(
+                project.path, ProjectCandidates{project.sessions, linkCandidates(project.sessions, title)});
+        candidates.append(known->candidates);
+    }
+    for (auto it = m_projectCandidates.begin(); it != m_projectCandidates.end();)
+        it = seen.contains(it.key()) ? std::next(it) : m_projectCandidates.erase(it);
+    linkCandidatesToItems(candidates, repoFullName);
+}
+
+bool PlanViewModel::prepareLinking(qsizetype sessionCount) {
+    if (todayItems().isEmpty())
+        return false;
+    if (dateKey() != m_lastCheckedDateKey || m_titleMemo.size() > 2 * sessionCount + 64)
+        forgetSessionTitles();
+    return true;
+}
+
+QList<PlanViewModel::LinkCandidate>
+PlanViewModel::linkCandidates(const QList<AgentSession>& sessions,
+                              const std::function<QString(const AgentSession&)>& title) {
+    QList<LinkCandidate> candidates;
     for (const AgentSession& session : sessions) {
         // Titles are not cheap to make (thousands of sessions on every refresh): a session whose
         // own title fields are unchanged keeps the title read before.
@@ -340,9 +363,29 @@ void PlanViewModel::linkSessionsToItems(
             if (remembered.title.isNull())
                 remembered.title = QLatin1String("");
         }
-        const QString& text = remembered.title;
-        if (!text.contains(QLatin1Char('#')))
-            continue;
+        if (remembered.title.contains(QLatin1Char('#')))
+            candidates.append({session, remembered.title});
+    }
+    return candidates;
+}
+
+void PlanViewModel::linkCandidatesToItems(
+    const QList<LinkCandidate>& candidates,
+    const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName) {
+    const QList<PlanItem> items = todayItems();
+    QSet<qint64> planned;
+    for (const PlanItem& item : items)
+        planned.insert(item.issueNumber);
+    // Only sessions that mention a planned issue matter, and each project's repository is asked
+    // once: a refresh that changed none of them costs no more than reading the titles.
+    static const QRegularExpression mention(QStringLiteral("#(\\d+)"));
+    QList<AgentSession> mentioning;
+    QList<QString> titles;
+    QHash<QString, std::optional<QString>> repos;
+    size_t hash = qHash(dateKey());
+    for (const LinkCandidate& candidate : candidates) {
+        const AgentSession& session = candidate.session;
+        const QString& text = candidate.title;
         bool mentionsPlanned = false;
         for (auto matches = mention.globalMatch(text); matches.hasNext() && !mentionsPlanned;) {
             bool ok = false;

@@ -4,6 +4,7 @@
 #include "model/AgentSession.h"
 #include "model/GitHubIssue.h"
 #include "model/PlanItem.h"
+#include "model/Project.h"
 #include "views/plan/PlanDays.h"
 #include "views/plan/PlanSelection.h"
 
@@ -101,11 +102,19 @@ public:
     void linkSessionsToItems(
         const QList<AgentSession>& sessions, const std::function<QString(const AgentSession&)>& title,
         const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName);
+    // The same over the monitor's projects as they are, without gathering their sessions into
+    // one list first (thousands of copies on every refresh).
+    void linkProjectSessionsToItems(
+        const QList<Project>& projects, const std::function<QString(const AgentSession&)>& title,
+        const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName);
     void syncWithClosedIssues(const QHash<QString, QList<GitHubIssue>>& closedIssues);
     // The linking pass keeps each session's title while the session's own title fields stay the
     // same; call this when the title source changes otherwise (the coordinator's issue titles or
     // project links).
-    void forgetSessionTitles() { m_titleMemo.clear(); }
+    void forgetSessionTitles() {
+        m_titleMemo.clear();
+        m_projectCandidates.clear();
+    }
 
     // ---- screen state ----
     const std::optional<QUuid>& newlyAddedItemID() const { return m_newlyAddedItemID; }
@@ -161,6 +170,18 @@ signals:
     void selectionChanged();
 
 private:
+    // A session whose title mentions some "#…", with that title.
+    struct LinkCandidate {
+        AgentSession session;
+        QString title;
+    };
+    bool prepareLinking(qsizetype sessionCount);
+    QList<LinkCandidate> linkCandidates(const QList<AgentSession>& sessions,
+                                        const std::function<QString(const AgentSession&)>& title);
+    void linkCandidatesToItems(
+        const QList<LinkCandidate>& candidates,
+        const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName);
+
     void loadPlans();
     void savePlans();
     void changeToday(const std::function<bool(QList<PlanItem>&)>& change);
@@ -199,6 +220,13 @@ private:
         }
     };
     QHash<QString, RememberedTitle> m_titleMemo;
+    // Per project folder, its session list as last read (a shared copy) and its candidates: a
+    // project whose list the monitor handed over unchanged is not read again.
+    struct ProjectCandidates {
+        QList<AgentSession> sessions;
+        QList<LinkCandidate> candidates;
+    };
+    QHash<QString, ProjectCandidates> m_projectCandidates;
     // What the last linking pass read, so an unchanged refresh costs nothing.
     size_t m_linkInputHash = 0;
     quint64 m_linkedRevision = 0;

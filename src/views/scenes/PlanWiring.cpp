@@ -68,10 +68,10 @@ PlanViewModel* attachPlanArea(BoardWindow* board) {
     badge();
 
     BoardPlanSlot slot;
-    slot.linkSessionsToItems = [plan](const QList<AgentSession>& sessions,
+    slot.linkSessionsToItems = [plan](const QList<Project>& projects,
                                       const std::function<QString(const AgentSession&)>& title,
                                       const std::function<std::optional<QString>(const QString&)>& repo) {
-        plan->linkSessionsToItems(sessions, title, repo);
+        plan->linkProjectSessionsToItems(projects, title, repo);
     };
     slot.syncWithClosedIssues = [plan](const QHash<QString, QList<GitHubIssue>>& closed) {
         plan->syncWithClosedIssues(closed);

@@ -408,6 +408,41 @@ private slots:
         model->forgetSessionTitles();
         model->linkSessionsToItems(renamed, title, countingRepo);
         QCOMPARE(titlesMade, 7);
+
+        // Over the monitor's projects: a project handed over unchanged (the same shared list) is
+        // not read again; one with a new list is, and its new mention links.
+        auto prefs2 = preferences();
+        auto byProject = plan(prefs2.get());
+        byProject->addIssue(issue(12, QStringLiteral("Fix")), QStringLiteral("octo/app"));
+        byProject->addIssue(issue(7, QStringLiteral("Other")), QStringLiteral("octo/app"));
+        Project first;
+        first.path = sessions.at(0).projectPath;
+        first.sessions = {sessions.at(0)};
+        Project second;
+        second.path = QStringLiteral("/elsewhere");
+        AgentSession quiet = sessions.at(1);
+        quiet.projectPath = second.path;
+        second.sessions = {quiet};
+        titlesMade = 0;
+        byProject->linkProjectSessionsToItems({first, second}, title, countingRepo);
+        QCOMPARE(titlesMade, 2);
+        AgentSession mentioning = sessions.at(0);
+        mentioning.id = QStringLiteral("late");
+        auto lateTitle = [&titlesMade](const AgentSession& s) {
+            ++titlesMade;
+            return s.id == QLatin1String("late")
+                       ? QStringLiteral("Fix #7 now")
+                       : (s.id == QLatin1String("a") ? QStringLiteral("#12 work") : QString());
+        };
+        Project grown = first;
+        grown.sessions.append(mentioning);
+        byProject->linkProjectSessionsToItems({grown, second}, lateTitle, countingRepo);
+        QCOMPARE(titlesMade, 3); // only the new session's title; "a" is remembered, "/elsewhere" untouched
+        const QList<PlanItem> planned = byProject->todayItems();
+        const auto linkedSeven = std::find_if(planned.begin(), planned.end(),
+                                              [](const PlanItem& i) { return i.issueNumber == 7; });
+        QVERIFY(linkedSeven != planned.end());
+        QCOMPARE(linkedSeven->linkedSessionIDs, QSet<QString>{QStringLiteral("late")});
     }
 
     void reconciliationOnAFixedClock() {
