@@ -34,7 +34,10 @@ SessionPaneChoice newSessionTerminal(const SessionPaneChoice::Inputs& inputs, co
     choice.launchSpec.mode =
         TerminalLaunchMode::newSession(inputs.pendingWorktreeLaunchName, choice.terminalKey);
     choice.launchSpec.skipPermissions = inputs.skipPermissions;
-    choice.launchSpec.provider = inputs.providerFilter;
+    // A launch already under way keeps the agent it was started with (a worktree is always Claude
+    // Code's): switching the sidebar's provider meanwhile must not restart it as the other agent.
+    choice.launchSpec.provider =
+        inputs.selection.pendingSession ? inputs.selection.pendingSession->provider : inputs.providerFilter;
     return choice;
 }
 

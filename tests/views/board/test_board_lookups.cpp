@@ -244,9 +244,9 @@ private slots:
         {
             auto in = base(selecting("claude:a"));
             in.selection.pendingSession = pending("/src/lib");
-            QTest::newRow("a pending launch wins over a selected session")
+            QTest::newRow("a pending launch wins over a selected session, with its own agent")
                 << in << int(Kind::newSessionTerminal) << "LAUNCH-KEY"
-                << "/src/lib" << int(Provider::codex);
+                << "/src/lib" << int(Provider::claude);
         }
         {
             auto in = base(selecting("claude:a"));
@@ -254,7 +254,7 @@ private slots:
             in.selectedWorkspacePath = QString("/new/folder/wt");
             QTest::newRow("the selected workspace is the launch folder")
                 << in << int(Kind::newSessionTerminal) << "LAUNCH-KEY"
-                << "/new/folder/wt" << int(Provider::codex);
+                << "/new/folder/wt" << int(Provider::claude);
         }
         {
             auto in = base(selecting("claude:0a1b"));
