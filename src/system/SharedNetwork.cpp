@@ -7,11 +7,28 @@
 
 namespace quorvel {
 
-QNetworkAccessManager* sharedNetworkAccessManager() {
+namespace {
+
+QPointer<QNetworkAccessManager>& sharedManager() {
     static QPointer<QNetworkAccessManager> manager;
+    return manager;
+}
+
+// Runs first thing in the application object's destructor. As one of its children the manager
+// would be deleted only after the application has gone, while the manager's own network thread
+// may still deliver an event through it, which crashes at exit.
+void deleteSharedManager() {
+    delete sharedManager().data();
+}
+
+} // namespace
+
+QNetworkAccessManager* sharedNetworkAccessManager() {
+    QPointer<QNetworkAccessManager>& manager = sharedManager();
     if (!manager) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
         manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        qAddPostRoutine(deleteSharedManager);
     }
     return manager;
 }
