@@ -7,11 +7,13 @@
 //
 // --only keeps the scenes whose name contains TEXT; --part K/N keeps every Nth of those from the
 // Kth on (0-based), so the suite can render the scenes in several processes at once; --check fails
-// when a picture is blank or the light and dark pictures of a scene are the same.
+// when a picture is blank, the light and dark pictures of a scene are the same, or a control that
+// takes the focus has no accessible name.
 #include "ShotRegistry.h"
 
 #include "support/ViewFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -186,6 +188,27 @@ int main(int argc, char** argv) {
             shot.window->show();
             settle(shot.settleMs);
             const QImage image = photograph(shot);
+            if (check && !dark) {
+                // Every control a keyboard or screen reader reaches needs a name it can read out.
+                QList<QWidget*> widgets = shot.window->findChildren<QWidget*>();
+                if (shot.overlay)
+                    widgets += shot.overlay->findChildren<QWidget*>();
+                for (QWidget* widget : std::as_const(widgets)) {
+                    // Scroll areas, and the editor inside a spin or combo box, are read out
+                    // through what holds them.
+                    const QWidget* holder = widget->parentWidget();
+                    if (!widget->isVisible() || widget->focusPolicy() == Qt::NoFocus ||
+                        widget->inherits("QAbstractScrollArea") || widget->inherits("QScrollBar") ||
+                        (holder && (holder->inherits("QAbstractSpinBox") || holder->inherits("QComboBox"))))
+                        continue;
+                    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+                    if (accessible && accessible->text(QAccessible::Name).trimmed().isEmpty()) {
+                        std::fprintf(stderr, "quorvel-shots: %s: a %s without an accessible name\n",
+                                     qPrintable(scene.name), widget->metaObject()->className());
+                        ++failures;
+                    }
+                }
+            }
             const QString file = dir + QLatin1Char('/') + scene.name +
                                  (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
             if (!image.save(file)) {
