@@ -4,12 +4,8 @@
 #include "views/common/EditorSheetParts.h"
 #include "views/common/ErrorDescription.h"
 #include "views/common/LabelColorPicker.h"
-#include "views/common/Symbols.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -19,52 +15,20 @@ namespace quorvel {
 
 EditLabelsSheet::EditLabelsSheet(QWidget* parent, const QList<GitHubIssue::Label>& labels,
                                  Operations operations)
-    : Sheet(parent, QStringLiteral("Edit Labels"))
+    : EditorSheet(parent, QStringLiteral("Edit Labels"), 420)
     , m_ops(std::move(operations)) {
-    setFixedWidth(420);
     for (const GitHubIssue::Label& label : labels)
         m_rows.append(rowFrom(label));
-    addTitle(QStringLiteral("Edit Labels"));
 
-    m_form = new QWidget(this);
-    auto* form = new QVBoxLayout(m_form);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(16);
-
-    m_existing = new QWidget(m_form);
-    auto* existing = new QVBoxLayout(m_existing);
-    existing->setContentsMargins(0, 0, 0, 0);
-    existing->setSpacing(2);
-    existing->addWidget(editorparts::caption(QStringLiteral("Existing"), m_existing));
-    m_rowsLayout = new QVBoxLayout;
-    m_rowsLayout->setSpacing(0);
-    existing->addLayout(m_rowsLayout);
-    form->addWidget(m_existing);
-
-    auto* newSection = new QVBoxLayout;
-    newSection->setSpacing(8);
-    newSection->addWidget(editorparts::caption(QStringLiteral("New Label"), m_form));
-    auto* newRow = new QHBoxLayout;
+    QHBoxLayout* newRow = buildForm(QStringLiteral("New Label"), 8);
     newRow->setSpacing(8);
     m_newColor = new LabelColorPicker(QString::fromLatin1(kNewLabelColor), m_form);
     m_newName = new QLineEdit;
-    m_add = new QPushButton(symbols::icon(QStringLiteral("plus")), QStringLiteral("Add"), m_form);
-    m_add->setAccessibleName(QStringLiteral("Add"));
+    createAddButton();
     newRow->addWidget(m_newColor);
     newRow->addWidget(editorparts::framedField(m_newName, QStringLiteral("Name"), m_form), 1);
     newRow->addWidget(m_add);
-    newSection->addLayout(newRow);
-    form->addLayout(newSection);
-    addWidget(m_form);
-
-    m_error = editorparts::errorLine(this);
-    addWidget(m_error);
-    m_done = Sheet::addButton(QStringLiteral("Done"));
-    m_done->setAutoDefault(false);
-
-    connect(m_newName, &QLineEdit::textChanged, this, &EditLabelsSheet::refresh);
-    connect(m_add, &QPushButton::clicked, this, &EditLabelsSheet::add);
-    connect(m_done, &QPushButton::clicked, this, &EditLabelsSheet::done);
+    finishForm(m_newName);
     rebuildRows();
 }
 
@@ -88,10 +52,7 @@ LabelColorPicker* EditLabelsSheet::rowColorPicker(int index) const {
 }
 
 void EditLabelsSheet::rebuildRows() {
-    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows();
     m_rowWidgets.clear();
     for (const Row& row : m_rows) {
         const QString id = row.id;
@@ -118,21 +79,7 @@ void EditLabelsSheet::rebuildRows() {
         m_rowsLayout->addWidget(line);
         m_rowWidgets.append({picker, name});
     }
-    m_existing->setVisible(!m_rows.isEmpty());
-    refresh();
-    adjustSize();
-}
-
-void EditLabelsSheet::refresh() {
-    m_add->setEnabled(!m_newName->text().trimmed().isEmpty() && !m_isCreating);
-    m_done->setEnabled(!m_isCreating && !m_isSavingChanges);
-    m_form->setEnabled(!m_isSavingChanges);
-    editorparts::showError(m_error, m_errorMessage);
-}
-
-void EditLabelsSheet::setError(const std::optional<QString>& message) {
-    m_errorMessage = message;
-    refresh();
+    finishRows(!m_rows.isEmpty());
 }
 
 void EditLabelsSheet::add() {
@@ -171,11 +118,8 @@ QCoro::Task<void> EditLabelsSheet::runAdd(QPointer<EditLabelsSheet> sheet, QStri
 }
 
 void EditLabelsSheet::done() {
-    if (m_isCreating || m_isSavingChanges)
+    if (!beginDone())
         return;
-    if (QWidget* focused = focusWidget())
-        focused->clearFocus();
-    setError(std::nullopt);
     QStringList changed;
     for (const Row& row : m_rows) {
         if (!row.isChanged())
@@ -282,30 +226,6 @@ QCoro::Task<void> EditLabelsSheet::runDelete(QPointer<EditLabelsSheet> sheet, Ro
     sheet->rebuildRows();
     if (sheet->m_ops.onDeleted)
         sheet->m_ops.onDeleted(target.originalName);
-}
-
-void EditLabelsSheet::keyPressEvent(QKeyEvent* event) {
-    // No shortcuts: Return does not press "Done"; Escape leaves only when nothing is in flight.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-        (event->key() == Qt::Key_Escape && (m_isCreating || m_isSavingChanges))) {
-        event->accept();
-        return;
-    }
-    Sheet::keyPressEvent(event);
-}
-
-void EditLabelsSheet::closeEvent(QCloseEvent* event) {
-    if (m_isSavingChanges) {
-        event->ignore();
-        return;
-    }
-    Sheet::closeEvent(event);
-}
-
-void EditLabelsSheet::reject() {
-    if (m_isSavingChanges)
-        return;
-    Sheet::reject();
 }
 
 } // namespace quorvel

@@ -2,12 +2,8 @@
 
 #include "views/common/EditorSheetParts.h"
 #include "views/common/ErrorDescription.h"
-#include "views/common/Symbols.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -17,49 +13,17 @@ namespace quorvel {
 
 EditMilestonesSheet::EditMilestonesSheet(QWidget* parent, const QList<GitHubIssue::Milestone>& milestones,
                                          Operations operations)
-    : Sheet(parent, QStringLiteral("Edit Milestones"))
+    : EditorSheet(parent, QStringLiteral("Edit Milestones"), 400)
     , m_ops(std::move(operations)) {
-    setFixedWidth(400);
     for (const GitHubIssue::Milestone& milestone : milestones)
         m_rows.append(rowFrom(milestone));
-    addTitle(QStringLiteral("Edit Milestones"));
 
-    m_form = new QWidget(this);
-    auto* form = new QVBoxLayout(m_form);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(16);
-
-    m_existing = new QWidget(m_form);
-    auto* existing = new QVBoxLayout(m_existing);
-    existing->setContentsMargins(0, 0, 0, 0);
-    existing->setSpacing(2);
-    existing->addWidget(editorparts::caption(QStringLiteral("Existing"), m_existing));
-    m_rowsLayout = new QVBoxLayout;
-    m_rowsLayout->setSpacing(0);
-    existing->addLayout(m_rowsLayout);
-    form->addWidget(m_existing);
-
-    auto* newSection = new QVBoxLayout;
-    newSection->setSpacing(4);
-    newSection->addWidget(editorparts::caption(QStringLiteral("New Milestone"), m_form));
-    auto* newRow = new QHBoxLayout;
+    QHBoxLayout* newRow = buildForm(QStringLiteral("New Milestone"), 4);
     m_newTitle = new QLineEdit;
-    m_add = new QPushButton(symbols::icon(QStringLiteral("plus")), QStringLiteral("Add"), m_form);
-    m_add->setAccessibleName(QStringLiteral("Add"));
+    createAddButton();
     newRow->addWidget(editorparts::framedField(m_newTitle, QStringLiteral("Title"), m_form), 1);
     newRow->addWidget(m_add);
-    newSection->addLayout(newRow);
-    form->addLayout(newSection);
-    addWidget(m_form);
-
-    m_error = editorparts::errorLine(this);
-    addWidget(m_error);
-    m_done = Sheet::addButton(QStringLiteral("Done"));
-    m_done->setAutoDefault(false);
-
-    connect(m_newTitle, &QLineEdit::textChanged, this, &EditMilestonesSheet::refresh);
-    connect(m_add, &QPushButton::clicked, this, &EditMilestonesSheet::add);
-    connect(m_done, &QPushButton::clicked, this, &EditMilestonesSheet::done);
+    finishForm(m_newTitle);
     rebuildRows();
 }
 
@@ -79,10 +43,7 @@ QLineEdit* EditMilestonesSheet::rowTitleField(int index) const {
 }
 
 void EditMilestonesSheet::rebuildRows() {
-    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows();
     m_rowFields.clear();
     for (const Row& row : m_rows) {
         const qint64 id = row.id;
@@ -102,21 +63,7 @@ void EditMilestonesSheet::rebuildRows() {
         m_rowsLayout->addWidget(line);
         m_rowFields.append(title);
     }
-    m_existing->setVisible(!m_rows.isEmpty());
-    refresh();
-    adjustSize();
-}
-
-void EditMilestonesSheet::refresh() {
-    m_add->setEnabled(!m_newTitle->text().trimmed().isEmpty() && !m_isCreating);
-    m_done->setEnabled(!m_isCreating && !m_isSavingChanges);
-    m_form->setEnabled(!m_isSavingChanges);
-    editorparts::showError(m_error, m_errorMessage);
-}
-
-void EditMilestonesSheet::setError(const std::optional<QString>& message) {
-    m_errorMessage = message;
-    refresh();
+    finishRows(!m_rows.isEmpty());
 }
 
 void EditMilestonesSheet::add() {
@@ -155,11 +102,8 @@ QCoro::Task<void> EditMilestonesSheet::runAdd(QPointer<EditMilestonesSheet> shee
 }
 
 void EditMilestonesSheet::done() {
-    if (m_isCreating || m_isSavingChanges)
+    if (!beginDone())
         return;
-    if (QWidget* focused = focusWidget())
-        focused->clearFocus();
-    setError(std::nullopt);
     QList<qint64> changed;
     for (const Row& row : m_rows) {
         if (!row.isChanged())
@@ -251,29 +195,6 @@ QCoro::Task<void> EditMilestonesSheet::runDelete(QPointer<EditMilestonesSheet> s
     }
     sheet->m_rows.removeIf([&](const Row& row) { return row.id == target.id; });
     sheet->rebuildRows();
-}
-
-void EditMilestonesSheet::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-        (event->key() == Qt::Key_Escape && (m_isCreating || m_isSavingChanges))) {
-        event->accept();
-        return;
-    }
-    Sheet::keyPressEvent(event);
-}
-
-void EditMilestonesSheet::closeEvent(QCloseEvent* event) {
-    if (m_isSavingChanges) {
-        event->ignore();
-        return;
-    }
-    Sheet::closeEvent(event);
-}
-
-void EditMilestonesSheet::reject() {
-    if (m_isSavingChanges)
-        return;
-    Sheet::reject();
 }
 
 } // namespace quorvel

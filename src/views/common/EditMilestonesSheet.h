@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/GitHubIssue.h"
-#include "views/common/Sheet.h"
+#include "views/common/EditorSheet.h"
 
 #include <QList>
 #include <QPointer>
@@ -12,17 +12,15 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 
 namespace quorvel {
 
 // Manages one repository's milestones: renames rows, adds milestones by title, deletes them. Works
 // like the label editor: the presenter does the GitHub work, "Done" sends changed rows one at a
 // time and stops at the first failure. Only creations are reported back.
-class EditMilestonesSheet : public Sheet {
+class EditMilestonesSheet : public EditorSheet {
     Q_OBJECT
 public:
     struct Operations {
@@ -49,23 +47,13 @@ public:
                         Operations operations);
 
     const QList<Row>& rows() const { return m_rows; }
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
 
     QLineEdit* newTitleField() const { return m_newTitle; }
-    QPushButton* addButton() const { return m_add; }
-    QPushButton* doneButton() const { return m_done; }
     QLineEdit* rowTitleField(int index) const;
 
-    void add();
-    void done();
+    void add() override;
+    void done() override;
     void requestDelete(qint64 id);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-public slots:
-    void reject() override;
 
 private:
     static QCoro::Task<void> runAdd(QPointer<EditMilestonesSheet> sheet, QString title);
@@ -74,23 +62,12 @@ private:
     static Row rowFrom(const GitHubIssue::Milestone& milestone);
     int indexOf(qint64 id) const;
     void rebuildRows();
-    void refresh();
-    void setError(const std::optional<QString>& message);
 
     Operations m_ops;
     QList<Row> m_rows;
-    bool m_isCreating = false;
-    bool m_isSavingChanges = false;
-    std::optional<QString> m_errorMessage;
 
-    QWidget* m_form = nullptr;
-    QWidget* m_existing = nullptr;
-    QVBoxLayout* m_rowsLayout = nullptr;
     QList<QLineEdit*> m_rowFields;
     QLineEdit* m_newTitle = nullptr;
-    QPushButton* m_add = nullptr;
-    QPushButton* m_done = nullptr;
-    QLabel* m_error = nullptr;
 };
 
 } // namespace quorvel

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "views/common/Sheet.h"
+
+#include <QString>
+
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvel {
+
+// The frame the label and milestone editors share: an "Existing" section of rows, a section that
+// adds a new entry, the error line and "Done". Return never presses "Done"; while changes are
+// being sent the sheet cannot be closed, and Escape does nothing while anything is in flight.
+class EditorSheet : public Sheet {
+    Q_OBJECT
+public:
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    bool isCreating() const { return m_isCreating; }
+    bool isSavingChanges() const { return m_isSavingChanges; }
+    QPushButton* addButton() const { return m_add; }
+    QPushButton* doneButton() const { return m_done; }
+
+    virtual void add() = 0;
+    virtual void done() = 0;
+
+protected:
+    EditorSheet(QWidget* parent, const QString& title, int width);
+
+    // Builds the form; the new section holds `newCaption` over the returned row, which the caller
+    // fills (with the button from createAddButton among its widgets).
+    QHBoxLayout* buildForm(const QString& newCaption, int newSectionSpacing);
+    QPushButton* createAddButton();
+    // Adds the form, the error line and "Done"; "Add" is enabled while `newField` holds text.
+    void finishForm(QLineEdit* newField);
+    // Empties the rows layout before the rows are made again.
+    void clearRows();
+    // Shows the "Existing" section only when there are rows, after the rows were made again.
+    void finishRows(bool hasRows);
+    void refresh();
+    void setError(const std::optional<QString>& message);
+    // Whether "Done" may start; clears the focus and the error when it may.
+    bool beginDone();
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+public slots:
+    void reject() override;
+
+protected:
+    bool m_isCreating = false;
+    bool m_isSavingChanges = false;
+    std::optional<QString> m_errorMessage;
+
+    QWidget* m_form = nullptr;
+    QWidget* m_existing = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_done = nullptr;
+    QLabel* m_error = nullptr;
+
+private:
+    QLineEdit* m_newField = nullptr;
+};
+
+} // namespace quorvel
