@@ -81,39 +81,18 @@ void PlanAchievedSection::refresh() {
     PlanViewModel* plan = m_inputs.planViewModel;
     m_items = plan->filteredItems(plan->achievedItems());
     m_cards->setItems(
-        m_items,
-        [plan](const PlanItem& item) {
-            return PlanCardState{false, plan->selectedItemID() == item.id,
-                                 plan->circleLoadingItemIDs().contains(item.id),
-                                 plan->expandedItemID() == item.id};
-        },
+        m_items, [plan](const PlanItem& item) { return planCardState(*plan, item, false); },
         [this](const PlanItem& item) { return actionsFor(item); });
     m_empty->setVisible(m_items.isEmpty());
     m_cards->setVisible(!m_items.isEmpty());
 }
 
 PlanCardActions PlanAchievedSection::actionsFor(const PlanItem& item) {
-    const QUuid id = item.id;
-    QPointer<PlanAchievedSection> self(this);
-    auto withItem = [self, id](void (PlanAchievedSection::*action)(const PlanItem&)) {
-        return [self, id, action] {
-            if (!self)
-                return;
-            if (const auto current = self->m_inputs.planViewModel->todayItem(id))
-                (self.data()->*action)(*current);
-        };
-    };
+    PlanViewModel* plan = m_inputs.planViewModel;
     PlanCardActions actions;
-    actions.onCircleAction = withItem(&PlanAchievedSection::runCircleAction);
-    actions.onReopenIssue = withItem(&PlanAchievedSection::reopenIssue);
-    actions.onSelect = [self, id] {
-        if (self)
-            self->m_inputs.planViewModel->selectItem(id, PlanSection::achieved);
-    };
-    actions.onToggleExpand = [self, id] {
-        if (self)
-            self->m_inputs.planViewModel->toggleExpanded(id);
-    };
+    actions.onCircleAction = planItemAction(this, plan, item.id, &PlanAchievedSection::runCircleAction);
+    actions.onReopenIssue = planItemAction(this, plan, item.id, &PlanAchievedSection::reopenIssue);
+    setPlanCardNavigation(actions, this, plan, item.id, PlanSection::achieved);
     return actions;
 }
 

@@ -54,9 +54,7 @@ void PlanActiveSection::refresh() {
     m_cards->setItems(
         m_items,
         [plan](const PlanItem& item) {
-            return PlanCardState{plan->newlyAddedItemID() == item.id, plan->selectedItemID() == item.id,
-                                 plan->circleLoadingItemIDs().contains(item.id),
-                                 plan->expandedItemID() == item.id};
+            return planCardState(*plan, item, plan->newlyAddedItemID() == item.id);
         },
         [this](const PlanItem& item) { return actionsFor(item); });
     m_empty->setVisible(m_items.isEmpty());
@@ -65,36 +63,21 @@ void PlanActiveSection::refresh() {
 
 PlanCardActions PlanActiveSection::actionsFor(const PlanItem& item) {
     const QUuid id = item.id;
+    PlanViewModel* plan = m_inputs.planViewModel;
     QPointer<PlanActiveSection> self(this);
-    // Each action acts on the item as it is when the action runs.
-    auto withItem = [self, id](void (PlanActiveSection::*action)(const PlanItem&)) {
-        return [self, id, action] {
-            if (!self)
-                return;
-            if (const auto current = self->m_inputs.planViewModel->todayItem(id))
-                (self.data()->*action)(*current);
-        };
-    };
     PlanCardActions actions;
     if (item.status == PlanItemStatus::focused)
-        actions.onStart = withItem(&PlanActiveSection::startWork);
+        actions.onStart = planItemAction(this, plan, id, &PlanActiveSection::startWork);
     if (item.status == PlanItemStatus::inProgress)
-        actions.onSwitchToSession = withItem(&PlanActiveSection::switchToSession);
+        actions.onSwitchToSession = planItemAction(this, plan, id, &PlanActiveSection::switchToSession);
     actions.onRemove = [self, id] {
         if (self)
             self->m_inputs.planViewModel->removeItem(id);
     };
-    actions.onCircleAction = withItem(&PlanActiveSection::runCircleAction);
+    actions.onCircleAction = planItemAction(this, plan, id, &PlanActiveSection::runCircleAction);
     if (item.status != PlanItemStatus::achieved)
-        actions.onCloseIssue = withItem(&PlanActiveSection::closeIssue);
-    actions.onSelect = [self, id] {
-        if (self)
-            self->m_inputs.planViewModel->selectItem(id, PlanSection::active);
-    };
-    actions.onToggleExpand = [self, id] {
-        if (self)
-            self->m_inputs.planViewModel->toggleExpanded(id);
-    };
+        actions.onCloseIssue = planItemAction(this, plan, id, &PlanActiveSection::closeIssue);
+    setPlanCardNavigation(actions, this, plan, id, PlanSection::active);
     return actions;
 }
 

@@ -50,4 +50,26 @@ std::optional<PlanItem> takeCircleActionRequest(PlanViewModel& plan, const QList
     return std::nullopt;
 }
 
+std::optional<PlanItem> currentPlanItem(const PlanViewModel& plan, const QUuid& id) {
+    return plan.todayItem(id);
+}
+
+void setPlanCardNavigation(PlanCardActions& actions, QObject* section, PlanViewModel* plan, const QUuid& id,
+                           PlanSection where) {
+    QPointer<QObject> self(section);
+    actions.onSelect = [self, plan, id, where] {
+        if (self)
+            plan->selectItem(id, where);
+    };
+    actions.onToggleExpand = [self, plan, id] {
+        if (self)
+            plan->toggleExpanded(id);
+    };
+}
+
+PlanCardState planCardState(const PlanViewModel& plan, const PlanItem& item, bool isNewlyAdded) {
+    return PlanCardState{isNewlyAdded, plan.selectedItemID() == item.id,
+                         plan.circleLoadingItemIDs().contains(item.id), plan.expandedItemID() == item.id};
+}
+
 } // namespace quorvel
