@@ -120,4 +120,13 @@ bool ViewFixture::start(int timeoutMs) {
     return true;
 }
 
+std::optional<ViewFixture::IssueProject> ViewFixture::projectWithIssues(int minimumIssues) {
+    for (const QString& path : m_projectPaths) {
+        const auto repo = m_coordinator->repoFullName(path);
+        if (repo && m_coordinator->gitHubService()->issues().value(*repo).size() >= minimumIssues)
+            return IssueProject{*repo, path};
+    }
+    return std::nullopt;
+}
+
 } // namespace quorvel::test

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace quorvel {
 class MenuBarViewModel;
@@ -45,6 +46,14 @@ public:
     MonitoredRepoStore& store() { return *m_store; }
     // The project folders written into HOME, in fixture order.
     const QStringList& projectPaths() const { return m_projectPaths; }
+
+    // A fixture folder whose GitHub repository holds open issues.
+    struct IssueProject {
+        QString repo;
+        QString path;
+    };
+    // The first fixture folder whose repository has at least `minimumIssues` open issues.
+    std::optional<IssueProject> projectWithIssues(int minimumIssues);
 
     // Starts the coordinator's services signed in with the fixture's token and waits until the
     // monitor has refreshed over the fixture HOME, the issue caches hold every repository and a link

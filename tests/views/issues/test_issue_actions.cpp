@@ -90,13 +90,9 @@ private slots:
         m_fixture = std::make_unique<ViewFixture>();
         QVERIFY(m_fixture->start());
         MenuBarViewModel& vm = m_fixture->coordinator();
-        for (const QString& path : m_fixture->projectPaths()) {
-            const auto repo = vm.repoFullName(path);
-            if (repo && vm.gitHubService()->issues().value(*repo).size() >= 2) {
-                m_repo = *repo;
-                m_project.path = path;
-                break;
-            }
+        if (const auto project = m_fixture->projectWithIssues(2)) {
+            m_repo = project->repo;
+            m_project.path = project->path;
         }
         QVERIFY2(!m_repo.isEmpty(), "no fixture project with issues");
         m_links = std::make_unique<IssueWorkLinkStore>(vm.preferences());
