@@ -358,18 +358,22 @@ void QuorvelBoardViewModel::autoLinkSessions(
 
 // ---- promotion ----
 
-void QuorvelBoardViewModel::resolvePendingSession(const QList<AgentSession>& sessions) {
-    if (!m_pendingSession)
-        return;
-    const PendingSession pending = *m_pendingSession;
-    const qint64 ageMs = pending.createdAt.msecsTo(m_clock());
+namespace {
+
+// Which session a launch became, by three rules in turn: its own identifier (a Claude Code launch
+// is started with it); for Codex after 5 s the newest Codex session of its folder that started
+// with it; for an issue launch after 12 s the most recently active session of its folder and agent
+// that started with it. The two guesses never take a session `taken` names.
+std::optional<AgentSession> findLaunchedSession(const PendingSession& pending, bool forIssue,
+                                                const QList<AgentSession>& sessions, const QDateTime& now,
+                                                const std::function<bool(const AgentSession&)>& taken) {
+    const qint64 ageMs = pending.createdAt.msecsTo(now);
     const QDateTime windowStart = pending.createdAt.addMSecs(-2000);
 
     for (const AgentSession& session : sessions) {
         if (sameSessionId(session.id, pending.id) && session.provider == pending.provider) {
             printDebugLine(QStringLiteral("🔵 [ResolveLinks] Exact pending ID matched: ") + pending.id);
-            promotePendingSession(session);
-            return;
+            return session;
         }
     }
 
@@ -377,49 +381,107 @@ void QuorvelBoardViewModel::resolvePendingSession(const QList<AgentSession>& ses
         const AgentSession* best = nullptr;
         for (const AgentSession& session : sessions) {
             if (session.provider != Provider::codex || session.projectPath != pending.projectPath ||
-                session.startedAt < windowStart)
+                session.startedAt < windowStart || (taken && taken(session)))
                 continue;
             if (!best || session.startedAt > best->startedAt)
                 best = &session;
         }
         if (best) {
-            const AgentSession chosen = *best;
             printDebugLine(QStringLiteral("🔵 [ResolveLinks] Codex fallback promotion: ") + pending.id +
-                           QStringLiteral(" → ") + chosen.id);
-            promotePendingSession(chosen);
-            return;
+                           QStringLiteral(" → ") + best->id);
+            return *best;
         }
     }
 
-    if (!m_pendingIssueLinkKey || ageMs <= 12000)
-        return;
+    if (!forIssue || ageMs <= 12000)
+        return std::nullopt;
 
     const AgentSession* best = nullptr;
     for (const AgentSession& session : sessions) {
         if (session.projectPath != pending.projectPath || session.provider != pending.provider ||
-            sameSessionId(session.id, pending.id) || session.startedAt < windowStart)
+            sameSessionId(session.id, pending.id) || session.startedAt < windowStart ||
+            (taken && taken(session)))
             continue;
         if (!best || session.lastActive > best->lastActive ||
             (session.lastActive == best->lastActive && session.startedAt > best->startedAt))
             best = &session;
     }
     if (!best)
-        return;
-    const AgentSession chosen = *best;
+        return std::nullopt;
     printDebugLine(QStringLiteral("🔵 [ResolveLinks] Fallback promotion after timeout: ") + pending.id +
-                   QStringLiteral(" → ") + chosen.id);
-    promotePendingSession(chosen);
+                   QStringLiteral(" → ") + best->id);
+    return *best;
+}
+
+} // namespace
+
+void QuorvelBoardViewModel::resolvePendingSession(const QList<AgentSession>& sessions) {
+    const QDateTime now = m_clock();
+    if (m_pendingSession) {
+        const PendingSession pending = *m_pendingSession;
+        if (const auto found =
+                findLaunchedSession(pending, m_pendingIssueLinkKey.has_value(), sessions, now, {}))
+            promotePendingSession(*found);
+    }
+    resolveSetAsideLaunches(sessions, now);
+}
+
+void QuorvelBoardViewModel::resolveSetAsideLaunches(const QList<AgentSession>& sessions,
+                                                    const QDateTime& now) {
+    if (m_setAsideLaunches.isEmpty())
+        return;
+    // A guess never takes the session on screen or one that already has its work or its launch.
+    QSet<QString> taken;
+    if (m_activeTerminalKey)
+        taken.insert(*m_activeTerminalKey);
+    for (const IssueWorkLink& link : m_workLinks->links())
+        if (link.sessionID)
+            taken.insert(*link.sessionID);
+    const auto isTaken = [&taken](const AgentSession& session) {
+        return taken.contains(sessionKey(session));
+    };
+    for (qsizetype i = 0; i < m_setAsideLaunches.size();) {
+        const SetAsideLaunch launch = m_setAsideLaunches.at(i);
+        const auto found =
+            findLaunchedSession(launch.launch, launch.issueLinkKey.has_value(), sessions, now, isTaken);
+        if (!found) {
+            ++i;
+            continue;
+        }
+        m_setAsideLaunches.removeAt(i);
+        const QString newKey = sessionKey(*found);
+        taken.insert(newKey);
+        if (launch.issueLinkKey)
+            attachSessionToWorkLink(*launch.issueLinkKey, newKey);
+        if (launch.terminalKey != newKey && m_onSessionIDPromoted)
+            m_onSessionIDPromoted(launch.terminalKey, newKey);
+    }
+}
+
+void QuorvelBoardViewModel::setPendingLaunchAside() {
+    if (!m_pendingSession)
+        return;
+    m_setAsideLaunches.append(SetAsideLaunch{*m_pendingSession, m_pendingIssueLinkKey,
+                                             m_pendingIssueLaunchKey.value_or(m_pendingSession->id)});
+    setPendingIssueLaunchKey(std::nullopt);
+    setPendingIssueLinkKey(std::nullopt);
+    setPendingWorktreeLaunchName(std::nullopt);
+    setPendingSession(std::nullopt);
+    setIsNewSession(false);
+}
+
+void QuorvelBoardViewModel::attachSessionToWorkLink(const QString& linkKey, const QString& newKey) {
+    if (auto link = m_workLinks->link(linkKey); link && !link->sessionID) {
+        link->sessionID = newKey;
+        link->isSessionConfirmed = true;
+        m_workLinks->setLink(linkKey, *link);
+    }
 }
 
 void QuorvelBoardViewModel::promotePendingSession(const AgentSession& session) {
     const QString newKey = sessionKey(session);
-    if (m_pendingIssueLinkKey) {
-        if (auto link = m_workLinks->link(*m_pendingIssueLinkKey); link && !link->sessionID) {
-            link->sessionID = newKey;
-            link->isSessionConfirmed = true;
-            m_workLinks->setLink(*m_pendingIssueLinkKey, *link);
-        }
-    }
+    if (m_pendingIssueLinkKey)
+        attachSessionToWorkLink(*m_pendingIssueLinkKey, newKey);
     std::optional<QString> oldKey = m_pendingIssueLaunchKey;
     if (!oldKey && m_pendingSession)
         oldKey = m_pendingSession->id;

@@ -150,8 +150,17 @@ public:
     std::optional<IssueWorkLink> workLink(const QString& repoFullName, qint64 issueNumber) const;
 
     // ---- promotion ----
+    // Promotes the pending launch when its session is among `sessions`, and matches the launches
+    // set aside by the same rules.
     void resolvePendingSession(const QList<AgentSession>& sessions);
     void promotePendingSession(const AgentSession& session);
+    // Steps away from the pending launch without giving it up (another session is to be shown):
+    // the pending state is cleared, but the launch is still matched to its session on later
+    // refreshes, when its terminal moves to the session's key and its work link gets the session;
+    // the selection is not touched then.
+    void setPendingLaunchAside();
+    // Whether a refresh of the sessions may promote anything.
+    bool hasLaunchesToResolve() const { return m_pendingSession || !m_setAsideLaunches.isEmpty(); }
 
 signals:
     void selectedSessionIDsChanged();
@@ -183,6 +192,8 @@ private:
     IssueWorkLink newWorkLink(const GitHubIssue& issue, const QString& repoFullName,
                               const std::optional<QString>& branchName) const;
     void showSessionKey(const AgentSession& session, bool renewPresentation);
+    void resolveSetAsideLaunches(const QList<AgentSession>& sessions, const QDateTime& now);
+    void attachSessionToWorkLink(const QString& linkKey, const QString& newKey);
     void clearSelection();
 
     IssueWorkLinkStore* m_workLinks;
@@ -207,6 +218,12 @@ private:
     std::optional<QString> m_pendingIssueLinkKey;
     std::optional<QString> m_pendingIssueLaunchKey;
     std::optional<PendingSession> m_pendingSession;
+    struct SetAsideLaunch {
+        PendingSession launch;
+        std::optional<QString> issueLinkKey;
+        QString terminalKey;
+    };
+    QList<SetAsideLaunch> m_setAsideLaunches;
 };
 
 } // namespace quorvel

@@ -396,6 +396,47 @@ private slots:
         QCOMPARE(m_model->selectedSessionIDs(), keys({"claude:other"}));
     }
 
+    void aLaunchSetAsideIsStillMatchedWithoutMovingTheSelection() {
+        m_model->setPendingLaunchAside(); // nothing pending: nothing set aside
+        QVERIFY(!m_model->hasLaunchesToResolve());
+
+        GitHubIssue issue;
+        issue.number = 7;
+        issue.title = QStringLiteral("Login");
+        const QString p = QStringLiteral("/work/app");
+        m_model->startSession(issue, QStringLiteral("octo/app"), p, Provider::codex);
+        const QString launchKey = m_model->pendingSession()->id;
+        QList<QPair<QString, QString>> rekeys;
+        m_model->setOnSessionIDPromoted([&](const QString& from, const QString& to) {
+            rekeys.append({from, to});
+        });
+
+        // Another session is shown: the launch leaves the board's state but is kept for matching.
+        m_model->setPendingLaunchAside();
+        const AgentSession shown = session(QStringLiteral("shown"), Provider::codex, p, 3000, 3000);
+        m_model->selectSession(shown, true);
+        QVERIFY(!m_model->pendingSession());
+        QVERIFY(!m_model->pendingIssueLinkKey());
+        QVERIFY(!m_model->isNewSession());
+        QVERIFY(m_model->hasLaunchesToResolve());
+
+        const AgentSession started = session(QStringLiteral("c1"), Provider::codex, p, 1000, 1000);
+        m_now = kLaunch.addMSecs(4000); // too early for Codex's guess
+        m_model->resolvePendingSession({shown, started});
+        QVERIFY(rekeys.isEmpty());
+
+        // The guess never takes the session on screen, though it started later.
+        m_now = kLaunch.addMSecs(6000);
+        m_model->resolvePendingSession({shown, started});
+        QCOMPARE(rekeys, (QList<QPair<QString, QString>>{{launchKey, QStringLiteral("codex:c1")}}));
+        QCOMPARE(m_model->workLink(QStringLiteral("octo/app"), 7)->sessionID, QStringLiteral("codex:c1"));
+        QCOMPARE(m_model->selectedSessionIDs(), keys({"codex:shown"}));
+        QCOMPARE(m_model->activeTerminalKey(), QStringLiteral("codex:shown"));
+        QVERIFY(!m_model->hasLaunchesToResolve());
+        m_model->resolvePendingSession({shown, started});
+        QCOMPARE(rekeys.size(), 1);
+    }
+
     void promotionKeepsALinkThatAlreadyHasASession() {
         GitHubIssue issue;
         issue.number = 3;

@@ -474,13 +474,7 @@ void BoardWindow::boardDidAppear() {
     });
     runAutoLink();
     publishIssueTitles();
-    if (const std::optional<QString> requested = m_coordinator->pendingResumeSessionID()) {
-        if (const std::optional<AgentSession> session = m_coordinator->session(*requested)) {
-            m_coordinator->setProviderFilter(session->provider);
-            m_boardViewModel->selectSession(session, true);
-        }
-        m_coordinator->setPendingResumeSessionID(std::nullopt);
-    }
+    handleResumeRequest();
     if (const std::optional<ReminderTarget> target = m_coordinator->pendingReminderTarget()) {
         setReminderTarget(target);
         m_coordinator->setPendingReminderTarget(std::nullopt);
@@ -502,12 +496,10 @@ void BoardWindow::handleResumeRequest() {
     const std::optional<QString> requested = m_coordinator->pendingResumeSessionID();
     if (!requested)
         return;
-    // A launch in progress keeps the board: the request is dropped, not queued.
-    if (m_boardViewModel->pendingSession()) {
-        m_coordinator->setPendingResumeSessionID(std::nullopt);
-        return;
-    }
     if (const std::optional<AgentSession> session = m_coordinator->session(*requested)) {
+        // The user asked for this session: it is shown. A launch in progress is set aside, not
+        // given up, so its agent keeps its terminal and is still matched to its session.
+        m_boardViewModel->setPendingLaunchAside();
         m_coordinator->setProviderFilter(session->provider);
         m_boardViewModel->selectSession(session, true);
     }
@@ -523,8 +515,8 @@ void BoardWindow::handleReminderRequest() {
 }
 
 void BoardWindow::reactToMonitorRefresh() {
-    // Only a pending launch needs the refresh: without one nothing is looked at.
-    if (!m_boardViewModel->pendingSession())
+    // Only launches not yet matched need the refresh: without one nothing is looked at.
+    if (!m_boardViewModel->hasLaunchesToResolve())
         return;
     QList<AgentSession> sessions;
     for (const Project& project : m_coordinator->sessionMonitor()->projects())

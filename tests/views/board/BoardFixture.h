@@ -25,8 +25,8 @@ namespace quorvel::test {
 inline constexpr auto kFirstSession = "0a1b2c3d-1111-2222-3333-444455556666";
 inline constexpr auto kSecondSession = "9f8e7d6c-1111-2222-3333-444455556666";
 
-// One line "<pid> <arguments>" per start in ~/agent-runs.log; a new session's history line; then
-// the agent waits.
+// One line "<pid> <arguments>" per start in ~/agent-runs.log; a new session's history line (held
+// back while ~/agent-hold exists); then the agent waits.
 inline constexpr auto kFakeAgent = R"SH(#!/bin/bash
 echo "$$ $*" >> "$HOME/agent-runs.log"
 id=""; previous=""
@@ -35,6 +35,7 @@ for argument in "$@"; do
     previous="$argument"
 done
 if [ -n "$id" ]; then
+    while [ -e "$HOME/agent-hold" ]; do sleep 0.05; done
     lower=$(printf '%s' "$id" | tr 'A-Z' 'a-z')
     mkdir -p "$HOME/.claude"
     printf '{"display":"Started here","pastedContents":{},"timestamp":%s,"project":"%s","sessionId":"%s"}\n' \

@@ -365,12 +365,56 @@ private slots:
         QVERIFY(!m_f->coordinator->pendingResumeSessionID());
         QCOMPARE(vm->primarySelectedSessionKey(), QStringLiteral("claude:") + kFirstSession);
 
-        // A launch in progress keeps the board: the request is dropped.
+        // A request for an unknown session leaves a launch in progress as it is.
         vm->startNewSessionInFolder(m_f->repo->path(), Provider::claude);
         const auto launch = vm->primarySelectedSessionKey();
-        m_f->coordinator->setPendingResumeSessionID(QString::fromLatin1(kSecondSession));
+        m_f->coordinator->setPendingResumeSessionID(QStringLiteral("no-such-session"));
         QVERIFY(!m_f->coordinator->pendingResumeSessionID());
         QCOMPARE(vm->primarySelectedSessionKey(), launch);
+        QVERIFY(vm->pendingSession());
+    }
+
+    void resumingDuringALaunchShowsTheSessionAndKeepsTheLaunchRunning() {
+        BoardWindow* board = m_f->openBoard();
+        QVERIFY(board);
+        QuorvelBoardViewModel* vm = board->boardViewModel();
+        // The new agent starts but has not written its session yet.
+        QFile hold(m_f->home->filePath(QStringLiteral("agent-hold")));
+        QVERIFY(hold.open(QIODevice::WriteOnly));
+        hold.close();
+        vm->startNewSessionInFolder(m_f->repo->path(), Provider::claude);
+        const QString launchKey = vm->pendingSession()->id;
+        QTRY_COMPARE(m_f->agentRuns().size(), 1);
+        TerminalEmulatorView* launched = board->sessionPane()->launchHost()->terminal();
+        QVERIFY(launched);
+
+        // "Resume Session" in the tray: the board shows that session at once.
+        m_f->coordinator->resumeSession(m_f->session(kSecondSession));
+        QVERIFY(!m_f->coordinator->pendingResumeSessionID());
+        const QString resumed = QStringLiteral("claude:") + kSecondSession;
+        QCOMPARE(vm->primarySelectedSessionKey(), resumed);
+        QVERIFY(!vm->pendingSession());
+        QTRY_COMPARE(board->sessionPane()->currentWidget(), board->sessionPane()->sessionDetail());
+        QTRY_COMPARE(m_f->agentRuns().size(), 2);
+        QVERIFY(m_f->agentRuns().at(1).endsWith(QStringLiteral("--resume ") + kSecondSession));
+
+        // The launched agent runs on; once it writes its session, its terminal takes the session's
+        // key while the board stays on the resumed session.
+        const auto& terminals = m_f->coordinator->embeddedTerminalManager()->terminals();
+        QVERIFY(terminals.contains(launchKey));
+        QVERIFY(hold.remove());
+        const QString launchedKey = QStringLiteral("claude:") + launchKey.toLower();
+        QTRY_VERIFY_WITH_TIMEOUT(terminals.contains(launchedKey), 15000);
+        QVERIFY(!terminals.contains(launchKey));
+        QCOMPARE(vm->primarySelectedSessionKey(), resumed);
+
+        // Its row shows the same agent, never started a second time.
+        vm->selectSession(m_f->session(launchKey.toLower()), true);
+        QTRY_COMPARE(board->sessionPane()->sessionDetail()->terminalHost()->terminal(), launched);
+        QTest::qWait(300);
+        QCOMPARE(m_f->agentRuns().size(), 2);
+        const QString pid = m_f->agentRuns().first().section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(QFileInfo::exists(QStringLiteral("/proc/") + pid), "the launched agent still runs");
     }
 };
 
