@@ -12,6 +12,7 @@
 #include "ShotRegistry.h"
 
 #include "support/ViewFixture.h"
+#include "views/common/Motion.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Pictures show where a change ends, never halfway through its animation.
+    motion::setTransitionsEnabled(false);
 
     QStringList arguments = app.arguments().mid(1);
     QStringList only;

@@ -1,80 +1,19 @@
 #include "views/common/PulsingDot.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
+#include "views/common/Motion.h"
+
 #include <QPainter>
 #include <QSequentialAnimationGroup>
 #include <QVariantAnimation>
 
 namespace quorvel {
 
-namespace {
-
-struct MotionSetting {
-    std::optional<bool> forced;
-    bool reduce = false;
-    bool asked = false;
-};
-
-MotionSetting& motion() {
-    static MotionSetting setting;
-    return setting;
-}
-
-// Asks the settings portal once, without waiting for the answer.
-void askPortal() {
-    MotionSetting& setting = motion();
-    if (setting.asked)
-        return;
-    setting.asked = true;
-    if (qgetenv("QUORVEL_REDUCE_MOTION") == "1") {
-        setting.reduce = true;
-        return;
-    }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
-        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
-    call << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [](QDBusPendingCallWatcher* w) {
-        QDBusPendingReply<QDBusVariant> reply = *w;
-        if (!reply.isError()) {
-            QVariant value = reply.value().variant();
-            // The portal wraps the value in one more variant.
-            if (value.canConvert<QDBusVariant>())
-                value = value.value<QDBusVariant>().variant();
-            if (value.typeId() == QMetaType::Bool)
-                motion().reduce = !value.toBool();
-        }
-        w->deleteLater();
-    });
-}
-
-} // namespace
-
-bool PulsingDot::reduceMotion() {
-    if (motion().forced)
-        return *motion().forced;
-    askPortal();
-    return motion().reduce;
-}
-
-void PulsingDot::setReduceMotionForTesting(std::optional<bool> value) {
-    motion().forced = value;
-}
-
 PulsingDot::PulsingDot(const QColor& color, QWidget* parent)
     : QWidget(parent)
     , m_color(color) {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    reduceMotion();
+    motion::reduced(); // asks the desktop early, so the answer is in before the first show
 }
 
 void PulsingDot::setColor(const QColor& color) {
@@ -87,7 +26,7 @@ void PulsingDot::setColor(const QColor& color) {
 void PulsingDot::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_pulsing = true;
-    if (reduceMotion()) {
+    if (motion::reduced()) {
         m_phase = 1;
         update();
         return;
@@ -123,7 +62,7 @@ void PulsingDot::hideEvent(QHideEvent* event) {
 void PulsingDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool still = reduceMotion();
+    const bool still = motion::reduced();
     const qreal scale = still ? 1.0 : 1.0 + 0.3 * m_phase;
     painter.setOpacity(1.0 - 0.3 * m_phase);
     painter.setPen(Qt::NoPen);

@@ -4,8 +4,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <optional>
-
 class QAbstractAnimation;
 
 namespace quorvel {
@@ -23,11 +21,6 @@ public:
     bool isPulsing() const { return m_pulsing; }
     // The animation's position, 0 (size 1, opacity 1) to 1 (size 1.3, opacity 0.7).
     qreal phase() const { return m_phase; }
-
-    // The desktop's wish for less motion (GNOME's enable-animations, read once through the
-    // settings portal; QUORVEL_REDUCE_MOTION=1 forces it). Until the answer arrives: false.
-    static bool reduceMotion();
-    static void setReduceMotionForTesting(std::optional<bool> value);
 
     QSize sizeHint() const override { return {12, 12}; }
 

@@ -14,6 +14,7 @@
 #include "system/Preferences.h"
 #include "views/common/StatusCircle.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -188,6 +189,35 @@ private slots:
         QTest::mouseDClick(&card, Qt::LeftButton, {}, QPoint(300, 10));
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QCOMPARE(toggles, 1);
+        QCOMPARE(selects, 1);
+    }
+
+    void screenReadersPressAndExpandTheCard() {
+        PlanItemCard card(services, plan.get());
+        card.setItem(plan->todayItems().at(0));
+        int selects = 0, toggles = 0;
+        PlanCardActions actions;
+        actions.onSelect = [&] { ++selects; };
+        actions.onToggleExpand = [&] { ++toggles; };
+        card.setActions(actions);
+        card.setState({});
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&card);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Crash on start"));
+        QAccessibleActionInterface* act = accessible->actionInterface();
+        QVERIFY(act);
+        QVERIFY(act->actionNames().contains("Expand"));
+        QVERIFY(act->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        act->doAction("Expand");
+        act->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(toggles, 1);
+        QCOMPARE(selects, 1);
+        // Open, "Expand" still closes it; a press selects only a closed card.
+        card.setState({false, true, false, true});
+        act->doAction("Expand");
+        act->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(toggles, 2);
         QCOMPARE(selects, 1);
     }
 

@@ -1,5 +1,6 @@
 #include "views/plan/backlog/BacklogListView.h"
 
+#include "views/common/Fade.h"
 #include "views/plan/backlog/BacklogListModel.h"
 #include "views/plan/backlog/BacklogRowDelegate.h"
 
@@ -31,6 +32,14 @@ BacklogListView::BacklogListView(QWidget* parent)
     setDefaultDropAction(Qt::CopyAction);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                followSelection(topLeft.row(), bottomRight.row());
+            });
+    // Rows that come or go are not faded: the row now selected is found again.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, signal, this, [this] { followSelection(-1, -1); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { followSelection(-1, -1); });
     m_singleClick.setSingleShot(true);
     connect(&m_singleClick, &QTimer::timeout, this, [this] {
         if (m_pendingClick)
@@ -66,6 +75,55 @@ void BacklogListView::updateGeometries() {
 qint64 BacklogListView::issueAt(const QPoint& viewportPos) const {
     const QModelIndex index = indexAt(viewportPos);
     return index.isValid() ? index.data(BacklogListModel::IssueIdRole).toLongLong() : 0;
+}
+
+qreal BacklogListView::selectionAmount(const BacklogRow& row) const {
+    if (Fade* fade = m_selectionFades.value(row.entry.issue.id))
+        return fade->value();
+    return row.isSelected ? 1 : 0;
+}
+
+void BacklogListView::followSelection(int first, int last) {
+    qint64 selected = m_selectedShown;
+    const bool all = first < 0;
+    if (all) {
+        first = 0;
+        last = m_model->rowCount() - 1;
+        selected = 0;
+    }
+    for (int i = first; i <= last; ++i) {
+        const BacklogRow& row = m_model->row(i);
+        if (row.isSelected)
+            selected = row.entry.issue.id;
+        else if (row.entry.issue.id == selected)
+            selected = 0;
+    }
+    if (selected == m_selectedShown)
+        return;
+    const qint64 previous = std::exchange(m_selectedShown, selected);
+    if (all || !isVisible())
+        return;
+    for (const auto& [id, on] : {std::pair{previous, false}, std::pair{selected, true}}) {
+        if (!id)
+            continue;
+        Fade*& fade = m_selectionFades[id];
+        if (!fade) {
+            fade = new Fade(
+                200, QEasingCurve::OutCubic, [this, id](qreal) { repaintIssue(id); }, this);
+            fade->jumpTo(!on);
+            connect(fade, &Fade::finished, this, [this, id] {
+                if (Fade* done = m_selectionFades.take(id))
+                    done->deleteLater();
+            });
+        }
+        fade->setOn(on);
+    }
+}
+
+void BacklogListView::repaintIssue(qint64 issueID) {
+    const int row = m_model->rowOfIssue(issueID);
+    if (row >= 0)
+        update(m_model->index(row));
 }
 
 bool BacklogListView::isExpanded(const QModelIndex& index) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QTimer>
@@ -8,6 +9,8 @@ namespace quorvel {
 
 class BacklogListModel;
 class BacklogRowDelegate;
+class Fade;
+struct BacklogRow;
 
 // The backlog's rows as one list as tall as its rows: the plan screen scrolls it with the rest
 // of the plan. A click selects a row once no second click follows, a double click opens it,
@@ -23,6 +26,8 @@ public:
     QSize minimumSizeHint() const override;
     // The issue under a point of the viewport; 0 for none.
     qint64 issueAt(const QPoint& viewportPos) const;
+    // How much of the selection blue a row shows: 0 to 1, in between while it fades.
+    qreal selectionAmount(const BacklogRow& row) const;
 
 signals:
     void rowClicked(qint64 issueID);
@@ -45,6 +50,9 @@ private:
     // 0 outside the row's controls, 1 on the add circle, 2 on the trailing add icon.
     int partAt(const QModelIndex& index, const QPoint& viewportPos) const;
     bool isExpanded(const QModelIndex& index) const;
+    // Fades the blue from the row that was selected to the one that is.
+    void followSelection(int first, int last);
+    void repaintIssue(qint64 issueID);
 
     BacklogListModel* m_model;
     BacklogRowDelegate* m_delegate;
@@ -52,6 +60,8 @@ private:
     qint64 m_pendingClick = 0;
     int m_pressPart = 0;
     QSize m_lastContents;
+    qint64 m_selectedShown = 0;
+    QHash<qint64, Fade*> m_selectionFades; // only while they run
 };
 
 } // namespace quorvel

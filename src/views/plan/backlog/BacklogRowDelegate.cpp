@@ -2,6 +2,7 @@
 
 #include "views/common/Palette.h"
 #include "views/plan/backlog/BacklogListModel.h"
+#include "views/plan/backlog/BacklogListView.h"
 #include "views/plan/cards/PlanRowPainting.h"
 
 #include <QListView>
@@ -41,11 +42,13 @@ void BacklogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         planrow::paintBackground(*painter,
                                  option.rect.adjusted(0, planrow::kExpandedMargin, 0,
                                                       -planrow::kExpandedMargin - planrow::kRowGap),
-                                 pal, true, row.isSelected);
+                                 pal, true, 0);
         return;
     }
     const BacklogRowGeometry g = BacklogRowGeometry::of(option.rect, row.entry.issue.title);
-    planrow::paintBackground(*painter, g.card, pal, false, row.isSelected);
+    const auto* list = qobject_cast<const BacklogListView*>(m_view.data());
+    planrow::paintBackground(*painter, g.card, pal, false,
+                             list ? list->selectionAmount(row) : qreal(row.isSelected));
     const bool hovered = m_hovered == index;
     planrow::paintAddCircle(*painter, g.addCircle, pal, hovered && m_hoveredPart == 1);
     planrow::paintTitle(*painter, g.title, row.entry.issue.title, palette::color(ColorName::secondary, pal),

@@ -5,6 +5,7 @@
 #include "views/common/EmptyState.h"
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
+#include "views/common/RevealTransitions.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
 #include "views/plan/backlog/BacklogExpandedRow.h"
@@ -12,6 +13,7 @@
 #include "views/plan/backlog/BacklogListView.h"
 #include "views/plan/backlog/BacklogPillsView.h"
 #include "views/plan/backlog/BacklogRowDelegate.h"
+#include "views/plan/cards/InlineIssueEditor.h"
 #include "views/plan/cards/IssueEditSession.h"
 #include "views/plan/cards/PlanCardLogic.h"
 
@@ -260,6 +262,8 @@ void PlanBacklogSection::syncExpandedRow() {
                 m_list->rowDelegate()->editorHeightChanged(persistent);
         });
         m_list->rowDelegate()->editorHeightChanged(index);
+        if (m_list->isVisible())
+            RevealEffect::reveal(expanded->editor(), 350);
     }
 }
 

@@ -4,14 +4,17 @@
 #include "model/PlanDragItem.h"
 #include "model/ProjectColorResolver.h"
 #include "views/common/EmptyState.h"
+#include "views/common/Fade.h"
 #include "views/common/Palette.h"
 #include "views/common/PulsingDot.h"
+#include "views/common/RevealTransitions.h"
 #include "views/common/StatusCircle.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
 #include "views/plan/PlanViewModel.h"
 #include "views/plan/cards/InlineIssueEditor.h"
 #include "views/plan/cards/IssueEditSession.h"
+#include "views/plan/cards/PlanItemCardAccessible.h"
 #include "views/plan/cards/PlanRowPainting.h"
 
 #include <QApplication>
@@ -27,6 +30,14 @@
 #include <QVBoxLayout>
 
 namespace quorvel {
+
+namespace {
+// How long a card takes to change: the selection quickly, opening and closing a little slower,
+// and the newly-added yellow slowly, so the eye finds the new item.
+constexpr int kSelectMs = 200;
+constexpr int kExpandMs = 350;
+constexpr int kNewlyAddedMs = 1500;
+} // namespace
 
 // A caption painted in one of the named colours (or a colour of its own).
 class PlanCardCaption : public QWidget {
@@ -124,6 +135,10 @@ PlanItemCard::PlanItemCard(PlanViewServices services, PlanViewModel* planViewMod
     , m_planViewModel(planViewModel) {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_Hover);
+    installPlanItemCardAccessible();
+    const auto repaint = [this](qreal) { update(); };
+    m_selectedFade = new Fade(kSelectMs, QEasingCurve::OutCubic, repaint, this);
+    m_newlyAddedFade = new Fade(kNewlyAddedMs, QEasingCurve::OutQuad, repaint, this);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(planrow::kHorizontal, planrow::kCollapsedVertical, planrow::kHorizontal,
                               planrow::kCollapsedVertical);
@@ -177,10 +192,7 @@ PlanItemCard::PlanItemCard(PlanViewServices services, PlanViewModel* planViewMod
     stack->addWidget(m_editorRow);
 
     m_singleClick.setSingleShot(true);
-    connect(&m_singleClick, &QTimer::timeout, this, [this] {
-        if (!m_state.isExpanded && m_actions.onSelect)
-            m_actions.onSelect();
-    });
+    connect(&m_singleClick, &QTimer::timeout, this, &PlanItemCard::requestSelect);
     if (GitHubService* github = m_services.github) {
         connect(github, &GitHubService::issuesChanged, this, &PlanItemCard::refreshContent);
         connect(github, &GitHubService::closedIssuesChanged, this, &PlanItemCard::refreshContent);
@@ -226,15 +238,39 @@ void PlanItemCard::setItem(const PlanItem& item) {
 }
 
 void PlanItemCard::setState(const PlanCardState& state) {
-    const PlanCardState before = m_state;
+    const bool animate = m_hasState && isVisible();
+    m_hasState = true;
     m_state = state;
     m_circle->setLoading(state.isCircleLoading);
-    if (state.isExpanded && !m_editor)
+    if (state.isExpanded && !m_editor) {
         openEditor();
-    else if (!state.isExpanded && m_editor)
+        if (animate)
+            RevealEffect::reveal(m_editorRow, kExpandMs);
+    } else if (!state.isExpanded && m_editor) {
+        // The editor goes at once; a picture of it folds away in its place.
+        CollapsingSnapshot* snapshot =
+            animate ? CollapsingSnapshot::of(m_editorRow, kExpandMs, this) : nullptr;
         closeEditor();
-    if (before.isSelected != state.isSelected || before.isNewlyAdded != state.isNewlyAdded)
-        update();
+        if (snapshot)
+            static_cast<QVBoxLayout*>(layout())->insertWidget(1, snapshot);
+    }
+    for (auto [fade, on] :
+         {std::pair{m_selectedFade, state.isSelected}, {m_newlyAddedFade, state.isNewlyAdded}}) {
+        if (animate)
+            fade->setOn(on);
+        else
+            fade->jumpTo(on);
+    }
+}
+
+void PlanItemCard::requestSelect() {
+    if (!m_state.isExpanded && m_actions.onSelect)
+        m_actions.onSelect();
+}
+
+void PlanItemCard::requestToggleExpand() {
+    if (m_actions.onToggleExpand)
+        m_actions.onToggleExpand();
 }
 
 void PlanItemCard::setActions(const PlanCardActions& actions) {
@@ -311,10 +347,7 @@ void PlanItemCard::openEditor() {
     m_titleField->setText(m_session->title());
     InlineIssueEditor::Options options;
     options.labelSnapshots = m_item.issueLabels;
-    options.onCollapse = [this] {
-        if (m_actions.onToggleExpand)
-            m_actions.onToggleExpand();
-    };
+    options.onCollapse = [this] { requestToggleExpand(); };
     m_editor = new InlineIssueEditor(m_session, m_services, options, m_editorRow);
     m_editorRow->layout()->addWidget(m_editor);
     m_text->hide();
@@ -349,7 +382,7 @@ void PlanItemCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int margin = m_state.isExpanded ? planrow::kExpandedMargin : 0;
     planrow::paintBackground(painter, rect().adjusted(0, margin, 0, -margin), palette(), m_state.isExpanded,
-                             m_state.isSelected, m_state.isNewlyAdded);
+                             m_selectedFade->value(), m_newlyAddedFade->value());
 }
 
 void PlanItemCard::mousePressEvent(QMouseEvent* event) {
@@ -376,8 +409,8 @@ void PlanItemCard::mouseReleaseEvent(QMouseEvent* event) {
 
 void PlanItemCard::mouseDoubleClickEvent(QMouseEvent* event) {
     m_singleClick.stop();
-    if (event->button() == Qt::LeftButton && !m_state.isExpanded && m_actions.onToggleExpand)
-        m_actions.onToggleExpand();
+    if (event->button() == Qt::LeftButton && !m_state.isExpanded)
+        requestToggleExpand();
 }
 
 void PlanItemCard::startDrag() {
@@ -472,8 +505,7 @@ void PlanItemCard::contextMenuEvent(QContextMenuEvent* event) {
 
 void PlanItemCard::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && m_state.isExpanded) {
-        if (m_actions.onToggleExpand)
-            m_actions.onToggleExpand();
+        requestToggleExpand();
         event->accept();
         return;
     }

@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace quorvel {
 
+class Fade;
 class InlineIssueEditor;
 class IssueEditSession;
 class PulsingDot;
@@ -66,6 +67,11 @@ public:
     InlineIssueEditor* editor() const { return m_editor; }
     std::optional<QString> milestoneTitle() const { return m_milestone; }
 
+    // What a click and a double click ask for, also reached through the card's accessibility
+    // actions ("Expand" works open or closed; a press selects a closed card).
+    void requestSelect();
+    void requestToggleExpand();
+
     // The context menu as it would open now.
     QMenu* makeContextMenu();
     void openInGitHub();
@@ -112,6 +118,11 @@ private:
     QWidget* m_editorRow = nullptr;
     InlineIssueEditor* m_editor = nullptr;
     QPointer<IssueEditSession> m_session;
+
+    // The highlights fade in and out; the first state a card gets shows at once.
+    Fade* m_selectedFade = nullptr;
+    Fade* m_newlyAddedFade = nullptr;
+    bool m_hasState = false;
 
     QTimer m_singleClick;
     QPoint m_pressPos;

@@ -18,8 +18,8 @@ QFont captionFont() {
     return textstyle::font(TextStyle::caption);
 }
 
-void paintBackground(QPainter& painter, const QRect& rect, const QPalette& pal, bool expanded, bool selected,
-                     bool newlyAdded) {
+void paintBackground(QPainter& painter, const QRect& rect, const QPalette& pal, bool expanded, qreal selected,
+                     qreal newlyAdded) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -41,12 +41,13 @@ void paintBackground(QPainter& painter, const QRect& rect, const QPalette& pal, 
     } else {
         painter.fillPath(path, palette::withOpacity(primary, 0.02));
     }
-    if (newlyAdded)
-        painter.fillPath(path, palette::withOpacity(palette::color(ColorName::yellow, pal), 0.15));
-    if (selected && !expanded) {
+    if (newlyAdded > 0)
+        painter.fillPath(path,
+                         palette::withOpacity(palette::color(ColorName::yellow, pal), 0.15 * newlyAdded));
+    if (selected > 0 && !expanded) {
         const QColor blue = palette::color(ColorName::blue, pal);
-        painter.fillPath(path, palette::withOpacity(blue, 0.08));
-        painter.setPen(QPen(palette::withOpacity(blue, 0.15), 1));
+        painter.fillPath(path, palette::withOpacity(blue, 0.08 * selected));
+        painter.setPen(QPen(palette::withOpacity(blue, 0.15 * selected), 1));
         painter.drawPath(path);
     }
     painter.restore();

@@ -34,9 +34,10 @@ QFont titleFont();
 QFont captionFont();
 
 // Background of a row: faint when collapsed, raised with a border and shadow when open, the
-// newly-added yellow and the selection blue (collapsed only) in front.
+// newly-added yellow and the selection blue (collapsed only) in front. `selected` and `newlyAdded`
+// run from 0 to 1, so the highlights can fade.
 void paintBackground(QPainter& painter, const QRect& rect, const QPalette& palette, bool expanded,
-                     bool selected, bool newlyAdded = false);
+                     qreal selected, qreal newlyAdded = 0);
 
 // The title wrapped to at most two lines, the second elided.
 int titleHeight(const QString& title, int width);
