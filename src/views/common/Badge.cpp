@@ -7,7 +7,6 @@
 #include "views/common/TextStyle.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -19,6 +18,9 @@ namespace {
 constexpr int kPadX = 4;
 constexpr int kPadY = 1;
 constexpr int kIconGap = 3;
+// The badges' text is the smallest in the app, and its thin strokes never reach their full colour
+// once smoothed: it asks for more contrast than the 4.5:1 of ordinary small text.
+constexpr double kTextContrast = 7.0;
 
 QFont badgeFont() {
     return textstyle::font(TextStyle::caption2);
@@ -63,13 +65,22 @@ QSize badgeSize(const BadgeSpec& badge) {
     return QSize(width, metrics.height() + 2 * kPadY);
 }
 
-void paintBadge(QPainter& painter, const QRect& rect, const BadgeSpec& badge) {
+QColor badgeFillColor(const BadgeSpec& badge, const QColor& surface) {
+    QColor tint = badge.color;
+    tint.setAlphaF(0.12f);
+    return palette::over(tint, surface);
+}
+
+QColor badgeTextColor(const BadgeSpec& badge, const QColor& surface) {
+    return readableTextColor(badge.color, badgeFillColor(badge, surface), kTextContrast);
+}
+
+void paintBadge(QPainter& painter, const QRect& rect, const BadgeSpec& badge, const QColor& surface) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = badge.color;
-    fill.setAlphaF(0.12f);
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(rect), rect.height() / 2.0, rect.height() / 2.0);
+    const QColor fill = badgeFillColor(badge, surface);
     painter.fillPath(capsule, fill);
     const QFont font = badgeFont();
     const QFontMetrics metrics(font);
@@ -81,21 +92,18 @@ void paintBadge(QPainter& painter, const QRect& rect, const BadgeSpec& badge) {
         x += side + kIconGap;
     }
     painter.setFont(font);
-    const QColor background = painter.device() && painter.device()->devType() == QInternal::Widget
-                                  ? static_cast<QWidget*>(painter.device())->palette().color(QPalette::Base)
-                                  : QGuiApplication::palette().color(QPalette::Base);
-    painter.setPen(readableTextColor(badge.color, background));
+    painter.setPen(badgeTextColor(badge, surface));
     painter.drawText(QRect(x, rect.top(), rect.right() - x, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
                      badge.text);
     painter.restore();
 }
 
 int paintBadgeFlow(QPainter& painter, const QPoint& topLeft, int width, const QList<BadgeSpec>& badges,
-                   int spacing) {
+                   const QColor& surface, int spacing) {
     const QList<QSize> sizes = sizesOf(badges);
     const FlowArrangement arrangement = arrangeFlowRows(width, sizes, spacing);
     for (int i = 0; i < badges.size(); ++i)
-        paintBadge(painter, QRect(topLeft + arrangement.positions.at(i), sizes.at(i)), badges.at(i));
+        paintBadge(painter, QRect(topLeft + arrangement.positions.at(i), sizes.at(i)), badges.at(i), surface);
     return arrangement.size.height();
 }
 
@@ -112,7 +120,7 @@ Badge::Badge(BadgeSpec badge, QWidget* parent)
 
 void Badge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintBadge(painter, rect(), m_badge);
+    paintBadge(painter, rect(), m_badge, palette::surfaceBehind(this));
 }
 
 } // namespace quorvel

@@ -28,10 +28,14 @@ BadgeSpec labelBadge(const GitHubIssue::Label& label);
 QList<BadgeSpec> issueBadges(const GitHubIssue& issue);
 
 QSize badgeSize(const BadgeSpec& badge);
-void paintBadge(QPainter& painter, const QRect& rect, const BadgeSpec& badge);
+// `surface` is the opaque colour the badge is painted on (a list row's own fill, a card's): the
+// capsule is a faint tint of the badge's colour over it, and the text is made to read on that tint.
+QColor badgeFillColor(const BadgeSpec& badge, const QColor& surface);
+QColor badgeTextColor(const BadgeSpec& badge, const QColor& surface);
+void paintBadge(QPainter& painter, const QRect& rect, const BadgeSpec& badge, const QColor& surface);
 // Paints badges flowed into `width` from `topLeft`; returns the height used.
 int paintBadgeFlow(QPainter& painter, const QPoint& topLeft, int width, const QList<BadgeSpec>& badges,
-                   int spacing = 4);
+                   const QColor& surface, int spacing = 4);
 int badgeFlowHeight(int width, const QList<BadgeSpec>& badges, int spacing = 4);
 
 // One badge as a widget, for forms (the issue sheet's chosen labels).

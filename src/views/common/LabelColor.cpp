@@ -38,17 +38,16 @@ double luminance(const QColor& color) {
            0.0722 * channel(color.blueF());
 }
 
-double contrast(const QColor& a, const QColor& b) {
+} // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-} // namespace
-
-QColor readableTextColor(const QColor& color, const QColor& background) {
-    constexpr double kMinimumContrast = 4.5;
-    if (contrast(color, background) >= kMinimumContrast)
+QColor readableTextColor(const QColor& color, const QColor& background, double minimumContrast) {
+    if (contrastRatio(color, background) >= minimumContrast)
         return color;
     const bool darken = luminance(background) > 0.5;
     const QColor hsl = color.toHsl();
@@ -57,7 +56,7 @@ QColor readableTextColor(const QColor& color, const QColor& background) {
         const double lightness = darken ? hsl.lightnessF() * (1.0 - step / 20.0)
                                         : hsl.lightnessF() + (1.0 - hsl.lightnessF()) * step / 20.0;
         candidate = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness, color.alphaF());
-        if (contrast(candidate, background) >= kMinimumContrast)
+        if (contrastRatio(candidate, background) >= minimumContrast)
             break;
     }
     return candidate.toRgb();

@@ -1,6 +1,7 @@
 #include "views/common/Palette.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 namespace quorvel::palette {
 
@@ -11,6 +12,20 @@ bool isDark(const QPalette& palette) {
 QColor withOpacity(QColor color, qreal opacity) {
     color.setAlphaF(color.alphaF() * opacity);
     return color;
+}
+
+QColor over(const QColor& top, const QColor& bottom) {
+    const qreal a = top.alphaF();
+    const auto mix = [a](qreal t, qreal b) { return t * a + b * (1 - a); };
+    return QColor::fromRgbF(float(mix(top.redF(), bottom.redF())), float(mix(top.greenF(), bottom.greenF())),
+                            float(mix(top.blueF(), bottom.blueF())));
+}
+
+QColor surfaceBehind(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->isWindow() || w->autoFillBackground())
+            return w->palette().color(w->backgroundRole());
+    return QGuiApplication::palette().color(QPalette::Window);
 }
 
 QColor color(ColorName name, const QPalette& palette) {

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QPalette>
 
+class QWidget;
+
 namespace quorvel {
 
 // The named colours the views use, read off the current palette so light and dark themes both
@@ -36,6 +38,10 @@ QColor color(ColorName name, const QPalette& palette);
 QColor color(ColorName name);
 // `color` at the given opacity (0…1).
 QColor withOpacity(QColor color, qreal opacity);
+// The opaque colour seen where `top` (maybe translucent) is painted over the opaque `bottom`.
+QColor over(const QColor& top, const QColor& bottom);
+// The colour behind `widget`: that of the nearest of it and its ancestors that fills its background.
+QColor surfaceBehind(const QWidget* widget);
 
 } // namespace palette
 } // namespace quorvel

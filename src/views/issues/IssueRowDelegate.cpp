@@ -100,24 +100,28 @@ void IssueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->translate(r.topLeft());
     const QRect local(0, 0, r.width(), r.height());
-    QColor accent = palette::color(ColorName::accent);
+    // Everything in the view's palette, and the badges measured against the row's real fill: the
+    // list's base with the selection or hover tint over it.
+    const QPalette& pal = option.palette;
+    QColor surface = pal.color(QPalette::Base);
+    const QColor accent = palette::color(ColorName::accent, pal);
     if (row->isSelected) {
-        QColor fill = accent;
-        fill.setAlphaF(0.2f);
+        const QColor fill = palette::withOpacity(accent, 0.2);
         painter->fillRect(local, fill);
+        surface = palette::over(fill, surface);
     } else if (option.state & QStyle::State_MouseOver) {
-        QColor fill = palette::color(ColorName::primary);
-        fill.setAlphaF(0.05f);
+        const QColor fill = palette::withOpacity(palette::color(ColorName::primary, pal), 0.05);
         painter->fillRect(local, fill);
+        surface = palette::over(fill, surface);
     }
     painter->setFont(textstyle::monospaced(TextStyle::title3));
-    painter->setPen(palette::color(ColorName::tertiary));
+    painter->setPen(palette::color(ColorName::tertiary, pal));
     painter->drawText(g.number, Qt::AlignLeft | Qt::AlignVCenter,
                       QStringLiteral("#") + QString::number(row->issue.number));
 
     const QFont titleFont = textstyle::font(TextStyle::body);
     painter->setFont(titleFont);
-    painter->setPen(palette::color(ColorName::primary));
+    painter->setPen(palette::color(ColorName::primary, pal));
     const int lineSpacing = QFontMetrics(titleFont).lineSpacing();
     for (int i = 0; i < g.titleLines.size(); ++i)
         painter->drawText(
@@ -125,23 +129,22 @@ void IssueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             Qt::AlignLeft | Qt::AlignVCenter, g.titleLines.at(i));
     const QList<BadgeSpec> badges = issueBadges(row->issue);
     if (!badges.isEmpty())
-        paintBadgeFlow(*painter, g.badges, g.badgesWidth, badges);
+        paintBadgeFlow(*painter, g.badges, g.badgesWidth, badges, surface);
     if (!g.branch.isNull()) {
         // The branch symbol in green.
         QPixmap pixmap = symbols::icon(QStringLiteral("arrow.triangle.branch")).pixmap(g.branch.size());
         QPainter tint(&pixmap);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(pixmap.rect(), palette::color(ColorName::green));
+        tint.fillRect(pixmap.rect(), palette::color(ColorName::green, pal));
         tint.end();
         painter->drawPixmap(g.branch, pixmap);
     }
     if (row->isSelected) {
-        QColor edge = accent;
-        edge.setAlphaF(0.95f);
+        const QColor edge = palette::withOpacity(accent, 0.95);
         painter->fillRect(QRectF(0, 0, local.width(), 1.5), edge);
         painter->fillRect(QRectF(0, local.height() - 1.5, local.width(), 1.5), edge);
     } else if (row->showSeparator) {
-        QColor line = palette::color(ColorName::separator);
+        QColor line = palette::color(ColorName::separator, pal);
         line.setAlphaF(0.35f);
         painter->fillRect(QRect(kPadX, local.height() - 1, local.width() - kPadX, 1), line);
     }

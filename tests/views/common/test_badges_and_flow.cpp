@@ -162,7 +162,7 @@ private slots:
         image.fill(Qt::white);
         {
             QPainter painter(&image);
-            paintBadge(painter, QRect(QPoint(), size), spec);
+            paintBadge(painter, QRect(QPoint(), size), spec, Qt::white);
         }
         // Text pixels carry the label's hue (reddish), nothing is drawn in another hue.
         bool sawText = false;

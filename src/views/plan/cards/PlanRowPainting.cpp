@@ -132,7 +132,9 @@ int paintMetadata(QPainter& painter, const QRect& rect, const QPalette& pal, con
             break;
         const BadgeSpec badge = labelBadge(label);
         const QSize size = badgeSize(badge);
-        paintBadge(painter, QRect(QPoint(x, rect.top() + (rect.height() - size.height()) / 2), size), badge);
+        // Rows and cards lie on the window's colour (under a tint too faint to matter).
+        paintBadge(painter, QRect(QPoint(x, rect.top() + (rect.height() - size.height()) / 2), size), badge,
+                   pal.color(QPalette::Window));
         x += size.width() + 4;
     }
     if (metadata.milestone && x < rect.right()) {
