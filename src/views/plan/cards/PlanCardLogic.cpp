@@ -90,6 +90,13 @@ LiveSessionStatus liveSessionStatus(const QList<AgentSession>& linked, const QDa
 
 CardTrailing cardTrailing(const PlanItem& item, bool hasStart, const QList<Project>& providerProjects,
                           const QDateTime& now) {
+    const bool live = item.status == PlanItemStatus::inProgress;
+    return cardTrailing(item, hasStart,
+                        live ? liveSessionStatus(linkedSessions(providerProjects, item.linkedSessionIDs), now)
+                             : LiveSessionStatus());
+}
+
+CardTrailing cardTrailing(const PlanItem& item, bool hasStart, const LiveSessionStatus& live) {
     CardTrailing trailing;
     switch (item.status) {
     case PlanItemStatus::focused:
@@ -100,7 +107,7 @@ CardTrailing cardTrailing(const PlanItem& item, bool hasStart, const QList<Proje
         break;
     case PlanItemStatus::inProgress:
         trailing.kind = CardTrailing::Kind::live;
-        trailing.live = liveSessionStatus(linkedSessions(providerProjects, item.linkedSessionIDs), now);
+        trailing.live = live;
         trailing.text = trailing.live.text;
         break;
     case PlanItemStatus::achieved:

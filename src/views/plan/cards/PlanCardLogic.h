@@ -53,6 +53,8 @@ struct CardTrailing {
 };
 CardTrailing cardTrailing(const PlanItem& item, bool hasStart, const QList<Project>& providerProjects,
                           const QDateTime& now);
+// The same, given the live state of the item's sessions (used only while it is in progress).
+CardTrailing cardTrailing(const PlanItem& item, bool hasStart, const LiveSessionStatus& live);
 
 // The callbacks a section gives a card; an absent one hides its menu entry.
 struct CardActionPresence {

@@ -202,11 +202,10 @@ PlanItemCard::PlanItemCard(PlanViewServices services, PlanViewModel* planViewMod
             m_repoColor = QColor();
             refreshContent();
         });
-    if (m_services.watchSessions)
-        m_services.watchSessions(this, [this] {
-            if (m_item.status == PlanItemStatus::inProgress)
-                refreshTrailing();
-        });
+    m_services.watchLiveStatus(this, [this] {
+        if (m_item.status == PlanItemStatus::inProgress)
+            refreshTrailing();
+    });
 }
 
 PlanItemCard::~PlanItemCard() {
@@ -307,10 +306,10 @@ void PlanItemCard::refreshContent() {
 void PlanItemCard::refreshTrailing() {
     if (!m_hasItem)
         return;
-    const QList<Project> projects = m_item.status == PlanItemStatus::inProgress && m_services.providerProjects
-                                        ? m_services.providerProjects()
-                                        : QList<Project>();
-    m_trailing = cardTrailing(m_item, bool(m_actions.onStart), projects, QDateTime::currentDateTimeUtc());
+    const bool live = m_item.status == PlanItemStatus::inProgress;
+    const LiveSessionStatus status =
+        m_services.liveStatus(this, live ? m_item.linkedSessionIDs : QSet<QString>());
+    m_trailing = cardTrailing(m_item, bool(m_actions.onStart), status);
     const bool collapsed = !m_state.isExpanded;
     m_start->setVisible(collapsed && m_trailing.kind == CardTrailing::Kind::start);
     const bool running = m_trailing.kind == CardTrailing::Kind::live &&

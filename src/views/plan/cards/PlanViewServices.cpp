@@ -4,6 +4,7 @@
 #include "app/MenuBarViewModel.h"
 #include "github/GitHubService.h"
 #include "sessions/SessionMonitor.h"
+#include "views/plan/PlanLiveSessions.h"
 #include "views/plan/cards/LinkedRepoList.h"
 
 #include <QClipboard>
@@ -32,7 +33,24 @@ PlanViewServices PlanViewServices::fromCoordinator(MenuBarViewModel* coordinator
         QObject::connect(vm->sessionMonitor(), &SessionMonitor::projectsChanged, context, handler);
         QObject::connect(vm, &MenuBarViewModel::providerFilterChanged, context, handler);
     };
+    services.liveSessions = PlanLiveSessions::of(coordinator);
     return services;
+}
+
+LiveSessionStatus PlanViewServices::liveStatus(QObject* follower,
+                                               const QSet<QString>& linkedSessionIDs) const {
+    if (liveSessions)
+        return liveSessions->status(follower, linkedSessionIDs);
+    const QList<Project> projects =
+        !linkedSessionIDs.isEmpty() && providerProjects ? providerProjects() : QList<Project>();
+    return liveSessionStatus(linkedSessions(projects, linkedSessionIDs), QDateTime::currentDateTimeUtc());
+}
+
+void PlanViewServices::watchLiveStatus(QObject* follower, std::function<void()> handler) const {
+    if (liveSessions)
+        liveSessions->watch(follower, std::move(handler));
+    else if (watchSessions)
+        watchSessions(follower, std::move(handler));
 }
 
 QUrl PlanViewServices::webBase() const {

@@ -2,6 +2,7 @@
 
 #include "model/MonitoredRepo.h"
 #include "model/Project.h"
+#include "views/plan/cards/PlanCardLogic.h"
 
 #include <QList>
 #include <QObject>
@@ -14,6 +15,7 @@ namespace quorvel {
 
 class GitHubService;
 class MenuBarViewModel;
+class PlanLiveSessions;
 class ToastTarget;
 
 // What the plan's cards and backlog reach outside themselves: the GitHub client, the window's
@@ -32,10 +34,18 @@ struct PlanViewServices {
     // would give something new.
     std::function<void(QObject* context, std::function<void()> handler)> watchRepos;
     std::function<void(QObject* context, std::function<void()> handler)> watchSessions;
+    // Works out the live state of every card's sessions once per refresh; without it each card
+    // reads providerProjects itself.
+    PlanLiveSessions* liveSessions = nullptr;
 
     // The coordinator's: its GitHub client and store, its provider-filtered projects, its
     // openURLString and the desktop clipboard.
     static PlanViewServices fromCoordinator(MenuBarViewModel* coordinator, ToastTarget* toasts);
+
+    // The state of the sessions `follower` links (none when it shows no live state), and a call of
+    // `handler` whenever that state changes.
+    LiveSessionStatus liveStatus(QObject* follower, const QSet<QString>& linkedSessionIDs) const;
+    void watchLiveStatus(QObject* follower, std::function<void()> handler) const;
 
     QUrl webBase() const;
     // "<web>/<owner>/<name>/issues/<number>": built from the names, never from the issue record.
