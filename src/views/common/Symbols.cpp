@@ -52,7 +52,7 @@ constexpr Entry kTable[] = {
     {"chevron.down", "arrow-down"},
     {"chevron.right", "arrow-right"},
     {"chevron.up.chevron.down", "handle-sort"},
-    {"circle", "draw-circle"},
+    {"circle", ":/icons/circle.svg"},
     {"clock", "chronometer"},
     {"clock.badge.exclamationmark", "chronometer-pause"},
     {"doc.on.doc", "edit-copy"},
