@@ -711,7 +711,11 @@ void GitHubTestServer::addRepository(const QString& fullName) {
 }
 
 QString GitHubTestServer::stamp() {
-    return QDateTime::fromSecsSinceEpoch(1767225600 + (++m_clock) * 60, Qt::UTC).toString(Qt::ISODate);
+    QDateTime at = QDateTime::fromSecsSinceEpoch(1767225600 + (++m_clock) * 60, Qt::UTC);
+    if (m_wallClock)
+        at = std::max(QDateTime::currentDateTimeUtc(), m_lastStamp);
+    m_lastStamp = at;
+    return at.toString(Qt::ISODate);
 }
 
 QJsonObject GitHubTestServer::user() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -67,6 +68,11 @@ public:
     QUrl url() const;
 
     void acceptToken(const QString& token);
+    // The times it stamps (created, updated, closed) come from a clock that starts at 2026-01-01
+    // and moves a minute per stamp, so tests are repeatable. On the wall clock, each stamp from
+    // then on is the current time (never before the last one given), as a person trying the app
+    // against the server expects of an issue closed today.
+    void useWallClock() { m_wallClock = true; }
     void setRateLimitRemaining(qint64 remaining) { m_rateRemaining = remaining; }
     qint64 rateLimitRemaining() const { return m_rateRemaining; }
 
@@ -166,6 +172,8 @@ private:
     QHash<QString, Repo> m_repos; // key: lower-case "owner/name"
     qint64 m_nextId = 1000;
     qint64 m_clock = 0;
+    bool m_wallClock = false;
+    QDateTime m_lastStamp;
     QString m_clientId;
     QString m_clientSecret;
     QHash<QString, QString> m_codes;

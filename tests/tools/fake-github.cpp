@@ -87,6 +87,10 @@ int main(int argc, char** argv) {
 
     GitHubTestServer server(port);
     fixture::populateServer(server);
+    // The fixture's closed issues keep their January dates, so a new plan does not take them as
+    // closed today; what is created, edited or closed from now on is stamped with the time it
+    // happens (an issue closed from the plan today stays in "Achieved today").
+    server.useWallClock();
     const QString url = server.url().toString();
     const QString token = QString::fromLatin1(fixture::kToken);
     line(QStringLiteral("# GitHub stand-in at %1, token %2").arg(url, token));

@@ -81,6 +81,25 @@ private slots:
         QVERIFY(!plan->circleErrorMessage());
     }
 
+    void anIssueClosedTodayStaysAchievedWithoutASession() {
+        GitHubClientFixture f;
+        f.server.useWallClock();
+        const qint64 number = f.server.addIssue(QStringLiteral("octo/app"), QStringLiteral("Tidy up"))
+                                  .value(QStringLiteral("number"))
+                                  .toInteger();
+        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        Preferences prefs(m_dir.filePath(QStringLiteral("today.json")));
+        auto plan = makePlan(&prefs);
+        plan->addIssue(cachedIssue(f.service, number), QStringLiteral("octo/app"));
+        const PlanItem item = plan->todayItems().first();
+        QVERIFY(awaitTask(plan->performCircleAction(item, &f.service)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        // Closed now by the server's clock: the reconciliation keeps it in "Achieved today".
+        plan->syncWithClosedIssues(f.service.closedIssues());
+        QVERIFY(plan->todayItem(item.id));
+        QCOMPARE(plan->todayItem(item.id)->status, PlanItemStatus::achieved);
+    }
+
     void aPollFetchedBeforeAReopenDoesNotUndoIt() {
         GitHubClientFixture f;
         const qint64 number =
