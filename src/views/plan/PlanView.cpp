@@ -3,15 +3,19 @@
 #include "views/common/Divider.h"
 #include "views/plan/PlanAchievedSection.h"
 #include "views/plan/PlanActiveSection.h"
+#include "views/plan/PlanCardList.h"
 #include "views/plan/PlanHeaderView.h"
 #include "views/plan/PlanSummaryStrip.h"
 #include "views/plan/PlanViewModel.h"
+#include "views/plan/backlog/BacklogExpandedRow.h"
 #include "views/plan/backlog/PlanBacklogSection.h"
+#include "views/plan/cards/InlineIssueEditor.h"
 #include "views/plan/cards/IssueEditSession.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -98,6 +102,12 @@ PlanView::PlanView(PlanScreenInputs inputs, QWidget* parent)
     connect(plan, &PlanViewModel::selectionChanged, this, [this] {
         QWidget* focus = QApplication::focusWidget();
         if (isVisible() && focus != this && !isAncestorOf(focus))
+            setFocus(Qt::OtherFocusReason);
+    });
+    // A card taking the focus (a click on it, its editor closing) hands the keys on to the plan,
+    // so the arrows walk the selection rather than scroll the column.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && qobject_cast<PlanItemCardBase*>(now) && isAncestorOf(now))
             setFocus(Qt::OtherFocusReason);
     });
 }
@@ -190,6 +200,49 @@ bool PlanView::focusIsInTextField() const {
            qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
 }
 
+bool PlanView::focusIsInEditor() const {
+    if (focusIsInTextField())
+        return true;
+    for (QWidget* widget = QApplication::focusWidget(); widget && widget != this;
+         widget = widget->parentWidget())
+        if (qobject_cast<InlineIssueEditor*>(widget) || qobject_cast<BacklogExpandedRow*>(widget))
+            return true;
+    return false;
+}
+
+void PlanView::focusOpenEditor() {
+    PlanViewModel* plan = m_inputs.planViewModel;
+    if (const auto id = plan->expandedItemID()) {
+        for (PlanCardList* list : {m_active->cardList(), m_achieved->cardList()})
+            if (PlanItemCardBase* card = list->card(*id)) {
+                card->focusTitleField();
+                return;
+            }
+    } else if (BacklogExpandedRow* row = m_backlog->expandedRow()) {
+        row->titleField()->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void PlanView::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu key opens the selected row's menu, as a right click on it would.
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    PlanViewModel* plan = m_inputs.planViewModel;
+    if (plan->selectedSection() == PlanSection::backlog) {
+        if (const auto issueID = plan->selectedBacklogIssueID())
+            m_backlog->showContextMenuFor(*issueID);
+    } else if (const auto id = plan->selectedItemID()) {
+        for (PlanCardList* list : {m_active->cardList(), m_achieved->cardList()})
+            if (PlanItemCardBase* card = list->card(*id)) {
+                card->showContextMenuFromKeyboard();
+                break;
+            }
+    }
+    event->accept();
+}
+
 bool PlanView::event(QEvent* event) {
     // The menu's Backspace ("Remove from Focus") would act as well as the plan's own key: while
     // the plan has the key, it is the plan's alone.
@@ -205,16 +258,16 @@ bool PlanView::event(QEvent* event) {
 }
 
 bool PlanView::focusNextPrevChild(bool next) {
-    // Tab moves the selection between the sections, not the focus between controls; text fields
-    // of an open editor keep the usual focus chain.
-    if (focusIsInTextField())
+    // Tab moves the selection between the sections, not the focus between controls; inside an
+    // open editor it walks the editor's fields and buttons.
+    if (focusIsInEditor())
         return QWidget::focusNextPrevChild(next);
     m_inputs.planViewModel->cycleSection();
     return true;
 }
 
 void PlanView::keyPressEvent(QKeyEvent* event) {
-    if (focusIsInTextField() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    if (focusIsInEditor() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         QWidget::keyPressEvent(event);
         return;
     }
@@ -237,6 +290,9 @@ void PlanView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         handled = plan->handleReturn();
+        // An editor opened from the keyboard takes the keys at once: its title first, then Tab on.
+        if (handled && (plan->expandedItemID() || plan->expandedBacklogIssueID()))
+            focusOpenEditor();
         break;
     case Qt::Key_Escape:
         plan->handleEscape();

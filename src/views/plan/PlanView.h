@@ -21,8 +21,10 @@ class PlanSummaryStrip;
 //
 // Keys (while the focus is in the plan and not in a text field): Up and Down walk the selection,
 // Tab moves to the next section, Backspace removes a selected focused item of today's focus,
-// Return opens or closes the selected row's editor, Escape closes the editor or else clears the
-// selection. A key the plan does not use goes on as usual.
+// Return opens or closes the selected row's editor (and puts the keys in its title field),
+// Escape closes the editor or else clears the selection, the menu key opens the selected row's
+// menu. Inside an open editor Tab walks its fields and buttons. A key the plan does not use goes
+// on as usual.
 class PlanView : public QWidget {
     Q_OBJECT
 public:
@@ -50,11 +52,15 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     bool focusIsInTextField() const;
+    // In a text field, or anywhere in an open card's or backlog row's editor.
+    bool focusIsInEditor() const;
+    void focusOpenEditor();
     void updateCalendarPane();
     void bindBacklog();
 

@@ -1,5 +1,6 @@
 // The plan screen over the fixture data: what an empty and a planned day show, keys (Tab, one
-// Backspace, text fields), drops from drag data, the failure alert, and starting work.
+// Backspace, text fields, an editor reached and left, the menu key), drops from drag data, the failure alert,
+// and starting work.
 #include "app/IssueWorkLinkStore.h"
 #include "app/MainMenuCommands.h"
 #include "app/MenuBarViewModel.h"
@@ -19,11 +20,15 @@
 #include "views/plan/PlanView.h"
 #include "views/plan/PlanViewModel.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -211,6 +216,56 @@ private slots:
         QCOMPARE(plan->todayItems().size(), 1);
         QCOMPARE(plan->selectedItemID(), plan->todayItems().at(0).id);
         QCOMPARE(menuRuns, 0);
+    }
+
+    void anEditorIsReachedAndLeftFromTheKeyboard() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        plan->addIssue(m_open.at(0), m_repo);
+        plan->addIssue(m_open.at(1), m_repo);
+        const QUuid id = plan->todayItems().at(0).id;
+        QApplication::setActiveWindow(screen->window.get());
+        screen->view->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(screen->window.get()));
+        QTest::keyClick(screen->view, Qt::Key_Tab);
+        QTest::keyClick(screen->view, Qt::Key_Down);
+        QCOMPARE(plan->selectedItemID(), id);
+
+        // Return opens the card with its title taking the keys.
+        QTest::keyClick(screen->view, Qt::Key_Return);
+        QCOMPARE(plan->expandedItemID(), id);
+        auto* title = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(title);
+        QCOMPARE(title->text(), m_open.at(0).title);
+        QTest::keyClick(title, Qt::Key_End);
+        QTest::keyClicks(title, " now");
+        QCOMPARE(plan->todayItem(id)->issueTitle, m_open.at(0).title + " now");
+
+        // Tab walks the editor: the notes, then its buttons; the plan's selection stays.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(qobject_cast<QPlainTextEdit*>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* button = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QAbstractButton*>(button));
+        QVERIFY(screen->view->isAncestorOf(button));
+        QCOMPARE(plan->selectedSection(), PlanSection::active);
+        QCOMPARE(plan->expandedItemID(), id);
+        // Escape there closes the card and the keys are the plan's again.
+        QTest::keyClick(button, Qt::Key_Escape);
+        QVERIFY(!plan->expandedItemID());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(plan->selectedItemID(), plan->todayItems().at(1).id);
+
+        // The menu key opens the selected card's menu.
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10));
+        QApplication::sendEvent(screen->view, &menuKey);
+        QMenu* menu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                menu = m;
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Start Session"));
+        menu->close();
     }
 
     void theBacklogJoinsTheSelectionAndAdvanceAddsItsRow() {

@@ -311,6 +311,15 @@ void PlanBacklogSection::showEvent(QShowEvent* event) {
     publishIdentifiers(true);
 }
 
+bool PlanBacklogSection::showContextMenuFor(qint64 issueID) {
+    const int row = m_list->backlogModel()->rowOfIssue(issueID);
+    if (row < 0)
+        return false;
+    const QRect rect = m_list->visualRect(m_list->backlogModel()->index(row));
+    showContextMenu(issueID, m_list->viewport()->mapToGlobal(rect.center()));
+    return true;
+}
+
 void PlanBacklogSection::showContextMenu(qint64 issueID, const QPoint& globalPos) {
     const BacklogEntry* found = shownEntry(issueID);
     if (!found)

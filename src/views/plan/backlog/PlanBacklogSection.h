@@ -46,6 +46,8 @@ public:
     // Adds the shown issue with this id (the plan's "Advance Item" on a backlog row); false, adding
     // nothing, when no shown row has it.
     bool addSelectedIssue(qint64 issueID);
+    // The row's context menu, opened from the keyboard over the row; false when no row shows it.
+    bool showContextMenuFor(qint64 issueID);
 
     BacklogListView* listView() const { return m_list; }
     BacklogPillsView* pillsView() const { return m_pills; }

@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -349,6 +350,8 @@ void PlanItemCard::openEditor() {
     options.onCollapse = [this] { requestToggleExpand(); };
     m_editor = new InlineIssueEditor(m_session, m_services, options, m_editorRow);
     m_editorRow->layout()->addWidget(m_editor);
+    // Tab goes from the title to the notes under it (the editor is made after the card's fields).
+    QWidget::setTabOrder(m_titleField, m_editor->notesField());
     m_text->hide();
     m_titleField->show();
     m_editorRow->show();
@@ -495,6 +498,15 @@ void PlanItemCard::copyIssueLink() {
 void PlanItemCard::copyDescription() {
     if (const auto text = copyableDescription(currentIssue()))
         m_services.copyWithToast(*text);
+}
+
+void PlanItemCard::focusTitleField() {
+    if (m_state.isExpanded)
+        m_titleField->setFocus(Qt::TabFocusReason);
+}
+
+void PlanItemCard::showContextMenuFromKeyboard() {
+    makeContextMenu()->popup(mapToGlobal(rect().center()));
 }
 
 void PlanItemCard::contextMenuEvent(QContextMenuEvent* event) {

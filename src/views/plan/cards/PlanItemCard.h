@@ -55,6 +55,8 @@ public:
     void setItem(const PlanItem& item) override;
     void setState(const PlanCardState& state) override;
     void setActions(const PlanCardActions& actions) override;
+    void focusTitleField() override;
+    void showContextMenuFromKeyboard() override;
 
     const PlanItem& item() const { return m_item; }
     const PlanCardState& state() const { return m_state; }
