@@ -112,6 +112,18 @@ const SceneRegistration plan("board-plan", [](ShotContext& context) {
     return shot;
 });
 
+const SceneRegistration planWithoutCalendar("board-plan-calendar-hidden", [](ShotContext& context) {
+    // The toolbar's Calendar button then offers to show the pane.
+    Preferences* preferences = context.coordinator.preferences();
+    preferences->setValue(QLatin1String(BoardWindow::kShowCalendarPaneKey), false);
+    BoardWindow* window = board(context, BoardMode::plan);
+    QObject::connect(window, &QObject::destroyed, &context.coordinator, [preferences] {
+        preferences->setValue(QLatin1String(BoardWindow::kShowCalendarPaneKey), true);
+        preferences->setValue(QStringLiteral("boardMode"), QStringLiteral("sessions"));
+    });
+    return Shot{window, nullptr, {1100, 700}};
+});
+
 const SceneRegistration noProjects("board-no-projects", [](ShotContext&) {
     // The first run: a coordinator whose monitor has found nothing yet.
     installPictureAgent();

@@ -41,7 +41,7 @@ constexpr Entry kTable[] = {
     {"bolt.circle", ":/icons/bolt-circle.svg"},
     {"calendar", "view-calendar"},
     {"calendar.badge.exclamationmark", ":/icons/calendar-badge-exclamationmark.svg"},
-    {"calendar.badge.plus", "appointment-new"},
+    {"calendar.badge.plus", ":/icons/calendar-badge-plus.svg"},
     {"calendar.circle", "view-calendar"},
     {"calendar.circle.fill", "view-calendar-day"},
     {"chart.bar", "office-chart-bar"},
@@ -113,8 +113,8 @@ constexpr Entry kTable[] = {
     {"tuningfork", "vcs-commit"},
     {"wrench.and.screwdriver", "tools"},
     {"xmark", "window-close"},
-    {"xmark.circle", "dialog-cancel"},
-    {"xmark.circle.fill", "edit-clear"},
+    {"xmark.circle", ":/icons/xmark-circle.svg"},
+    {"xmark.circle.fill", ":/icons/xmark-circle-fill.svg"},
 };
 
 const QHash<QString, QString>& table() {

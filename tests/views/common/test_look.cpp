@@ -22,7 +22,8 @@ private slots:
     }
 
     // Symbols whose theme stand-ins read as something else are drawn by us: pin their shapes by
-    // where a 32-pixel picture is painted and where it is clear (points in 0…1 of the side).
+    // where a 48-pixel picture, tinted as the views tint it, is painted and where it is clear
+    // (points in 0…1 of the side).
     void symbolShapes_data() {
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QList<QPointF>>("painted");
@@ -30,33 +31,54 @@ private slots:
         // An outline ring, hollow in the middle (not a dot).
         QTest::newRow("circle") << "circle" << QList<QPointF>{{0.5, 0.12}, {0.12, 0.5}, {0.88, 0.5}}
                                 << QList<QPointF>{{0.5, 0.5}, {0.35, 0.35}, {0.65, 0.65}};
+        // A ring with an x in it.
+        QTest::newRow("xmark.circle")
+            << "xmark.circle" << QList<QPointF>{{0.5, 0.12}, {0.5, 0.5}, {0.4, 0.4}, {0.6, 0.4}, {0.4, 0.6}}
+            << QList<QPointF>{{0.5, 0.3}, {0.3, 0.5}};
+        // A disc with the x cut out of it (not a backspace key).
+        QTest::newRow("xmark.circle.fill")
+            << "xmark.circle.fill" << QList<QPointF>{{0.5, 0.2}, {0.2, 0.5}, {0.8, 0.5}, {0.5, 0.8}}
+            << QList<QPointF>{{0.5, 0.5}, {0.4, 0.4}, {0.6, 0.6}, {0.6, 0.4}, {0.02, 0.02}};
+        // A calendar (its rings on top, its grid) with a plus cut out of a badge at the bottom
+        // right (not a clock face).
+        QTest::newRow("calendar.badge.plus")
+            << "calendar.badge.plus" << QList<QPointF>{{0.27, 0.09}, {0.64, 0.09}, {0.27, 0.5}, {0.86, 0.86}}
+            << QList<QPointF>{{0.73, 0.73}, {0.27, 0.62}, {0.45, 0.09}};
+        // The same calendar with an exclamation mark cut out of its badge.
+        QTest::newRow("calendar.badge.exclamationmark")
+            << "calendar.badge.exclamationmark" << QList<QPointF>{{0.27, 0.09}, {0.27, 0.5}, {0.86, 0.86}}
+            << QList<QPointF>{{0.73, 0.66}, {0.27, 0.62}};
     }
 
     void symbolShapes() {
         QFETCH(QString, symbol);
         QFETCH(QList<QPointF>, painted);
         QFETCH(QList<QPointF>, clear);
-        const QImage image = symbols::tintedPixmap(symbol, QSize(32, 32), Qt::black, 1)
+        constexpr int kSide = 48;
+        const QImage image = symbols::tintedPixmap(symbol, QSize(kSide, kSide), Qt::black, 1)
                                  .toImage()
                                  .convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(image.size(), QSize(32, 32));
-        // The strongest alpha within a pixel of the point, so the test does not hang on antialiasing.
-        const auto alphaNear = [&image](const QPointF& at) {
-            int best = 0;
-            const QPoint centre(qRound(at.x() * 31), qRound(at.y() * 31));
+        QCOMPARE(image.size(), QSize(kSide, kSide));
+        // The strongest (or faintest) alpha within a pixel of the point, so that smoothed edges
+        // do not decide.
+        const auto alphaNear = [&image](const QPointF& at, bool strongest) {
+            int found = strongest ? 0 : 255;
+            const QPoint centre(qRound(at.x() * (kSide - 1)), qRound(at.y() * (kSide - 1)));
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const QPoint p = centre + QPoint(dx, dy);
-                    if (image.rect().contains(p))
-                        best = std::max(best, qAlpha(image.pixel(p)));
+                    if (!image.rect().contains(p))
+                        continue;
+                    const int alpha = qAlpha(image.pixel(p));
+                    found = strongest ? std::max(found, alpha) : std::min(found, alpha);
                 }
-            return best;
+            return found;
         };
         for (const QPointF& at : painted)
-            QVERIFY2(alphaNear(at) > 128,
+            QVERIFY2(alphaNear(at, true) > 160,
                      qPrintable(QStringLiteral("painted at %1,%2").arg(at.x()).arg(at.y())));
         for (const QPointF& at : clear)
-            QVERIFY2(alphaNear(at) < 40,
+            QVERIFY2(alphaNear(at, false) < 40,
                      qPrintable(QStringLiteral("clear at %1,%2").arg(at.x()).arg(at.y())));
     }
 
