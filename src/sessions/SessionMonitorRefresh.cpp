@@ -300,14 +300,18 @@ void SessionMonitor::refreshWorkspaceBranches() {
     auto store = [self](const QString& projectId, const QString& workspaceId, const QString& branch) {
         if (!self)
             return;
-        for (Project& project : self->m_projects) {
-            if (project.id != projectId)
+        // Looked up read-only: the list is shared with the views, and a branch that stayed the
+        // same must not copy it. Only a change is written.
+        const QList<Project>& projects = std::as_const(self->m_projects);
+        for (qsizetype p = 0; p < projects.size(); ++p) {
+            if (projects.at(p).id != projectId)
                 continue;
-            for (Workspace& workspace : project.workspaces) {
-                if (workspace.id != workspaceId)
+            const QList<Workspace>& workspaces = projects.at(p).workspaces;
+            for (qsizetype w = 0; w < workspaces.size(); ++w) {
+                if (workspaces.at(w).id != workspaceId)
                     continue;
-                if (workspace.currentBranch != branch) {
-                    workspace.currentBranch = branch;
+                if (workspaces.at(w).currentBranch != branch) {
+                    self->m_projects[p].workspaces[w].currentBranch = branch;
                     self->m_branchRunChanged = true;
                     emit self->projectsChanged();
                 }
