@@ -15,6 +15,7 @@
 #include "views/board/GitStatusWatcher.h"
 #include "views/board/NewWorktreeSheet.h"
 #include "views/board/SessionPane.h"
+#include "views/board/WorkingCopyBranch.h"
 #include "views/board/sidebar/SidebarNewWork.h"
 #include "views/board/sidebar/SidebarView.h"
 #include "views/common/Alert.h"
@@ -131,6 +132,7 @@ BoardWindow::BoardWindow(MenuBarViewModel* coordinator, std::function<void(const
     , m_boardViewModel(new QuorvelBoardViewModel(coordinator->issueWorkLinkStore(), this))
     , m_gitActionsState(new GitActionsState(this))
     , m_gitStatus(new GitStatusWatcher(this))
+    , m_workingCopyBranch(new WorkingCopyBranch(coordinator, this))
     , m_boardMode(boardModeFromStored(coordinator->preferences()->value(QLatin1String(kBoardModeKey))))
     , m_showCalendarPane(coordinator->preferences()->boolean(QLatin1String(kShowCalendarPaneKey), true)) {
     setObjectName(QLatin1String(kWindowId));
@@ -372,6 +374,9 @@ void BoardWindow::updateContent() {
     if (active)
         watched = current.sessionWorkingDirectory(active->path, active->workspaces);
     m_gitStatus->update(GitIdentity::of(current), watched);
+    // The branch shown is read again from the working copy itself, not only by the periodic passes.
+    if (isVisible())
+        m_workingCopyBranch->follow(watched, active ? active->path : QString());
 
     const std::optional<Project> boardProject = current.selectedBoardProject();
     if (!sameProject(boardProject, m_selectedBoardProject)) {
@@ -424,6 +429,7 @@ void BoardWindow::connectHandlers() {
     connect(m_gitActionsState, &GitActionsState::showErrorChanged, this, &BoardWindow::presentError);
     connect(m_gitActionsState, &GitActionsState::errorPresented, this, &BoardWindow::presentError);
     connect(m_gitStatus, &GitStatusWatcher::statusChanged, this, &BoardWindow::scheduleUpdate);
+    connect(m_gitStatus, &GitStatusWatcher::folderChanged, m_workingCopyBranch, &WorkingCopyBranch::refresh);
     connect(m_gitActionsState, &GitActionsState::showMergeConflictAlertChanged, this,
             &BoardWindow::presentMergeConflict);
     connect(m_gitActionsState, &GitActionsState::showCommitSheetChanged, this,
@@ -459,8 +465,11 @@ void BoardWindow::showEvent(QShowEvent* event) {
 
 void BoardWindow::hideEvent(QHideEvent* event) {
     QMainWindow::hideEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         m_gitStatus->stop();
+        // Shown again, the board reads its working copy's branch afresh.
+        m_workingCopyBranch->follow(std::nullopt, QString());
+    }
 }
 
 void BoardWindow::boardDidAppear() {

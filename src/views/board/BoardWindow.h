@@ -28,6 +28,7 @@ class GitActionsState;
 class GitToolbar;
 class GitStatusWatcher;
 class MenuBarViewModel;
+class WorkingCopyBranch;
 class SessionPane;
 class SidebarView;
 
@@ -61,6 +62,7 @@ public:
     QuorvelBoardViewModel* boardViewModel() const { return m_boardViewModel; }
     GitActionsState* gitActionsState() const { return m_gitActionsState; }
     GitStatusWatcher* gitStatus() const { return m_gitStatus; }
+    WorkingCopyBranch* workingCopyBranch() const { return m_workingCopyBranch; }
     BoardMode boardMode() const { return m_boardMode; }
     void setBoardMode(BoardMode mode);
     bool showCalendarPane() const { return m_showCalendarPane; }
@@ -197,6 +199,7 @@ private:
     QuorvelBoardViewModel* m_boardViewModel;
     GitActionsState* m_gitActionsState;
     GitStatusWatcher* m_gitStatus;
+    WorkingCopyBranch* m_workingCopyBranch;
     GitToolbar* m_gitToolbar = nullptr;
     BoardMode m_boardMode;
     bool m_showCalendarPane = true;

@@ -40,7 +40,12 @@ void GitStatusWatcher::startWatching(const std::optional<QString>& directory) {
         return; // the stopped watcher stays until the next one replaces it
     delete m_folderWatcher;
     m_folderWatcher = new GitFolderWatcher(
-        *directory, kLatencySeconds, [this] { requestRefresh(); }, this);
+        *directory, kLatencySeconds,
+        [this] {
+            requestRefresh();
+            emit folderChanged();
+        },
+        this);
 }
 
 void GitStatusWatcher::requestRefresh() {

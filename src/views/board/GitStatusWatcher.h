@@ -49,6 +49,8 @@ signals:
     void statusChanged();
     // One refresh finished (applied or dropped).
     void refreshFinished();
+    // git's folder for the watched working copy changed (a commit, a checkout, a fetch).
+    void folderChanged();
 
 private:
     void requestRefresh();

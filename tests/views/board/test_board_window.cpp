@@ -5,8 +5,10 @@
 
 #include "app/MenuBarViewModel.h"
 #include "model/SessionKey.h"
+#include "sessions/LinkResolver.h"
 #include "sessions/SessionMonitor.h"
 #include "support/AgentHomeBuilder.h"
+#include "support/AwaitTask.h"
 #include "support/RecordingGit.h"
 #include "support/TempGitRepo.h"
 #include "support/TempHome.h"
@@ -21,7 +23,10 @@
 #include "views/board/SessionPane.h"
 #include "views/board/sidebar/SidebarView.h"
 #include "views/common/EmptyState.h"
+#include "views/git/BranchPicker.h"
 #include "views/git/GitActionsState.h"
+#include "views/git/GitPopover.h"
+#include "views/git/GitToolbar.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -346,6 +351,41 @@ private slots:
         QVERIFY(!git.calls().isEmpty());
         for (const QString& call : git.calls())
             QVERIFY2(!call.contains("LC_ALL=C"), qPrintable(call));
+    }
+
+    void theBranchShownFollowsCheckoutsInTheWorkingCopy() {
+        BoardWindow* board = m_f->openBoard();
+        QVERIFY(board);
+        QVERIFY(awaitTask(m_f->coordinator->resolveProjectLinks({})).ok()); // the periodic pass
+        QuorvelBoardViewModel* vm = board->boardViewModel();
+        vm->selectSession(m_f->session(kFirstSession), true);
+        BranchPicker* picker = board->gitToolbar()->branchPicker();
+        QTRY_COMPARE(picker->inputs().currentBranch, QStringLiteral("main"));
+
+        // A checkout in the terminal.
+        QTRY_VERIFY(board->gitStatus()->folderWatcher() && board->gitStatus()->folderWatcher()->isWatching());
+        m_f->repo->git({"checkout", "-q", "-b", "feature"});
+        QTRY_COMPARE_WITH_TIMEOUT(picker->inputs().currentBranch, QStringLiteral("feature"), 10000);
+
+        // Work started on an issue: its branch shows while the new agent has not written its
+        // session yet, and after it has.
+        QFile hold(m_f->home->filePath(QStringLiteral("agent-hold")));
+        QVERIFY(hold.open(QIODevice::WriteOnly));
+        hold.close();
+        GitHubIssue issue;
+        issue.number = 42;
+        issue.title = QStringLiteral("Fix the login page");
+        const QString branch = LinkResolver::branchNameForIssue(issue);
+        const auto started = awaitTask(vm->startWorking(issue, QStringLiteral("local"), m_f->repo->path(),
+                                                        Provider::claude, m_f->coordinator->gitHubService()));
+        QVERIFY2(started.ok(), qPrintable(started.errorText()));
+        QCOMPARE(m_f->repo->git({"branch", "--show-current"}).trimmed(), branch);
+        QVERIFY(vm->pendingSession());
+        QTRY_COMPARE_WITH_TIMEOUT(picker->inputs().currentBranch, branch, 10000);
+        QCOMPARE(m_f->coordinator->projectLinks().value(m_f->repo->path()).branch, branch);
+        QVERIFY(hold.remove());
+        QTRY_VERIFY_WITH_TIMEOUT(!vm->pendingSession(), 15000);
+        QTRY_COMPARE(picker->inputs().currentBranch, branch);
     }
 
     void requestsFromElsewhereReachTheBoard() {
