@@ -2,21 +2,17 @@
 
 #include "system/ClaudeCredentialsReader.h"
 #include "views/common/Palette.h"
-#include "views/common/TextStyle.h"
+#include "views/settings/SettingsForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace quorvel {
 
@@ -39,25 +35,6 @@ protected:
         painter.drawEllipse(QRectF(rect()));
     }
 };
-
-QLabel* explanation(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(textstyle::font(TextStyle::caption));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, palette::color(ColorName::secondary, p));
-    label->setPalette(p);
-    return label;
-}
-
-QGroupBox* section(const QString& title, QWidget* parent) {
-    auto* box = new QGroupBox(title, parent);
-    box->setAccessibleName(title);
-    auto* layout = new QVBoxLayout(box);
-    layout->setSpacing(8);
-    return box;
-}
 
 QString intervalLabel(int seconds) {
     switch (seconds) {
@@ -127,48 +104,28 @@ QString AuthStatusBadge::text() const {
 // ---- pane ----
 
 UsageSettingsPane::UsageSettingsPane(UsageService* usageService, QWidget* parent)
-    : QWidget(parent)
+    : SettingsForm(QStringLiteral("Claude Usage"), parent)
     , m_service(usageService) {
-    setObjectName(QStringLiteral("usage-settings-pane"));
-    setAccessibleName(QStringLiteral("Claude Usage"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->setSpacing(14);
 
-    auto* title = new QLabel(QStringLiteral("Claude Usage"), content);
-    title->setFont(textstyle::font(TextStyle::title2, QFont::Bold));
-    layout->addWidget(title);
-
-    // Usage Display
-    QGroupBox* display = section(QStringLiteral("Usage Display"), content);
-    m_showUsage = new QCheckBox(QStringLiteral("Show usage in tray popover"), display);
+    SettingsSection* display = addSection(QStringLiteral("Usage Display"));
+    m_showUsage = new QCheckBox(QStringLiteral("Show usage in tray popover"));
     m_showUsage->setAccessibleName(m_showUsage->text());
-    display->layout()->addWidget(m_showUsage);
-    display->layout()->addWidget(explanation(
-        QStringLiteral(
-            "Displays your Claude subscription usage (5-hour session and 7-day weekly) in the popover "
-            "header. Only shown when viewing Claude sessions."),
-        display));
-    m_styleRow = new QWidget(display);
-    auto* styleLayout = new QHBoxLayout(m_styleRow);
+    display->addWidget(m_showUsage);
+    display->addCaption(
+        QStringLiteral("Displays your Claude subscription usage (5-hour session and 7-day weekly) "
+                       "in the popover header. Only shown when viewing Claude sessions."),
+        ColorName::secondary);
+    auto* styles = new QWidget;
+    auto* styleLayout = new QHBoxLayout(styles);
     styleLayout->setContentsMargins(0, 0, 0, 0);
-    styleLayout->addWidget(new QLabel(QStringLiteral("Display style"), m_styleRow));
-    styleLayout->addStretch();
+    styleLayout->setSpacing(0);
     m_style = new QButtonGroup(this);
     m_style->setExclusive(true);
-    const std::pair<UsageDisplayStyle, QString> styles[] = {
+    const std::pair<UsageDisplayStyle, QString> choices[] = {
         {UsageDisplayStyle::hairline, QStringLiteral("Hairline")},
         {UsageDisplayStyle::hero, QStringLiteral("Hero")}};
-    for (const auto& [value, label] : styles) {
-        auto* button = new QToolButton(m_styleRow);
+    for (const auto& [value, label] : choices) {
+        auto* button = new QToolButton(styles);
         button->setText(label);
         button->setAccessibleName(label);
         button->setCheckable(true);
@@ -176,60 +133,38 @@ UsageSettingsPane::UsageSettingsPane(UsageService* usageService, QWidget* parent
         m_style->addButton(button, static_cast<int>(value));
         styleLayout->addWidget(button);
     }
-    m_styleRow->setAccessibleName(QStringLiteral("Display style"));
-    display->layout()->addWidget(m_styleRow);
-    layout->addWidget(display);
+    m_styleRow = display->addRow(QStringLiteral("Display style"), styles);
 
-    // Authentication
-    QGroupBox* auth = section(QStringLiteral("Authentication"), content);
-    auto* statusRow = new QHBoxLayout;
-    statusRow->addWidget(new QLabel(QStringLiteral("Status"), auth));
-    statusRow->addStretch();
-    m_badge = new AuthStatusBadge(auth);
-    statusRow->addWidget(m_badge);
-    static_cast<QVBoxLayout*>(auth->layout())->addLayout(statusRow);
-    m_authHint = explanation(QString(), auth);
+    SettingsSection* auth = addSection(QStringLiteral("Authentication"));
+    m_badge = new AuthStatusBadge;
+    auth->addRow(QStringLiteral("Status"), m_badge);
+    m_authHint = auth->addCaption(QString(), ColorName::secondary);
     m_authHint->setObjectName(QStringLiteral("usage-auth-hint"));
-    auth->layout()->addWidget(m_authHint);
     // A request the server refused gives no figures; the reason is told here and in the panel.
-    m_error = explanation(QString(), auth);
+    m_error = auth->addCaption(QString(), ColorName::red);
     m_error->setObjectName(QStringLiteral("usage-error"));
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, palette::color(ColorName::red, errorPalette));
-    m_error->setPalette(errorPalette);
-    auth->layout()->addWidget(m_error);
-    layout->addWidget(auth);
 
-    // Refresh
-    QGroupBox* refresh = section(QStringLiteral("Refresh"), content);
-    auto* intervalRow = new QHBoxLayout;
-    intervalRow->addWidget(new QLabel(QStringLiteral("Refresh interval"), refresh));
-    intervalRow->addStretch();
-    m_interval = new QComboBox(refresh);
-    m_interval->setAccessibleName(QStringLiteral("Refresh interval"));
+    SettingsSection* refresh = addSection(QStringLiteral("Refresh"));
+    m_interval = new QComboBox;
     for (const int seconds : kIntervals)
         m_interval->addItem(intervalLabel(seconds), seconds);
-    intervalRow->addWidget(m_interval);
-    static_cast<QVBoxLayout*>(refresh->layout())->addLayout(intervalRow);
-    refresh->layout()->addWidget(explanation(
+    refresh->addRow(QStringLiteral("Refresh interval"), m_interval);
+    refresh->addCaption(
         QStringLiteral("How often usage data is fetched. Each refresh makes a minimal API request."),
-        refresh));
-    layout->addWidget(refresh);
+        ColorName::secondary);
 
-    // Notification Thresholds
-    QGroupBox* thresholds = section(QStringLiteral("Notification Thresholds"), content);
-    m_notify75 = new QCheckBox(QStringLiteral("75% usage"), thresholds);
-    m_notify90 = new QCheckBox(QStringLiteral("90% usage"), thresholds);
-    m_notify95 = new QCheckBox(QStringLiteral("95% usage"), thresholds);
+    SettingsSection* thresholds = addSection(QStringLiteral("Notification Thresholds"));
+    m_notify75 = new QCheckBox(QStringLiteral("75% usage"));
+    m_notify90 = new QCheckBox(QStringLiteral("90% usage"));
+    m_notify95 = new QCheckBox(QStringLiteral("95% usage"));
     for (QCheckBox* box : {m_notify75, m_notify90, m_notify95}) {
         box->setAccessibleName(box->text());
-        thresholds->layout()->addWidget(box);
+        thresholds->addWidget(box);
     }
-    thresholds->layout()->addWidget(explanation(
+    thresholds->addCaption(
         QStringLiteral("Get notified when either your session or weekly usage crosses these thresholds."),
-        thresholds));
-    layout->addWidget(thresholds);
-    layout->addStretch();
+        ColorName::secondary);
+    finish();
 
     // Filled first, then connected: no handler runs for what the pane shows at first.
     fill();
@@ -273,7 +208,7 @@ void UsageSettingsPane::fill() {
 }
 
 void UsageSettingsPane::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    SettingsForm::showEvent(event);
     checkSignIn();
 }
 

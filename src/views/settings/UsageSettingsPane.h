@@ -1,6 +1,7 @@
 #pragma once
 
 #include "usage/UsageService.h"
+#include "views/settings/SettingsForm.h"
 
 #include <QWidget>
 
@@ -30,7 +31,7 @@ private:
 // interval and the notification thresholds. Every control writes straight into the usage
 // service (which stores it and restarts polling as needed). On show it brings the sign-in state up
 // to date without fetching any figures.
-class UsageSettingsPane : public QWidget {
+class UsageSettingsPane : public SettingsForm {
     Q_OBJECT
 public:
     explicit UsageSettingsPane(UsageService* usageService, QWidget* parent = nullptr);

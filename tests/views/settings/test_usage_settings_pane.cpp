@@ -46,7 +46,7 @@ private slots:
 
         auto* show = named<QCheckBox>(pane, "Show usage in tray popover");
         QVERIFY(show && !show->isChecked());
-        QVERIFY(named<QWidget>(pane, "Display style")->isHidden());
+        QVERIFY(!named<QWidget>(pane, "Display style")->isVisibleTo(&pane));
         QCOMPARE(named<QComboBox>(pane, "Refresh interval")->currentIndex(), -1);
         QVERIFY(named<QCheckBox>(pane, "90% usage")->isChecked());
         QVERIFY(!named<QCheckBox>(pane, "75% usage")->isChecked());
@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(preferences.value(UsageService::kNotify75Key), QVariant(true));
         show->click();
         QVERIFY(!service.isPolling());
-        QVERIFY(named<QWidget>(pane, "Display style")->isHidden());
+        QVERIFY(!named<QWidget>(pane, "Display style")->isVisibleTo(&pane));
         QCOMPARE(preferences.string(kUsageDisplayStyleKey), QString("hero")); // the style stays
     }
 
