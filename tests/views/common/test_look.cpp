@@ -39,6 +39,13 @@ private slots:
         QTest::newRow("xmark.circle.fill")
             << "xmark.circle.fill" << QList<QPointF>{{0.5, 0.2}, {0.2, 0.5}, {0.8, 0.5}, {0.5, 0.8}}
             << QList<QPointF>{{0.5, 0.5}, {0.4, 0.4}, {0.6, 0.6}, {0.6, 0.4}, {0.02, 0.02}};
+        // A ring with a check in it, and a disc with the check cut out (not a bare check).
+        QTest::newRow("checkmark.circle")
+            << "checkmark.circle" << QList<QPointF>{{0.5, 0.12}, {0.12, 0.5}, {0.56, 0.5}, {0.44, 0.63}}
+            << QList<QPointF>{{0.5, 0.3}, {0.3, 0.65}, {0.65, 0.7}};
+        QTest::newRow("checkmark.circle.fill")
+            << "checkmark.circle.fill" << QList<QPointF>{{0.5, 0.2}, {0.2, 0.5}, {0.5, 0.85}, {0.3, 0.35}}
+            << QList<QPointF>{{0.57, 0.5}, {0.44, 0.64}, {0.02, 0.02}};
         // A calendar (its rings on top, its grid) with a plus cut out of a badge at the bottom
         // right (not a clock face).
         QTest::newRow("calendar.badge.plus")
