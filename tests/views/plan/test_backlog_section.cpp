@@ -17,12 +17,14 @@
 #include "support/GitHubClientFixture.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 using namespace quorvel;
@@ -145,15 +147,34 @@ private slots:
     }
 
     void rowsDragAsBacklogPayloads() {
-        BacklogListModel* model = section->listView()->backlogModel();
-        const int row = model->rowOfIssue(section->identifiers().at(1)); // octo/app#2
-        std::unique_ptr<QMimeData> mime(model->mimeData({model->index(row)}));
-        const auto item = PlanDragItem::fromMimeData(mime.get());
+        BacklogListView* list = section->listView();
+        const int row = list->backlogModel()->rowOfIssue(section->identifiers().at(1)); // octo/app#2
+        // Drags the row from `from` and reports what the drag carries (none when none started).
+        const auto dragFrom = [list](const QPoint& from) {
+            std::optional<PlanDragItem> carried;
+            const QList<QDrag*> earlier = list->findChildren<QDrag*>();
+            QTimer::singleShot(0, list, [list, &carried, earlier] {
+                for (QDrag* drag : list->findChildren<QDrag*>())
+                    if (!earlier.contains(drag))
+                        carried = PlanDragItem::fromMimeData(drag->mimeData());
+                QDrag::cancel();
+            });
+            QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+            QTest::mouseMove(list->viewport(), from + QPoint(0, -30));
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, from + QPoint(0, -30));
+            QCoreApplication::processEvents();
+            return carried;
+        };
+        const auto item = dragFrom(rowCenter(list, row));
         QVERIFY(item);
         QCOMPARE(item->source, PlanDragItem::Source::backlog);
         QCOMPARE(item->itemID, QStringLiteral("octo/app#2"));
         QCOMPARE(item->issueNumber, 2);
         QCOMPARE(item->repoFullName, QStringLiteral("octo/app"));
+        // The add circle is a button, not part of what drags.
+        const QRect circle =
+            BacklogRowGeometry::of(list->visualRect(list->backlogModel()->index(row)), "x").addCircle;
+        QVERIFY(!dragFrom(circle.center()));
     }
 
     void contextMenuAddsOpensAndCopies() {

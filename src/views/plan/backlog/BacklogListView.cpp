@@ -3,9 +3,12 @@
 #include "views/common/Fade.h"
 #include "views/plan/backlog/BacklogListModel.h"
 #include "views/plan/backlog/BacklogRowDelegate.h"
+#include "views/plan/cards/PlanRowPainting.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -27,9 +30,8 @@ BacklogListView::BacklogListView(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
-    setDragEnabled(true);
-    setDragDropMode(QAbstractItemView::DragOnly);
-    setDefaultDropAction(Qt::CopyAction);
+    // The list's own drag wants selected rows, and nothing is selected here: rows drag by hand.
+    setDragEnabled(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
     connect(m_model, &QAbstractItemModel::dataChanged, this,
@@ -151,10 +153,13 @@ void BacklogListView::resizeEvent(QResizeEvent* event) {
 void BacklogListView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     m_pressPart = partAt(index, event->position().toPoint());
+    m_pressPos = event->position().toPoint();
+    m_pressIndex = event->button() == Qt::LeftButton && !isExpanded(index) ? index : QModelIndex();
     QListView::mousePressEvent(event);
 }
 
 void BacklogListView::mouseReleaseEvent(QMouseEvent* event) {
+    m_pressIndex = QModelIndex();
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
     QListView::mouseReleaseEvent(event);
@@ -184,6 +189,13 @@ void BacklogListView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void BacklogListView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressIndex.isValid() && m_pressPart != 1 && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        const QModelIndex pressed = m_pressIndex;
+        m_pressIndex = QModelIndex();
+        dragRow(pressed);
+        return;
+    }
     const QModelIndex index = indexAt(event->position().toPoint());
     m_delegate->setHoveredAdd(index, partAt(index, event->position().toPoint()));
     QListView::mouseMoveEvent(event);
@@ -200,11 +212,19 @@ void BacklogListView::contextMenuEvent(QContextMenuEvent* event) {
         emit contextMenuRequested(id, event->globalPos());
 }
 
-void BacklogListView::startDrag(Qt::DropActions supportedActions) {
-    // The add circle is a button, not part of what drags.
-    if (m_pressPart == 1)
+void BacklogListView::dragRow(const QModelIndex& index) {
+    QMimeData* data = m_model->mimeData({index});
+    if (!data)
         return;
-    QListView::startDrag(supportedActions);
+    // A drag is not a click: the row is not selected when it ends.
+    m_singleClick.stop();
+    m_pendingClick = 0;
+    const QRect rect = visualRect(index).adjusted(0, 0, 0, -planrow::kRowGap);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(viewport()->grab(rect));
+    drag->setHotSpot(m_pressPos - rect.topLeft());
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
 
 } // namespace quorvel

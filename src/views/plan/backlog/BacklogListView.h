@@ -14,7 +14,8 @@ struct BacklogRow;
 
 // The backlog's rows as one list as tall as its rows: the plan screen scrolls it with the rest
 // of the plan. A click selects a row once no second click follows, a double click opens it,
-// the add circle and the add icon add its issue; rows drag as backlog payloads.
+// the add circle and the add icon add its issue; a closed row drags (all but its add circle) as a
+// backlog payload.
 class BacklogListView : public QListView {
     Q_OBJECT
 public:
@@ -42,7 +43,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void startDrag(Qt::DropActions supportedActions) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -50,6 +50,8 @@ private:
     // 0 outside the row's controls, 1 on the add circle, 2 on the trailing add icon.
     int partAt(const QModelIndex& index, const QPoint& viewportPos) const;
     bool isExpanded(const QModelIndex& index) const;
+    // Drags the row's issue as a backlog payload, a picture of the row under the pointer.
+    void dragRow(const QModelIndex& index);
     // Fades the blue from the row that was selected to the one that is.
     void followSelection(int first, int last);
     void repaintIssue(qint64 issueID);
@@ -59,6 +61,8 @@ private:
     QTimer m_singleClick;
     qint64 m_pendingClick = 0;
     int m_pressPart = 0;
+    QPersistentModelIndex m_pressIndex;
+    QPoint m_pressPos;
     QSize m_lastContents;
     qint64 m_selectedShown = 0;
     QHash<qint64, Fade*> m_selectionFades; // only while they run
