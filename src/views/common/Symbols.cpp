@@ -99,7 +99,7 @@ constexpr Entry kTable[] = {
     {"safari", "internet-web-browser"},
     {"scope", "crosshairs"},
     {"signpost.right", "milestone"},
-    {"smallcircle.filled.circle", "media-record"},
+    {"smallcircle.filled.circle", ":/icons/smallcircle-filled-circle.svg"},
     {"speaker.fill", "audio-volume-low"},
     {"speaker.wave.3.fill", "audio-volume-high"},
     {"square.and.arrow.up", "document-share"},

@@ -31,6 +31,10 @@ private slots:
         // An outline ring, hollow in the middle (not a dot).
         QTest::newRow("circle") << "circle" << QList<QPointF>{{0.5, 0.12}, {0.12, 0.5}, {0.88, 0.5}}
                                 << QList<QPointF>{{0.5, 0.5}, {0.35, 0.35}, {0.65, 0.65}};
+        // A ring with a dot in its middle (not a lone dot).
+        QTest::newRow("smallcircle.filled.circle")
+            << "smallcircle.filled.circle" << QList<QPointF>{{0.5, 0.12}, {0.12, 0.5}, {0.5, 0.5}}
+            << QList<QPointF>{{0.5, 0.3}, {0.3, 0.5}, {0.7, 0.5}};
         // A ring with an x in it.
         QTest::newRow("xmark.circle")
             << "xmark.circle" << QList<QPointF>{{0.5, 0.12}, {0.5, 0.5}, {0.4, 0.4}, {0.6, 0.4}, {0.4, 0.6}}
