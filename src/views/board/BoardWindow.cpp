@@ -922,6 +922,11 @@ void BoardWindow::buildMenus(const std::function<void(const QString&)>& openWind
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
     QMenu* plan = menuBar()->addMenu(QStringLiteral("Plan"));
+    // Which commands can act depends on the active window. A sheet that closes may leave no window
+    // active (without a window manager nothing hands the focus back) and this window gets no
+    // event then, so a menu reads the state again as it opens.
+    for (QMenu* menu : {file, view, plan})
+        connect(menu, &QMenu::aboutToShow, this, &BoardWindow::updateCommandStates);
     for (const MenuItemSpec& item : boardMenuItems()) {
         QMenu* menu = item.menuTitle == QLatin1String("File")   ? file
                       : item.menuTitle == QLatin1String("View") ? view

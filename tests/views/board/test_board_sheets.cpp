@@ -24,6 +24,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -203,6 +205,42 @@ private slots:
         QTest::keyClick(sheet, Qt::Key_Escape);
         QTRY_VERIFY(!board->showCreateIssueSheet());
         QTRY_VERIFY(!board->createIssueSheet());
+    }
+
+    void theMenuCommandsComeBackWhenASheetCloses() {
+        BoardFixture f;
+        BoardWindow* board = f.openBoard();
+        QVERIFY(board);
+        board->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(board));
+        QMenu* file = board->menuBar()->actions().constFirst()->menu();
+        QAction* newItem = nullptr;
+        for (QAction* action : file->actions())
+            if (action->text() == QStringLiteral("New…"))
+                newItem = action;
+        QVERIFY(newItem);
+        QVERIFY(newItem->isEnabled());
+
+        board->setCreateIssueSheetFactory([](QWidget* parent, const CreateIssueSheetInputs&) -> QDialog* {
+            auto* sheet = new Sheet(parent, "Create Issue");
+            sheet->addCancelButton();
+            return sheet;
+        });
+        board->setShowCreateIssueSheet(true);
+        QTRY_VERIFY(board->createIssueSheet() && board->createIssueSheet()->isVisible());
+        QDialog* sheet = board->createIssueSheet();
+        sheet->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), sheet);
+        QVERIFY(!newItem->isEnabled()); // the sheet has the focus
+
+        // Closed, the sheet leaves no window active (no window manager hands the focus back): the
+        // File menu offers the board's commands all the same.
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!board->createIssueSheet());
+        file->popup(board->mapToGlobal(QPoint(10, 10)));
+        QTRY_VERIFY(file->isVisible());
+        QVERIFY(newItem->isEnabled());
+        file->close();
     }
 
     void gitAlertsAndSheetBanners() {
