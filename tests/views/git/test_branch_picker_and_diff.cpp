@@ -161,6 +161,7 @@ private slots:
         const QStringList before = rowNames(*picker);
         row(*picker, "-f")->click();
         QTRY_VERIFY_WITH_TIMEOUT(picker->branchActionError(), 10000);
+        QTRY_VERIFY(!picker->isSwitchingBranch()); // it ends a turn of the event loop after the error
         QCOMPARE(*picker->branchActionError(), QStringLiteral("Could not switch to '-f'."));
         QVERIFY(picker->errorLabel()->isVisible());
         QVERIFY(picker->isPopoverPresented());
