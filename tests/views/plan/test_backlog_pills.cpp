@@ -1,8 +1,9 @@
-// The backlog's repository pills when the entries arrive while the row is already on screen, as
-// at a start in the plan: every pill must be shown inside the row, not clipped to nothing.
+// The backlog's repository pills: entries that arrive while the row is already on screen (as at a
+// start in the plan) are shown inside the row, and a row too wide to show scrolls with the wheel.
 #include "views/common/Pill.h"
 #include "views/plan/backlog/BacklogPillsView.h"
 
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace quorvel;
@@ -49,6 +50,45 @@ private slots:
             QVERIFY(pill->isVisible());
             QVERIFY(row->rect().contains(pill->geometry()));
         }
+    }
+
+    void aWheelScrollsARowTooWideToShow() {
+        BacklogPillsView view;
+        QList<BacklogPillEntry> entries;
+        for (int i = 0; i < 12; ++i)
+            entries.append(
+                {QStringLiteral("acme/repository-%1").arg(i), QStringLiteral("REPOSITORY-%1").arg(i), i + 1});
+        view.setEntries(entries, std::nullopt);
+        view.resize(300, view.sizeHint().height());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        settle();
+        QScrollBar* bar = view.horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+
+        // An ordinary mouse wheel turns down: the row moves on to the pills past the right edge,
+        // and back when it turns up.
+        const QPointF at(view.viewport()->rect().center());
+        QWheelEvent down(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &down);
+        QVERIFY(down.isAccepted());
+        const int moved = bar->value();
+        QVERIFY(moved > 0);
+        QWheelEvent up(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &up);
+        QCOMPARE(bar->value(), 0);
+
+        // A row that fits leaves the wheel to the plan around it.
+        view.setEntries({{"acme/widget", "WIDGET", 1}}, std::nullopt);
+        settle();
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+        QWheelEvent fits(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &fits);
+        QVERIFY(!fits.isAccepted());
     }
 };
 

@@ -2,8 +2,10 @@
 
 #include "views/common/Pill.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace quorvel {
 
@@ -71,6 +73,24 @@ void BacklogPillsView::setEntries(const QList<BacklogPillEntry>& entries,
         pill->show();
     m_row->adjustSize();
     updateGeometry();
+}
+
+void BacklogPillsView::wheelEvent(QWheelEvent* event) {
+    // Most wheels only turn up and down: over a row too wide to show they move it sideways. At its
+    // ends, and over a row that fits, the wheel goes on to the plan around it.
+    QScrollBar* bar = horizontalScrollBar();
+    const QPoint angle = event->angleDelta();
+    if (bar->maximum() <= 0 || qAbs(angle.y()) <= qAbs(angle.x())) {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    const QPoint pixels = event->pixelDelta();
+    const int step = !pixels.isNull()
+                         ? pixels.y()
+                         : angle.y() * QApplication::wheelScrollLines() * bar->singleStep() / 120;
+    const int before = bar->value();
+    bar->setValue(before - step);
+    event->setAccepted(bar->value() != before);
 }
 
 void BacklogPillsView::updateSelection() {

@@ -25,6 +25,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
 signals:
     void selectionRequested(std::optional<QString> repoFullName);
 
