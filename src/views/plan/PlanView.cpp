@@ -104,10 +104,10 @@ PlanView::PlanView(PlanScreenInputs inputs, QWidget* parent)
         if (isVisible() && focus != this && !isAncestorOf(focus))
             setFocus(Qt::OtherFocusReason);
     });
-    // A card taking the focus (a click on it, its editor closing) hands the keys on to the plan,
-    // so the arrows walk the selection rather than scroll the column.
+    // A card or the backlog taking the focus (a click on a card, an editor closing) hands the keys
+    // on to the plan, so the arrows walk the selection rather than scroll the column.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && qobject_cast<PlanItemCardBase*>(now) && isAncestorOf(now))
+        if (now && (qobject_cast<PlanItemCardBase*>(now) || now == m_backlog) && isAncestorOf(now))
             setFocus(Qt::OtherFocusReason);
     });
 }

@@ -19,6 +19,10 @@
 #include "views/plan/PlanSummaryStrip.h"
 #include "views/plan/PlanView.h"
 #include "views/plan/PlanViewModel.h"
+#include "views/plan/backlog/BacklogExpandedRow.h"
+#include "views/plan/backlog/PlanBacklogSection.h"
+#include "views/plan/cards/InlineIssueEditor.h"
+#include "views/plan/cards/PlanItemActionButton.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -266,6 +270,59 @@ private slots:
         QVERIFY(menu);
         QCOMPARE(menu->actions().first()->text(), QStringLiteral("Start Session"));
         menu->close();
+    }
+
+    void aBacklogEditorIsReachedAndLeftFromTheKeyboard() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        QTRY_VERIFY(plan->backlogIssueIDs().size() >= 2);
+        const QList<qint64> rows = plan->backlogIssueIDs();
+        QApplication::setActiveWindow(screen->window.get());
+        screen->view->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(screen->window.get()));
+        plan->selectBacklogIssue(rows.first());
+
+        // Return opens the row with its title taking the keys; Escape leaves the title, the next
+        // Escape closes the row, and the arrows walk the plan again.
+        QTest::keyClick(screen->view, Qt::Key_Return);
+        QCOMPARE(plan->expandedBacklogIssueID(), rows.first());
+        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QCOMPARE(plan->expandedBacklogIssueID(), rows.first());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!plan->expandedBacklogIssueID());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(plan->selectedBacklogIssueID(), rows.at(1));
+
+        // An arrow with the editor open and its title left closes the editor, as anywhere on the plan.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(plan->expandedBacklogIssueID(), rows.at(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(plan->expandedBacklogIssueID(), rows.at(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(!plan->expandedBacklogIssueID());
+        QCOMPARE(plan->selectedBacklogIssueID(), rows.at(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(plan->selectedBacklogIssueID(), rows.first());
+
+        // "Add to plan" from the open row: the row leaves with its editor, the keys stay the plan's.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        BacklogExpandedRow* row = screen->view->backlogSection()->expandedRow();
+        QVERIFY(row);
+        PlanItemActionButton* add = row->editor()->button(QStringLiteral("Add to plan"));
+        QVERIFY(add);
+        add->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(add, Qt::Key_Space);
+        QCOMPARE(plan->todayItems().size(), 1);
+        QTRY_VERIFY(!plan->backlogIssueIDs().contains(rows.first()));
+        QVERIFY(QApplication::focusWidget() == screen->view);
+        // The first arrow closes the editor the row had; the selected row has gone, so the next
+        // down starts again at the first row, now the added item.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(!plan->expandedBacklogIssueID());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(plan->selectedItemID(), plan->todayItems().first().id);
     }
 
     void theBacklogJoinsTheSelectionAndAdvanceAddsItsRow() {

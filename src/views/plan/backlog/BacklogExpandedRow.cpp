@@ -105,6 +105,11 @@ bool BacklogExpandedRow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void BacklogExpandedRow::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    emit fieldsLeft();
+}
+
 void BacklogExpandedRow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         if (m_actions.onCollapse)

@@ -52,10 +52,14 @@ public:
 
 signals:
     void heightChanged();
+    // The row itself took the focus (its title or notes were left with Escape, a click on its
+    // background): the plan's keys belong to the plan again.
+    void fieldsLeft();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void syncTitle();

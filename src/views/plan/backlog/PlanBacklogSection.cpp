@@ -17,6 +17,7 @@
 #include "views/plan/cards/IssueEditSession.h"
 #include "views/plan/cards/PlanCardLogic.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMenu>
@@ -216,6 +217,8 @@ void PlanBacklogSection::applyRows() {
                 model->setRow(int(i), BacklogRow{entry, color, selected, expanded});
         }
     } else {
+        // The rows' editors go with the rows.
+        keepKeysFrom(m_list->viewport());
         QList<BacklogRow> rows;
         rows.reserve(entries.size());
         for (const BacklogEntry& entry : entries)
@@ -244,8 +247,10 @@ void PlanBacklogSection::syncExpandedRow() {
         const BacklogRow& row = model->row(i);
         QWidget* widget = m_list->indexWidget(index);
         if (!row.isExpanded) {
-            if (widget)
+            if (widget) {
+                keepKeysFrom(widget);
                 m_list->setIndexWidget(index, nullptr);
+            }
             continue;
         }
         m_openRows.insert(id);
@@ -257,6 +262,7 @@ void PlanBacklogSection::syncExpandedRow() {
         auto* expanded = new BacklogExpandedRow(sessionForEntry(row.entry), row.entry, m_services, actions);
         m_list->setIndexWidget(index, expanded);
         const QPersistentModelIndex persistent(index);
+        connect(expanded, &BacklogExpandedRow::fieldsLeft, this, [this] { setFocus(Qt::OtherFocusReason); });
         connect(expanded, &BacklogExpandedRow::heightChanged, m_list, [this, persistent] {
             if (persistent.isValid())
                 m_list->rowDelegate()->editorHeightChanged(persistent);
@@ -265,6 +271,14 @@ void PlanBacklogSection::syncExpandedRow() {
         if (m_list->isVisible())
             RevealEffect::reveal(expanded->editor(), 350);
     }
+}
+
+// An editor that closes or leaves with the row while it holds the keys gives them to the section
+// (the plan takes them on from there), not to whatever control happens to come next.
+void PlanBacklogSection::keepKeysFrom(QWidget* leaving) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == leaving || leaving->isAncestorOf(focus)))
+        setFocus(Qt::OtherFocusReason);
 }
 
 BacklogExpandedRow* PlanBacklogSection::expandedRow() const {

@@ -83,6 +83,7 @@ private:
     void refilter();
     void applyRows();
     void syncExpandedRow();
+    void keepKeysFrom(QWidget* leaving);
     void showContextMenu(qint64 issueID, const QPoint& globalPos);
     const BacklogEntry* shownEntry(qint64 issueID) const;
     IssueEditSession* sessionForEntry(const BacklogEntry& entry);
