@@ -3,6 +3,8 @@
 #include "app/DebugLine.h"
 #include "model/SessionKey.h"
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -449,6 +451,7 @@ void QuorvelBoardViewModel::resolveSetAsideLaunches(const QList<AgentSession>& s
             continue;
         }
         m_setAsideLaunches.removeAt(i);
+        emit setAsideLaunchesChanged();
         const QString newKey = sessionKey(*found);
         taken.insert(newKey);
         if (launch.issueLinkKey)
@@ -461,13 +464,46 @@ void QuorvelBoardViewModel::resolveSetAsideLaunches(const QList<AgentSession>& s
 void QuorvelBoardViewModel::setPendingLaunchAside() {
     if (!m_pendingSession)
         return;
-    m_setAsideLaunches.append(SetAsideLaunch{*m_pendingSession, m_pendingIssueLinkKey,
-                                             m_pendingIssueLaunchKey.value_or(m_pendingSession->id)});
+    m_setAsideLaunches.append(SetAsideLaunch{
+        *m_pendingSession, m_pendingIssueLinkKey, m_pendingIssueLaunchKey, m_selectedWorkspacePath,
+        m_pendingWorktreeLaunchName, m_pendingIssueLaunchKey.value_or(m_pendingSession->id)});
     setPendingIssueLaunchKey(std::nullopt);
     setPendingIssueLinkKey(std::nullopt);
     setPendingWorktreeLaunchName(std::nullopt);
     setPendingSession(std::nullopt);
     setIsNewSession(false);
+    emit setAsideLaunchesChanged();
+}
+
+QList<PendingSession> QuorvelBoardViewModel::setAsideLaunches() const {
+    QList<PendingSession> launches;
+    launches.reserve(m_setAsideLaunches.size());
+    for (const SetAsideLaunch& launch : m_setAsideLaunches)
+        launches.append(launch.launch);
+    return launches;
+}
+
+bool QuorvelBoardViewModel::resumeSetAsideLaunch(const QString& launchKey) {
+    const auto found =
+        std::find_if(m_setAsideLaunches.cbegin(), m_setAsideLaunches.cend(),
+                     [&](const SetAsideLaunch& launch) { return launch.launch.id == launchKey; });
+    if (found == m_setAsideLaunches.cend())
+        return false;
+    const SetAsideLaunch launch = *found;
+    m_setAsideLaunches.erase(found);
+    setSelectedSessionIDs({launch.launch.id});
+    setPrimarySelectedSessionKey(launch.launch.id);
+    setSelectedProjectPath(launch.launch.projectPath);
+    setSelectedWorkspacePath(launch.workspacePath.value_or(launch.launch.projectPath));
+    setIsNewSession(true);
+    setPendingWorktreeLaunchName(launch.worktreeName);
+    setPendingIssueLinkKey(launch.issueLinkKey);
+    setPendingIssueLaunchKey(launch.issueLaunchKey);
+    setPendingSession(launch.launch);
+    setActiveTerminalKey(launch.terminalKey);
+    setTerminalPresentationID(QUuid::createUuid());
+    emit setAsideLaunchesChanged();
+    return true;
 }
 
 void QuorvelBoardViewModel::attachSessionToWorkLink(const QString& linkKey, const QString& newKey) {

@@ -161,6 +161,11 @@ public:
     void setPendingLaunchAside();
     // Whether a refresh of the sessions may promote anything.
     bool hasLaunchesToResolve() const { return m_pendingSession || !m_setAsideLaunches.isEmpty(); }
+    // The launches set aside and not matched yet, oldest first.
+    QList<PendingSession> setAsideLaunches() const;
+    // Makes a launch set aside the pending launch again, shown as when it started; false when no
+    // launch set aside has that key.
+    bool resumeSetAsideLaunch(const QString& launchKey);
 
 signals:
     void selectedSessionIDsChanged();
@@ -183,6 +188,7 @@ signals:
     void pendingIssueLinkKeyChanged();
     void pendingIssueLaunchKeyChanged();
     void pendingSessionChanged();
+    void setAsideLaunchesChanged();
 
 private:
     QCoro::Task<QString> ensureIssueBranch(GitHubIssue issue, QString repoFullName, QString projectPath,
@@ -221,6 +227,9 @@ private:
     struct SetAsideLaunch {
         PendingSession launch;
         std::optional<QString> issueLinkKey;
+        std::optional<QString> issueLaunchKey;
+        std::optional<QString> workspacePath;
+        std::optional<QString> worktreeName;
         QString terminalKey;
     };
     QList<SetAsideLaunch> m_setAsideLaunches;

@@ -419,6 +419,21 @@ private slots:
         QVERIFY(!m_model->pendingIssueLinkKey());
         QVERIFY(!m_model->isNewSession());
         QVERIFY(m_model->hasLaunchesToResolve());
+        QCOMPARE(m_model->setAsideLaunches().size(), 1);
+        QCOMPARE(m_model->setAsideLaunches().first().id, launchKey);
+
+        // Brought back, it is the pending launch again as it started; then set aside once more.
+        QVERIFY(!m_model->resumeSetAsideLaunch(QStringLiteral("no-such-launch")));
+        QVERIFY(m_model->resumeSetAsideLaunch(launchKey));
+        QVERIFY(m_model->setAsideLaunches().isEmpty());
+        QCOMPARE(m_model->pendingSession()->id, launchKey);
+        QCOMPARE(m_model->selectedSessionIDs(), QSet<QString>{launchKey});
+        QCOMPARE(m_model->activeTerminalKey(), launchKey);
+        QCOMPARE(m_model->pendingIssueLaunchKey(), launchKey);
+        QCOMPARE(m_model->pendingIssueLinkKey(), QStringLiteral("octo/app#7"));
+        QVERIFY(m_model->isNewSession());
+        m_model->setPendingLaunchAside();
+        m_model->selectSession(shown, true);
 
         const AgentSession started = session(QStringLiteral("c1"), Provider::codex, p, 1000, 1000);
         m_now = kLaunch.addMSecs(4000); // too early for Codex's guess
@@ -433,6 +448,7 @@ private slots:
         QCOMPARE(m_model->selectedSessionIDs(), keys({"codex:shown"}));
         QCOMPARE(m_model->activeTerminalKey(), QStringLiteral("codex:shown"));
         QVERIFY(!m_model->hasLaunchesToResolve());
+        QVERIFY(m_model->setAsideLaunches().isEmpty());
         m_model->resolvePendingSession({shown, started});
         QCOMPARE(rekeys.size(), 1);
     }

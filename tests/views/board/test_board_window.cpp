@@ -21,6 +21,7 @@
 #include "views/board/GitFolderWatcher.h"
 #include "views/board/GitStatusWatcher.h"
 #include "views/board/SessionPane.h"
+#include "views/board/sidebar/SidebarListView.h"
 #include "views/board/sidebar/SidebarView.h"
 #include "views/common/EmptyState.h"
 #include "views/git/BranchPicker.h"
@@ -69,6 +70,18 @@ public:
 public slots:
     void open(const QUrl& url) { urls << url; }
 };
+
+// The sidebar row whose visible title is `title`, if any.
+QModelIndex rowTitled(SidebarView* sidebar, const QString& title) {
+    QAbstractItemModel* model = sidebar->listView()->model();
+    for (int s = 0; s < model->rowCount(); ++s) {
+        const QModelIndex section = model->index(s, 0);
+        for (int r = 0; r < model->rowCount(section); ++r)
+            if (model->index(r, 0, section).data(Qt::AccessibleTextRole).toString() == title)
+                return model->index(r, 0, section);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -438,6 +451,26 @@ private slots:
         QTRY_COMPARE(m_f->agentRuns().size(), 2);
         QVERIFY(m_f->agentRuns().at(1).endsWith(QStringLiteral("--resume ") + kSecondSession));
 
+        // The launch keeps its row: choosing it shows the launched agent again, and asking for the
+        // other session once more sets it aside once more.
+        SidebarView* sidebar = board->sidebarView();
+        sidebar->flushUpdates();
+        const QModelIndex launchRow = rowTitled(sidebar, QStringLiteral("New Session"));
+        QVERIFY(launchRow.isValid());
+        sidebar->listView()->scrollTo(launchRow);
+        QTest::mouseClick(sidebar->listView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          sidebar->listView()->visualRect(launchRow).center());
+        sidebar->flushUpdates();
+        QVERIFY(vm->pendingSession());
+        QCOMPARE(vm->pendingSession()->id, launchKey);
+        QCOMPARE(vm->primarySelectedSessionKey(), launchKey);
+        QTRY_COMPARE(board->sessionPane()->currentWidget(), board->sessionPane()->launchHost());
+        QTRY_COMPARE(board->sessionPane()->launchHost()->terminal(), launched);
+        m_f->coordinator->resumeSession(m_f->session(kSecondSession));
+        QCOMPARE(vm->primarySelectedSessionKey(), resumed);
+        sidebar->flushUpdates();
+        QVERIFY(rowTitled(sidebar, QStringLiteral("New Session")).isValid());
+
         // The launched agent runs on; once it writes its session, its terminal takes the session's
         // key while the board stays on the resumed session.
         const auto& terminals = m_f->coordinator->embeddedTerminalManager()->terminals();
@@ -447,6 +480,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(terminals.contains(launchedKey), 15000);
         QVERIFY(!terminals.contains(launchKey));
         QCOMPARE(vm->primarySelectedSessionKey(), resumed);
+        QTRY_VERIFY(!rowTitled(sidebar, QStringLiteral("New Session")).isValid());
 
         // Its row shows the same agent, never started a second time.
         vm->selectSession(m_f->session(launchKey.toLower()), true);

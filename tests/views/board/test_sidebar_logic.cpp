@@ -386,6 +386,34 @@ private slots:
         inputs.pending->provider = Provider::codex;
         QCOMPARE(lines(buildSidebarSections(inputs, rowModel, icon)).mid(6),
                  (QStringList{"# WEB", "w-idle"}));
+
+        // Launches set aside keep their rows after the pending one, in their folder's section.
+        inputs.pending->provider = Provider::claude;
+        inputs.setAside = {PendingSession{QStringLiteral("ASIDE-1"),
+                                          QStringLiteral("/elsewhere/tool"),
+                                          QStringLiteral("#7 Login"),
+                                          {},
+                                          Provider::claude},
+                           PendingSession{QStringLiteral("ASIDE-2"),
+                                          QStringLiteral("/src/web"),
+                                          QStringLiteral("Worktree: spike"),
+                                          {},
+                                          Provider::claude},
+                           PendingSession{QStringLiteral("ASIDE-3"),
+                                          QStringLiteral("/elsewhere/tool"),
+                                          QStringLiteral("New Session"),
+                                          {},
+                                          Provider::claude},
+                           PendingSession{QStringLiteral("ASIDE-4"),
+                                          QStringLiteral("/src/web"),
+                                          QStringLiteral("Codex launch"),
+                                          {},
+                                          Provider::codex}};
+        QCOMPARE(lines(buildSidebarSections(inputs, rowModel, icon)).mid(6),
+                 (QStringList{"# WEB", "w-idle", "New Session", "Worktree: spike", "# TOOL", "#7 Login",
+                              "New Session"}));
+        inputs.pending.reset();
+        inputs.setAside.clear();
         QCOMPARE(sessionBadgeCount(inputs.projects), 3);
     }
 

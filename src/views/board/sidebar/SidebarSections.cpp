@@ -2,6 +2,8 @@
 
 #include "model/SessionKey.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace quorvel {
@@ -84,28 +86,43 @@ QList<SidebarSection> buildSidebarSections(const SidebarInputs& inputs, const Ro
         sections.append(std::move(section));
     }
 
-    const std::optional<PendingSession> pending =
-        inputs.pending && inputs.pending->provider == filters.provider ? inputs.pending : std::nullopt;
-    bool pendingPlaced = false;
+    // The launch rows of the provider shown: the pending launch, then those set aside.
+    QList<PendingSession> launches;
+    if (inputs.pending)
+        launches.append(*inputs.pending);
+    launches.append(inputs.setAside);
+    launches.removeIf([&](const PendingSession& launch) { return launch.provider != filters.provider; });
+    QSet<QString> placed;
     for (const Project& project : inputs.projects) {
         SidebarSection section = projectSection(project, icon);
         section.rows = projectRows ? projectRows(project) : liveProjectRows(project, filters, rowModel);
-        if (pending && pending->projectPath == project.path) {
-            section.rows.append(pendingRow(*pending));
-            pendingPlaced = true;
-        }
+        for (const PendingSession& launch : launches)
+            if (launch.projectPath == project.path) {
+                section.rows.append(pendingRow(launch));
+                placed.insert(launch.id);
+            }
         sections.append(std::move(section));
     }
 
-    if (pending && !pendingPlaced) {
+    // Launches in folders no project lists yet: one section per folder.
+    for (const PendingSession& launch : launches) {
+        if (placed.contains(launch.id))
+            continue;
+        const QString id = QStringLiteral("pending:") + launch.projectPath;
+        const auto existing = std::find_if(sections.begin(), sections.end(),
+                                           [&](const SidebarSection& section) { return section.id == id; });
+        if (existing != sections.end()) {
+            existing->rows.append(pendingRow(launch));
+            continue;
+        }
         SidebarSection section;
-        section.id = QStringLiteral("pending:") + pending->projectPath;
+        section.id = id;
         section.kind = SidebarSectionKind::pending;
-        section.projectId = pending->projectPath;
-        section.projectPath = pending->projectPath;
-        section.title = projectDisplayName(pending->projectPath);
-        section.icon = icon(pending->projectPath);
-        section.rows.append(pendingRow(*pending));
+        section.projectId = launch.projectPath;
+        section.projectPath = launch.projectPath;
+        section.title = projectDisplayName(launch.projectPath);
+        section.icon = icon(launch.projectPath);
+        section.rows.append(pendingRow(launch));
         sections.append(std::move(section));
     }
     return sections;

@@ -53,6 +53,8 @@ struct SidebarInputs {
     QList<AgentSession> pinned;
     QList<AgentSession> dismissed;
     std::optional<PendingSession> pending;
+    // Launches set aside for another session, still waiting for their sessions.
+    QList<PendingSession> setAside;
     bool showDismissed = false;
     SessionSectionFilters filters;
 };

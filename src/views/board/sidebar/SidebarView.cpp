@@ -181,6 +181,7 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
         m_list->viewport()->update();
     });
     connect(board, &QuorvelBoardViewModel::pendingSessionChanged, this, &SidebarView::scheduleRebuild);
+    connect(board, &QuorvelBoardViewModel::setAsideLaunchesChanged, this, &SidebarView::scheduleRebuild);
     connect(board, &QuorvelBoardViewModel::workspaceSelectionsChanged, this, &SidebarView::invalidateRows);
 
     // The selection, both ways.
@@ -292,6 +293,7 @@ void SidebarView::rebuild() {
     else
         inputs.pinned = m_coordinator->pinnedSessions();
     inputs.pending = m_board->pendingSession();
+    inputs.setAside = m_board->setAsideLaunches();
     inputs.filters.statuses = m_selectedStatuses;
     inputs.filters.query = m_filterQuery;
     inputs.filters.provider = m_coordinator->providerFilter();
@@ -425,6 +427,11 @@ void SidebarView::handleSelectionChange(const QSet<QString>& previous, const QSe
     if (m_window && m_window->boardMode() == BoardMode::plan && !current.isEmpty())
         m_window->setBoardMode(BoardMode::sessions);
     m_board->reconcileSelection(previous);
+    // The row of a launch set aside brings that launch back, with its running terminal.
+    if (current.size() == 1 && m_board->resumeSetAsideLaunch(*current.cbegin())) {
+        m_board->saveSelection(provider);
+        return;
+    }
     if (const auto& pending = m_board->pendingSession();
         pending && !current.contains(pending->id) && !current.isEmpty()) {
         m_board->setPendingSession(std::nullopt);
