@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
     SingleInstance singleInstance;
     if (singleInstance.sendToRunningInstance(app.arguments().mid(1)))
         return 0;
-    if (!singleInstance.listen())
+    if (singleInstance.isEnabled() && !singleInstance.listen())
         std::fprintf(stderr, "quorvel: cannot listen for later launches\n");
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg")));

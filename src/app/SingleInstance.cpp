@@ -1,15 +1,23 @@
 #include "app/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QLoggingCategory>
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel {
+
+Q_LOGGING_CATEGORY(lcSingleInstance, "com.tavrik.Quorvel.SingleInstance")
 
 namespace {
 
@@ -17,14 +25,76 @@ namespace {
 // "ok\n" once it has taken them.
 constexpr qint64 kMaxMessageBytes = 64 * 1024;
 
+// Why `path` is not a folder only this user can enter, or empty when it is one. The link itself is
+// looked at, never followed.
+QString privateFolderProblem(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(path);
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("%1 belongs to user %2").arg(path).arg(info.st_uid);
+    if ((info.st_mode & 07777) != 0700)
+        return QStringLiteral("%1 has mode %2, not 0700")
+            .arg(path)
+            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return {};
+}
+
+// The user on the other end of a connected local socket, when the system tells.
+std::optional<uid_t> peerUser(qintptr descriptor) {
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (descriptor < 0 || ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+bool peerIsThisUser(const QLocalSocket& socket) {
+    return peerUser(socket.socketDescriptor()) == ::geteuid();
+}
+
 } // namespace
 
+QString SingleInstance::privateDirectory(const QString& runtimeDirectory, const QString& tempDirectory,
+                                         QString* problem) {
+    QStringList problems;
+    if (!runtimeDirectory.isEmpty()) {
+        const QString why = privateFolderProblem(runtimeDirectory);
+        if (why.isEmpty())
+            return runtimeDirectory;
+        problems.append(QStringLiteral("XDG_RUNTIME_DIR ") + why);
+    } else {
+        problems.append(QStringLiteral("XDG_RUNTIME_DIR is not set"));
+    }
+    const QString fallback = QDir(tempDirectory).filePath(QStringLiteral("quorvel-%1").arg(::geteuid()));
+    // An existing entry is never changed: only its checks below decide.
+    if (::mkdir(QFile::encodeName(fallback).constData(), 0700) != 0 && errno != EEXIST) {
+        problems.append(
+            QStringLiteral("cannot make %1: %2").arg(fallback, QString::fromLocal8Bit(std::strerror(errno))));
+    } else {
+        const QString why = privateFolderProblem(fallback);
+        if (why.isEmpty())
+            return fallback;
+        problems.append(why);
+    }
+    if (problem)
+        *problem = problems.join(QStringLiteral("; "));
+    return {};
+}
+
 QString SingleInstance::defaultServerName() {
-    // The user's private runtime folder ($XDG_RUNTIME_DIR, else one Qt makes with mode 0700 and
-    // checks is ours), never a shared folder where another user could answer in our place.
-    const QString name = QStringLiteral("com.tavrik.Quorvel-%1").arg(::getuid());
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return QDir(runtime).filePath(name);
+    QString problem;
+    const QString folder =
+        privateDirectory(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(), &problem);
+    if (folder.isEmpty()) {
+        qCWarning(lcSingleInstance).noquote()
+            << "no private folder for the single-instance socket (" + problem +
+                   "); running without it, so a later launch starts another instance";
+        return {};
+    }
+    return QDir(folder).filePath(QStringLiteral("com.tavrik.Quorvel-%1").arg(::getuid()));
 }
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
@@ -38,10 +108,19 @@ bool SingleInstance::isListening() const {
 }
 
 bool SingleInstance::sendToRunningInstance(const QStringList& arguments, int timeoutMs) {
+    if (!isEnabled())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    // The folder keeps other users out; a server of another user's (a name handed in from
+    // elsewhere) gets nothing.
+    if (!peerIsThisUser(socket)) {
+        qCWarning(lcSingleInstance) << "the single-instance socket" << m_serverName
+                                    << "belongs to another user";
+        return false;
+    }
     socket.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
@@ -57,6 +136,8 @@ bool SingleInstance::sendToRunningInstance(const QStringList& arguments, int tim
 bool SingleInstance::listen() {
     if (isListening())
         return true;
+    if (!isEnabled())
+        return false;
     if (!m_server) {
         m_server = new QLocalServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -80,6 +161,11 @@ bool SingleInstance::listen() {
 void SingleInstance::onNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsThisUser(*socket)) {
+            qCWarning(lcSingleInstance) << "refused a connection from another user";
+            socket->abort();
+            continue;
+        }
         socket->setProperty("received", QByteArray());
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             QByteArray received = socket->property("received").toByteArray() + socket->readAll();

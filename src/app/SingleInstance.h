@@ -15,11 +15,21 @@ namespace quorvel {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // A socket of this user's own: "com.tavrik.Quorvel-<uid>" in the user's private runtime folder.
+    // A socket of this user's own: "com.tavrik.Quorvel-<uid>" in a folder only this user can
+    // enter (see privateDirectory). Empty, with the reason logged, when there is no such folder.
     static QString defaultServerName();
+    // $XDG_RUNTIME_DIR when it is a real folder owned by this user with mode 0700; else
+    // "<tempDirectory>/quorvel-<uid>", made with mode 0700 and checked the same way. Empty, with
+    // the reason in `problem`, when neither is safe: another user could then answer in our place
+    // or send us requests.
+    static QString privateDirectory(const QString& runtimeDirectory, const QString& tempDirectory,
+                                    QString* problem = nullptr);
 
+    // With an empty name the guard is off: nothing is sent and nothing listens.
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
     ~SingleInstance() override;
+
+    bool isEnabled() const { return !m_serverName.isEmpty(); }
 
     // Passes `arguments` to the running instance; true when it took them (this process should
     // then exit). Waits at most `timeoutMs` for it; used before the event loop runs.
