@@ -104,10 +104,11 @@ PlanView::PlanView(PlanScreenInputs inputs, QWidget* parent)
         if (isVisible() && focus != this && !isAncestorOf(focus))
             setFocus(Qt::OtherFocusReason);
     });
-    // A card or the backlog taking the focus (a click on a card, an editor closing) hands the keys
-    // on to the plan, so the arrows walk the selection rather than scroll the column.
+    // A control of the column taking the focus (a click on a card, a pill or a button, an editor's
+    // field left or closing) hands the keys on to the plan, so the arrows walk the selection rather
+    // than scroll the column or move the focus; the fields and buttons of an open editor keep them.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && (qobject_cast<PlanItemCardBase*>(now) || now == m_backlog) && isAncestorOf(now))
+        if (now && m_scroll->isAncestorOf(now) && !focusIsInEditor())
             setFocus(Qt::OtherFocusReason);
     });
 }

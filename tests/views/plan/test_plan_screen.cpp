@@ -12,6 +12,7 @@
 #include "support/ViewFixture.h"
 #include "system/Preferences.h"
 #include "views/common/EmptyState.h"
+#include "views/common/Pill.h"
 #include "views/common/StartWorkSheet.h"
 #include "views/plan/PlanAchievedSection.h"
 #include "views/plan/PlanActiveSection.h"
@@ -20,9 +21,11 @@
 #include "views/plan/PlanView.h"
 #include "views/plan/PlanViewModel.h"
 #include "views/plan/backlog/BacklogExpandedRow.h"
+#include "views/plan/backlog/BacklogPillsView.h"
 #include "views/plan/backlog/PlanBacklogSection.h"
 #include "views/plan/cards/InlineIssueEditor.h"
 #include "views/plan/cards/PlanItemActionButton.h"
+#include "views/plan/cards/PlanItemCard.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -251,7 +254,9 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* button = QApplication::focusWidget();
         QVERIFY(qobject_cast<QAbstractButton*>(button));
-        QVERIFY(screen->view->isAncestorOf(button));
+        auto* card = qobject_cast<PlanItemCard*>(screen->view->activeSection()->cardList()->card(id));
+        QVERIFY(card && card->editor());
+        QCOMPARE(button, card->editor()->button(QStringLiteral("Open in GitHub")));
         QCOMPARE(plan->selectedSection(), PlanSection::active);
         QCOMPARE(plan->expandedItemID(), id);
         // Escape there closes the card and the keys are the plan's again.
@@ -323,6 +328,38 @@ private slots:
         QVERIFY(!plan->expandedBacklogIssueID());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(plan->selectedItemID(), plan->todayItems().first().id);
+    }
+
+    void arrowsWalkThePlanFromAnyControlOfIt() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        plan->addIssue(m_open.at(0), m_repo);
+        plan->addIssue(m_open.at(1), m_repo);
+        const QUuid first = plan->todayItems().at(0).id;
+        const QUuid second = plan->todayItems().at(1).id;
+        QApplication::setActiveWindow(screen->window.get());
+        QVERIFY(QTest::qWaitForWindowActive(screen->window.get()));
+        QTRY_VERIFY(!plan->backlogIssueIDs().isEmpty());
+
+        // A click on a repository pill filters the backlog; the arrows still walk the plan.
+        PillButton* pill = screen->view->backlogSection()->pillsView()->pills().at(1);
+        QTest::mouseClick(pill, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(plan->selectedItemID(), first);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(plan->selectedItemID(), second);
+
+        // The notes of an open card left with Escape: an arrow closes the card, the next one moves.
+        plan->toggleExpanded(second);
+        auto* card = qobject_cast<PlanItemCard*>(screen->view->activeSection()->cardList()->card(second));
+        QVERIFY(card && card->editor());
+        card->editor()->notesField()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(card->editor()->notesField(), Qt::Key_Escape);
+        QCOMPARE(plan->expandedItemID(), second);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(!plan->expandedItemID());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(plan->selectedItemID(), first);
     }
 
     void theBacklogJoinsTheSelectionAndAdvanceAddsItsRow() {

@@ -186,6 +186,15 @@ PlanItemActionButton* InlineIssueEditor::button(const QString& label) const {
     return nullptr;
 }
 
+void InlineIssueEditor::followInTabOrder(QWidget* previous) {
+    QWidget::setTabOrder(previous, m_notes);
+    previous = m_notes;
+    for (PlanItemActionButton* b : std::as_const(m_buttons)) {
+        QWidget::setTabOrder(previous, b);
+        previous = b;
+    }
+}
+
 bool InlineIssueEditor::isWarningShown() const {
     return m_infoLine->showsWarning();
 }

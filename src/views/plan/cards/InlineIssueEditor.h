@@ -63,6 +63,8 @@ public:
 
     IssueEditSession* session() const { return m_session; }
     QPlainTextEdit* notesField() const { return m_notes; }
+    // Tab goes from `previous` to the notes, then along the buttons.
+    void followInTabOrder(QWidget* previous);
     PlanItemActionButton* button(const QString& label) const;
     MilestonePicker* milestonePicker() const { return m_milestonePicker; }
     LabelPicker* labelPicker() const { return m_labelPicker; }

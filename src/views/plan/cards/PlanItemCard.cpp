@@ -350,8 +350,9 @@ void PlanItemCard::openEditor() {
     options.onCollapse = [this] { requestToggleExpand(); };
     m_editor = new InlineIssueEditor(m_session, m_services, options, m_editorRow);
     m_editorRow->layout()->addWidget(m_editor);
-    // Tab goes from the title to the notes under it (the editor is made after the card's fields).
-    QWidget::setTabOrder(m_titleField, m_editor->notesField());
+    // Tab goes from the title to the notes under it and on along the editor's buttons (the editor
+    // is made after the card's fields, so by itself it would come last).
+    m_editor->followInTabOrder(m_titleField);
     m_text->hide();
     m_titleField->show();
     m_editorRow->show();
