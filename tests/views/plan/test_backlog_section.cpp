@@ -90,6 +90,15 @@ private slots:
         QVERIFY(section->pillsView()->pills().at(2)->isSelected());
         QTest::mouseClick(section->pillsView()->pills().at(2), Qt::LeftButton);
         QCOMPARE(shownTitles(*section).size(), 3);
+        // The filter lasts while the section is on screen: leaving the plan and coming back
+        // shows all repositories again.
+        QTest::mouseClick(section->pillsView()->pills().at(2), Qt::LeftButton);
+        QCOMPARE(shownTitles(*section).size(), 1);
+        section->hide();
+        section->show();
+        QVERIFY(!section->selectedRepo());
+        QCOMPARE(shownTitles(*section).size(), 3);
+        QVERIFY(section->pillsView()->pills().at(0)->isSelected());
 
         section->setFilterQuery("ete");
         QCOMPARE(shownTitles(*section), (QStringList{"Été release notes"}));

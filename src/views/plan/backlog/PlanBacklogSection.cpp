@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -323,6 +324,14 @@ void PlanBacklogSection::publishIdentifiers(bool force) {
 void PlanBacklogSection::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     publishIdentifiers(true);
+}
+
+void PlanBacklogSection::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Leaving the plan (not a minimised window) ends the repository filter: the plan opens again
+    // on all repositories.
+    if (!event->spontaneous())
+        setSelectedRepo(std::nullopt);
 }
 
 bool PlanBacklogSection::showContextMenuFor(qint64 issueID) {
