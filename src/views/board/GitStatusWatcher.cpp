@@ -46,6 +46,9 @@ void GitStatusWatcher::startWatching(const std::optional<QString>& directory) {
             emit folderChanged();
         },
         this);
+    // Finding git's folders takes a git run: what changed before the watches were in place (a
+    // fetch already under way) is only seen by reading the status once more.
+    connect(m_folderWatcher, &GitFolderWatcher::ready, this, &GitStatusWatcher::requestRefresh);
 }
 
 void GitStatusWatcher::requestRefresh() {
