@@ -360,6 +360,14 @@ private slots:
         QVERIFY(!plan->expandedItemID());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(plan->selectedItemID(), first);
+
+        // A card that leaves its list while its title has the keys (closed from its menu, say)
+        // leaves them with the plan.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(plan->expandedItemID(), first);
+        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        plan->markAchieved(first);
+        QCOMPARE(QApplication::focusWidget(), screen->view);
     }
 
     void theBacklogJoinsTheSelectionAndAdvanceAddsItsRow() {
