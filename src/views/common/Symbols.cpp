@@ -31,7 +31,7 @@ constexpr Entry kTable[] = {
     {"arrow.turn.left.down", "vcs-pull"},
     {"arrow.turn.right.up", "vcs-push"},
     {"arrow.up", "go-up"},
-    {"arrow.up.right", "document-open-remote"},
+    {"arrow.up.right", ":/icons/arrow-up-right.svg"},
     {"arrow.up.right.square", "document-open-remote"},
     {"arrow.uturn.backward", "edit-undo"},
     {"arrow.uturn.backward.circle", "edit-undo"},

@@ -50,6 +50,11 @@ private slots:
         QTest::newRow("checkmark.circle.fill")
             << "checkmark.circle.fill" << QList<QPointF>{{0.5, 0.2}, {0.2, 0.5}, {0.5, 0.85}, {0.3, 0.35}}
             << QList<QPointF>{{0.57, 0.5}, {0.44, 0.64}, {0.02, 0.02}};
+        // An arrow pointing up and to the right (not a folder).
+        QTest::newRow("arrow.up.right")
+            << "arrow.up.right"
+            << QList<QPointF>{{0.5, 0.5}, {0.3, 0.7}, {0.75, 0.25}, {0.5, 0.25}, {0.75, 0.5}}
+            << QList<QPointF>{{0.25, 0.25}, {0.75, 0.75}, {0.5, 0.85}};
         // A calendar (its rings on top, its grid) with a plus cut out of a badge at the bottom
         // right (not a clock face).
         QTest::newRow("calendar.badge.plus")

@@ -223,14 +223,13 @@ std::optional<GitHubIssue> PlanItemCard::currentIssue() const {
 }
 
 void PlanItemCard::setItem(const PlanItem& item) {
-    const bool first = !m_hasItem;
     const bool titleChanged = item.issueTitle != m_item.issueTitle;
+    if (!m_hasItem || item.repoFullName != m_item.repoFullName)
+        m_repoColor = QColor();
     m_item = item;
     m_hasItem = true;
     m_circle->setStatus(item.status);
     setAccessibleName(item.issueTitle);
-    if (first || item.repoFullName != m_item.repoFullName)
-        m_repoColor = QColor();
     if (titleChanged && m_session)
         m_session->setFallbackTitle(item.issueTitle);
     refreshContent();
