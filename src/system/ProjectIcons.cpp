@@ -62,17 +62,20 @@ QVariantMap toVariantMap(const QMap<QString, T>& map) {
 } // namespace
 
 QString projectIcon(const QString& path, ProjectIconStyle style, const Preferences& defaults) {
+    // Looks up this one key instead of reading every stored entry: lists ask once per row.
     const QString key = projectIconDirectoryKey(path);
-    const QMap<QString, QString> overrides =
-        readOverrides(defaults.map(QString::fromLatin1(kProjectIconOverridesKey)));
-    if (const auto chosen = overrides.constFind(key); chosen != overrides.cend())
-        return *chosen;
+    const QVariantMap overrides = defaults.map(QString::fromLatin1(kProjectIconOverridesKey));
+    if (const auto chosen = overrides.constFind(key); chosen != overrides.cend()) {
+        if (chosen->typeId() == QMetaType::QString && !chosen->toString().isEmpty())
+            return chosen->toString();
+    }
 
     const QStringList& catalog = iconCatalog(style);
-    const QMap<QString, qint64> slotByKey =
-        readSlots(defaults.map(QString::fromLatin1(kProjectIconAutoSlotsKey)));
-    if (const auto slot = slotByKey.constFind(key); slot != slotByKey.cend())
-        return catalog.at(*slot % catalog.size());
+    const QVariantMap storedSlots = defaults.map(QString::fromLatin1(kProjectIconAutoSlotsKey));
+    if (const auto stored = storedSlots.constFind(key); stored != storedSlots.cend()) {
+        if (const auto slot = storedSlot(*stored))
+            return catalog.at(*slot % catalog.size());
+    }
     return catalog.at(static_cast<qsizetype>(fnv1aHash(key) % static_cast<quint64>(catalog.size())));
 }
 

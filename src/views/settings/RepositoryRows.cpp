@@ -4,6 +4,7 @@
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
 #include "views/settings/SettingsForm.h"
+#include "views/settings/SettingsLabel.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -274,7 +275,7 @@ WarningRepoRow::WarningRepoRow(const MonitoredRepo& repo, const QString& owner, 
     column->addLayout(fields);
     m_column = column;
 
-    auto* tip = new QLabel;
+    auto* tip = new SettingsLabel;
     tip->setTextFormat(Qt::RichText);
     tip->setFont(textstyle::font(TextStyle::caption2));
     setTextColor(tip, ColorName::tertiary);

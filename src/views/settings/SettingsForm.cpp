@@ -1,6 +1,7 @@
 #include "views/settings/SettingsForm.h"
 
 #include "views/common/Symbols.h"
+#include "views/settings/SettingsLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -75,8 +76,9 @@ SettingsSection::SettingsSection(const QString& header, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     m_header->setContentsMargins(4, 0, 0, 0);
-    m_header->setVisible(!header.isEmpty());
     layout->addWidget(m_header);
+    // Only once it has a parent: showing a label without one would open it as a window.
+    m_header->setVisible(!header.isEmpty());
     layout->addWidget(m_box);
     m_rows->setContentsMargins(12, 8, 12, 8);
     m_rows->setSpacing(10);
@@ -189,7 +191,7 @@ void clearTextColor(QWidget* widget) {
 }
 
 QLabel* styledLabel(const QString& text, TextStyle style, ColorName color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new SettingsLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(textstyle::font(style));
     if (color != ColorName::primary)
