@@ -60,7 +60,9 @@ bool peerIsThisUser(const QLocalSocket& socket) {
 QString SingleInstance::privateDirectory(const QString& runtimeDirectory, const QString& tempDirectory,
                                          QString* problem) {
     QStringList problems;
-    if (!runtimeDirectory.isEmpty()) {
+    if (!runtimeDirectory.isEmpty() && QDir::isRelativePath(runtimeDirectory)) {
+        problems.append(QStringLiteral("XDG_RUNTIME_DIR %1 is not an absolute path").arg(runtimeDirectory));
+    } else if (!runtimeDirectory.isEmpty()) {
         const QString why = privateFolderProblem(runtimeDirectory);
         if (why.isEmpty())
             return runtimeDirectory;
@@ -68,7 +70,9 @@ QString SingleInstance::privateDirectory(const QString& runtimeDirectory, const 
     } else {
         problems.append(QStringLiteral("XDG_RUNTIME_DIR is not set"));
     }
-    const QString fallback = QDir(tempDirectory).filePath(QStringLiteral("quorvel-%1").arg(::geteuid()));
+    // A temporary folder that does not exist (QDir::tempPath is then empty) or is relative: /tmp.
+    const QString base = QDir::isAbsolutePath(tempDirectory) ? tempDirectory : QStringLiteral("/tmp");
+    const QString fallback = QDir(base).filePath(QStringLiteral("quorvel-%1").arg(::geteuid()));
     // An existing entry is never changed: only its checks below decide.
     if (::mkdir(QFile::encodeName(fallback).constData(), 0700) != 0 && errno != EEXIST) {
         problems.append(

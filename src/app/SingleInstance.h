@@ -19,7 +19,7 @@ public:
     // enter (see privateDirectory). Empty, with the reason logged, when there is no such folder.
     static QString defaultServerName();
     // $XDG_RUNTIME_DIR when it is a real folder owned by this user with mode 0700; else
-    // "<tempDirectory>/quorvel-<uid>", made with mode 0700 and checked the same way. Empty, with
+    // "<tempDirectory or /tmp>/quorvel-<uid>", made with mode 0700 and checked the same way. Empty, with
     // the reason in `problem`, when neither is safe: another user could then answer in our place
     // or send us requests.
     static QString privateDirectory(const QString& runtimeDirectory, const QString& tempDirectory,

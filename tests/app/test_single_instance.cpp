@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -140,36 +141,23 @@ private slots:
     // The socket's folder: the runtime folder when private, else a private one under the
     // temporary folder; never a folder another user could enter or own.
     void privateDirectory_data() {
-        QTest::addColumn<QString>("runtime");  // "", "good", "open", "link", "foreign"
+        QTest::addColumn<QString>("runtime");  // "", "good", "open", "link", "foreign", "relative"
         QTest::addColumn<QString>("fallback"); // "", "open", "link", "file", "foreign"
         QTest::addColumn<QString>("chosen");   // "runtime", "fallback" or "" for refused
-        QTest::newRow("runtime folder") << "good"
-                                        << ""
-                                        << "runtime";
-        QTest::newRow("no runtime folder") << ""
-                                           << ""
-                                           << "fallback";
-        QTest::newRow("runtime folder open to others") << "open"
-                                                       << ""
-                                                       << "fallback";
-        QTest::newRow("runtime folder is a link") << "link"
-                                                  << ""
-                                                  << "fallback";
-        QTest::newRow("runtime folder of another user") << "foreign"
-                                                        << ""
-                                                        << "fallback";
-        QTest::newRow("fallback open to others") << ""
-                                                 << "open"
-                                                 << "";
-        QTest::newRow("fallback is a link") << "open"
-                                            << "link"
-                                            << "";
-        QTest::newRow("fallback is a file") << ""
-                                            << "file"
-                                            << "";
-        QTest::newRow("fallback of another user") << ""
-                                                  << "foreign"
-                                                  << "";
+        const auto row = [](const char* name, const char* runtime, const char* fallback, const char* chosen) {
+            QTest::newRow(name) << QString::fromLatin1(runtime) << QString::fromLatin1(fallback)
+                                << QString::fromLatin1(chosen);
+        };
+        row("runtime folder", "good", "", "runtime");
+        row("no runtime folder", "", "", "fallback");
+        row("runtime folder open to others", "open", "", "fallback");
+        row("runtime folder is a link", "link", "", "fallback");
+        row("runtime folder of another user", "foreign", "", "fallback");
+        row("runtime folder given relative", "relative", "", "fallback");
+        row("fallback open to others", "", "open", "");
+        row("fallback is a link", "open", "link", "");
+        row("fallback is a file", "", "file", "");
+        row("fallback of another user", "", "foreign", "");
     }
     void privateDirectory() {
         QFETCH(QString, runtime);
@@ -178,6 +166,8 @@ private slots:
         const auto other = nobody();
         if ((runtime == QLatin1String("foreign") || fallback == QLatin1String("foreign")) && !other)
             QSKIP("needs root and a \"nobody\" user to make a folder of another user's");
+        const auto restoreFolder =
+            qScopeGuard([startedIn = QDir::currentPath()] { QDir::setCurrent(startedIn); });
         QTemporaryDir root;
         QVERIFY(root.isValid());
         const QString tmp = root.filePath(QStringLiteral("tmp"));
@@ -200,7 +190,12 @@ private slots:
             return kind != QLatin1String("foreign") || ::chown(name.constData(), *other, *other) == 0;
         };
         QString runtimePath;
-        if (!runtime.isEmpty()) {
+        if (runtime == QLatin1String("relative")) {
+            // A private folder, but named relative to wherever the app was started.
+            QVERIFY(makeFolder(root.filePath(QStringLiteral("runtime")), QStringLiteral("good")));
+            QVERIFY(QDir::setCurrent(root.path()));
+            runtimePath = QStringLiteral("runtime");
+        } else if (!runtime.isEmpty()) {
             runtimePath = root.filePath(QStringLiteral("runtime"));
             QVERIFY(makeFolder(runtimePath, runtime));
         }
