@@ -21,6 +21,7 @@
 #include "views/board/GitFolderWatcher.h"
 #include "views/board/GitStatusWatcher.h"
 #include "views/board/SessionPane.h"
+#include "views/board/sidebar/SidebarListModel.h"
 #include "views/board/sidebar/SidebarListView.h"
 #include "views/board/sidebar/SidebarView.h"
 #include "views/common/EmptyState.h"
@@ -488,6 +489,55 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(m_f->agentRuns().size(), 2);
         const QString pid = m_f->agentRuns().first().section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(QFileInfo::exists(QStringLiteral("/proc/") + pid), "the launched agent still runs");
+    }
+
+    void choosingAnotherRowDuringALaunchKeepsTheLaunchRunning() {
+        BoardWindow* board = m_f->openBoard();
+        QVERIFY(board);
+        QuorvelBoardViewModel* vm = board->boardViewModel();
+        QFile hold(m_f->home->filePath(QStringLiteral("agent-hold")));
+        QVERIFY(hold.open(QIODevice::WriteOnly));
+        hold.close();
+        vm->startNewSessionInFolder(m_f->repo->path(), Provider::claude);
+        const QString launchKey = vm->pendingSession()->id;
+        QTRY_COMPARE(m_f->agentRuns().size(), 1);
+        TerminalEmulatorView* launched = board->sessionPane()->launchHost()->terminal();
+        QVERIFY(launched);
+
+        // A click on another session's row shows that session; the launch keeps its row.
+        SidebarView* sidebar = board->sidebarView();
+        sidebar->flushUpdates();
+        const QString other = QStringLiteral("claude:") + kFirstSession;
+        QModelIndex otherRow;
+        QAbstractItemModel* model = sidebar->listView()->model();
+        for (int s = 0; s < model->rowCount() && !otherRow.isValid(); ++s)
+            for (int r = 0; r < model->rowCount(model->index(s, 0)); ++r)
+                if (model->index(r, 0, model->index(s, 0)).data(SidebarListModel::KeyRole) == other)
+                    otherRow = model->index(r, 0, model->index(s, 0));
+        QVERIFY(otherRow.isValid());
+        sidebar->listView()->scrollTo(otherRow);
+        QTest::mouseClick(sidebar->listView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          sidebar->listView()->visualRect(otherRow).center());
+        sidebar->flushUpdates();
+        QCOMPARE(vm->primarySelectedSessionKey(), other);
+        QVERIFY(!vm->pendingSession());
+        QTRY_COMPARE(board->sessionPane()->currentWidget(), board->sessionPane()->sessionDetail());
+        QVERIFY(rowTitled(sidebar, QStringLiteral("New Session")).isValid());
+
+        // Once the launched agent writes its session, its terminal takes the session's key, and
+        // choosing that session shows the same agent rather than starting a second one.
+        QVERIFY(hold.remove());
+        const QString launchedKey = QStringLiteral("claude:") + launchKey.toLower();
+        const auto& terminals = m_f->coordinator->embeddedTerminalManager()->terminals();
+        QTRY_VERIFY_WITH_TIMEOUT(terminals.contains(launchedKey), 15000);
+        QCOMPARE(vm->primarySelectedSessionKey(), other);
+        vm->selectSession(m_f->session(launchKey.toLower()), true);
+        QTRY_COMPARE(board->sessionPane()->sessionDetail()->terminalHost()->terminal(), launched);
+        QTest::qWait(300);
+        const QStringList runs = m_f->agentRuns();
+        QCOMPARE(runs.filter(QStringLiteral("--resume ") + launchKey, Qt::CaseInsensitive).size(), 0);
+        const QString pid = runs.first().section(QLatin1Char(' '), 0, 0);
         QVERIFY2(QFileInfo::exists(QStringLiteral("/proc/") + pid), "the launched agent still runs");
     }
 };

@@ -432,11 +432,12 @@ void SidebarView::handleSelectionChange(const QSet<QString>& previous, const QSe
         m_board->saveSelection(provider);
         return;
     }
+    // Choosing another row sets a launch in progress aside rather than dropping it: its agent runs
+    // on in its terminal, and a launch no longer matched would have its session resumed in a
+    // second agent when chosen later.
     if (const auto& pending = m_board->pendingSession();
-        pending && !current.contains(pending->id) && !current.isEmpty()) {
-        m_board->setPendingSession(std::nullopt);
-        m_board->setIsNewSession(false);
-    }
+        pending && !current.contains(pending->id) && !current.isEmpty())
+        m_board->setPendingLaunchAside();
     if (!m_board->isNewSession()) {
         std::optional<QString> key = m_board->primarySelectedSessionKey();
         if (!key && !current.isEmpty())
