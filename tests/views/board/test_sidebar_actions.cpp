@@ -262,12 +262,16 @@ private slots:
         QVERIFY(f->isShownSelected(f->rowTitled(QStringLiteral("New Session"))));
         f->click(f->rowTitled(QStringLiteral("New Session")));
         QVERIFY(f->board()->pendingSession());
-        // Choosing a session ends the launch.
+        // Choosing a session sets the launch aside; its row stays and brings it back.
         f->click(f->rowTitled(QStringLiteral("fix the parser")));
         QVERIFY(!f->board()->pendingSession());
         QVERIFY(!f->board()->isNewSession());
         f->sidebar->flushUpdates();
-        QVERIFY(!f->rowTitled(QStringLiteral("New Session")).isValid());
+        QVERIFY(f->rowTitled(QStringLiteral("New Session")).isValid());
+        f->click(f->rowTitled(QStringLiteral("New Session")));
+        QVERIFY(f->board()->pendingSession());
+        QCOMPARE(f->board()->pendingSession()->id, pending->id);
+        QVERIFY(f->board()->isNewSession());
     }
 
     void openingADirectoryStartsThereWithoutWaiting() {

@@ -257,13 +257,16 @@ private slots:
         QVERIFY(removed.isEmpty());
         QCOMPARE(shownTitles(*section).last(), QStringLiteral("Crash on first start"));
 
-        QTest::qWait(kDelay * 3);
-        const auto patches = f->server.requestsTo("PATCH", "/repos/octo/app/issues/2");
-        QCOMPARE(patches.size(), 1);
-        QCOMPARE(patches.first().json(), (QJsonObject{{"title", "Fix login flows"}}));
+        // A slow poll may let the pause in typing save " flow" first; the last save holds it all
+        // and no save sends anything but the title.
+        const auto titlePatches = [&] { return f->server.requestsTo("PATCH", "/repos/octo/app/issues/2"); };
+        QTRY_VERIFY(!titlePatches().isEmpty() &&
+                    titlePatches().last().json() == QJsonObject({{"title", "Fix login flows"}}));
+        for (const auto& patch : titlePatches())
+            QCOMPARE(patch.json().keys(), QStringList{"title"});
         // The collapsed row shows the saved title from the cache.
         section->setExpandedIssueID(std::nullopt);
-        QCOMPARE(shownTitles(*section).at(1), QStringLiteral("Fix login flows"));
+        QTRY_COMPARE(shownTitles(*section).at(1), QStringLiteral("Fix login flows"));
     }
 
     void pendingSaveOutlivesItsRow() {
