@@ -266,8 +266,14 @@ private slots:
         repo.git({"remote", "set-head", "origin", "-d"});
         f.coordinator->preferences()->setValue("mergeMain.skipDialog", true);
         repo.pushFromElsewhere("main", "fresh.txt", "fresh\n");
+        QTRY_VERIFY(toolbar->mergeButton()->isEnabled());
         toolbar->mergeButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(toastText(board), QStringLiteral("Merged main"), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            toastText(board) == QStringLiteral("Merged main"),
+            qPrintable(QStringLiteral("toast \"%1\", error \"%2\", busy %3")
+                           .arg(toastText(board), board->gitActionsState()->errorMessageText())
+                           .arg(board->gitActionsState()->isPerformingAction())),
+            20000);
         QVERIFY(!board->gitSheet(GitSheetKind::mergeDefaultBranch));
         QVERIFY(QFile::exists(repo.path() + "/fresh.txt"));
         f.coordinator->preferences()->setValue("mergeMain.skipDialog", false);
