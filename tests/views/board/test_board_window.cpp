@@ -92,6 +92,28 @@ class BoardWindowTest : public QObject {
     QTemporaryDir m_bin;
     std::unique_ptr<BoardFixture> m_f;
 
+    // The board, showing a new agent that writes no session while the hold file exists.
+    struct HeldLaunch {
+        BoardWindow* board = nullptr;
+        QString key;
+        TerminalEmulatorView* terminal = nullptr;
+    };
+    QString holdFile() const { return m_f->home->filePath(QStringLiteral("agent-hold")); }
+    std::optional<HeldLaunch> startHeldLaunch() {
+        HeldLaunch launch;
+        launch.board = m_f->openBoard();
+        QFile hold(holdFile());
+        if (!launch.board || !hold.open(QIODevice::WriteOnly))
+            return std::nullopt;
+        hold.close();
+        launch.board->boardViewModel()->startNewSessionInFolder(m_f->repo->path(), Provider::claude);
+        launch.key = launch.board->boardViewModel()->pendingSession()->id;
+        if (!QTest::qWaitFor([&] { return m_f->agentRuns().size() == 1; }))
+            return std::nullopt;
+        launch.terminal = launch.board->sessionPane()->launchHost()->terminal();
+        return launch.terminal ? std::optional(launch) : std::nullopt;
+    }
+
 private slots:
     void initTestCase() { installFakeAgent(m_bin); }
     void init() { m_f = std::make_unique<BoardFixture>(); }
@@ -383,7 +405,7 @@ private slots:
 
         // Work started on an issue: its branch shows while the new agent has not written its
         // session yet, and after it has.
-        QFile hold(m_f->home->filePath(QStringLiteral("agent-hold")));
+        QFile hold(holdFile());
         QVERIFY(hold.open(QIODevice::WriteOnly));
         hold.close();
         GitHubIssue issue;
@@ -429,18 +451,12 @@ private slots:
     }
 
     void resumingDuringALaunchShowsTheSessionAndKeepsTheLaunchRunning() {
-        BoardWindow* board = m_f->openBoard();
-        QVERIFY(board);
+        const auto launch = startHeldLaunch();
+        QVERIFY(launch);
+        BoardWindow* board = launch->board;
         QuorvelBoardViewModel* vm = board->boardViewModel();
-        // The new agent starts but has not written its session yet.
-        QFile hold(m_f->home->filePath(QStringLiteral("agent-hold")));
-        QVERIFY(hold.open(QIODevice::WriteOnly));
-        hold.close();
-        vm->startNewSessionInFolder(m_f->repo->path(), Provider::claude);
-        const QString launchKey = vm->pendingSession()->id;
-        QTRY_COMPARE(m_f->agentRuns().size(), 1);
-        TerminalEmulatorView* launched = board->sessionPane()->launchHost()->terminal();
-        QVERIFY(launched);
+        const QString launchKey = launch->key;
+        TerminalEmulatorView* launched = launch->terminal;
 
         // "Resume Session" in the tray: the board shows that session at once.
         m_f->coordinator->resumeSession(m_f->session(kSecondSession));
@@ -476,7 +492,7 @@ private slots:
         // key while the board stays on the resumed session.
         const auto& terminals = m_f->coordinator->embeddedTerminalManager()->terminals();
         QVERIFY(terminals.contains(launchKey));
-        QVERIFY(hold.remove());
+        QVERIFY(QFile::remove(holdFile()));
         const QString launchedKey = QStringLiteral("claude:") + launchKey.toLower();
         QTRY_VERIFY_WITH_TIMEOUT(terminals.contains(launchedKey), 15000);
         QVERIFY(!terminals.contains(launchKey));
@@ -493,17 +509,10 @@ private slots:
     }
 
     void choosingAnotherRowDuringALaunchKeepsTheLaunchRunning() {
-        BoardWindow* board = m_f->openBoard();
-        QVERIFY(board);
+        const auto launch = startHeldLaunch();
+        QVERIFY(launch);
+        BoardWindow* board = launch->board;
         QuorvelBoardViewModel* vm = board->boardViewModel();
-        QFile hold(m_f->home->filePath(QStringLiteral("agent-hold")));
-        QVERIFY(hold.open(QIODevice::WriteOnly));
-        hold.close();
-        vm->startNewSessionInFolder(m_f->repo->path(), Provider::claude);
-        const QString launchKey = vm->pendingSession()->id;
-        QTRY_COMPARE(m_f->agentRuns().size(), 1);
-        TerminalEmulatorView* launched = board->sessionPane()->launchHost()->terminal();
-        QVERIFY(launched);
 
         // A click on another session's row shows that session; the launch keeps its row.
         SidebarView* sidebar = board->sidebarView();
@@ -527,16 +536,16 @@ private slots:
 
         // Once the launched agent writes its session, its terminal takes the session's key, and
         // choosing that session shows the same agent rather than starting a second one.
-        QVERIFY(hold.remove());
-        const QString launchedKey = QStringLiteral("claude:") + launchKey.toLower();
+        QVERIFY(QFile::remove(holdFile()));
+        const QString launchedKey = QStringLiteral("claude:") + launch->key.toLower();
         const auto& terminals = m_f->coordinator->embeddedTerminalManager()->terminals();
         QTRY_VERIFY_WITH_TIMEOUT(terminals.contains(launchedKey), 15000);
         QCOMPARE(vm->primarySelectedSessionKey(), other);
-        vm->selectSession(m_f->session(launchKey.toLower()), true);
-        QTRY_COMPARE(board->sessionPane()->sessionDetail()->terminalHost()->terminal(), launched);
+        vm->selectSession(m_f->session(launch->key.toLower()), true);
+        QTRY_COMPARE(board->sessionPane()->sessionDetail()->terminalHost()->terminal(), launch->terminal);
         QTest::qWait(300);
         const QStringList runs = m_f->agentRuns();
-        QCOMPARE(runs.filter(QStringLiteral("--resume ") + launchKey, Qt::CaseInsensitive).size(), 0);
+        QCOMPARE(runs.filter(QStringLiteral("--resume ") + launch->key, Qt::CaseInsensitive).size(), 0);
         const QString pid = runs.first().section(QLatin1Char(' '), 0, 0);
         QVERIFY2(QFileInfo::exists(QStringLiteral("/proc/") + pid), "the launched agent still runs");
     }
