@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
             std::printf("%s\n", qPrintable(scene.name));
         return 0;
     }
-    if (arguments.size() != 1) {
+    // An unknown option is a mistake, not a folder to write into.
+    if (arguments.size() != 1 || arguments.first().startsWith(QLatin1Char('-'))) {
         std::fprintf(stderr, "usage: quorvel-shots DIR [--only TEXT]... [--part K/N] [--list] [--check]\n");
         return 2;
     }
