@@ -11,6 +11,7 @@
 #include "views/plan/backlog/PlanBacklogSection.h"
 #include "views/plan/cards/InlineIssueEditor.h"
 #include "views/plan/cards/IssueEditSession.h"
+#include "views/plan/cards/PlanItemCard.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -191,24 +192,35 @@ void PlanView::hideEvent(QHideEvent* event) {
     emit shownChanged(false);
 }
 
+namespace {
+
+bool isTextField(const QWidget* widget) {
+    if (auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+// A text field, or a control of an open card's or backlog row's editor.
+bool isEditorControl(const QWidget* widget, const QWidget* plan) {
+    if (isTextField(widget))
+        return true;
+    for (; widget && widget != plan; widget = widget->parentWidget())
+        if (qobject_cast<const InlineIssueEditor*>(widget) || qobject_cast<const BacklogExpandedRow*>(widget))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool PlanView::focusIsInTextField() const {
     QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        return false;
-    if (auto* combo = qobject_cast<QComboBox*>(focus))
-        return combo->isEditable();
-    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
-           qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
+    return focus && isTextField(focus);
 }
 
 bool PlanView::focusIsInEditor() const {
-    if (focusIsInTextField())
-        return true;
-    for (QWidget* widget = QApplication::focusWidget(); widget && widget != this;
-         widget = widget->parentWidget())
-        if (qobject_cast<InlineIssueEditor*>(widget) || qobject_cast<BacklogExpandedRow*>(widget))
-            return true;
-    return false;
+    QWidget* focus = QApplication::focusWidget();
+    return focus && isEditorControl(focus, this);
 }
 
 void PlanView::focusOpenEditor() {
@@ -261,9 +273,48 @@ bool PlanView::event(QEvent* event) {
 bool PlanView::focusNextPrevChild(bool next) {
     // Tab moves the selection between the sections, not the focus between controls; inside an
     // open editor it walks the editor's fields and buttons.
-    if (focusIsInEditor())
+    if (focusIsInEditor()) {
+        if (QWidget* editor = openEditorAroundFocus())
+            return focusWithinEditor(editor, next);
         return QWidget::focusNextPrevChild(next);
+    }
     m_inputs.planViewModel->cycleSection();
+    return true;
+}
+
+QWidget* PlanView::openEditorAroundFocus() const {
+    // An open card's title sits above its editor: the card is the editor's whole extent.
+    for (QWidget* widget = QApplication::focusWidget(); widget && widget != this;
+         widget = widget->parentWidget()) {
+        if (auto* card = qobject_cast<PlanItemCard*>(widget); card && card->editor())
+            return card;
+        if (qobject_cast<BacklogExpandedRow*>(widget))
+            return widget;
+    }
+    return nullptr;
+}
+
+bool PlanView::focusWithinEditor(QWidget* editor, bool next) {
+    // Tab goes round the open editor's fields and buttons: stepping past its last control would
+    // hand the keys to whatever follows in the window, outside the plan.
+    // A card or row going away moves the focus on as it hides: that is not the user's Tab.
+    QWidget* current = QApplication::focusWidget();
+    if (!current || !current->isVisible())
+        return QWidget::focusNextPrevChild(next);
+    QList<QWidget*> controls;
+    for (QWidget* widget = editor->nextInFocusChain(); widget != editor && controls.size() < 1000;
+         widget = widget->nextInFocusChain())
+        if (editor->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && isEditorControl(widget, this))
+            controls.append(widget);
+    if (controls.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    while (current && !controls.contains(current) && current != editor)
+        current = current->parentWidget();
+    const qsizetype at = controls.indexOf(current);
+    const qsizetype count = controls.size();
+    const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    controls.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

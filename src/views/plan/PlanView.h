@@ -60,6 +60,9 @@ private:
     bool focusIsInTextField() const;
     // In a text field, or anywhere in an open card's or backlog row's editor.
     bool focusIsInEditor() const;
+    // The open card or backlog row around the focus, if any: where Tab goes round.
+    QWidget* openEditorAroundFocus() const;
+    bool focusWithinEditor(QWidget* editor, bool next);
     void focusOpenEditor();
     void updateCalendarPane();
     void bindBacklog();

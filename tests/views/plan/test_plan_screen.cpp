@@ -259,6 +259,18 @@ private slots:
         QCOMPARE(button, card->editor()->button(QStringLiteral("Open in GitHub")));
         QCOMPARE(plan->selectedSection(), PlanSection::active);
         QCOMPARE(plan->expandedItemID(), id);
+        // Tab goes round the editor, never out of the plan; Shift+Tab goes back.
+        QList<QWidget*> walked;
+        for (int step = 0; step < 12; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked.append(QApplication::focusWidget());
+            QVERIFY(card->isAncestorOf(walked.last()));
+        }
+        QVERIFY(walked.contains(title));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), walked.at(walked.size() - 2));
+        while (QApplication::focusWidget() != button)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         // Escape there closes the card and the keys are the plan's again.
         QTest::keyClick(button, Qt::Key_Escape);
         QVERIFY(!plan->expandedItemID());
@@ -315,6 +327,11 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         BacklogExpandedRow* row = screen->view->backlogSection()->expandedRow();
         QVERIFY(row);
+        // Tab goes round the open row, never out of the plan.
+        for (int step = 0; step < 12; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(row->isAncestorOf(QApplication::focusWidget()));
+        }
         PlanItemActionButton* add = row->editor()->button(QStringLiteral("Add to plan"));
         QVERIFY(add);
         add->setFocus(Qt::TabFocusReason);
