@@ -75,10 +75,15 @@ bool ViewFixture::start(int timeoutMs) {
     MenuBarViewModel& coordinator = *m_coordinator;
     bool started = false;
     int refreshes = 0;
-    QObject::connect(&coordinator, &MenuBarViewModel::servicesStarted, &coordinator,
+    int passes = 0;
+    // The counters live on this stack: their connections go with `listening` when this returns,
+    // not with the coordinator, which signals on long after.
+    QObject listening;
+    QObject::connect(&coordinator, &MenuBarViewModel::servicesStarted, &listening,
                      [&started] { started = true; });
-    QObject::connect(coordinator.sessionMonitor(), &SessionMonitor::refreshApplied, &coordinator,
+    QObject::connect(coordinator.sessionMonitor(), &SessionMonitor::refreshApplied, &listening,
                      [&refreshes] { ++refreshes; });
+    QObject::connect(&coordinator, &MenuBarViewModel::linkPassFinished, &listening, [&passes] { ++passes; });
     coordinator.startServices(m_store.get());
     // The private bus has no keychain: the token is handed over once the stored ones were read.
     if (!waitFor([&] { return started; }, deadline)) {
@@ -88,9 +93,6 @@ bool ViewFixture::start(int timeoutMs) {
     coordinator.gitHubAuthService()->setCachedPAT(QString::fromLatin1(fixture::kToken));
     const QList<MonitoredRepo> repos = m_store->repos();
     coordinator.gitHubService()->startPolling(repos, MenuBarViewModel::kPollingIntervalSeconds);
-    int passes = 0;
-    QObject::connect(&coordinator, &MenuBarViewModel::linkPassFinished, &coordinator,
-                     [&passes] { ++passes; });
     const auto ready = [&] {
         const auto& issues = coordinator.gitHubService()->issues();
         for (const QString& repo : fixture::repositories())
