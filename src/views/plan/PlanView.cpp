@@ -105,6 +105,8 @@ PlanView::PlanView(PlanScreenInputs inputs, QWidget* parent)
         if (isVisible() && focus != this && !isAncestorOf(focus))
             setFocus(Qt::OtherFocusReason);
     });
+    // The arrows can walk the selection past the column's edge.
+    connect(plan, &PlanViewModel::selectionChanged, this, &PlanView::scheduleRevealSelection);
     // A control of the column taking the focus (a click on a card, a pill or a button, an editor's
     // field left or closing) hands the keys on to the plan, so the arrows walk the selection rather
     // than scroll the column or move the focus; the fields and buttons of an open editor keep them.
@@ -234,6 +236,35 @@ void PlanView::focusOpenEditor() {
     } else if (BacklogExpandedRow* row = m_backlog->expandedRow()) {
         row->titleField()->setFocus(Qt::TabFocusReason);
     }
+}
+
+void PlanView::scheduleRevealSelection() {
+    if (m_revealScheduled)
+        return;
+    m_revealScheduled = true;
+    QMetaObject::invokeMethod(this, &PlanView::revealSelection, Qt::QueuedConnection);
+}
+
+void PlanView::revealSelection() {
+    m_revealScheduled = false;
+    if (!isVisible())
+        return;
+    PlanViewModel* plan = m_inputs.planViewModel;
+    QWidget* column = m_scroll->widget();
+    std::optional<QRect> target;
+    if (plan->selectedSection() == PlanSection::backlog) {
+        if (const auto issueID = plan->selectedBacklogIssueID())
+            if (const auto rect = m_backlog->rowGeometry(*issueID))
+                target = rect->translated(m_backlog->mapTo(column, QPoint(0, 0)));
+    } else if (const auto id = plan->selectedItemID()) {
+        for (PlanCardList* list : {m_active->cardList(), m_achieved->cardList()})
+            if (PlanItemCardBase* card = list->card(*id); card && card->isVisible())
+                target = QRect(card->mapTo(column, QPoint(0, 0)), card->size());
+    }
+    if (!target)
+        return;
+    // The row's middle with half its height around it: the whole row when it fits.
+    m_scroll->ensureVisible(target->center().x(), target->center().y(), 0, target->height() / 2 + 8);
 }
 
 void PlanView::contextMenuEvent(QContextMenuEvent* event) {

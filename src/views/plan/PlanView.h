@@ -64,10 +64,15 @@ private:
     QWidget* openEditorAroundFocus() const;
     bool focusWithinEditor(QWidget* editor, bool next);
     void focusOpenEditor();
+    // Scrolls the column so that the selected card or backlog row shows, once the change that
+    // selected it has been laid out.
+    void scheduleRevealSelection();
+    void revealSelection();
     void updateCalendarPane();
     void bindBacklog();
 
     PlanScreenInputs m_inputs;
+    bool m_revealScheduled = false;
     QScrollArea* m_scroll;
     PlanHeaderView* m_header;
     PlanSummaryStrip* m_summary;

@@ -38,6 +38,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -385,6 +387,47 @@ private slots:
         QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
         plan->markAchieved(first);
         QCOMPARE(QApplication::focusWidget(), screen->view);
+    }
+
+    void theArrowsBringTheSelectionIntoView() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        for (int i = 0; i < 3; ++i)
+            plan->addIssue(m_open.at(i), m_repo);
+        screen->window->resize(900, 360);
+        QTRY_VERIFY(plan->backlogIssueIDs().size() >= 4);
+        QApplication::setActiveWindow(screen->window.get());
+        screen->view->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(screen->window.get()));
+        QScrollArea* scroll = screen->view->scrollArea();
+        const auto shown = [&](QWidget* widget, const QRect& rect) {
+            const QRect inViewport(widget->mapTo(scroll->viewport(), rect.topLeft()), rect.size());
+            return scroll->viewport()->rect().contains(inViewport);
+        };
+
+        // Down through today's focus and the backlog: each selected row comes into view.
+        const int steps = int(plan->todayItems().size() + plan->backlogIssueIDs().size());
+        for (int step = 0; step < steps; ++step) {
+            QTest::keyClick(screen->view, Qt::Key_Down);
+            if (const auto issueID = plan->selectedBacklogIssueID()) {
+                PlanBacklogSection* backlog = screen->view->backlogSection();
+                QTRY_VERIFY2(shown(backlog, backlog->rowGeometry(*issueID).value_or(QRect())),
+                             qPrintable(QStringLiteral("backlog row %1").arg(step)));
+            } else {
+                QWidget* card = screen->view->activeSection()->cardList()->card(*plan->selectedItemID());
+                QVERIFY(card);
+                QTRY_VERIFY2(shown(card, card->rect()), qPrintable(QStringLiteral("card %1").arg(step)));
+            }
+        }
+        QVERIFY(plan->selectedBacklogIssueID());
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+
+        // And back up to the first card.
+        for (int step = 0; step < steps; ++step)
+            QTest::keyClick(screen->view, Qt::Key_Up);
+        QCOMPARE(plan->selectedItemID(), plan->todayItems().at(0).id);
+        QWidget* first = screen->view->activeSection()->cardList()->card(plan->todayItems().at(0).id);
+        QTRY_VERIFY(shown(first, first->rect()));
     }
 
     void theBacklogJoinsTheSelectionAndAdvanceAddsItsRow() {

@@ -343,6 +343,14 @@ bool PlanBacklogSection::showContextMenuFor(qint64 issueID) {
     return true;
 }
 
+std::optional<QRect> PlanBacklogSection::rowGeometry(qint64 issueID) const {
+    const int row = m_list->backlogModel()->rowOfIssue(issueID);
+    if (row < 0 || !m_list->isVisible())
+        return std::nullopt;
+    const QRect rect = m_list->visualRect(m_list->backlogModel()->index(row));
+    return QRect(m_list->viewport()->mapTo(this, rect.topLeft()), rect.size());
+}
+
 void PlanBacklogSection::showContextMenu(qint64 issueID, const QPoint& globalPos) {
     const BacklogEntry* found = shownEntry(issueID);
     if (!found)

@@ -48,6 +48,8 @@ public:
     bool addSelectedIssue(qint64 issueID);
     // The row's context menu, opened from the keyboard over the row; false when no row shows it.
     bool showContextMenuFor(qint64 issueID);
+    // Where the row showing this issue sits in the section, if one shows it.
+    std::optional<QRect> rowGeometry(qint64 issueID) const;
 
     BacklogListView* listView() const { return m_list; }
     BacklogPillsView* pillsView() const { return m_pills; }
