@@ -51,6 +51,19 @@ constexpr auto kDirectoryMessage = "Choose a directory to start a new Claude Cod
 constexpr auto kRunFailedSuffix = "\n\nIf this keeps happening, please reach out to the developer.";
 constexpr double kSuccessToastSeconds = 2.5;
 
+// Puts `content` in `layout` in place of `old`, which leaves the layout at once: until its
+// deletion it would share the space.
+void replaceInLayout(QBoxLayout* layout, QWidget* old, QWidget* content, int stretch = 0) {
+    if (old == content)
+        return;
+    layout->addWidget(content, stretch);
+    if (old) {
+        layout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+}
+
 // A column that asks the splitter or layout for its ideal width.
 class Column : public QWidget {
 public:
@@ -67,15 +80,7 @@ public:
 
     // Puts `content` in place of what the column held.
     void replaceContent(QWidget* old, QWidget* content) {
-        if (old == content)
-            return;
-        layout()->addWidget(content);
-        if (old) {
-            // Out of the layout at once: until its deletion it would share the column.
-            layout()->removeWidget(old);
-            old->hide();
-            old->deleteLater();
-        }
+        replaceInLayout(static_cast<QBoxLayout*>(layout()), old, content);
     }
 
 private:
@@ -259,14 +264,7 @@ void BoardWindow::setInspector(QWidget* inspector) {
 }
 
 void BoardWindow::setPlanView(QWidget* plan) {
-    if (plan == m_planView)
-        return;
-    static_cast<QVBoxLayout*>(m_planPage->layout())->addWidget(plan, 1);
-    if (m_planView) {
-        m_planPage->layout()->removeWidget(m_planView);
-        m_planView->hide();
-        m_planView->deleteLater();
-    }
+    replaceInLayout(static_cast<QBoxLayout*>(m_planPage->layout()), m_planView, plan, 1);
     m_planView = plan;
 }
 

@@ -1,5 +1,6 @@
 #include "views/plan/PlanSummaryStrip.h"
 
+#include "views/common/ColorDot.h"
 #include "views/common/Palette.h"
 #include "views/common/TextStyle.h"
 #include "views/plan/PlanViewModel.h"
@@ -12,28 +13,6 @@
 namespace quorvel {
 
 namespace {
-
-// An 8-point dot in a colour.
-class CountDot : public QWidget {
-public:
-    CountDot(ColorName color, QWidget* parent)
-        : QWidget(parent)
-        , m_color(color) {
-        setFixedSize(8, 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette::color(m_color, palette()));
-        painter.drawEllipse(rect());
-    }
-
-private:
-    ColorName m_color;
-};
 
 void setSecondary(QLabel* label) {
     QPalette p = label->palette();
@@ -55,7 +34,7 @@ PlanSummaryStrip::PlanSummaryStrip(PlanViewModel* plan, QWidget* parent)
         auto* row = new QHBoxLayout(count);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
-        row->addWidget(new CountDot(color, count));
+        row->addWidget(new ColorDot(color, count));
         auto* label = new QLabel(count);
         label->setFont(textstyle::font(TextStyle::caption));
         setSecondary(label);

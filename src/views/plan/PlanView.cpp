@@ -225,14 +225,17 @@ bool PlanView::focusIsInEditor() const {
     return focus && isEditorControl(focus, this);
 }
 
+PlanItemCardBase* PlanView::cardFor(const QUuid& id) const {
+    if (PlanItemCardBase* card = m_active->cardList()->card(id))
+        return card;
+    return m_achieved->cardList()->card(id);
+}
+
 void PlanView::focusOpenEditor() {
     PlanViewModel* plan = m_inputs.planViewModel;
     if (const auto id = plan->expandedItemID()) {
-        for (PlanCardList* list : {m_active->cardList(), m_achieved->cardList()})
-            if (PlanItemCardBase* card = list->card(*id)) {
-                card->focusTitleField();
-                return;
-            }
+        if (PlanItemCardBase* card = cardFor(*id))
+            card->focusTitleField();
     } else if (BacklogExpandedRow* row = m_backlog->expandedRow()) {
         row->titleField()->setFocus(Qt::TabFocusReason);
     }
@@ -257,9 +260,8 @@ void PlanView::revealSelection() {
             if (const auto rect = m_backlog->rowGeometry(*issueID))
                 target = rect->translated(m_backlog->mapTo(column, QPoint(0, 0)));
     } else if (const auto id = plan->selectedItemID()) {
-        for (PlanCardList* list : {m_active->cardList(), m_achieved->cardList()})
-            if (PlanItemCardBase* card = list->card(*id); card && card->isVisible())
-                target = QRect(card->mapTo(column, QPoint(0, 0)), card->size());
+        if (PlanItemCardBase* card = cardFor(*id); card && card->isVisible())
+            target = QRect(card->mapTo(column, QPoint(0, 0)), card->size());
     }
     if (!target)
         return;
@@ -278,11 +280,8 @@ void PlanView::contextMenuEvent(QContextMenuEvent* event) {
         if (const auto issueID = plan->selectedBacklogIssueID())
             m_backlog->showContextMenuFor(*issueID);
     } else if (const auto id = plan->selectedItemID()) {
-        for (PlanCardList* list : {m_active->cardList(), m_achieved->cardList()})
-            if (PlanItemCardBase* card = list->card(*id)) {
-                card->showContextMenuFromKeyboard();
-                break;
-            }
+        if (PlanItemCardBase* card = cardFor(*id))
+            card->showContextMenuFromKeyboard();
     }
     event->accept();
 }
@@ -327,8 +326,8 @@ QWidget* PlanView::openEditorAroundFocus() const {
 
 bool PlanView::focusWithinEditor(QWidget* editor, bool next) {
     // Tab goes round the open editor's fields and buttons: stepping past its last control would
-    // hand the keys to whatever follows in the window, outside the plan.
-    // A card or row going away moves the focus on as it hides: that is not the user's Tab.
+    // hand the keys to whatever follows in the window, outside the plan. A card or row going away
+    // moves the focus on as it hides: that is not the user's Tab.
     QWidget* current = QApplication::focusWidget();
     if (!current || !current->isVisible())
         return QWidget::focusNextPrevChild(next);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QScrollArea;
+class QUuid;
 
 namespace quorvel {
 
@@ -13,6 +14,7 @@ class PlanAchievedSection;
 class PlanActiveSection;
 class PlanBacklogSection;
 class PlanHeaderView;
+class PlanItemCardBase;
 class PlanSummaryStrip;
 
 // The board's plan screen: a scrolling column (header, summary, today's focus, achieved today,
@@ -63,6 +65,8 @@ private:
     // The open card or backlog row around the focus, if any: where Tab goes round.
     QWidget* openEditorAroundFocus() const;
     bool focusWithinEditor(QWidget* editor, bool next);
+    // The card of this item in today's focus or the achieved list, if it has one.
+    PlanItemCardBase* cardFor(const QUuid& id) const;
     void focusOpenEditor();
     // Scrolls the column so that the selected card or backlog row shows, once the change that
     // selected it has been laid out.

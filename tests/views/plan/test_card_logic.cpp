@@ -98,26 +98,28 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, text);
         const QSet<QString> ids(linked.begin(), linked.end());
-        const LiveSessionStatus status =
-            liveSessionStatus(linkedSessions({project(projectSessions)}, ids), kNow);
+        Sessions linkedSessions;
+        for (const AgentSession& session : project(projectSessions).sessions)
+            if (ids.contains(session.id))
+                linkedSessions.append(session);
+        const LiveSessionStatus status = liveSessionStatus(linkedSessions, kNow);
         QCOMPARE(int(status.kind), kind);
         QCOMPARE(status.text, text);
     }
 
     void trailingByStatus() {
-        const QList<Project> none;
-        QCOMPARE(cardTrailing(item(PlanItemStatus::focused, {}), true, none, kNow).kind,
-                 CardTrailing::Kind::start);
-        QCOMPARE(cardTrailing(item(PlanItemStatus::focused, {}), false, none, kNow).kind,
+        const LiveSessionStatus none = liveSessionStatus({}, kNow);
+        QCOMPARE(cardTrailing(item(PlanItemStatus::focused, {}), true, none).kind, CardTrailing::Kind::start);
+        QCOMPARE(cardTrailing(item(PlanItemStatus::focused, {}), false, none).kind,
                  CardTrailing::Kind::nothing);
-        QCOMPARE(cardTrailing(item(PlanItemStatus::achieved, {}), true, none, kNow).kind,
+        QCOMPARE(cardTrailing(item(PlanItemStatus::achieved, {}), true, none).kind,
                  CardTrailing::Kind::nothing);
         // An achieved item counts its stored links, whether or not the sessions still exist.
-        QCOMPARE(cardTrailing(item(PlanItemStatus::achieved, {"x"}), true, none, kNow).text,
+        QCOMPARE(cardTrailing(item(PlanItemStatus::achieved, {"x"}), true, none).text,
                  QStringLiteral("1 session"));
-        QCOMPARE(cardTrailing(item(PlanItemStatus::achieved, {"x", "y", "z"}), true, none, kNow).text,
+        QCOMPARE(cardTrailing(item(PlanItemStatus::achieved, {"x", "y", "z"}), true, none).text,
                  QStringLiteral("3 sessions"));
-        QCOMPARE(cardTrailing(item(PlanItemStatus::inProgress, {"x"}), true, none, kNow).text,
+        QCOMPARE(cardTrailing(item(PlanItemStatus::inProgress, {"x"}), true, none).text,
                  QStringLiteral("In progress"));
     }
 

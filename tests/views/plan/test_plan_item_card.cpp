@@ -2,6 +2,7 @@
 // copy actions, clicks, and its inline editor (the stored title follows the field, one request
 // per pause, only the title while the issue is not cached, a save after the card has gone, the
 // sync warning).
+#include "views/plan/PlanLiveSessions.h"
 #include "views/plan/PlanViewModel.h"
 #include "views/plan/cards/InlineIssueEditor.h"
 #include "views/plan/cards/IssueEditSession.h"
@@ -152,8 +153,9 @@ private slots:
         Project project;
         project.id = "p";
         project.sessions = {waiting};
+        PlanLiveSessions live([project] { return QList<Project>{project}; });
         PlanViewServices withSessions = services;
-        withSessions.providerProjects = [project] { return QList<Project>{project}; };
+        withSessions.liveSessions = &live;
         PlanItemCard card(withSessions, plan.get());
         PlanItem item = plan->todayItems().at(0);
         item.status = PlanItemStatus::inProgress;

@@ -111,7 +111,7 @@ void BacklogListView::followSelection(int first, int last) {
         Fade*& fade = m_selectionFades[id];
         if (!fade) {
             fade = new Fade(
-                200, QEasingCurve::OutCubic, [this, id](qreal) { repaintIssue(id); }, this);
+                planrow::kSelectMs, QEasingCurve::OutCubic, [this, id](qreal) { repaintIssue(id); }, this);
             fade->jumpTo(!on);
             connect(fade, &Fade::finished, this, [this, id] {
                 if (Fade* done = m_selectionFades.take(id))

@@ -16,6 +16,7 @@
 #include "views/plan/cards/InlineIssueEditor.h"
 #include "views/plan/cards/IssueEditSession.h"
 #include "views/plan/cards/PlanCardLogic.h"
+#include "views/plan/cards/PlanRowPainting.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -270,7 +271,7 @@ void PlanBacklogSection::syncExpandedRow() {
         });
         m_list->rowDelegate()->editorHeightChanged(index);
         if (m_list->isVisible())
-            RevealEffect::reveal(expanded->editor(), 350);
+            RevealEffect::reveal(expanded->editor(), planrow::kExpandMs);
     }
 }
 

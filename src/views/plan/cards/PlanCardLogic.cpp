@@ -38,18 +38,6 @@ QString sessionCountText(qsizetype count) {
     return count == 1 ? QStringLiteral("1 session") : QString::number(count) + QStringLiteral(" sessions");
 }
 
-QList<AgentSession> linkedSessions(const QList<Project>& providerProjects,
-                                   const QSet<QString>& linkedSessionIDs) {
-    QList<AgentSession> result;
-    if (linkedSessionIDs.isEmpty())
-        return result;
-    for (const Project& project : providerProjects)
-        for (const AgentSession& session : project.sessions)
-            if (linkedSessionIDs.contains(session.id))
-                result.append(session);
-    return result;
-}
-
 namespace {
 
 int rank(SessionState state) {
@@ -86,14 +74,6 @@ LiveSessionStatus liveSessionStatus(const QList<AgentSession>& linked, const QDa
     default:
         return {LiveSessionStatus::Kind::count, sessionCountText(linked.size())};
     }
-}
-
-CardTrailing cardTrailing(const PlanItem& item, bool hasStart, const QList<Project>& providerProjects,
-                          const QDateTime& now) {
-    const bool live = item.status == PlanItemStatus::inProgress;
-    return cardTrailing(item, hasStart,
-                        live ? liveSessionStatus(linkedSessions(providerProjects, item.linkedSessionIDs), now)
-                             : LiveSessionStatus());
 }
 
 CardTrailing cardTrailing(const PlanItem& item, bool hasStart, const LiveSessionStatus& live) {

@@ -37,9 +37,6 @@ struct LiveSessionStatus {
 
     bool operator==(const LiveSessionStatus&) const = default;
 };
-// Sessions whose id is linked, in the projects' order (the projects hold only the provider shown).
-QList<AgentSession> linkedSessions(const QList<Project>& providerProjects,
-                                   const QSet<QString>& linkedSessionIDs);
 LiveSessionStatus liveSessionStatus(const QList<AgentSession>& linked, const QDateTime& now);
 
 // What a collapsed card shows at its right edge.
@@ -51,9 +48,7 @@ struct CardTrailing {
 
     bool operator==(const CardTrailing&) const = default;
 };
-CardTrailing cardTrailing(const PlanItem& item, bool hasStart, const QList<Project>& providerProjects,
-                          const QDateTime& now);
-// The same, given the live state of the item's sessions (used only while it is in progress).
+// `live` is the state of the item's sessions, shown only while it is in progress.
 CardTrailing cardTrailing(const PlanItem& item, bool hasStart, const LiveSessionStatus& live);
 
 // The callbacks a section gives a card; an absent one hides its menu entry.

@@ -3,6 +3,7 @@
 #include "github/GitHubService.h"
 #include "model/PlanDragItem.h"
 #include "model/ProjectColorResolver.h"
+#include "views/common/ColorDot.h"
 #include "views/common/EmptyState.h"
 #include "views/common/Fade.h"
 #include "views/common/Palette.h"
@@ -31,14 +32,6 @@
 #include <QVBoxLayout>
 
 namespace quorvel {
-
-namespace {
-// How long a card takes to change: the selection quickly, opening and closing a little slower,
-// and the newly-added yellow slowly, so the eye finds the new item.
-constexpr int kSelectMs = 200;
-constexpr int kExpandMs = 350;
-constexpr int kNewlyAddedMs = 1500;
-} // namespace
 
 // A caption painted in one of the named colours (or a colour of its own).
 class PlanCardCaption : public QWidget {
@@ -70,24 +63,6 @@ protected:
 private:
     QString m_text;
     ColorName m_color = ColorName::secondary;
-};
-
-// The still 8-point dot beside "Waiting".
-class PlanCardDot : public QWidget {
-public:
-    explicit PlanCardDot(QWidget* parent)
-        : QWidget(parent) {
-        setFixedSize(8, 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette::color(ColorName::orange, palette()));
-        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
 };
 
 // ---- text area ----
@@ -138,8 +113,8 @@ PlanItemCard::PlanItemCard(PlanViewServices services, PlanViewModel* planViewMod
     setAttribute(Qt::WA_Hover);
     installPlanItemCardAccessible();
     const auto repaint = [this](qreal) { update(); };
-    m_selectedFade = new Fade(kSelectMs, QEasingCurve::OutCubic, repaint, this);
-    m_newlyAddedFade = new Fade(kNewlyAddedMs, QEasingCurve::OutQuad, repaint, this);
+    m_selectedFade = new Fade(planrow::kSelectMs, QEasingCurve::OutCubic, repaint, this);
+    m_newlyAddedFade = new Fade(planrow::kNewlyAddedMs, QEasingCurve::OutQuad, repaint, this);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(planrow::kHorizontal, planrow::kCollapsedVertical, planrow::kHorizontal,
                               planrow::kCollapsedVertical);
@@ -179,7 +154,7 @@ PlanItemCard::PlanItemCard(PlanViewServices services, PlanViewModel* planViewMod
     trailing->addWidget(m_start);
     m_dot = new PulsingDot(palette::color(ColorName::blue), m_trailingBox);
     trailing->addWidget(m_dot);
-    m_waitingDot = new PlanCardDot(m_trailingBox);
+    m_waitingDot = new ColorDot(ColorName::orange, m_trailingBox);
     trailing->addWidget(m_waitingDot);
     m_trailingLabel = new PlanCardCaption(m_trailingBox);
     trailing->addWidget(m_trailingLabel);
@@ -244,11 +219,11 @@ void PlanItemCard::setState(const PlanCardState& state) {
     if (state.isExpanded && !m_editor) {
         openEditor();
         if (animate)
-            RevealEffect::reveal(m_editorRow, kExpandMs);
+            RevealEffect::reveal(m_editorRow, planrow::kExpandMs);
     } else if (!state.isExpanded && m_editor) {
         // The editor goes at once; a picture of it folds away in its place.
         CollapsingSnapshot* snapshot =
-            animate ? CollapsingSnapshot::of(m_editorRow, kExpandMs, this) : nullptr;
+            animate ? CollapsingSnapshot::of(m_editorRow, planrow::kExpandMs, this) : nullptr;
         closeEditor();
         if (snapshot)
             static_cast<QVBoxLayout*>(layout())->insertWidget(1, snapshot);

@@ -115,7 +115,7 @@ private:
     QWidget* m_trailingBox = nullptr;
     QPushButton* m_start = nullptr;
     PulsingDot* m_dot = nullptr;
-    class PlanCardDot* m_waitingDot = nullptr;
+    class ColorDot* m_waitingDot = nullptr;
     class PlanCardCaption* m_trailingLabel = nullptr;
     QWidget* m_editorRow = nullptr;
     InlineIssueEditor* m_editor = nullptr;

@@ -29,6 +29,11 @@ constexpr int kRowGap = 6;
 // The leading control (status circle or add circle) and the gap after it.
 constexpr int kLeadingSide = 28;
 constexpr int kLeadingGap = 10;
+// How long a row takes to change: the selection quickly, opening a little slower, and the
+// newly-added yellow slowly, so the eye finds the new item.
+constexpr int kSelectMs = 200;
+constexpr int kExpandMs = 350;
+constexpr int kNewlyAddedMs = 1500;
 
 QFont titleFont();
 QFont captionFont();

@@ -3,7 +3,6 @@
 #include "app/MainMenuCommands.h"
 #include "app/MenuBarViewModel.h"
 #include "github/GitHubService.h"
-#include "sessions/SessionMonitor.h"
 #include "views/plan/PlanLiveSessions.h"
 #include "views/plan/cards/LinkedRepoList.h"
 
@@ -20,18 +19,11 @@ PlanViewServices PlanViewServices::fromCoordinator(MenuBarViewModel* coordinator
     services.toasts = toasts;
     QPointer<LinkedRepoList> linked(LinkedRepoList::of(coordinator));
     services.fetchRepos = [linked] { return linked ? linked->repos() : QList<MonitoredRepo>(); };
-    services.providerProjects = [vm] { return vm ? vm->filteredProjects() : QList<Project>(); };
     services.openUrl = [vm](const QString& text) { return vm && vm->openURLString(text); };
     services.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     services.watchRepos = [linked](QObject* context, std::function<void()> handler) {
         if (linked)
             QObject::connect(linked, &LinkedRepoList::changed, context, handler);
-    };
-    services.watchSessions = [vm](QObject* context, std::function<void()> handler) {
-        if (!vm)
-            return;
-        QObject::connect(vm->sessionMonitor(), &SessionMonitor::projectsChanged, context, handler);
-        QObject::connect(vm, &MenuBarViewModel::providerFilterChanged, context, handler);
     };
     services.liveSessions = PlanLiveSessions::of(coordinator);
     return services;
@@ -41,16 +33,12 @@ LiveSessionStatus PlanViewServices::liveStatus(QObject* follower,
                                                const QSet<QString>& linkedSessionIDs) const {
     if (liveSessions)
         return liveSessions->status(follower, linkedSessionIDs);
-    const QList<Project> projects =
-        !linkedSessionIDs.isEmpty() && providerProjects ? providerProjects() : QList<Project>();
-    return liveSessionStatus(linkedSessions(projects, linkedSessionIDs), QDateTime::currentDateTimeUtc());
+    return liveSessionStatus({}, QDateTime::currentDateTimeUtc());
 }
 
 void PlanViewServices::watchLiveStatus(QObject* follower, std::function<void()> handler) const {
     if (liveSessions)
         liveSessions->watch(follower, std::move(handler));
-    else if (watchSessions)
-        watchSessions(follower, std::move(handler));
 }
 
 QUrl PlanViewServices::webBase() const {

@@ -25,17 +25,13 @@ struct PlanViewServices {
     GitHubService* github = nullptr;
     ToastTarget* toasts = nullptr;
     std::function<QList<MonitoredRepo>()> fetchRepos;
-    // The monitor's projects with only the sessions of the provider shown, in the monitor's order.
-    std::function<QList<Project>()> providerProjects;
     // Opens a web address (https, or http to this machine); false when it was refused.
     std::function<bool(const QString&)> openUrl;
     std::function<void(const QString&)> copyText;
-    // Calls `handler` (for as long as `context` lives) whenever fetchRepos or providerProjects
-    // would give something new.
+    // Calls `handler` (for as long as `context` lives) whenever fetchRepos would give something new.
     std::function<void(QObject* context, std::function<void()> handler)> watchRepos;
-    std::function<void(QObject* context, std::function<void()> handler)> watchSessions;
-    // Works out the live state of every card's sessions once per refresh; without it each card
-    // reads providerProjects itself.
+    // Works out the live state of every card's sessions once per refresh; without it no card shows
+    // a live state.
     PlanLiveSessions* liveSessions = nullptr;
 
     // The coordinator's: its GitHub client and store, its provider-filtered projects, its
