@@ -306,14 +306,6 @@ void PlanViewModel::setCircleLoading(const QUuid& id, bool loading) {
 // ---- automatic passes ----
 
 void PlanViewModel::linkSessionsToItems(
-    const QList<AgentSession>& sessions, const std::function<QString(const AgentSession&)>& title,
-    const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName) {
-    if (!prepareLinking(sessions.size()))
-        return;
-    linkCandidatesToItems(linkCandidates(sessions, title), repoFullName);
-}
-
-void PlanViewModel::linkProjectSessionsToItems(
     const QList<Project>& projects, const std::function<QString(const AgentSession&)>& title,
     const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName) {
     qsizetype count = 0;

@@ -99,12 +99,9 @@ public:
     QCoro::Task<void> reopenIssue(PlanItem item, GitHubService* gitHub);
 
     // ---- automatic passes ----
+    // Links today's items to the sessions whose titles mention them, over the monitor's projects as
+    // they are (gathering their sessions into one list would copy thousands on every refresh).
     void linkSessionsToItems(
-        const QList<AgentSession>& sessions, const std::function<QString(const AgentSession&)>& title,
-        const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName);
-    // The same over the monitor's projects as they are, without gathering their sessions into
-    // one list first (thousands of copies on every refresh).
-    void linkProjectSessionsToItems(
         const QList<Project>& projects, const std::function<QString(const AgentSession&)>& title,
         const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName);
     void syncWithClosedIssues(const QHash<QString, QList<GitHubIssue>>& closedIssues);

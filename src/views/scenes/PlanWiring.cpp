@@ -71,7 +71,7 @@ PlanViewModel* attachPlanArea(BoardWindow* board) {
     slot.linkSessionsToItems = [plan](const QList<Project>& projects,
                                       const std::function<QString(const AgentSession&)>& title,
                                       const std::function<std::optional<QString>(const QString&)>& repo) {
-        plan->linkProjectSessionsToItems(projects, title, repo);
+        plan->linkSessionsToItems(projects, title, repo);
     };
     slot.syncWithClosedIssues = [plan](const QHash<QString, QList<GitHubIssue>>& closed) {
         plan->syncWithClosedIssues(closed);

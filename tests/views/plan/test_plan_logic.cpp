@@ -61,6 +61,13 @@ AgentSession session(const QString& id, const QString& projectPath) {
     return s;
 }
 
+// Sessions as the monitor would hand them over in a single project.
+Project inOneProject(const QList<AgentSession>& sessions) {
+    Project project;
+    project.sessions = sessions;
+    return project;
+}
+
 } // namespace
 
 class PlanLogicTest : public QObject {
@@ -391,11 +398,11 @@ private slots:
             return s.id == QLatin1String("a") ? QStringLiteral("#12 work") : QString();
         };
         QSignalSpy changed(model.get(), &PlanViewModel::plansChanged);
-        model->linkSessionsToItems(sessions, title, countingRepo);
+        model->linkSessionsToItems({inOneProject(sessions)}, title, countingRepo);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(model->todayItems().first().status, PlanItemStatus::inProgress);
         const int after = lookups;
-        model->linkSessionsToItems(sessions, title, countingRepo);
+        model->linkSessionsToItems({inOneProject(sessions)}, title, countingRepo);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(lookups, after + 1); // the fingerprint's one lookup for the mentioning session
         // Titles are made again only for sessions whose own title fields changed, or after the
@@ -403,10 +410,10 @@ private slots:
         QCOMPARE(titlesMade, 3);
         QList<AgentSession> renamed = sessions;
         renamed[1].customName = QStringLiteral("Renamed");
-        model->linkSessionsToItems(renamed, title, countingRepo);
+        model->linkSessionsToItems({inOneProject(renamed)}, title, countingRepo);
         QCOMPARE(titlesMade, 4);
         model->forgetSessionTitles();
-        model->linkSessionsToItems(renamed, title, countingRepo);
+        model->linkSessionsToItems({inOneProject(renamed)}, title, countingRepo);
         QCOMPARE(titlesMade, 7);
 
         // Over the monitor's projects: a project handed over unchanged (the same shared list) is
@@ -424,7 +431,7 @@ private slots:
         quiet.projectPath = second.path;
         second.sessions = {quiet};
         titlesMade = 0;
-        byProject->linkProjectSessionsToItems({first, second}, title, countingRepo);
+        byProject->linkSessionsToItems({first, second}, title, countingRepo);
         QCOMPARE(titlesMade, 2);
         AgentSession mentioning = sessions.at(0);
         mentioning.id = QStringLiteral("late");
@@ -436,7 +443,7 @@ private slots:
         };
         Project grown = first;
         grown.sessions.append(mentioning);
-        byProject->linkProjectSessionsToItems({grown, second}, lateTitle, countingRepo);
+        byProject->linkSessionsToItems({grown, second}, lateTitle, countingRepo);
         QCOMPARE(titlesMade, 3); // only the new session's title; "a" is remembered, "/elsewhere" untouched
         const QList<PlanItem> planned = byProject->todayItems();
         const auto linkedSeven = std::find_if(planned.begin(), planned.end(),
