@@ -3,7 +3,6 @@
 #include "views/common/EditorSheetParts.h"
 #include "views/common/Symbols.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -106,20 +105,6 @@ void EditorSheet::keyPressEvent(QKeyEvent* event) {
         return;
     }
     Sheet::keyPressEvent(event);
-}
-
-void EditorSheet::closeEvent(QCloseEvent* event) {
-    if (m_isSavingChanges) {
-        event->ignore();
-        return;
-    }
-    Sheet::closeEvent(event);
-}
-
-void EditorSheet::reject() {
-    if (m_isSavingChanges)
-        return;
-    Sheet::reject();
 }
 
 } // namespace quorvel

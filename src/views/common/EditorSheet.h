@@ -48,10 +48,7 @@ protected:
     bool beginDone();
 
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-public slots:
-    void reject() override;
+    bool keepsOpen() const override { return m_isSavingChanges; }
 
 protected:
     bool m_isCreating = false;

@@ -5,6 +5,7 @@
 #include "views/common/PlainText.h"
 #include "views/common/TextStyle.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -98,6 +99,19 @@ void Sheet::present() {
 
 void Sheet::dismiss() {
     done(QDialog::Rejected);
+}
+
+void Sheet::reject() {
+    if (!keepsOpen())
+        QDialog::reject();
+}
+
+void Sheet::closeEvent(QCloseEvent* event) {
+    if (keepsOpen()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void Sheet::keyPressEvent(QKeyEvent* event) {

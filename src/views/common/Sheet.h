@@ -43,8 +43,15 @@ public:
     // Closes the sheet (QDialog::finished with Rejected).
     void dismiss();
 
+public slots:
+    void reject() override;
+
 protected:
+    // Whether the sheet must stay while work it started runs: closing it, and reject() (Escape, the
+    // window's close button), then do nothing.
+    virtual bool keepsOpen() const { return false; }
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QHBoxLayout* buttonRow();

@@ -7,7 +7,6 @@
 #include "views/common/TextStyle.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -100,20 +99,6 @@ QCoro::Task<void> GitSheet::perform(QPointer<GitSheet> sheet, Operation operatio
         co_return;
     editorparts::showError(sheet->m_error, describe(failure));
     sheet->setRunning(false);
-}
-
-void GitSheet::reject() {
-    if (m_running)
-        return;
-    Sheet::reject();
-}
-
-void GitSheet::closeEvent(QCloseEvent* event) {
-    if (m_running) {
-        event->ignore();
-        return;
-    }
-    Sheet::closeEvent(event);
 }
 
 } // namespace quorvel

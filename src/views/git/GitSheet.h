@@ -40,9 +40,6 @@ public:
     // The readable text of a failed git or GitHub operation.
     static QString describe(const std::exception_ptr& error);
 
-public slots:
-    void reject() override;
-
 protected:
     // Places a field between the heading and the toggle.
     void addField(QWidget* field);
@@ -52,7 +49,7 @@ protected:
     virtual bool handleFailure(const std::exception_ptr&) { return false; }
     void updateActionEnabled();
     void run(Operation operation);
-    void closeEvent(QCloseEvent* event) override;
+    bool keepsOpen() const override { return m_running; }
 
 private:
     static QCoro::Task<void> perform(QPointer<GitSheet> sheet, Operation operation);

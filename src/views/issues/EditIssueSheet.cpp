@@ -8,7 +8,6 @@
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -380,20 +379,6 @@ void EditIssueSheet::keyPressEvent(QKeyEvent* event) {
         return;
     }
     Sheet::keyPressEvent(event);
-}
-
-void EditIssueSheet::closeEvent(QCloseEvent* event) {
-    if (m_isSaving) {
-        event->ignore();
-        return;
-    }
-    Sheet::closeEvent(event);
-}
-
-void EditIssueSheet::reject() {
-    if (m_isSaving)
-        return;
-    Sheet::reject();
 }
 
 } // namespace quorvel

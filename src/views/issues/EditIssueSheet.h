@@ -80,10 +80,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-public slots:
-    void reject() override;
+    bool keepsOpen() const override { return m_isSaving; }
 
 private:
     static QCoro::Task<void> runSave(QPointer<EditIssueSheet> sheet, IssueSaveArguments args,

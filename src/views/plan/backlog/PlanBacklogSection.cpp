@@ -336,11 +336,10 @@ void PlanBacklogSection::hideEvent(QHideEvent* event) {
 }
 
 bool PlanBacklogSection::showContextMenuFor(qint64 issueID) {
-    const int row = m_list->backlogModel()->rowOfIssue(issueID);
-    if (row < 0)
+    const std::optional<QRect> rect = rowGeometry(issueID);
+    if (!rect)
         return false;
-    const QRect rect = m_list->visualRect(m_list->backlogModel()->index(row));
-    showContextMenu(issueID, m_list->viewport()->mapToGlobal(rect.center()));
+    showContextMenu(issueID, mapToGlobal(rect->center()));
     return true;
 }
 
