@@ -44,6 +44,22 @@ QStringList menuTexts(QMenu* menu) {
     return texts;
 }
 
+// The card of the plan's first item, counting the selects and opens it asks for.
+struct CountingCard {
+    PlanItemCard card;
+    int selects = 0;
+    int toggles = 0;
+    CountingCard(const PlanViewServices& services, PlanViewModel* plan)
+        : card(services, plan) {
+        card.setItem(plan->todayItems().at(0));
+        PlanCardActions actions;
+        actions.onSelect = [this] { ++selects; };
+        actions.onToggleExpand = [this] { ++toggles; };
+        card.setActions(actions);
+        card.setState({});
+    }
+};
+
 } // namespace
 
 class PlanItemCardTest : public QObject {
@@ -170,14 +186,10 @@ private slots:
     }
 
     void clicksSelectAndOpen() {
-        PlanItemCard card(services, plan.get());
-        card.setItem(plan->todayItems().at(0));
-        int selects = 0, toggles = 0;
-        PlanCardActions actions;
-        actions.onSelect = [&] { ++selects; };
-        actions.onToggleExpand = [&] { ++toggles; };
-        card.setActions(actions);
-        card.setState({});
+        CountingCard counting(services, plan.get());
+        PlanItemCard& card = counting.card;
+        const int& selects = counting.selects;
+        const int& toggles = counting.toggles;
         card.resize(600, 60);
         card.show();
         QTest::mouseDClick(&card, Qt::LeftButton, {}, QPoint(300, 20));
@@ -195,14 +207,10 @@ private slots:
     }
 
     void screenReadersPressAndExpandTheCard() {
-        PlanItemCard card(services, plan.get());
-        card.setItem(plan->todayItems().at(0));
-        int selects = 0, toggles = 0;
-        PlanCardActions actions;
-        actions.onSelect = [&] { ++selects; };
-        actions.onToggleExpand = [&] { ++toggles; };
-        card.setActions(actions);
-        card.setState({});
+        CountingCard counting(services, plan.get());
+        PlanItemCard& card = counting.card;
+        const int& selects = counting.selects;
+        const int& toggles = counting.toggles;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&card);
         QVERIFY(accessible);
         QCOMPARE(accessible->role(), QAccessible::Button);
