@@ -9,7 +9,7 @@ namespace quorvel {
 namespace {
 
 // Deep enough for any settings file, shallow enough for the stack of every thread.
-constexpr int kMaxDepth = 200;
+constexpr int kMaxSpanDepth = 200;
 
 class Reader {
 public:
@@ -66,7 +66,7 @@ private:
     }
 
     bool readValue(JsonNode& node, int depth) {
-        if (depth > kMaxDepth)
+        if (depth > kMaxSpanDepth)
             return fail(QStringLiteral("values nested too deeply"));
         node.begin = m_at;
         bool ok = false;

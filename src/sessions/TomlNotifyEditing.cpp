@@ -13,7 +13,7 @@ namespace {
 
 const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
-QString notEditable(const QString& key) {
+QString notAPlainList(const QString& key) {
     return QStringLiteral("its %1 setting is not a plain list of strings, so it was left unchanged").arg(key);
 }
 
@@ -99,7 +99,7 @@ QString exactText(const std::string& utf8) {
     return decoder(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
-bool isSpaceOrTab(char c) {
+bool isBlankByte(char c) {
     return c == ' ' || c == '\t';
 }
 
@@ -114,14 +114,14 @@ TomlKeyRange locate(const QString& key, QByteArrayView text, const toml::table& 
         return range;
     const toml::array* array = found->second.as_array();
     if (!array) {
-        range.error = notEditable(key);
+        range.error = notAPlainList(key);
         return range;
     }
     QStringList items;
     for (const toml::node& item : *array) {
         const auto* string = item.as_string();
         if (!string) {
-            range.error = notEditable(key);
+            range.error = notAPlainList(key);
             return range;
         }
         items.append(exactText(string->get()));
@@ -135,7 +135,7 @@ TomlKeyRange locate(const QString& key, QByteArrayView text, const toml::table& 
     const bool located = lineStart >= 0 && keyStart >= lineStart && valueStart > keyStart &&
                          valueEnd > valueStart && valueEnd <= text.size() && text[valueStart] == '[' &&
                          text[valueEnd - 1] == ']' &&
-                         std::all_of(text.begin() + lineStart, text.begin() + keyStart, isSpaceOrTab);
+                         std::all_of(text.begin() + lineStart, text.begin() + keyStart, isBlankByte);
     if (!located) {
         range.error =
             QStringLiteral("its %1 setting could not be located, so it was left unchanged").arg(key);
@@ -170,7 +170,7 @@ QByteArray lineBreakOf(QByteArrayView text) {
     return newline > 0 && text[newline - 1] == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
 }
 
-bool isBlank(QByteArrayView line) {
+bool isBlankLine(QByteArrayView line) {
     return line.trimmed().isEmpty();
 }
 
@@ -318,10 +318,10 @@ TomlEdit removeTomlKey(const QString& key, QByteArrayView markerComment, QByteAr
 
     if (!lastLine && begin < result.size()) {
         const qsizetype nextEnd = lineEnd(result, begin);
-        if (isBlank(QByteArrayView(result).sliced(begin, nextEnd - begin))) {
+        if (isBlankLine(QByteArrayView(result).sliced(begin, nextEnd - begin))) {
             const qsizetype above = previousLineStart(result, begin, textStart);
             const bool blankAbove =
-                above >= 0 && isBlank(QByteArrayView(result).sliced(above, begin - above));
+                above >= 0 && isBlankLine(QByteArrayView(result).sliced(above, begin - above));
             const QByteArrayView below =
                 QByteArrayView(result).sliced(nextEnd, lineEnd(result, nextEnd) - nextEnd);
             const bool headerBelow = below.trimmed().startsWith('[');

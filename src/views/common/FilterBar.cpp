@@ -21,10 +21,10 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kIconSize = 16;
+constexpr int kButtonIconSize = 16;
 
 // A symbol drawn in one colour; the name is kept on the button for whoever checks which it shows.
-void setSymbol(QToolButton* button, const QString& symbol, const QColor& color, int size = kIconSize) {
+void setSymbol(QToolButton* button, const QString& symbol, const QColor& color, int size = kButtonIconSize) {
     button->setProperty("symbol", symbol);
     const QPixmap source = symbols::icon(symbol).pixmap(size, size);
     QPixmap tinted(source.size());

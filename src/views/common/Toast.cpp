@@ -16,8 +16,8 @@ namespace quorvel {
 namespace {
 
 constexpr int kSpacing = 6;
-constexpr int kHorizontalPadding = 12;
-constexpr int kVerticalPadding = 8;
+constexpr int kCapsuleHorizontalPadding = 12;
+constexpr int kCapsuleVerticalPadding = 8;
 constexpr int kTopMargin = 8;
 constexpr int kSideMargin = 12;
 // Room around the capsule for its shadow (blur 4, two points down).
@@ -69,8 +69,8 @@ QSize ToastBanner::sizeHint() const {
     // A point of slack: eliding measures in fractions, the advance is rounded.
     const int content = iconSize() + kSpacing + metrics.horizontalAdvance(m_toast.message) + 2;
     const int height = std::max(iconSize(), metrics.height());
-    return {content + 2 * kHorizontalPadding + 2 * kShadowMargin,
-            height + 2 * kVerticalPadding + 2 * kShadowMargin};
+    return {content + 2 * kCapsuleHorizontalPadding + 2 * kShadowMargin,
+            height + 2 * kCapsuleVerticalPadding + 2 * kShadowMargin};
 }
 
 QRect ToastBanner::capsuleRect() const {
@@ -78,7 +78,7 @@ QRect ToastBanner::capsuleRect() const {
 }
 
 QString ToastBanner::shownText() const {
-    const int available = capsuleRect().width() - 2 * kHorizontalPadding - iconSize() - kSpacing;
+    const int available = capsuleRect().width() - 2 * kCapsuleHorizontalPadding - iconSize() - kSpacing;
     // Single line: line breaks in outside text would otherwise start a second one.
     QString line = m_toast.message;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -109,8 +109,8 @@ void ToastBanner::paintEvent(QPaintEvent*) {
     painter.fillPath(path, palette::withOpacity(status, 0.12));
 
     const int icon = iconSize();
-    const QRect content =
-        capsuleRect().adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding, -kVerticalPadding);
+    const QRect content = capsuleRect().adjusted(kCapsuleHorizontalPadding, kCapsuleVerticalPadding,
+                                                 -kCapsuleHorizontalPadding, -kCapsuleVerticalPadding);
     const QRect iconRect(content.left(), content.center().y() - icon / 2, icon, icon);
     painter.drawPixmap(iconRect, symbols::tintedPixmap(statusSymbol(m_toast.style), QSize(icon, icon), status,
                                                        devicePixelRatioF()));

@@ -12,8 +12,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kHorizontalPadding = 8;
-constexpr int kVerticalPadding = 3;
+constexpr int kTabHorizontalPadding = 8;
+constexpr int kTabVerticalPadding = 3;
 constexpr int kDot = 5;
 constexpr int kDotSpacing = 3;
 
@@ -48,10 +48,10 @@ QString WorkspaceTab::shownName() const {
 
 QSize WorkspaceTab::sizeHint() const {
     const QFontMetrics metrics(tabFont(isChecked()));
-    int width = metrics.horizontalAdvance(shownName()) + 2 * kHorizontalPadding;
+    int width = metrics.horizontalAdvance(shownName()) + 2 * kTabHorizontalPadding;
     if (m_running)
         width += kDot + kDotSpacing;
-    return {width, metrics.height() + 2 * kVerticalPadding};
+    return {width, metrics.height() + 2 * kTabVerticalPadding};
 }
 
 void WorkspaceTab::paintEvent(QPaintEvent*) {
@@ -71,7 +71,7 @@ void WorkspaceTab::paintEvent(QPaintEvent*) {
             painter.drawPath(capsule);
         }
     }
-    int x = kHorizontalPadding;
+    int x = kTabHorizontalPadding;
     if (m_running) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette::color(ColorName::green, colors));
@@ -80,7 +80,7 @@ void WorkspaceTab::paintEvent(QPaintEvent*) {
     }
     painter.setFont(tabFont(selected));
     painter.setPen(selected ? accent : palette::color(ColorName::secondary, colors));
-    painter.drawText(QRect(x, 0, width() - x - kHorizontalPadding, height()),
+    painter.drawText(QRect(x, 0, width() - x - kTabHorizontalPadding, height()),
                      Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shownName());
 }
 
