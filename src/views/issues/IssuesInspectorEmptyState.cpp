@@ -1,6 +1,7 @@
 #include "views/issues/IssuesInspectorView.h"
 
 #include "app/MenuBarViewModel.h"
+#include "github/GitHubAuthService.h"
 #include "views/common/EmptyState.h"
 #include "views/issues/PaintedControls.h"
 #include "views/issues/ProgressCaption.h"

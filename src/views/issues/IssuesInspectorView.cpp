@@ -14,6 +14,7 @@
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
 #include "views/common/TextStyle.h"
+#include "views/issues/IssueActionPopover.h"
 #include "views/issues/IssueBranchActions.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueRowDelegate.h"
