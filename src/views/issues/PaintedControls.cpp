@@ -81,6 +81,11 @@ void ProminentButton::paintEvent(QPaintEvent*) {
     if (isEnabled() && isDown())
         fill = fill.darker(115);
     fillRounded(painter, rect(), 6, fill);
+    if (!isEnabled()) {
+        // The outline keeps the shape of a button on a ground of the same grey.
+        painter.setPen(QPen(palette::withOpacity(palette::color(ColorName::primary, palette()), 0.15), 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
     const QColor ink =
         isEnabled() ? QColor(Qt::white) : palette().color(QPalette::Disabled, QPalette::ButtonText);
     const QFontMetrics metrics = fontMetrics();
