@@ -1,5 +1,6 @@
 // The shared faces of the views: the empty state, sheets and alerts, driven as a user would.
 #include "views/common/Alert.h"
+#include "views/common/DestructiveMenuItem.h"
 #include "views/common/EmptyState.h"
 #include "views/common/PlainText.h"
 #include "views/common/Sheet.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -214,6 +216,29 @@ private slots:
         QVERIFY2(distance(disabledFill, accentFill) > 120,
                  qPrintable(disabledFill.name() + " vs " + accentFill.name()));
         QVERIFY2(std::abs(disabledFill.red() - disabledFill.blue()) < 40, qPrintable(disabledFill.name()));
+    }
+
+    // A destructive menu entry is drawn in red; the others are not.
+    void destructiveMenuEntriesAreRed() {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Keep Everything"));
+        markDestructive(&menu, menu.addAction(QStringLiteral("Clear Everything")));
+        menu.popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QImage picture = menu.grab().toImage();
+        const auto redPixels = [&](QAction* action) {
+            const QRect area = menu.actionGeometry(action);
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    count += c.red() > 150 && c.green() < 110 && c.blue() < 110;
+                }
+            return count;
+        };
+        QCOMPARE(redPixels(menu.actions().at(0)), 0);
+        QVERIFY(redPixels(menu.actions().at(1)) > 10);
+        menu.close();
     }
 
     void sheetWithoutCancelButtonStillClosesOnEscape() {
