@@ -1,5 +1,5 @@
 // The plan inside the app's board window, as main() makes it: the plan screen on the plan page,
-// "Filter issues", the Plan badge and the plan's menu commands.
+// "Filter issues", the Plan badge and the plan's menu commands (only while the plan has the keys).
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelApp.h"
 #include "github/GitHubService.h"
@@ -14,6 +14,7 @@
 #include "views/scenes/ApplicationScenes.h"
 #include "views/scenes/PlanWiring.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -71,6 +72,25 @@ private slots:
         QTRY_VERIFY(advance->isEnabled());
         board->setBoardMode(BoardMode::sessions);
         QVERIFY(!advance->isEnabled());
+
+        // The plan's commands act only while the plan has the keys: Backspace in the sidebar's
+        // list, the plan on screen and a focused item selected, leaves the plan alone.
+        board->setBoardMode(BoardMode::plan);
+        QTRY_VERIFY(view->isVisible());
+        plan->selectItem(plan->todayItems().first().id, PlanSection::active);
+        QTRY_VERIFY(advance->isEnabled());
+        auto* sidebarList = board->sidebarView()->findChild<QAbstractItemView*>();
+        QVERIFY(sidebarList);
+        sidebarList->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(sidebarList->hasFocus());
+        QVERIFY(!advance->isEnabled());
+        QTest::keyClick(sidebarList, Qt::Key_Backspace);
+        QCOMPARE(plan->todayItems().size(), 1);
+        // Back in the plan, the same key removes the selected focused item.
+        view->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(advance->isEnabled());
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QVERIFY(plan->todayItems().isEmpty());
         scenes.reset();
     }
 };

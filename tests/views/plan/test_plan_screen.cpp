@@ -10,6 +10,7 @@
 #include "sessions/SessionMonitor.h"
 #include "support/AwaitTask.h"
 #include "support/ViewFixture.h"
+#include "system/MonitoredRepoStore.h"
 #include "system/Preferences.h"
 #include "views/common/EmptyState.h"
 #include "views/common/Pill.h"
@@ -40,6 +41,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -591,6 +593,50 @@ private slots:
         QCOMPARE(alertTitled(QStringLiteral("Could Not Start"))->informativeText(),
                  QStringLiteral("Could not find a project linked to nobody/nowhere."));
         QVERIFY(screen->modes.isEmpty());
+    }
+
+    // A linked repository no session has run in yet starts in its local folder; one linked without
+    // a folder (or with a folder that has gone) still cannot start.
+    void startWorkInALinkedCheckoutWithoutSessions() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        QTemporaryDir checkout;
+        MonitoredRepo docs;
+        docs.owner = QStringLiteral("octo");
+        docs.name = QStringLiteral("docs-site");
+        docs.localPath = checkout.path();
+        MonitoredRepo bare;
+        bare.owner = QStringLiteral("octo");
+        bare.name = QStringLiteral("no-folder");
+        bare.localPath = checkout.path() + QStringLiteral("/gone");
+        QVERIFY(!m_fixture->store().insert(docs));
+        QVERIFY(!m_fixture->store().insert(bare));
+        auto forget = qScopeGuard([&] {
+            m_fixture->store().remove(docs.id);
+            m_fixture->store().remove(bare.id);
+        });
+        PlanItem item;
+        item.id = QUuid::createUuid();
+        item.issueNumber = m_open.at(0).number;
+        item.repoFullName = QStringLiteral("octo/docs-site");
+        item.addedAt = QDateTime::currentDateTime();
+        PlanItem noFolder = item;
+        noFolder.id = QUuid::createUuid();
+        noFolder.repoFullName = QStringLiteral("octo/no-folder");
+        plan->setTodayItems({item, noFolder});
+
+        screen->view->activeSection()->startWorkDirectly(m_open.at(0), noFolder, StartWorkChoice::session);
+        QTRY_VERIFY(alertTitled(QStringLiteral("Could Not Start")));
+        QCOMPARE(alertTitled(QStringLiteral("Could Not Start"))->informativeText(),
+                 QStringLiteral("Could not find a project linked to octo/no-folder."));
+        closeAlerts();
+
+        screen->view->activeSection()->startWorkDirectly(m_open.at(0), item, StartWorkChoice::session);
+        QTRY_COMPARE(plan->todayItem(item.id)->status, PlanItemStatus::inProgress);
+        QVERIFY(m_board->pendingSession());
+        QCOMPARE(m_board->pendingSession()->projectPath, checkout.path());
+        QCOMPARE(screen->modes, QList<BoardMode>{BoardMode::sessions});
+        QVERIFY(!alertTitled(QStringLiteral("Could Not Start")));
     }
 
     void switchToSessionPrefersTheProviderThenTheLatest() {
