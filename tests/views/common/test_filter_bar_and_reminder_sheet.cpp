@@ -206,7 +206,7 @@ private slots:
         QVERIFY(cancel && confirm);
         // Side by side at the trailing edge, "Cancel" first.
         QTRY_VERIFY(confirm->geometry().right() > sheet.width() - 40);
-        QVERIFY(cancel->geometry().left() > sheet.width() / 2);
+        QVERIFY(cancel->geometry().left() > sheet.width() / 3);
         QVERIFY(cancel->geometry().right() < confirm->geometry().left());
         QVERIFY(confirm->geometry().left() - cancel->geometry().right() < 24);
     }

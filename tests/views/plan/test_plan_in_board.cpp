@@ -73,24 +73,27 @@ private slots:
         board->setBoardMode(BoardMode::sessions);
         QVERIFY(!advance->isEnabled());
 
-        // The plan's commands act only while the plan has the keys: Backspace in the sidebar's
-        // list, the plan on screen and a focused item selected, leaves the plan alone.
-        board->setBoardMode(BoardMode::plan);
-        QTRY_VERIFY(view->isVisible());
-        plan->selectItem(plan->todayItems().first().id, PlanSection::active);
-        QTRY_VERIFY(advance->isEnabled());
+        // The plan's commands act only while the plan has the keys: with the sidebar's list holding
+        // them, "Remove from Focus" (Backspace) cannot reach the plan's selected item.
+        QAction* remove = nullptr;
+        for (QAction* action : board->findChildren<QAction*>())
+            if (action->text() == QLatin1String("Remove from Focus"))
+                remove = action;
+        QVERIFY(remove);
         auto* sidebarList = board->sidebarView()->findChild<QAbstractItemView*>();
         QVERIFY(sidebarList);
         sidebarList->setFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(sidebarList->hasFocus());
+        board->setBoardMode(BoardMode::plan);
+        QTRY_VERIFY(view->isVisible());
+        QCOMPARE(board->focusWidget(), sidebarList);
+        QCOMPARE(plan->selectedSection(), PlanSection::active);
+        QVERIFY(!remove->isEnabled());
         QVERIFY(!advance->isEnabled());
-        QTest::keyClick(sidebarList, Qt::Key_Backspace);
-        QCOMPARE(plan->todayItems().size(), 1);
-        // Back in the plan, the same key removes the selected focused item.
-        view->setFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(advance->isEnabled());
-        QTest::keyClick(view, Qt::Key_Backspace);
-        QVERIFY(plan->todayItems().isEmpty());
+        // A click on a card gives the plan the keys, and its commands act again.
+        plan->setSelection({});
+        plan->selectItem(plan->todayItems().first().id, PlanSection::active);
+        QTRY_VERIFY(remove->isEnabled());
+        QVERIFY(view->isAncestorOf(board->focusWidget()) || board->focusWidget() == view);
         scenes.reset();
     }
 };

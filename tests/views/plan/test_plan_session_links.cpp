@@ -98,8 +98,14 @@ private slots:
         issue.number = 12;
         issue.title = QStringLiteral("Header");
         plan->addIssue(issue, QStringLiteral("octo/app"));
-        QTRY_COMPARE(plan->todayItems().at(0).status, PlanItemStatus::inProgress);
-        QCOMPARE(plan->todayItems().at(0).linkedSessionIDs, QSet<QString>{sessionID});
+        const auto twelve = [plan] {
+            for (const PlanItem& item : plan->todayItems())
+                if (item.issueNumber == 12)
+                    return item;
+            return PlanItem();
+        };
+        QTRY_COMPARE(twelve().status, PlanItemStatus::inProgress);
+        QCOMPARE(twelve().linkedSessionIDs, QSet<QString>{sessionID});
         // The monitor had nothing new to say: the plan's own change ran the pass.
         QCOMPARE(refreshes.count(), 0);
         scenes.reset();
