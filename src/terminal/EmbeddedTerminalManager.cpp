@@ -169,6 +169,7 @@ void EmbeddedTerminalManager::handleProcessTermination(const QString& key, std::
     m_gpuEnabledKeys.remove(current);
     // The ended session stays on screen where it is shown.
     release(entry->terminal);
+    emit terminalEnded(current);
 }
 
 void EmbeddedTerminalManager::enableGpuRenderer(const QString& key) {

@@ -129,6 +129,7 @@ BoardWindow::BoardWindow(MenuBarViewModel* coordinator, std::function<void(const
     auto* sidebar = new SidebarView(m_coordinator, m_boardViewModel, this);
     connect(sidebar, &SidebarView::reminderRequested, this,
             [this](const ReminderTarget& target) { setReminderTarget(target); });
+    connect(sidebar, &SidebarView::reminderFailed, this, &BoardWindow::presentReminderError);
     setSidebar(sidebar);
     buildMenus(m_openWindow);
     installGitArea();
@@ -143,9 +144,9 @@ BoardWindow::~BoardWindow() {
     m_boardViewModel->setOnSessionIDPromoted({});
     // Changes the children make while they go (or others make meanwhile) must not reach the
     // handlers of a window that is no longer whole.
-    for (QObject* sender : std::initializer_list<QObject*>{m_coordinator, m_coordinator->sessionMonitor(),
-                                                           m_coordinator->gitHubService(), m_boardViewModel,
-                                                           m_gitActionsState, m_gitStatus})
+    for (QObject* sender : std::initializer_list<QObject*>{
+             m_coordinator, m_coordinator->sessionMonitor(), m_coordinator->gitHubService(),
+             m_coordinator->embeddedTerminalManager(), m_boardViewModel, m_gitActionsState, m_gitStatus})
         sender->disconnect(this);
 }
 
@@ -384,6 +385,8 @@ void BoardWindow::connectHandlers() {
 
     // The lifecycle handlers: each runs on a change only, reading the state as it is then.
     connect(monitor, &SessionMonitor::lastRefreshChanged, this, &BoardWindow::reactToMonitorRefresh);
+    connect(m_coordinator->embeddedTerminalManager(), &EmbeddedTerminalManager::terminalEnded, this,
+            &BoardWindow::reactToTerminalEnd);
     connect(monitor, &SessionMonitor::projectsChanged, this, &BoardWindow::linkPlanToSessions);
     connect(m_coordinator, &MenuBarViewModel::linkResolutionVersionChanged, this, [this] {
         runAutoLink();

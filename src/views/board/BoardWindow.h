@@ -177,6 +177,7 @@ private:
     void handleResumeRequest();
     void handleReminderRequest();
     void reactToMonitorRefresh();
+    void reactToTerminalEnd(const QString& key);
     void runAutoLink();
     void syncPlanWithClosedIssues();
     void publishIssueTitles();

@@ -14,6 +14,7 @@
 #include "views/usage/UsageDetailPanel.h"
 #include "views/usage/UsageStatusStrip.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
@@ -61,6 +62,12 @@ ApplicationScenes::ApplicationScenes(QuorvelApp* app, QObject* parent)
         if (auto* settings = qobject_cast<SettingsView*>(m_settings.data()))
             settings->setSelectedCategory(SettingsCategory::updates);
     });
+    m_settingsAction = new QAction(QStringLiteral("Settings…"), this);
+    m_settingsAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    connect(m_settingsAction, &QAction::triggered, this, [this] { openWindow(QLatin1String(kSettingsId)); });
+    m_quitAction = new QAction(QStringLiteral("Quit Quorvel"), this);
+    m_quitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(m_quitAction, &QAction::triggered, qApp, &QApplication::quit);
 
     m_tray = new QSystemTrayIcon(this);
     m_tray->setToolTip(QStringLiteral("Quorvel"));
@@ -113,8 +120,10 @@ bool ApplicationScenes::openWindow(const QString& id) {
     }
     if (id == QLatin1String(kOnboardingId)) {
         // A new window (and a new setup state) for every opening.
-        if (!m_onboarding)
+        if (!m_onboarding) {
             m_onboarding = new OnboardingView(m_coordinator);
+            addApplicationCommands(m_onboarding);
+        }
         bringForward(m_onboarding);
         return true;
     }
@@ -126,6 +135,7 @@ bool ApplicationScenes::openWindow(const QString& id) {
             environment.openWindow = [this](const QString& other) { openWindow(other); };
             m_settings = new SettingsView(environment);
             m_settings->setAttribute(Qt::WA_DeleteOnClose);
+            addApplicationCommands(m_settings);
         }
         bringForward(m_settings);
         return true;
@@ -141,6 +151,13 @@ QWidget* ApplicationScenes::window(const QString& id) const {
     if (id == QLatin1String(kSettingsId))
         return m_settings;
     return nullptr;
+}
+
+void ApplicationScenes::addApplicationCommands(QWidget* window) {
+    // The board is left out: its File menu has the same two commands, and a shortcut two actions
+    // of one window share would fire neither.
+    window->addAction(m_settingsAction);
+    window->addAction(m_quitAction);
 }
 
 BoardWindow* ApplicationScenes::boardWindow() const {
@@ -163,6 +180,7 @@ void ApplicationScenes::showPopover() {
             UsageDetailPanelManager* panel = UsageDetailPanelManager::shared();
             return panel->isVisible() ? panel->panel() : nullptr;
         });
+        addApplicationCommands(m_popover);
     }
     const QRect icon = m_tray->geometry();
     m_popover->toggle(icon.isValid() && !icon.isEmpty() ? std::optional(icon) : std::nullopt, QCursor::pos());

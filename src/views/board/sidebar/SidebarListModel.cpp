@@ -225,6 +225,11 @@ QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
     const SidebarRow* row = rowAt(index);
     if (!row)
         return {};
+    if (row->kind == SidebarRowKind::workspaceTabs) {
+        if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole)
+            return QStringLiteral("Workspaces");
+        return role == KeyRole ? QVariant(row->key) : QVariant();
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -254,8 +259,9 @@ QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags SidebarListModel::flags(const QModelIndex& index) const {
     if (sectionAt(index))
         return Qt::ItemIsEnabled;
-    if (rowAt(index))
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (const SidebarRow* row = rowAt(index))
+        return row->kind == SidebarRowKind::workspaceTabs ? Qt::ItemIsEnabled
+                                                          : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return Qt::NoItemFlags;
 }
 

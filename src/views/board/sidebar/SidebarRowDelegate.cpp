@@ -103,6 +103,8 @@ QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     const SidebarRow* row = m_model->rowAt(index);
     if (!row)
         return {width, kRowHeight};
+    if (row->kind == SidebarRowKind::workspaceTabs)
+        return {width, kWorkspaceTabsHeight};
     if (row->kind == SidebarRowKind::pinned || (row->kind == SidebarRowKind::dismissed && row->model.detail))
         return {width, kTwoLineRowHeight};
     return {width, kRowHeight};
@@ -172,6 +174,8 @@ void SidebarRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewIt
 void SidebarRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
     const SidebarRow* row = m_model->rowAt(index);
+    if (row->kind == SidebarRowKind::workspaceTabs)
+        return;
     const QPalette& pal = option.palette;
     const bool selected = option.state & QStyle::State_Selected;
     const bool hovered = m_hovered == index;
