@@ -9,6 +9,7 @@
 #include "github/GitHubService.h"
 #include "sessions/LinkResolver.h"
 #include "sessions/SessionMonitor.h"
+#include "system/DebugLine.h"
 #include "system/Preferences.h"
 #include "views/common/Alert.h"
 #include "views/common/EmptyState.h"
@@ -806,8 +807,8 @@ QCoro::Task<void> IssuesInspectorView::runAutoLink(QPointer<IssuesInspectorView>
         IssueWorkLinkStore::LinkMap links = view->m_board->issueWorkLinks();
         links.insert(linkKey, *link);
         view->m_board->setIssueWorkLinks(links);
-        std::printf("[AutoLink] Created link: %s -> branch=%s\n", qPrintable(linkKey), qPrintable(current));
-        std::fflush(stdout);
+        printDebugLine(QStringLiteral("[AutoLink] Created link: ") + linkKey + QStringLiteral(" -> branch=") +
+                       current);
     } while (view && view->m_autoLinkAgain);
     if (view)
         view->m_autoLinkRunning = false;
@@ -1186,8 +1187,7 @@ QCoro::Task<void> IssuesInspectorView::runQuickAdd(QPointer<IssuesInspectorView>
         co_await github->createIssue(owner, repo, draft.title, body, labels, milestone);
     } catch (...) {
         failure = errorDescription(std::current_exception());
-        std::printf("[Inspector] Failed to create issue: %s\n", qPrintable(*failure));
-        std::fflush(stdout);
+        printDebugLine(QStringLiteral("[Inspector] Failed to create issue: ") + *failure);
     }
     if (!view)
         co_return;
