@@ -218,7 +218,7 @@ private slots:
             << "New answer";
         QTest::newRow("the message holding a line separator")
             << QByteArray(user("b") + "\n" + assistant("Fixed" + separator + "it") + "\n")
-            << "Fixed" + separator + "it";
+            << "Fixed it"; // the message's white space folds, line separators too
     }
 
     void oneBadLineCostsOnlyItself() {
