@@ -81,8 +81,9 @@ QCoro::Task<bool> MenuBarViewModel::isSessionProcessRunning(QString sessionId) {
         co_return false;
     }
     // Off the main thread: reading a process's command line can stall while that process is busy
-    // in the kernel.
-    const bool running = co_await QtConcurrent::run([sessionId] { return isAgentProcessRunning(sessionId); });
+    // in the kernel. (A named future: GCC 12 mishandles temporaries inside an awaited expression.)
+    QFuture<bool> lookup = QtConcurrent::run([sessionId] { return isAgentProcessRunning(sessionId); });
+    const bool running = co_await lookup;
     printDebugLine(running ? QStringLiteral("[Resume] Agent process found for the session")
                            : QStringLiteral("[Resume] No agent process for the session (not running)"));
     co_return running;

@@ -19,7 +19,9 @@
 #include <QFutureWatcher>
 #include <QSet>
 #include <QTimer>
+
 #include <QtConcurrent/QtConcurrentRun>
+#include <memory>
 
 namespace quorvel {
 
@@ -45,8 +47,14 @@ QCoro::Task<void> MenuBarViewModel::startGitHubAndLinks() {
     // Detection, the first link pass and the link timer need git only, no token: they start at
     // once, whatever the keychain is doing (its unlock prompt may stay unanswered for long).
     const QList<MonitoredRepo> linked = fetchRepos();
-    if (linked.isEmpty())
-        QTimer::singleShot(0, this, [this] { autoDetectRepos(); });
+    if (linked.isEmpty()) {
+        // Detection looks at the monitored projects: it runs once the monitor has read them.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(m_sessionMonitor, &SessionMonitor::refreshApplied, this, [this, once] {
+            disconnect(*once);
+            autoDetectRepos();
+        });
+    }
     resolveAllLinks(linked);
     m_linkTimer = new QTimer(this);
     m_linkTimer->setInterval(kLinkTimerIntervalMs);

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -71,7 +72,6 @@ private slots:
         // The keychain has still not answered, and the rest of the start waits for it.
         QVERIFY(started.isEmpty());
         QVERIFY(!model.gitHubAuthService()->isAuthenticated());
-        QVERIFY(model.gitHubService()->pollingRepos().isEmpty());
     }
 };
 

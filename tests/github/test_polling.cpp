@@ -334,6 +334,7 @@ private slots:
         QFETCH(QStringList, shown);
         GitHubClientFixture f;
         f.server.addLabel("octo/app", "bug", "d73a4a");
+        f.server.setBranch("octo/app", "feat/new", QString(40, 'b'));
         const qint64 milestone = f.server.addMilestone("octo/app", "v1")["number"].toInteger();
         QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
         const auto current = [&]() -> QStringList {

@@ -38,7 +38,8 @@ class QuitTest : public QObject {
         EditIssueSheet* sheet = m_view->editSheet();
         if (!sheet)
             return nullptr;
-        sheet->titleField()->setText(title);
+        sheet->titleField()->selectAll();
+        QTest::keyClicks(sheet->titleField(), title); // typed, as the user does
         m_fixture->server().holdReplies("PATCH", m_issuesPath);
         sheet->saveIssue();
         if (!QTest::qWaitFor([&] { return m_fixture->server().heldCount() == 1; }, 10000))
@@ -75,8 +76,8 @@ private slots:
 
     void cleanup() {
         m_fixture->server().releaseHeld();
-        if (m_view->editSheet())
-            QTRY_VERIFY(!m_view->editSheet()->isSaving());
+        // The released save ends and its sheet goes.
+        QTRY_VERIFY(!m_view->editSheet());
     }
 
     void aQuitEndsTheAppWhileASaveHangs_data() {
@@ -88,10 +89,12 @@ private slots:
     void aQuitEndsTheAppWhileASaveHangs() {
         QFETCH(bool, bySignal);
         m_view->show();
-        EditIssueSheet* sheet = startHeldSave(QStringLiteral("Never answered"));
+        EditIssueSheet* sheet =
+            startHeldSave(QStringLiteral("Never answered, ") + QLatin1String(QTest::currentDataTag()));
         QVERIFY(sheet);
         QVERIFY(!sheet->close()); // busy: the sheet stays
-        QuitOnSignal signals;
+        const QPointer<EditIssueSheet> kept(sheet);
+        QuitOnSignal onSignal;
         const int code = runUntilQuit([bySignal] {
             if (bySignal)
                 ::raise(SIGTERM);
@@ -100,7 +103,9 @@ private slots:
         });
         QCOMPARE(code, 0);
         // Ended without the answer: the save was still waiting.
-        QVERIFY(m_view->editSheet() && m_view->editSheet()->isSaving());
+        QVERIFY(kept);
+        QVERIFY(kept->isVisible());
+        QVERIFY(kept->isSaving());
     }
 
     void aSaveThatFinishesInTimeIsKept() {
@@ -111,7 +116,7 @@ private slots:
         QTimer::singleShot(300, this, [this] { m_fixture->server().releaseHeld(); });
         const int code = runUntilQuit([] { quitApplication(20s); });
         QCOMPARE(code, 0);
-        QVERIFY(!m_view->editSheet()); // closed by its own success, not cut off
+        QTRY_VERIFY(!m_view->editSheet()); // closed by its own success, not cut off
         const GitHubIssue issue = m_fixture->coordinator().gitHubService()->issues().value(m_repo).first();
         QCOMPARE(issue.title, title);
     }
