@@ -3,6 +3,7 @@
 #include "github/GitHubAuthService.h"
 #include "github/GitHubError.h"
 #include "github/GitHubRest.h"
+#include "system/DebugLine.h"
 
 #include <QTimer>
 
@@ -145,10 +146,9 @@ QCoro::Task<HttpReply> GitHubService::sendRepoRequest(QString owner, QString rep
     co_return reply;
 }
 
-QCoro::Task<QByteArray> GitHubService::write(QString owner, QString repo, QString encodedSuffix,
-                                             QByteArray verb, std::optional<QJsonObject> body,
-                                             int expectedStatus) {
-    const QString token = requireToken();
+QCoro::Task<HttpReply> GitHubService::sendWrite(QString owner, QString repo, QString encodedSuffix,
+                                                QByteArray verb, std::optional<QJsonObject> body,
+                                                QString token) {
     const QList<QPair<QByteArray, QByteArray>> noHeaders;
     const QString key = writeKey(owner, repo);
     QPointer<GitHubService> self(this);
@@ -161,7 +161,16 @@ QCoro::Task<QByteArray> GitHubService::write(QString owner, QString repo, QStrin
             ++m_completedWrites[key];
         throw;
     }
-    ++m_completedWrites[key];
+    if (self)
+        ++m_completedWrites[key];
+    co_return reply;
+}
+
+QCoro::Task<QByteArray> GitHubService::write(QString owner, QString repo, QString encodedSuffix,
+                                             QByteArray verb, std::optional<QJsonObject> body,
+                                             int expectedStatus) {
+    const QString token = requireToken();
+    const HttpReply reply = co_await sendWrite(owner, repo, encodedSuffix, verb, body, token);
     if (reply.status != expectedStatus)
         throw GitHubError::httpError(reply.status);
     co_return reply.body;
@@ -274,8 +283,7 @@ QCoro::Task<void> GitHubService::fetchAll(QList<MonitoredRepo> repos) {
     const std::optional<QString> token = m_authService ? m_authService->token() : std::nullopt;
     if (!token) {
         setLastError(QStringLiteral("No GitHub token configured"));
-        std::fputs("[GitHub] fetchAll: no token configured\n", stdout);
-        std::fflush(stdout);
+        printDebugLine(QStringLiteral("[GitHub] fetchAll: no token configured"));
         co_return;
     }
     setIsLoading(true);

@@ -161,6 +161,10 @@ private:
     QCoro::Task<HttpReply> sendRepoRequest(QString owner, QString repo, QString encodedSuffix,
                                            QByteArray verb, std::optional<QJsonObject> body, QString token,
                                            QList<QPair<QByteArray, QByteArray>> extraHeaders);
+    // A write's request: counted in m_completedWrites when it ends, however it ends. Every write
+    // goes through here.
+    QCoro::Task<HttpReply> sendWrite(QString owner, QString repo, QString encodedSuffix, QByteArray verb,
+                                     std::optional<QJsonObject> body, QString token);
     // A write: token, request, exact status, rate limit; returns the body.
     QCoro::Task<QByteArray> write(QString owner, QString repo, QString encodedSuffix, QByteArray verb,
                                   std::optional<QJsonObject> body, int expectedStatus);

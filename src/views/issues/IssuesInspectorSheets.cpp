@@ -3,6 +3,7 @@
 #include "app/MenuBarViewModel.h"
 #include "github/GitHubError.h"
 #include "github/GitHubService.h"
+#include "system/DebugLine.h"
 #include "system/Preferences.h"
 #include "views/common/Alert.h"
 #include "views/common/DestructiveMenuItem.h"
@@ -268,8 +269,7 @@ QCoro::Task<void> IssuesInspectorView::runQuickAdd(QPointer<IssuesInspectorView>
         co_await github->createIssue(owner, repo, draft.title, body, labels, milestone);
     } catch (...) {
         failure = errorDescription(std::current_exception());
-        std::printf("[Inspector] Failed to create issue: %s\n", qPrintable(*failure));
-        std::fflush(stdout);
+        printDebugLine(QStringLiteral("[Inspector] Failed to create issue: ") + *failure);
     }
     if (!view)
         co_return;

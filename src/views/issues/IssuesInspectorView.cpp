@@ -8,6 +8,7 @@
 #include "github/GitHubService.h"
 #include "sessions/LinkResolver.h"
 #include "sessions/SessionMonitor.h"
+#include "system/DebugLine.h"
 #include "system/Preferences.h"
 #include "views/common/DestructiveMenuItem.h"
 #include "views/common/FilterBar.h"
@@ -499,8 +500,8 @@ QCoro::Task<void> IssuesInspectorView::runAutoLink(QPointer<IssuesInspectorView>
         IssueWorkLinkStore::LinkMap links = view->m_board->issueWorkLinks();
         links.insert(linkKey, *link);
         view->m_board->setIssueWorkLinks(links);
-        std::printf("[AutoLink] Created link: %s -> branch=%s\n", qPrintable(linkKey), qPrintable(current));
-        std::fflush(stdout);
+        printDebugLine(QStringLiteral("[AutoLink] Created link: ") + linkKey + QStringLiteral(" -> branch=") +
+                       current);
     } while (view && view->m_autoLinkAgain);
     if (view)
         view->m_autoLinkRunning = false;

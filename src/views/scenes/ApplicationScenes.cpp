@@ -3,6 +3,7 @@
 #include "app/UpdaterViewModel.h"
 
 #include "app/AppDelegate.h"
+#include "app/ApplicationQuit.h"
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelApp.h"
 #include "sessions/SessionMonitor.h"
@@ -77,7 +78,7 @@ ApplicationScenes::ApplicationScenes(QuorvelApp* app, QObject* parent)
     m_trayMenu->addAction(QStringLiteral("Settings…"), this,
                           [this] { openWindow(QLatin1String(kSettingsId)); });
     m_trayMenu->addSeparator();
-    m_trayMenu->addAction(QStringLiteral("Quit Quorvel"), qApp, &QApplication::quit);
+    m_trayMenu->addAction(QStringLiteral("Quit Quorvel"), this, [] { quitApplication(); });
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
