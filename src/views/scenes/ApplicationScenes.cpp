@@ -68,7 +68,7 @@ ApplicationScenes::ApplicationScenes(QuorvelApp* app, QObject* parent)
     connect(m_settingsAction, &QAction::triggered, this, [this] { openWindow(QLatin1String(kSettingsId)); });
     m_quitAction = new QAction(QStringLiteral("Quit Quorvel"), this);
     m_quitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    connect(m_quitAction, &QAction::triggered, qApp, &QApplication::quit);
+    connect(m_quitAction, &QAction::triggered, this, [] { quitApplication(); });
 
     m_tray = new QSystemTrayIcon(this);
     m_tray->setToolTip(QStringLiteral("Quorvel"));
