@@ -10,9 +10,19 @@
 
 #include <QLineEdit>
 
+#include <functional>
+
 namespace quorvel::shots {
 
 namespace {
+
+struct RestoreOnDestruction : QObject {
+    RestoreOnDestruction(QObject* parent, std::function<void()> restore)
+        : QObject(parent)
+        , restore(std::move(restore)) {}
+    ~RestoreOnDestruction() override { restore(); }
+    std::function<void()> restore;
+};
 
 struct RemoveOnDestruction : QObject {
     RemoveOnDestruction(QObject* parent, MonitoredRepoStore* store, QUuid id)
@@ -85,7 +95,8 @@ const SceneRegistration gitHubRefused("settings-github-refused-token", [](ShotCo
     auth->setCachedPAT(QStringLiteral("ghp_refused"));
     auth->rejectToken(QStringLiteral("ghp_refused"), QStringLiteral("Bad credentials"));
     Shot shot = settingsShot(c, SettingsCategory::gitHub);
-    QObject::connect(shot.window, &QObject::destroyed, auth, [auth, pat, oauth] {
+    // A child made after the panes goes after them: no pane hears the tokens come back.
+    new RestoreOnDestruction(shot.window, [auth, pat, oauth] {
         auth->setAuthError(std::nullopt);
         auth->setCachedPAT(pat);
         auth->setCachedOAuthToken(oauth);
