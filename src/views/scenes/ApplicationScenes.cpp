@@ -1,5 +1,7 @@
 #include "views/scenes/ApplicationScenes.h"
 
+#include "app/UpdaterViewModel.h"
+
 #include "app/AppDelegate.h"
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelApp.h"
@@ -52,6 +54,13 @@ ApplicationScenes::ApplicationScenes(QuorvelApp* app, QObject* parent)
         if (QWidget* board = window(QLatin1String(kBoardId)))
             bringForward(board);
     };
+
+    // A newer version found by the daily check is told in the settings' Updates pane, brought forward.
+    connect(m_updater->updaterController(), &UpdaterBridge::updateFoundByItself, this, [this] {
+        openWindow(QLatin1String(kSettingsId));
+        if (auto* settings = qobject_cast<SettingsView*>(m_settings.data()))
+            settings->setSelectedCategory(SettingsCategory::updates);
+    });
 
     m_tray = new QSystemTrayIcon(this);
     m_tray->setToolTip(QStringLiteral("Quorvel"));
@@ -150,6 +159,10 @@ void ApplicationScenes::showPopover() {
         m_popover = new MenuBarPopover(m_coordinator, [this](const QString& id) { openWindow(id); });
         m_popover->setUsageStrip(new UsageStatusStrip(m_coordinator->usageService()));
         m_popover->setUsagePanelHider([] { UsageDetailPanelManager::shared()->hidePanel(); });
+        m_popover->setUsagePanelWindow([]() -> QWidget* {
+            UsageDetailPanelManager* panel = UsageDetailPanelManager::shared();
+            return panel->isVisible() ? panel->panel() : nullptr;
+        });
     }
     const QRect icon = m_tray->geometry();
     m_popover->toggle(icon.isValid() && !icon.isEmpty() ? std::optional(icon) : std::nullopt, QCursor::pos());

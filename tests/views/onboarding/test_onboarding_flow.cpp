@@ -8,6 +8,7 @@
 #include "support/FakeNotificationServer.h"
 #include "support/PrivateSessionBus.h"
 #include "system/KeychainStore.h"
+#include "views/common/Motion.h"
 #include "views/onboarding/OnboardingSteps.h"
 
 #include "support/AwaitTask.h"
@@ -18,6 +19,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -85,6 +87,49 @@ private slots:
         f.pressContinue();
         QVERIFY(f.completed());
         QVERIFY(QTest::qWaitFor([&] { return f.window.isNull(); }, 2000)); // closed (and gone)
+    }
+
+    // A change of page cross-fades the page area, the new page's parts rise into place and the lit
+    // dot moves; with less motion wished (or in pictures) each is at its end at once.
+    void pageChangesMoveOnlyWhenMotionIsWanted_data() {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("motion") << false;
+        QTest::newRow("less motion") << true;
+    }
+    void pageChangesMoveOnlyWhenMotionIsWanted() {
+        QFETCH(bool, reduced);
+        motion::setReducedForTesting(reduced);
+        const auto restore = qScopeGuard([] { motion::setReducedForTesting(std::nullopt); });
+        OnboardingFixture f;
+        OnboardingView* window = f.open();
+        QVERIFY(window);
+        f.pressContinue();
+        const auto* leaving = window->findChild<QWidget*>(QStringLiteral("leavingPage"));
+        const auto* layout = window->page()->findChild<OnboardingStepLayout*>();
+        QVERIFY(layout);
+        int rising = 0;
+        for (const QWidget* part : layout->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            rising += part->graphicsEffect() != nullptr;
+        QCOMPARE(window->navigationBar()->currentDot(), 1);
+        if (reduced) {
+            QVERIFY(!leaving);
+            QVERIFY(!window->page()->graphicsEffect());
+            QCOMPARE(rising, 0);
+            QVERIFY(!window->navigationBar()->dotsAreMoving());
+            return;
+        }
+        QVERIFY(leaving && leaving->isVisible());
+        QVERIFY(window->page()->graphicsEffect());
+        QCOMPARE(rising, 4); // symbol, title, subtitle, content
+        QVERIFY(window->navigationBar()->dotsAreMoving());
+        // Each ends in place, leaving nothing behind.
+        QTRY_VERIFY(!window->findChild<QWidget*>(QStringLiteral("leavingPage")));
+        QTRY_VERIFY(!window->page()->graphicsEffect());
+        QTRY_VERIFY(std::none_of(layout->children().begin(), layout->children().end(), [](QObject* o) {
+            auto* w = qobject_cast<QWidget*>(o);
+            return w && w->graphicsEffect();
+        }));
+        QVERIFY(!window->navigationBar()->dotsAreMoving());
     }
 
     void closingOnAnyPageEndsSetup() {

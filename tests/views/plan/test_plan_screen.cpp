@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -693,9 +694,12 @@ private slots:
         QPointer<QWidget> card = screen->view->activeSection()->cardList()->card(id);
         QTRY_VERIFY(card->isVisible());
         bool dragRan = false;
-        // While the drag runs: the item leaves the plan, then the drag is given up (Escape).
+        bool dragWentWithCard = true;
+        // While the drag runs: the item leaves the plan, then the drag is given up (Escape). A drag
+        // owned by the card would be deleted with it under QDrag::exec (the classic crash).
         QTimer::singleShot(300, plan, [&] {
             dragRan = true;
+            dragWentWithCard = card && !card->findChildren<QDrag*>().isEmpty();
             plan->removeItem(id);
         });
         QTimer::singleShot(900, screen->window.get(), [&] {
@@ -706,6 +710,7 @@ private slots:
         QTest::mousePress(card, Qt::LeftButton, {}, from);
         QTest::mouseMove(card, from + QPoint(40, 0));
         QVERIFY(dragRan);
+        QVERIFY(!dragWentWithCard);
         QTRY_VERIFY(!card);
         QVERIFY(!plan->todayItem(id));
         QCOMPARE(screen->view->activeSection()->cardList()->card(id), nullptr);
