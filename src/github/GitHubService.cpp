@@ -66,8 +66,13 @@ QList<GitHubIssue> withoutPullRequests(const QList<GitHubIssue>& entries) {
 GitHubService::GitHubService(GitHubAuthService* authService, QObject* parent)
     : QObject(parent)
     , m_authService(authService) {
-    if (authService)
+    if (authService) {
         m_endpoints = authService->endpoints();
+        connect(authService, &GitHubAuthService::cachedPATChanged, this,
+                &GitHubService::forgetRateLimitOfOtherToken);
+        connect(authService, &GitHubAuthService::cachedOAuthTokenChanged, this,
+                &GitHubService::forgetRateLimitOfOtherToken);
+    }
 }
 
 GitHubService::~GitHubService() = default;
@@ -91,13 +96,30 @@ QString GitHubService::requireToken() const {
     return *token;
 }
 
-void GitHubService::applyRateLimit(const HttpReply& reply) {
-    if (!reply.hasHeader("X-RateLimit-Remaining"))
+void GitHubService::applyRateLimit(const HttpReply& reply, const QString& token) {
+    // A refused token's reply counts the anonymous allowance, which is not this account's.
+    if (reply.status == 401 || !reply.hasHeader("X-RateLimit-Remaining"))
         return;
+    m_rateLimitToken = token;
     const std::optional<qint64> value = rest::parseRateLimitValue(reply.header("X-RateLimit-Remaining"));
     if (value == m_rateLimitRemaining)
         return;
     m_rateLimitRemaining = value;
+    emit rateLimitRemainingChanged();
+}
+
+void GitHubService::noteRefusedToken(const HttpReply& reply, const QString& token) {
+    if (reply.status != 401 || !m_authService)
+        return;
+    const QJsonValue message = rest::parseJson(reply.body).object().value(QStringLiteral("message"));
+    m_authService->rejectToken(token, message.toString());
+}
+
+void GitHubService::forgetRateLimitOfOtherToken() {
+    if (!m_rateLimitRemaining || (m_authService && m_authService->token() == m_rateLimitToken))
+        return;
+    m_rateLimitRemaining.reset();
+    m_rateLimitToken.clear();
     emit rateLimitRemainingChanged();
 }
 
@@ -142,7 +164,8 @@ QCoro::Task<HttpReply> GitHubService::sendRepoRequest(QString owner, QString rep
     if (!self)
         throw NetworkError(QNetworkReply::OperationCanceledError,
                            QStringLiteral("The request was cancelled."));
-    applyRateLimit(reply);
+    applyRateLimit(reply, token);
+    noteRefusedToken(reply, token);
     co_return reply;
 }
 

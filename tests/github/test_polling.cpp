@@ -121,6 +121,50 @@ private slots:
         f.server.releaseHeld();
     }
 
+    // A token GitHub refuses leaves the account not connected, saying why; the remaining-requests
+    // figure belongs to the token it was read with. A refusal that comes back after the user
+    // changed the token leaves the new one alone.
+    void refusedTokenAndTheRateLimitFigure() {
+        GitHubClientFixture f;
+        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(f.service.rateLimitRemaining());
+
+        f.auth.setCachedPAT(QStringLiteral("ghp_wrong"));
+        QCOMPARE(f.service.rateLimitRemaining(), std::nullopt);
+        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(!f.auth.isAuthenticated());
+        QCOMPARE(f.auth.authMethodDescription(), QStringLiteral("Not connected"));
+        QCOMPARE(f.auth.authError(),
+                 std::optional<QString>("GitHub did not accept the personal access token "
+                                        "(HTTP 401, Bad credentials). Save a valid token."));
+        QCOMPARE(f.service.rateLimitRemaining(), std::nullopt); // the 401's figure is not the account's
+
+        // The right token again; the wrong one's late refusal changes nothing.
+        f.auth.setCachedPAT(QStringLiteral("ghp_wrong"));
+        f.server.holdReplies("GET", "/repos/octo/app/issues");
+        f.service.fetchAll(kRepos);
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        f.auth.setCachedPAT(QString::fromLatin1(GitHubClientFixture::kToken));
+        f.auth.setAuthError(std::nullopt);
+        f.server.releaseHeld();
+        QTRY_VERIFY(!f.service.isLoading());
+        QCOMPARE(f.auth.cachedPAT(), std::optional<QString>(GitHubClientFixture::kToken));
+        QCOMPARE(f.auth.authError(), std::nullopt);
+
+        // A refused OAuth token goes; the personal access token under it is used from then on.
+        f.auth.setCachedOAuthToken(QStringLiteral("gho_revoked"));
+        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QCOMPARE(f.auth.cachedOAuthToken(), std::nullopt);
+        QCOMPARE(f.auth.token(), std::optional<QString>(GitHubClientFixture::kToken));
+        QVERIFY(f.auth.authError()->startsWith("GitHub did not accept the token of the browser sign-in"));
+        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(f.service.rateLimitRemaining());
+
+        // Signing out takes the figure with it.
+        f.auth.setCachedPAT(std::nullopt);
+        QCOMPARE(f.service.rateLimitRemaining(), std::nullopt);
+    }
+
     void emptyListTogglesLoadingAndClearsError() {
         GitHubClientFixture f;
         f.auth.setCachedPAT(std::nullopt);

@@ -270,7 +270,8 @@ private slots:
         QCOMPARE(f.server.requests().size(), 0);
     }
 
-    // Failed replies still update the rate limit; a reply without the header leaves it alone.
+    // Failed replies still update the rate limit; a reply without the header leaves it alone. (A
+    // refused token's reply is another matter: tests/github/test_polling.)
     void rateLimitFollowsEveryReply() {
         GitHubClientFixture f;
         QSignalSpy changed(&f.service, &GitHubService::rateLimitRemainingChanged);
@@ -278,12 +279,14 @@ private slots:
         QVERIFY(awaitTask(f.service.closeIssue("octo", "app", 1)).error); // 404: no such issue
         QCOMPARE(f.service.rateLimitRemaining(), std::optional<qint64>(99));
 
-        f.server.overrideReply("PATCH", "/repos/octo/app/issues/1",
-                               CannedReply::json(401, QJsonObject{{"message", "Bad credentials"}},
-                                                 {{"X-RateLimit-Remaining", "+42"}}),
-                               1);
-        const auto unauthorized = awaitTask(f.service.closeIssue("octo", "app", 1));
-        QCOMPARE(unauthorized.errorAs<GitHubError>()->status(), 401);
+        f.server.overrideReply(
+            "PATCH", "/repos/octo/app/issues/1",
+            CannedReply::json(403,
+                              QJsonObject{{"message", "Resource not accessible by personal access token"}},
+                              {{"X-RateLimit-Remaining", "+42"}}),
+            1);
+        const auto forbidden = awaitTask(f.service.closeIssue("octo", "app", 1));
+        QCOMPARE(forbidden.errorAs<GitHubError>()->status(), 403);
         QCOMPARE(f.service.rateLimitRemaining(), std::optional<qint64>(42));
 
         f.server.overrideReply("PATCH", "/repos/octo/app/issues/1", CannedReply::json(500, QJsonObject{}), 1);

@@ -136,8 +136,11 @@ private slots:
     void personalAccessTokenAndSignOut() {
         GitHubAuthService auth;
         QSignalSpy patChanged(&auth, &GitHubAuthService::cachedPATChanged);
+        // A red line left by a failed browser sign-in goes once the token is in.
+        auth.setAuthError(QStringLiteral("GitHub OAuth error: access_denied"));
         QVERIFY(awaitTask(auth.savePersonalAccessToken(QStringLiteral("ghp_saved"))).ok());
         QCOMPARE(auth.cachedPAT(), std::optional<QString>("ghp_saved"));
+        QCOMPARE(auth.authError(), std::nullopt);
         QCOMPARE(*awaitTask(KeychainStore::load(QString::fromLatin1(GitHubAuthService::kPATItem))).value,
                  std::optional<QString>("ghp_saved"));
         auth.setCachedOAuthToken(QStringLiteral("gho_x"));

@@ -12,6 +12,10 @@
 #include "views/onboarding/OnboardingSteps.h"
 
 #include "support/AwaitTask.h"
+#include "support/GitHubTestServer.h"
+
+#include <QDesktopServices>
+#include <QStandardPaths>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +24,26 @@
 using namespace quorvel;
 using namespace quorvel::test;
 using Step = OnboardingViewModel::Step;
+
+namespace {
+
+const QString kClientId = QStringLiteral("Iv1.0123456789abcdef");
+const QString kClientSecret = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+
+// Stands in for the browser: keeps the addresses it was asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    explicit UrlRecorder(QList<QUrl>* opened)
+        : m_opened(opened) {}
+public slots:
+    void open(const QUrl& url) { m_opened->append(url); }
+
+private:
+    QList<QUrl>* m_opened;
+};
+
+} // namespace
 
 class OnboardingFlowTest : public QObject {
     Q_OBJECT
@@ -243,6 +267,7 @@ private slots:
 
     void personalAccessTokenIntoTheSecretService() {
         OnboardingFixture f;
+        f.coordinator->gitHubAuthService()->setOAuthClient({kClientId, kClientSecret});
         QVERIFY(f.open());
         f.window->model()->setCurrentStep(Step::gitHub);
         f.button("Use a Personal Access Token instead")->click();
@@ -273,6 +298,60 @@ private slots:
         // The ready page counts it.
         f.window->model()->setCurrentStep(Step::ready);
         QCOMPARE(findNamed<QWidget>(f.window, "GitHub")->accessibleDescription(), QString("done"));
+    }
+
+    // A build without an OAuth app: the browser sign-in says it is unavailable and the token field
+    // is the way in; a red line from an earlier attempt goes once the token is saved.
+    void tokenIsTheWayInWithoutAnOAuthApp() {
+        OnboardingFixture f;
+        GitHubAuthService* auth = f.coordinator->gitHubAuthService();
+        auth->setAuthError(QStringLiteral("GitHub OAuth error: access_denied"));
+        QVERIFY(f.open());
+        f.window->model()->setCurrentStep(Step::gitHub);
+        QVERIFY(!f.button("Sign in with GitHub")->isEnabled());
+        QVERIFY(f.hasText(QString::fromLatin1(GitHubAuthService::kWebOAuthUnavailable)));
+        QVERIFY(!f.button("Use a Personal Access Token instead"));
+        QVERIFY(f.hasText("GitHub OAuth error: access_denied"));
+        auto* field = f.window->findChild<QLineEdit*>(GitHubStep::kTokenFieldName);
+        QVERIFY(field && field->isVisible());
+        QTest::keyClicks(field, "ghp_only_way");
+        f.button("Save")->click();
+        QVERIFY(QTest::qWaitFor([&] { return f.hasText("Connected via Personal Access Token"); }, 30000));
+        QVERIFY(!f.hasText("GitHub OAuth error: access_denied"));
+        QVERIFY(!f.hasText(QString::fromLatin1(GitHubAuthService::kWebOAuthUnavailable)));
+        QVERIFY(awaitTask(KeychainStore::remove("github-pat")).ok());
+    }
+
+    // While the browser is out, the page offers the token and a way to give the browser up.
+    void browserSignInCanBeCancelledWithTheTokenStillOffered() {
+        if (QStandardPaths::findExecutable("xdg-mime").isEmpty())
+            QSKIP("xdg-mime (xdg-utils) is not installed: the sign-in cannot register its link handler");
+        GitHubTestServer server;
+        QList<QUrl> opened;
+        UrlRecorder browser(&opened);
+        QDesktopServices::setUrlHandler("http", &browser, "open");
+        OnboardingFixture f;
+        GitHubAuthService* auth = f.coordinator->gitHubAuthService();
+        auth->setOAuthClient({kClientId, kClientSecret});
+        QVERIFY(auth->setEndpoints({server.url(), server.url()}));
+        QVERIFY(f.open());
+        f.window->model()->setCurrentStep(Step::gitHub);
+        f.button("Sign in with GitHub")->click();
+        QVERIFY(QTest::qWaitFor([&] { return auth->hasOpenBrowserStep(); }, 30000));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(f.hasText("Authorizing…"));
+        QVERIFY(!f.button("Sign in with GitHub"));
+        f.button("Use a Personal Access Token instead")->click();
+        QVERIFY(f.window->findChild<QLineEdit*>(GitHubStep::kTokenFieldName)->isVisible());
+
+        f.button("Cancel Browser Sign-In")->click();
+        QVERIFY(QTest::qWaitFor([&] { return !auth->isAuthorizing(); }, 10000));
+        QVERIFY(f.button("Sign in with GitHub") && f.button("Sign in with GitHub")->isEnabled());
+        QVERIFY(!f.button("Cancel Browser Sign-In"));
+        QCOMPARE(auth->authError(), std::nullopt);
+        QVERIFY(f.window->findChild<QLineEdit*>(GitHubStep::kTokenFieldName)->isVisible());
+        QVERIFY(server.requests().isEmpty()); // no code was exchanged
+        QDesktopServices::unsetUrlHandler("http");
     }
 
     void readySummary_data() {
