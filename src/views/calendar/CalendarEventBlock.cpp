@@ -1,4 +1,5 @@
 #include "views/calendar/CalendarEventBlock.h"
+#include "model/DisplayText.h"
 
 #include "views/calendar/CalendarViewLogic.h"
 #include "views/common/Palette.h"
@@ -118,7 +119,7 @@ void CalendarEventBlock::paintEvent(QPaintEvent*) {
             isTitle ? ColorName::primary : (i == 1 ? ColorName::secondary : ColorName::tertiary);
         painter.setPen(palette::color(colorName, palette()));
         painter.drawText(QRect(left, y, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(lines[i], Qt::ElideRight, width));
+                         metrics.elidedText(isolatedLine(lines[i]), Qt::ElideRight, width));
         y += metrics.height() + kLineSpacing;
     }
     painter.restore();
