@@ -7,6 +7,7 @@
 #include "views/common/PlainText.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
+#include "views/issues/PaintedControls.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -19,13 +20,6 @@
 #include <QVBoxLayout>
 
 namespace quorvel {
-
-namespace {
-// Symbols in the palette's secondary colour, so they read light and dark.
-QIcon themedIcon(const QString& symbol) {
-    return symbols::tintedIcon(symbol, palette::color(ColorName::secondary));
-}
-} // namespace
 
 namespace {
 
@@ -115,7 +109,7 @@ EditIssueSheet::EditIssueSheet(QWidget* parent, Inputs inputs, Preferences* pref
     milestoneSection->setSpacing(4);
     milestoneSection->addWidget(sectionTitle(QStringLiteral("Milestone"), m_form));
     m_milestoneButton = menuButton(QStringLiteral("Milestone"), m_form);
-    m_milestoneButton->setIcon(themedIcon(QStringLiteral("flag")));
+    m_milestoneButton->setIcon(secondaryIcon(QStringLiteral("flag")));
     milestoneSection->addWidget(m_milestoneButton);
     form->addLayout(milestoneSection);
 
@@ -123,7 +117,7 @@ EditIssueSheet::EditIssueSheet(QWidget* parent, Inputs inputs, Preferences* pref
     labelsSection->setSpacing(4);
     labelsSection->addWidget(sectionTitle(QStringLiteral("Labels"), m_form));
     m_labelsButton = menuButton(QStringLiteral("Labels"), m_form);
-    m_labelsButton->setIcon(themedIcon(QStringLiteral("tag")));
+    m_labelsButton->setIcon(secondaryIcon(QStringLiteral("tag")));
     labelsSection->addWidget(m_labelsButton);
     m_badgeRow = new QWidget(m_form);
     new FlowLayout(m_badgeRow, 4);
@@ -227,7 +221,7 @@ void EditIssueSheet::rebuildMilestoneMenu() {
     QAction* none =
         menu->addAction(QStringLiteral("No Milestone"), this, [this] { setMilestone(std::nullopt); });
     if (!m_draft.milestoneNumber)
-        none->setIcon(themedIcon(QStringLiteral("checkmark")));
+        none->setIcon(secondaryIcon(QStringLiteral("checkmark")));
     if (!m_milestones.isEmpty())
         menu->addSeparator();
     for (const GitHubIssue::Milestone& m : m_milestones) {
@@ -235,11 +229,11 @@ void EditIssueSheet::rebuildMilestoneMenu() {
         QAction* action = addNameAction(menu, m.title);
         connect(action, &QAction::triggered, this, [this, number] { setMilestone(number); });
         if (m_draft.milestoneNumber == number)
-            action->setIcon(themedIcon(QStringLiteral("checkmark")));
+            action->setIcon(secondaryIcon(QStringLiteral("checkmark")));
     }
     if (m_inputs.milestoneOperations.onCreate) {
         menu->addSeparator();
-        menu->addAction(themedIcon(QStringLiteral("pencil")), QStringLiteral("Edit Milestones…"), this,
+        menu->addAction(secondaryIcon(QStringLiteral("pencil")), QStringLiteral("Edit Milestones…"), this,
                         [this] { editMilestones(); });
     }
 }
@@ -305,7 +299,7 @@ void EditIssueSheet::rebuildLabelsMenu() {
             QAction* action = addNameAction(menu, name);
             connect(action, &QAction::triggered, this, [this, name] { toggleLabel(name); });
             if (m_labels.selected.contains(name))
-                action->setIcon(themedIcon(QStringLiteral("checkmark")));
+                action->setIcon(secondaryIcon(QStringLiteral("checkmark")));
         }
     }
     if (!m_labels.selected.isEmpty()) {
@@ -318,7 +312,7 @@ void EditIssueSheet::rebuildLabelsMenu() {
     }
     if (m_inputs.labelOperations.onCreate) {
         menu->addSeparator();
-        menu->addAction(themedIcon(QStringLiteral("pencil")), QStringLiteral("Edit Labels…"), this,
+        menu->addAction(secondaryIcon(QStringLiteral("pencil")), QStringLiteral("Edit Labels…"), this,
                         [this] { editLabels(); });
     }
     // The chosen labels as badges.

@@ -18,6 +18,10 @@ void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QCol
 
 } // namespace
 
+QIcon secondaryIcon(const QString& symbol) {
+    return symbols::tintedIcon(symbol, palette::color(ColorName::secondary));
+}
+
 void CapsuleFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QFrame>
+#include <QIcon>
 #include <QPushButton>
 #include <QToolButton>
 
 namespace quorvel {
+
+// A symbol in the palette's secondary colour, so it reads light and dark.
+QIcon secondaryIcon(const QString& symbol);
 
 // Controls of the issue pane painted in the palette's colours (no style sheets: they cost every
 // paint of the board).

@@ -1,0 +1,258 @@
+#include "views/issues/IssuesInspectorView.h"
+
+#include "app/MenuBarViewModel.h"
+#include "github/GitHubError.h"
+#include "github/GitHubService.h"
+#include "system/Preferences.h"
+#include "views/common/Alert.h"
+#include "views/common/PlainText.h"
+#include "views/issues/EditIssueSheet.h"
+#include "views/issues/PaintedControls.h"
+#include "views/issues/ProgressCaption.h"
+#include "views/issues/RepoEditorOperations.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace quorvel {
+
+void IssuesInspectorView::refreshQuickAdd() {
+    const bool locked = !m_project || m_isCreatingIssue;
+    m_quickTitle->setEnabled(!locked);
+    m_quickBody->setEnabled(!locked);
+    m_quickMilestoneButton->setEnabled(!locked);
+    m_quickLabelsButton->setEnabled(!locked);
+    m_quickAdd->setEnabled(!locked && !m_quickTitle->text().trimmed().isEmpty());
+    m_creatingLine->setVisible(m_isCreatingIssue);
+    m_creatingLine->setText(QStringLiteral("Adding issue…"));
+    m_closingLine->setVisible(m_closingIssueMessage.has_value());
+    m_closingLine->setText(m_closingIssueMessage.value_or(QString()));
+
+    const std::optional<QString> repo = repoFullName();
+    GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr;
+    const QList<GitHubIssue::Milestone> milestones =
+        github && repo ? github->repoMilestones().value(*repo) : QList<GitHubIssue::Milestone>();
+    const QList<GitHubIssue::Label> labels =
+        github && repo ? github->repoLabels().value(*repo) : QList<GitHubIssue::Label>();
+    const std::optional<QString> milestoneTitle = chosenMilestoneTitle(milestones, m_quickMilestone);
+    m_quickMilestoneButton->setText(menuText(milestoneTitle.value_or(QStringLiteral("Milestone"))));
+    QMenu* mMenu = m_quickMilestoneButton->menu();
+    mMenu->clear();
+    QAction* none = mMenu->addAction(QStringLiteral("None"), this, [this] {
+        m_quickMilestone.reset();
+        refreshQuickAdd();
+    });
+    if (!m_quickMilestone)
+        none->setIcon(secondaryIcon(QStringLiteral("checkmark")));
+    if (!milestones.isEmpty())
+        mMenu->addSeparator();
+    for (const GitHubIssue::Milestone& m : milestones) {
+        const qint64 number = m.number;
+        QAction* a = mMenu->addAction(menuText(m.title), this, [this, number] {
+            m_quickMilestone = number;
+            refreshQuickAdd();
+        });
+        if (m_quickMilestone == number)
+            a->setIcon(secondaryIcon(QStringLiteral("checkmark")));
+    }
+    mMenu->addSeparator();
+    mMenu->addAction(secondaryIcon(QStringLiteral("pencil")), QStringLiteral("Edit Milestones…"), this,
+                     [this] { editQuickAddMilestones(); });
+    m_quickLabelsButton->setText(menuText(quickAddLabelsTitle(m_quickLabels)));
+    QMenu* lMenu = m_quickLabelsButton->menu();
+    lMenu->clear();
+    if (labels.isEmpty())
+        lMenu->addAction(QStringLiteral("No Labels Available"))->setEnabled(false);
+    for (const GitHubIssue::Label& l : labels) {
+        const QString name = l.name;
+        QAction* a = lMenu->addAction(menuText(name), this, [this, name] {
+            if (!m_quickLabels.remove(name))
+                m_quickLabels.insert(name);
+            refreshQuickAdd();
+        });
+        if (m_quickLabels.contains(name))
+            a->setIcon(secondaryIcon(QStringLiteral("checkmark")));
+    }
+    if (!m_quickLabels.isEmpty()) {
+        lMenu->addSeparator();
+        lMenu->addAction(QStringLiteral("Clear Labels"), this, [this] {
+            m_quickLabels.clear();
+            refreshQuickAdd();
+        });
+    }
+    lMenu->addSeparator();
+    lMenu->addAction(secondaryIcon(QStringLiteral("pencil")), QStringLiteral("Edit Labels…"), this,
+                     [this] { editQuickAddLabels(); });
+}
+
+EditMilestonesSheet* IssuesInspectorView::editQuickAddMilestones() {
+    GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr;
+    const std::optional<QString> repo = repoFullName();
+    if ((m_quickEditor && m_quickEditor->isVisible()) || !github)
+        return nullptr;
+    EditMilestonesSheet::Operations ops = gitHubMilestoneOperations(github, splitRepoFullName(repo));
+    QPointer<IssuesInspectorView> self(this);
+    // The new milestone is chosen; the menu lists it once the service's list has it.
+    ops.onCreated = [self](const GitHubIssue::Milestone& milestone) {
+        if (!self)
+            return;
+        QList<GitHubIssue::Milestone> unlisted;
+        mergeCreatedMilestone(unlisted, self->m_quickMilestone, milestone, false);
+        self->refreshQuickAdd();
+    };
+    auto* editor = new EditMilestonesSheet(
+        window(), repo ? github->repoMilestones().value(*repo) : QList<GitHubIssue::Milestone>(),
+        std::move(ops));
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_quickEditor = editor;
+    editor->present();
+    return editor;
+}
+
+EditLabelsSheet* IssuesInspectorView::editQuickAddLabels() {
+    GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr;
+    const std::optional<QString> repo = repoFullName();
+    if ((m_quickEditor && m_quickEditor->isVisible()) || !github)
+        return nullptr;
+    EditLabelsSheet::Operations ops = gitHubLabelOperations(github, splitRepoFullName(repo));
+    QPointer<IssuesInspectorView> self(this);
+    // The chosen names follow renames and deletions; a created label is chosen.
+    const auto merged = [self](auto merge) {
+        if (!self)
+            return;
+        const std::optional<QString> repo = self->repoFullName();
+        GitHubService* github = self->m_viewModel ? self->m_viewModel->gitHubService() : nullptr;
+        LabelSelection state{github && repo ? github->repoLabels().value(*repo) : QList<GitHubIssue::Label>(),
+                             self->m_quickLabels};
+        merge(state);
+        self->m_quickLabels = state.selected;
+        self->refreshQuickAdd();
+    };
+    ops.onCreated = [merged](const GitHubIssue::Label& label) {
+        merged([&](LabelSelection& s) { mergeCreatedLabel(s, label); });
+    };
+    ops.onUpdated = [merged](const QString& previous, const GitHubIssue::Label& label) {
+        merged([&](LabelSelection& s) { mergeUpdatedLabel(s, previous, label); });
+    };
+    ops.onDeleted = [merged](const QString& name) {
+        merged([&](LabelSelection& s) { mergeDeletedLabel(s, name); });
+    };
+    auto* editor = new EditLabelsSheet(
+        window(), repo ? github->repoLabels().value(*repo) : QList<GitHubIssue::Label>(), std::move(ops));
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_quickEditor = editor;
+    editor->present();
+    return editor;
+}
+
+void IssuesInspectorView::showError(const QString& message) {
+    emit errorShown(message);
+    AlertSpec spec;
+    spec.title = QStringLiteral("Error");
+    spec.message = message;
+    spec.buttons = {{QStringLiteral("OK"), AlertButton::Role::cancel, {}, true, true}};
+    showAlert(this, spec);
+}
+
+void IssuesInspectorView::editIssue(const GitHubIssue& issue) {
+    if (m_editSheet)
+        return;
+    const std::optional<QString> repo = repoFullName();
+    GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr;
+    EditIssueSheet::Inputs inputs;
+    inputs.issue = issue;
+    const QList<GitHubIssue::Label> labels =
+        github && repo ? github->repoLabels().value(*repo) : QList<GitHubIssue::Label>();
+    const QList<GitHubIssue::Milestone> milestones =
+        github && repo ? github->repoMilestones().value(*repo) : QList<GitHubIssue::Milestone>();
+    inputs.labelsForRepo = [labels](const QString&) { return labels; };
+    inputs.milestonesForRepo = [milestones](const QString&) { return milestones; };
+    // Owner and repository as the sheet opens: a project change while it is open changes nothing.
+    const auto split = splitRepoFullName(repo);
+    QPointer<GitHubService> service(github);
+    const qint64 number = issue.number;
+    inputs.onSave = [service, split, number](IssueSaveArguments args) -> QCoro::Task<void> {
+        if (!split || !service)
+            throw GitHubClientError(unlinkedRepositoryText());
+        const QString owner = split->first;
+        const QString name = split->second;
+        co_await service->updateIssue(owner, name, number, args.title, args.body, args.labels, args.milestone,
+                                      args.clearMilestone);
+    };
+    inputs.labelOperations = gitHubLabelOperations(github, split);
+    inputs.milestoneOperations = gitHubMilestoneOperations(github, split);
+    m_editSheet =
+        new EditIssueSheet(window(), std::move(inputs), m_viewModel ? m_viewModel->preferences() : nullptr);
+    m_editSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_editSheet->present();
+}
+
+// ---- quick add ----
+
+void IssuesInspectorView::createQuickIssue() {
+    const QString title = m_quickTitle->text().trimmed();
+    if (title.isEmpty() || !m_project || m_isCreatingIssue)
+        return;
+    const auto split = splitRepoFullName(repoFullName());
+    if (!split)
+        return;
+    const IssueDraft draft{title, m_quickBody->toPlainText().trimmed(), m_quickMilestone, m_quickLabels};
+    m_isCreatingIssue = true;
+    // The form empties at once; a failure puts it back if it is still empty then.
+    m_quickTitle->clear();
+    m_quickBody->clear();
+    m_quickMilestone.reset();
+    m_quickLabels.clear();
+    refreshQuickAdd();
+    runQuickAdd(QPointer<IssuesInspectorView>(this), split->first, split->second, draft);
+}
+
+QCoro::Task<void> IssuesInspectorView::runQuickAdd(QPointer<IssuesInspectorView> view, QString owner,
+                                                   QString repo, IssueDraft draft) {
+    QPointer<GitHubService> github = view->m_viewModel ? view->m_viewModel->gitHubService() : nullptr;
+    std::optional<QString> failure;
+    try {
+        if (!github)
+            throw GitHubClientError(unlinkedRepositoryText());
+        const std::optional<QString> body =
+            draft.body.isEmpty() ? std::nullopt : std::optional<QString>(draft.body);
+        const std::optional<QStringList> labels =
+            draft.labelNames.isEmpty()
+                ? std::nullopt
+                : std::optional<QStringList>(QStringList(draft.labelNames.begin(), draft.labelNames.end()));
+        const std::optional<qint64> milestone = draft.milestoneNumber;
+        co_await github->createIssue(owner, repo, draft.title, body, labels, milestone);
+    } catch (...) {
+        failure = errorDescription(std::current_exception());
+        std::printf("[Inspector] Failed to create issue: %s\n", qPrintable(*failure));
+        std::fflush(stdout);
+    }
+    if (!view)
+        co_return;
+    view->m_isCreatingIssue = false;
+    if (failure) {
+        const bool formEmpty = view->m_quickTitle->text().isEmpty() &&
+                               view->m_quickBody->toPlainText().isEmpty() && !view->m_quickMilestone &&
+                               view->m_quickLabels.isEmpty();
+        if (formEmpty) {
+            view->m_quickTitle->setText(draft.title);
+            view->m_quickBody->setPlainText(draft.body);
+            view->m_quickMilestone = draft.milestoneNumber;
+            view->m_quickLabels = draft.labelNames;
+        }
+        view->refreshQuickAdd();
+        view->showError(QStringLiteral("Couldn't add issue. ") + *failure);
+        co_return;
+    }
+    view->refreshQuickAdd();
+}
+
+EditIssueSheet* IssuesInspectorView::editSheet() const {
+    return m_editSheet.data();
+}
+
+} // namespace quorvel
