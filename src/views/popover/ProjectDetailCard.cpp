@@ -174,9 +174,9 @@ void ProjectDetailCard::refresh() {
     const QString git = m_coordinator->gitToolName();
     const QString build = m_coordinator->buildToolName();
     m_gitTool->setAccessibleName(git);
-    m_gitTool->setToolTip(QStringLiteral("Open in ") + git);
+    m_gitTool->setToolTip(plainToolTip(QStringLiteral("Open in ") + git));
     m_buildTool->setAccessibleName(build);
-    m_buildTool->setToolTip(QStringLiteral("Open in ") + build);
+    m_buildTool->setToolTip(plainToolTip(QStringLiteral("Open in ") + build));
 
     const bool tabs = m_coordinator->showExperimentalWorktrees() && m_project.workspaces.size() >= 2;
     if (tabs)
