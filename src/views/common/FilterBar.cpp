@@ -298,6 +298,11 @@ void FilterBar::setOnClearAll(std::function<void()> action) {
     m_onClearAll = std::move(action);
 }
 
+void FilterBar::setTodayOffSymbol(const QString& symbol) {
+    m_todayOffSymbol = symbol;
+    updateTodayToggle();
+}
+
 bool FilterBar::isFocused() const {
     return m_frame->isFocused();
 }
@@ -312,8 +317,7 @@ void FilterBar::updateTodayToggle() {
         setSymbol(m_today, QStringLiteral("calendar.circle.fill"),
                   palette::color(ColorName::accent, palette()));
     else
-        setSymbol(m_today, QStringLiteral("calendar.circle"),
-                  palette::color(ColorName::secondary, palette()));
+        setSymbol(m_today, m_todayOffSymbol, palette::color(ColorName::secondary, palette()));
 }
 
 } // namespace quorvel

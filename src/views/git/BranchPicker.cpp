@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -170,6 +171,9 @@ void BranchPicker::openPopover() {
     rebuildRows();
     m_popover->showBelow();
     m_search->setFocus();
+    // Branches made elsewhere since the last load (another action of the app, a terminal) are
+    // listed too.
+    loadBranches();
 }
 
 void BranchPicker::buildPopover() {
@@ -309,10 +313,13 @@ void BranchPicker::rebuildRows() {
     }
     const QFont rowFont = textstyle::monospaced(TextStyle::body);
     const int icon = QFontMetrics(rowFont).height();
+    // The room for a name: the popover's width less its padding, the row's padding, symbol and
+    // gap, and the scroll bar.
+    const int textWidth =
+        m_popover->width() - 2 * 12 - 2 * 4 - icon - 8 - m_scroll->verticalScrollBar()->sizeHint().width();
     for (const QString& name : names) {
         auto* row = new QToolButton(m_rowsHost);
         const bool current = m_inputs.currentBranch && name == *m_inputs.currentBranch;
-        row->setText(menuText(name));
         row->setAccessibleName(name);
         row->setFont(rowFont);
         row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -336,6 +343,11 @@ void BranchPicker::rebuildRows() {
         }
         row->setIcon(rowIcon);
         row->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 5px 4px; }"));
+        // One line: a long name is shortened in the middle, whole in its tooltip.
+        const QString shown = QFontMetrics(rowFont).elidedText(name, Qt::ElideMiddle, textWidth);
+        row->setText(menuText(shown));
+        if (shown != name)
+            row->setToolTip(plainToolTip(name));
         row->setEnabled(!current && !m_switching);
         row->setProperty("currentBranch", current);
         connect(row, &QToolButton::clicked, this, [this, name] { switchBranch(name); });

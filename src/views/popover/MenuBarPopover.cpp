@@ -323,6 +323,15 @@ void MenuBarPopover::keyPressEvent(QKeyEvent* event) {
     QFrame::keyPressEvent(event);
 }
 
+bool MenuBarPopover::event(QEvent* event) {
+    const bool handled = QFrame::event(event);
+    // A part that grows or shrinks while the popover is open (the card's error line, the usage
+    // strip) resizes the popover, up to its greatest height, so no row is pushed out of reach.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        updateSize();
+    return handled;
+}
+
 void MenuBarPopover::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     m_overlay->setGeometry(rect());
