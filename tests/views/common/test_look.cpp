@@ -1,5 +1,8 @@
-// The shared look: every symbol name resolves to an icon offscreen, and the one text matcher.
+// The shared look: every symbol name resolves to an icon offscreen, the one text matcher, and the
+// pulsing dot.
+#include "views/common/Motion.h"
 #include "views/common/Palette.h"
+#include "views/common/PulsingDot.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextMatch.h"
 
@@ -11,6 +14,28 @@ using namespace quorvel;
 class LookTest : public QObject {
     Q_OBJECT
 private slots:
+    // The dot pulses while shown, also when it was hidden and shown again before the event loop
+    // turned (a card's live state redrawn twice in a row); hidden, it stops.
+    void thePulsingDotPulsesAgainAfterAQuickHide() {
+        motion::setReducedForTesting(false);
+        QWidget window;
+        auto* dot = new PulsingDot(Qt::blue, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(dot->phase() > 0);
+        dot->hide();
+        QVERIFY(!dot->isAnimating());
+        QCOMPARE(dot->phase(), 0.0);
+        dot->show();
+        QTest::qWait(50);
+        QVERIFY(dot->isAnimating());
+        QTRY_VERIFY(dot->phase() > 0);
+        dot->hide();
+        QTest::qWait(50);
+        QVERIFY(!dot->isAnimating());
+        motion::setReducedForTesting(std::nullopt);
+    }
+
     void everySymbolResolves() {
         const QStringList names = symbols::knownNames();
         QVERIFY(!names.isEmpty());
