@@ -1,6 +1,7 @@
 #include "github/GitHubError.h"
 #include "github/GitHubRepository.h"
 #include "github/GitHubRest.h"
+#include "github/NetworkAccess.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubClientFixture.h"
 
@@ -321,6 +322,20 @@ private slots:
         const auto outcome = awaitTask(f.service.closeIssue("octo", "app", 1));
         QVERIFY(outcome.errorAs<NetworkError>());
         QVERIFY(!outcome.errorAs<GitHubError>());
+    }
+
+    // A server that takes the request and never answers: the failure says it timed out, not that
+    // something was cancelled.
+    void silentServerTimesOut() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/user").arg(silent.serverPort())));
+        const auto outcome = awaitTask(sendHttpRequest(request, "GET", QByteArray(), 300));
+        const auto error = outcome.errorAs<NetworkError>();
+        QVERIFY(error);
+        QCOMPARE(error->code(), int(QNetworkReply::TimeoutError));
+        QCOMPARE(QString::fromUtf8(error->what()),
+                 QStringLiteral("The request timed out: GitHub did not answer within 0.3 seconds."));
     }
 
     // A redirect is not followed (the token stays with the host it was meant for).

@@ -186,7 +186,7 @@ void BoardWindow::buildLayout() {
     m_planFilter->setObjectName(QStringLiteral("planFilterField"));
     m_planFilter->setPlaceholderText(QStringLiteral("Filter issues"));
     m_planFilter->setAccessibleName(QStringLiteral("Filter issues"));
-    m_planFilter->setClearButtonEnabled(true);
+    symbols::enableClearButton(m_planFilter, palette::color(ColorName::secondary));
     m_planFilter->addAction(
         symbols::tintedIcon(QStringLiteral("magnifyingglass"), palette::color(ColorName::secondary)),
         QLineEdit::LeadingPosition);

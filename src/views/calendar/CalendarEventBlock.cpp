@@ -1,4 +1,5 @@
 #include "views/calendar/CalendarEventBlock.h"
+#include "model/DisplayText.h"
 
 #include "views/calendar/CalendarViewLogic.h"
 #include "views/common/Palette.h"
@@ -151,7 +152,7 @@ void CalendarEventBlock::paintEvent(QPaintEvent*) {
                                     : line.role == TextLine::Role::timeRange ? ColorName::secondary
                                                                              : ColorName::tertiary;
         painter.setPen(palette::color(colorName, palette()));
-        painter.drawText(line.rect, Qt::AlignLeft | Qt::AlignVCenter, line.text);
+        painter.drawText(line.rect, Qt::AlignLeft | Qt::AlignVCenter, isolatedLine(line.text));
     }
     painter.restore();
 }

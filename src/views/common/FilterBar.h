@@ -52,6 +52,11 @@ public:
     void setOnClearAll(std::function<void()> action);
     // True while the query field has keyboard focus.
     bool isFocused() const;
+    // The strip of chips (scrolls sideways without a scroll bar).
+    QScrollArea* chipStrip() const { return m_strip; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // Every keystroke in the query field.
@@ -60,6 +65,7 @@ signals:
 private:
     class Chip;
     void updateTodayToggle();
+    void fitChips();
 
     FocusFrame* m_frame;
     QToolButton* m_menuButton;

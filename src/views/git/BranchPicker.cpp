@@ -1,4 +1,5 @@
 #include "views/git/BranchPicker.h"
+#include "model/DisplayText.h"
 
 #include "app/MenuBarViewModel.h"
 #include "git/GitService.h"
@@ -135,13 +136,13 @@ void BranchPicker::paintEvent(QPaintEvent*) {
     int y = (height() - blockHeight) / 2;
     painter.setFont(projectFont());
     painter.setPen(palette::color(ColorName::primary, colors));
-    const QString title = project.elidedText(folderTitle(), Qt::ElideRight, available);
+    const QString title = project.elidedText(isolatedLine(folderTitle()), Qt::ElideRight, available);
     painter.drawText(QRect(left, y, available, project.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
     if (m_inputs.workspaceLabel) {
         const int x = left + project.horizontalAdvance(title) + 4;
         painter.setFont(labelFont());
         painter.setPen(secondary);
-        const QString label = QLatin1Char('(') + *m_inputs.workspaceLabel + QLatin1Char(')');
+        const QString label = QLatin1Char('(') + isolatedLine(*m_inputs.workspaceLabel) + QLatin1Char(')');
         painter.drawText(QRect(x, y, std::max(0, left + available - x), project.height()),
                          Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(labelFont()).elidedText(label, Qt::ElideRight, left + available - x));
@@ -151,7 +152,7 @@ void BranchPicker::paintEvent(QPaintEvent*) {
         painter.setFont(branchFont());
         painter.setPen(secondary);
         painter.drawText(QRect(left, y, available, branch.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         branch.elidedText(*m_inputs.currentBranch, Qt::ElideRight, available));
+                         branch.elidedText(isolatedLine(*m_inputs.currentBranch), Qt::ElideRight, available));
     }
     paintAnchorFocus(painter, *this);
 }
@@ -216,7 +217,7 @@ void BranchPicker::buildPopover() {
     m_search = new QLineEdit(m_popover);
     m_search->setPlaceholderText(QStringLiteral("Find branch"));
     m_search->setAccessibleName(QStringLiteral("Find branch"));
-    m_search->setClearButtonEnabled(true);
+    symbols::enableClearButton(m_search, palette::color(ColorName::secondary, m_search->palette()));
     connect(m_search, &QLineEdit::textChanged, this, &BranchPicker::rebuildRows);
     layout->addWidget(m_search);
 

@@ -222,7 +222,11 @@ void EditIssueSheet::refresh() {
 
 void EditIssueSheet::rebuildMilestoneMenu() {
     const std::optional<QString> title = chosenMilestoneTitle(m_milestones, m_draft.milestoneNumber);
-    m_milestoneButton->setText(menuText(title.value_or(QStringLiteral("None"))));
+    // A long title is shortened in the middle rather than widening the sheet.
+    const QString shownTitle = title.value_or(QStringLiteral("None"));
+    m_milestoneButton->setText(menuText(middleElided(
+        shownTitle, m_milestoneButton->font(), m_milestoneButton->fontMetrics().averageCharWidth() * 30)));
+    m_milestoneButton->setToolTip(title ? plainToolTip(*title) : QString());
     showChosen(m_milestoneButton, m_draft.milestoneNumber.has_value());
     QMenu* menu = m_milestoneButton->menu();
     menu->clear();
@@ -234,7 +238,8 @@ void EditIssueSheet::rebuildMilestoneMenu() {
         menu->addSeparator();
     for (const GitHubIssue::Milestone& m : m_milestones) {
         const qint64 number = m.number;
-        QAction* action = menu->addAction(menuText(m.title), this, [this, number] { setMilestone(number); });
+        QAction* action = addNameAction(menu, m.title);
+        connect(action, &QAction::triggered, this, [this, number] { setMilestone(number); });
         if (m_draft.milestoneNumber == number)
             action->setIcon(secondaryIcon(QStringLiteral("checkmark")));
     }
@@ -313,7 +318,8 @@ void EditIssueSheet::rebuildLabelsMenu() {
     } else {
         for (const GitHubIssue::Label& label : m_labels.labels) {
             const QString name = label.name;
-            QAction* action = menu->addAction(menuText(name), this, [this, name] { toggleLabel(name); });
+            QAction* action = addNameAction(menu, name);
+            connect(action, &QAction::triggered, this, [this, name] { toggleLabel(name); });
             if (m_labels.selected.contains(name))
                 action->setIcon(secondaryIcon(QStringLiteral("checkmark")));
         }

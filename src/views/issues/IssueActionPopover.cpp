@@ -1,4 +1,5 @@
 #include "views/issues/IssueActionPopover.h"
+#include "model/DisplayText.h"
 
 #include "views/common/Badge.h"
 #include "views/common/DiffStatsLine.h"
@@ -79,10 +80,10 @@ IssueActionPopover::IssueActionPopover(const GitHubIssue& issue, const std::opti
         line->addWidget(symbol);
         const QFont font = textstyle::monospaced(TextStyle::caption);
         const QString elided =
-            QFontMetrics(font).elidedText(*link->branchName, Qt::ElideMiddle, inner - side - 4);
+            QFontMetrics(font).elidedText(isolatedLine(*link->branchName), Qt::ElideMiddle, inner - side - 4);
         QLabel* branch = styledLabel(elided, font, ColorName::green, this);
         branch->setAccessibleName(*link->branchName);
-        branch->setToolTip(*link->branchName);
+        branch->setToolTip(plainToolTip(*link->branchName));
         line->addWidget(branch, 1);
         summary->addLayout(line);
     }

@@ -48,7 +48,11 @@ void IssuesInspectorView::refreshQuickAdd() {
     const QList<GitHubIssue::Label> labels =
         github && repo ? github->repoLabels().value(*repo) : QList<GitHubIssue::Label>();
     const std::optional<QString> milestoneTitle = chosenMilestoneTitle(milestones, m_quickMilestone);
-    m_quickMilestoneButton->setText(menuText(milestoneTitle.value_or(QStringLiteral("Milestone"))));
+    // A long title is shortened in the middle rather than pushing the Labels button away.
+    m_quickMilestoneButton->setText(menuText(
+        middleElided(milestoneTitle.value_or(QStringLiteral("Milestone")), m_quickMilestoneButton->font(),
+                     m_quickMilestoneButton->fontMetrics().averageCharWidth() * 20)));
+    m_quickMilestoneButton->setToolTip(milestoneTitle ? plainToolTip(*milestoneTitle) : QString());
     m_quickMilestoneButton->setChosen(m_quickMilestone.has_value());
     QMenu* mMenu = m_quickMilestoneButton->menu();
     mMenu->clear();
@@ -62,7 +66,8 @@ void IssuesInspectorView::refreshQuickAdd() {
         mMenu->addSeparator();
     for (const GitHubIssue::Milestone& m : milestones) {
         const qint64 number = m.number;
-        QAction* a = mMenu->addAction(menuText(m.title), this, [this, number] {
+        QAction* a = addNameAction(mMenu, m.title);
+        connect(a, &QAction::triggered, this, [this, number] {
             m_quickMilestone = number;
             refreshQuickAdd();
         });
@@ -84,7 +89,8 @@ void IssuesInspectorView::refreshQuickAdd() {
     }
     for (const GitHubIssue::Label& l : labels) {
         const QString name = l.name;
-        QAction* a = lMenu->addAction(menuText(name), this, [this, name] {
+        QAction* a = addNameAction(lMenu, name);
+        connect(a, &QAction::triggered, this, [this, name] {
             if (!m_quickLabels.remove(name))
                 m_quickLabels.insert(name);
             refreshQuickAdd();

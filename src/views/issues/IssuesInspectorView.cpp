@@ -404,8 +404,9 @@ void IssuesInspectorView::rebuildFilterMenu(const IssueListResult& result) {
         const QString symbol = isFilterTokenSelected(m_filter, token) ? QStringLiteral("checkmark")
                                : milestone                            ? QStringLiteral("flag")
                                                                       : QStringLiteral("tag");
-        menu->addAction(secondaryIcon(symbol), menuText(title), this,
-                        [this, token] { toggleFilterToken(token); });
+        QAction* action = addNameAction(menu, title);
+        action->setIcon(secondaryIcon(symbol));
+        connect(action, &QAction::triggered, this, [this, token] { toggleFilterToken(token); });
     };
     if (!m_recents.isEmpty()) {
         menu->addSection(QStringLiteral("Recent Filters"));

@@ -79,7 +79,7 @@ OnboardingStepLayout::OnboardingStepLayout(const QString& icon, ColorName iconCo
     symbol->setPixmap(symbols::tintedPixmap(icon, QSize(48, 48), palette::color(iconColor, palette()),
                                             devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignHCenter);
-    symbol->setAccessibleName(icon);
+    // Decorative: the title says what the step is, so the picture has no name to read out.
     m_title = coloredLabel(title, textstyle::font(TextStyle::title, QFont::Bold), ColorName::primary, this);
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setAccessibleName(title);

@@ -1,6 +1,7 @@
 // The setup window driven in its window over a real coordinator: navigation and how setup ends,
 // each page over fake HOMEs and real agent files, the notification server answering on a private
 // bus, and a token saved into the real Secret Service.
+#include "views/common/Symbols.h"
 #include "views/onboarding/OnboardingFixture.h"
 
 #include "github/GitHubAuthService.h"
@@ -54,6 +55,15 @@ private slots:
         OnboardingFixture f;
         OnboardingView* window = f.open();
         QVERIFY(window);
+        // Pictures are decoration: none reads out a symbol's name ("terminal.fill").
+        const auto noSymbolNames = [window] {
+            const QStringList symbolNames = symbols::knownNames();
+            for (const QWidget* widget : window->findChildren<QWidget*>())
+                if (symbolNames.contains(widget->accessibleName()))
+                    return false;
+            return true;
+        };
+        QVERIFY(noSymbolNames());
         QCOMPARE(window->windowTitle(), QString("Setup"));
         QCOMPARE(window->size(), QSize(520, 440));
         QCOMPARE(f.pageTitle(), QString("Welcome to Quorvel"));
@@ -79,6 +89,7 @@ private slots:
         for (const QString& title : titles) {
             f.pressContinue();
             QCOMPARE(f.pageTitle(), title);
+            QVERIFY2(noSymbolNames(), qPrintable(title));
         }
         QCOMPARE(window->navigationBar()->continueButton()->text(), QString("Open Quorvel Board"));
         QCOMPARE(window->navigationBar()->currentDot(), 6);

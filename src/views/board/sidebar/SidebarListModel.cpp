@@ -2,6 +2,7 @@
 
 #include "app/MenuBarViewModel.h"
 #include "views/board/sidebar/SidebarFilterState.h"
+#include "views/common/PlainText.h"
 
 namespace quorvel {
 
@@ -246,7 +247,7 @@ QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
         return words.join(QStringLiteral(", "));
     }
     case Qt::ToolTipRole:
-        return row->pending ? QVariant() : QVariant(row->model.title.toHtmlEscaped());
+        return row->pending ? QVariant() : QVariant(plainToolTip(row->model.title));
     case KeyRole:
         return row->key;
     case IsHeaderRole:
