@@ -18,6 +18,7 @@
 #include "views/git/GitActionsState.h"
 #include "views/git/GitToolbar.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -148,6 +149,9 @@ BoardWindow::~BoardWindow() {
              m_coordinator, m_coordinator->sessionMonitor(), m_coordinator->gitHubService(),
              m_coordinator->embeddedTerminalManager(), m_boardViewModel, m_gitActionsState, m_gitStatus})
         sender->disconnect(this);
+    // The plan area follows the application's focus, which moves as the children go.
+    if (m_planView)
+        QObject::disconnect(qApp, nullptr, m_planView, nullptr);
 }
 
 // ---- layout ----
