@@ -5,6 +5,7 @@
 #include "system/Preferences.h"
 
 #include <QDesktopServices>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
@@ -47,6 +48,8 @@ struct LogCapture {
     QtMessageHandler previous;
     LogCapture() {
         lines.clear();
+        // The sign-in's progress lines are off unless asked for.
+        QLoggingCategory::setFilterRules(QStringLiteral("com.tavrik.Quorvel.GitHubAuth.info=true"));
         previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext&, const QString& message) { lines.append(message); });
     }

@@ -196,12 +196,12 @@ private slots:
         s.service->setDisplayStyle(UsageDisplayStyle::hairline);
         QVERIFY(strip.grab().toImage() != hero);
         // The weekly figure at 81 % is drawn in red somewhere in the strip.
-        const QColor red = palette::color(ColorName::red);
+        const QColor red = palette::color(ColorName::red, strip.palette());
         const QImage image = strip.grab().toImage();
         bool redFound = false;
         for (int y = 0; y < image.height() && !redFound; ++y)
             for (int x = 0; x < image.width() && !redFound; ++x)
-                redFound = image.pixelColor(x, y) == red;
+                redFound = image.pixelColor(x, y).rgb() == red.rgb();
         QVERIFY(redFound);
         s.service->setShowUsage(false);
         QVERIFY(strip.isHidden());
