@@ -6,8 +6,7 @@
 #include "model/PendingSession.h"
 #include "model/SessionKey.h"
 #include "system/AgentCommands.h"
-#include "system/ShellError.h"
-#include "system/ShellExecutor.h"
+#include "system/AgentProcesses.h"
 #include "terminal/EmbeddedTerminalManager.h"
 
 #include <QDesktopServices>
@@ -19,6 +18,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 namespace quorvel {
 
@@ -78,21 +80,13 @@ QCoro::Task<bool> MenuBarViewModel::isSessionProcessRunning(QString sessionId) {
         printDebugLine(QStringLiteral("[Resume] Invalid session ID format, rejecting: ") + sessionId);
         co_return false;
     }
-    try {
-        // An argument list: pgrep never sees its own command line, so no filtering is needed.
-        // Named values only: GCC 12 mishandles temporaries in the arguments of an awaited call.
-        const QString program = QString::fromLatin1("pgrep");
-        const QStringList arguments{QString::fromLatin1("-fl"), QString::fromLatin1("--"), sessionId};
-        const std::optional<QString> noDirectory;
-        const QProcessEnvironment noExtraEnvironment;
-        const QString output =
-            co_await ShellExecutor::runProgram(program, arguments, noDirectory, noExtraEnvironment);
-        printDebugLine(QStringLiteral("[Resume] pgrep found: ") + output);
-        co_return !output.isEmpty();
-    } catch (const ShellError&) {
-        printDebugLine(QStringLiteral("[Resume] pgrep: no match (session not running)"));
-        co_return false;
-    }
+    // Off the main thread: reading a process's command line can stall while that process is busy
+    // in the kernel. (A named future: GCC 12 mishandles temporaries inside an awaited expression.)
+    QFuture<bool> lookup = QtConcurrent::run([sessionId] { return isAgentProcessRunning(sessionId); });
+    const bool running = co_await lookup;
+    printDebugLine(running ? QStringLiteral("[Resume] Agent process found for the session")
+                           : QStringLiteral("[Resume] No agent process for the session (not running)"));
+    co_return running;
 }
 
 std::optional<QString> MenuBarViewModel::launchResumeCommandFile(const AgentSession& session) {

@@ -19,7 +19,9 @@
 #include <QFutureWatcher>
 #include <QSet>
 #include <QTimer>
+
 #include <QtConcurrent/QtConcurrentRun>
+#include <memory>
 
 namespace quorvel {
 
@@ -42,26 +44,35 @@ void MenuBarViewModel::startServices(MonitoredRepoStore* modelContainer) {
 }
 
 QCoro::Task<void> MenuBarViewModel::startGitHubAndLinks() {
-    // The stored GitHub tokens are read first: deciding on polling and detection before the
-    // keychain has answered would always find no token.
+    // Detection, the first link pass and the link timer need git only, no token: they start at
+    // once, whatever the keychain is doing (its unlock prompt may stay unanswered for long).
+    const QList<MonitoredRepo> linked = fetchRepos();
+    if (linked.isEmpty()) {
+        // Detection looks at the monitored projects: it runs once the monitor has read them.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(m_sessionMonitor, &SessionMonitor::refreshApplied, this, [this, once] {
+            disconnect(*once);
+            autoDetectRepos();
+        });
+    }
+    resolveAllLinks(linked);
+    m_linkTimer = new QTimer(this);
+    m_linkTimer->setInterval(kLinkTimerIntervalMs);
+    connect(m_linkTimer, &QTimer::timeout, this, [this] { resolveAllLinks(fetchRepos()); });
+    m_linkTimer->start();
+
+    // GitHub polling waits for the stored token; with one, a pass then brings in GitHub's data.
     QPointer<MenuBarViewModel> self(this);
     QPointer<GitHubAuthService> auth(m_gitHubAuthService);
     co_await auth->loadStoredTokens();
     if (!self)
         co_return;
-
-    const QList<MonitoredRepo> repos = fetchRepos();
-    if (!repos.isEmpty())
-        m_gitHubService->startPolling(repos, kPollingIntervalSeconds);
-    else if (m_gitHubAuthService->isAuthenticated())
-        QTimer::singleShot(0, this, [this] { autoDetectRepos(); });
-
-    resolveAllLinks(fetchRepos());
-
-    m_linkTimer = new QTimer(this);
-    m_linkTimer->setInterval(kLinkTimerIntervalMs);
-    connect(m_linkTimer, &QTimer::timeout, this, [this] { resolveAllLinks(fetchRepos()); });
-    m_linkTimer->start();
+    if (const QList<MonitoredRepo> repos = fetchRepos(); !repos.isEmpty()) {
+        if (m_gitHubAuthService->isAuthenticated())
+            resolveAllLinks(repos); // polls, and links with the fresh lists
+        else
+            m_gitHubService->startPolling(repos, kPollingIntervalSeconds);
+    }
     emit servicesStarted();
 }
 

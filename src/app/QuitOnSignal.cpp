@@ -1,5 +1,7 @@
 #include "app/QuitOnSignal.h"
 
+#include "app/ApplicationQuit.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -27,7 +29,7 @@ QuitOnSignal::QuitOnSignal(QObject* parent)
     connect(m_notifier, &QSocketNotifier::activated, this, [] {
         char byte = 0;
         [[maybe_unused]] auto got = ::read(g_signalPipe[1], &byte, 1);
-        QCoreApplication::quit();
+        quitApplication();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;

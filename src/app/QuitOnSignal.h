@@ -6,7 +6,7 @@ class QSocketNotifier;
 
 namespace quorvel {
 
-// Turns SIGTERM, SIGINT and SIGHUP into QCoreApplication::quit() on the main thread,
+// Turns SIGTERM, SIGINT and SIGHUP into quitApplication() on the main thread,
 // so a session logout or `kill` still runs the normal shutdown (terminals ended, state saved).
 class QuitOnSignal : public QObject {
     Q_OBJECT

@@ -19,7 +19,7 @@ std::unique_ptr<QuorvelApp> QuorvelApp::create(QString* error, const QString& st
     std::unique_ptr<QuorvelApp> app(new QuorvelApp());
     app->m_delegate = new AppDelegate(app.get());
     app->m_coordinator = new MenuBarViewModel(app.get());
-    app->m_updater = new UpdaterViewModel(app->m_coordinator->preferences(), QString(), app.get());
+    app->m_updater = new UpdaterViewModel(app->m_coordinator->preferences(), {}, app.get());
     app->m_store = storePath.isEmpty() ? new MonitoredRepoStore(app.get())
                                        : new MonitoredRepoStore(storePath, app.get());
     if (const auto failure = app->m_store->open()) {

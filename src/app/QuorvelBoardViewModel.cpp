@@ -362,15 +362,31 @@ void QuorvelBoardViewModel::autoLinkSessions(
 
 namespace {
 
+// What the two guesses may take.
+struct GuessLimits {
+    // Sessions no guess takes.
+    std::function<bool(const AgentSession&)> taken;
+    // A younger launch of the same folder and agent waits: sessions that started this late may
+    // be its own, so they are left to it.
+    std::optional<QDateTime> startedBefore;
+    // The launch's agent has ended: all it wrote is there, so the guesses need not wait for it.
+    bool ended = false;
+};
+
 // Which session a launch became, by three rules in turn: its own identifier (a Claude Code launch
 // is started with it); for Codex after 5 s the newest Codex session of its folder that started
 // with it; for an issue launch after 12 s the most recently active session of its folder and agent
-// that started with it. The two guesses never take a session `taken` names.
+// that started with it.
 std::optional<AgentSession> findLaunchedSession(const PendingSession& pending, bool forIssue,
                                                 const QList<AgentSession>& sessions, const QDateTime& now,
-                                                const std::function<bool(const AgentSession&)>& taken) {
+                                                const GuessLimits& limits) {
     const qint64 ageMs = pending.createdAt.msecsTo(now);
     const QDateTime windowStart = pending.createdAt.addMSecs(-2000);
+    const auto candidate = [&](const AgentSession& session) {
+        return session.projectPath == pending.projectPath && session.startedAt >= windowStart &&
+               (!limits.startedBefore || session.startedAt < *limits.startedBefore) &&
+               !(limits.taken && limits.taken(session));
+    };
 
     for (const AgentSession& session : sessions) {
         if (sameSessionId(session.id, pending.id) && session.provider == pending.provider) {
@@ -379,11 +395,10 @@ std::optional<AgentSession> findLaunchedSession(const PendingSession& pending, b
         }
     }
 
-    if (pending.provider == Provider::codex && ageMs > 5000) {
+    if (pending.provider == Provider::codex && (ageMs > 5000 || limits.ended)) {
         const AgentSession* best = nullptr;
         for (const AgentSession& session : sessions) {
-            if (session.provider != Provider::codex || session.projectPath != pending.projectPath ||
-                session.startedAt < windowStart || (taken && taken(session)))
+            if (session.provider != Provider::codex || !candidate(session))
                 continue;
             if (!best || session.startedAt > best->startedAt)
                 best = &session;
@@ -395,14 +410,13 @@ std::optional<AgentSession> findLaunchedSession(const PendingSession& pending, b
         }
     }
 
-    if (!forIssue || ageMs <= 12000)
+    if (!forIssue || (ageMs <= 12000 && !limits.ended))
         return std::nullopt;
 
     const AgentSession* best = nullptr;
     for (const AgentSession& session : sessions) {
-        if (session.projectPath != pending.projectPath || session.provider != pending.provider ||
-            sameSessionId(session.id, pending.id) || session.startedAt < windowStart ||
-            (taken && taken(session)))
+        if (session.provider != pending.provider || sameSessionId(session.id, pending.id) ||
+            !candidate(session))
             continue;
         if (!best || session.lastActive > best->lastActive ||
             (session.lastActive == best->lastActive && session.startedAt > best->startedAt))
@@ -417,48 +431,106 @@ std::optional<AgentSession> findLaunchedSession(const PendingSession& pending, b
 
 } // namespace
 
-void QuorvelBoardViewModel::resolvePendingSession(const QList<AgentSession>& sessions) {
+void QuorvelBoardViewModel::resolvePendingSession(const QList<AgentSession>& sessions,
+                                                  const std::optional<QDateTime>& refreshedAt) {
     const QDateTime now = m_clock();
-    if (m_pendingSession) {
-        const PendingSession pending = *m_pendingSession;
-        if (const auto found =
-                findLaunchedSession(pending, m_pendingIssueLinkKey.has_value(), sessions, now, {}))
-            promotePendingSession(*found);
+    // Every launch still waiting, oldest first: launches of one folder are matched in the order
+    // they were made, so an older one never takes a younger one's session.
+    struct Waiting {
+        PendingSession launch;
+        bool pending = false;
+        bool forIssue = false;
+        QString terminalKey;
+    };
+    QList<Waiting> waiting;
+    if (m_pendingSession)
+        waiting.append({*m_pendingSession, true, m_pendingIssueLinkKey.has_value(),
+                        m_pendingIssueLaunchKey.value_or(m_pendingSession->id)});
+    for (const SetAsideLaunch& launch : std::as_const(m_setAsideLaunches))
+        waiting.append({launch.launch, false, launch.issueLinkKey.has_value(), launch.terminalKey});
+    std::stable_sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) {
+        return a.launch.createdAt < b.launch.createdAt;
+    });
+
+    for (qsizetype i = 0; i < waiting.size(); ++i) {
+        const Waiting& entry = waiting.at(i);
+        GuessLimits limits;
+        for (qsizetype j = i + 1; j < waiting.size() && !limits.startedBefore; ++j) {
+            const PendingSession& younger = waiting.at(j).launch;
+            if (younger.projectPath == entry.launch.projectPath && younger.provider == entry.launch.provider)
+                limits.startedBefore = younger.createdAt.addMSecs(-2000);
+        }
+        const auto ended = m_endedLaunches.constFind(entry.terminalKey);
+        limits.ended = ended != m_endedLaunches.constEnd();
+        // A launch set aside never takes the session on screen or one that already has its work.
+        QSet<QString> taken = m_claimedSessionKeys;
+        if (!entry.pending) {
+            if (m_activeTerminalKey)
+                taken.insert(*m_activeTerminalKey);
+            for (const IssueWorkLink& link : m_workLinks->links())
+                if (link.sessionID)
+                    taken.insert(*link.sessionID);
+        }
+        limits.taken = [&taken](const AgentSession& session) { return taken.contains(sessionKey(session)); };
+
+        if (const auto found = findLaunchedSession(entry.launch, entry.forIssue, sessions, now, limits)) {
+            if (entry.pending)
+                promotePendingSession(*found);
+            else
+                promoteSetAsideLaunch(entry.launch.id, *found);
+        } else if (limits.ended && refreshedAt && *refreshedAt > *ended) {
+            // Its agent ended, and a look at the sessions since found none it wrote: nothing will
+            // ever come of it.
+            dropLaunch(entry.launch.id, entry.pending);
+        }
     }
-    resolveSetAsideLaunches(sessions, now);
 }
 
-void QuorvelBoardViewModel::resolveSetAsideLaunches(const QList<AgentSession>& sessions,
-                                                    const QDateTime& now) {
-    if (m_setAsideLaunches.isEmpty())
+bool QuorvelBoardViewModel::noteLaunchEnded(const QString& terminalKey, const QDateTime& when) {
+    const bool isLaunch =
+        (m_pendingSession && m_pendingIssueLaunchKey.value_or(m_pendingSession->id) == terminalKey) ||
+        std::any_of(m_setAsideLaunches.cbegin(), m_setAsideLaunches.cend(),
+                    [&](const SetAsideLaunch& launch) { return launch.terminalKey == terminalKey; });
+    if (isLaunch)
+        m_endedLaunches.insert(terminalKey, when);
+    return isLaunch;
+}
+
+void QuorvelBoardViewModel::promoteSetAsideLaunch(const QString& launchKey, const AgentSession& session) {
+    const auto found =
+        std::find_if(m_setAsideLaunches.cbegin(), m_setAsideLaunches.cend(),
+                     [&](const SetAsideLaunch& launch) { return launch.launch.id == launchKey; });
+    if (found == m_setAsideLaunches.cend())
         return;
-    // A guess never takes the session on screen or one that already has its work or its launch.
-    QSet<QString> taken;
-    if (m_activeTerminalKey)
-        taken.insert(*m_activeTerminalKey);
-    for (const IssueWorkLink& link : m_workLinks->links())
-        if (link.sessionID)
-            taken.insert(*link.sessionID);
-    const auto isTaken = [&taken](const AgentSession& session) {
-        return taken.contains(sessionKey(session));
-    };
-    for (qsizetype i = 0; i < m_setAsideLaunches.size();) {
-        const SetAsideLaunch launch = m_setAsideLaunches.at(i);
-        const auto found =
-            findLaunchedSession(launch.launch, launch.issueLinkKey.has_value(), sessions, now, isTaken);
-        if (!found) {
-            ++i;
-            continue;
-        }
-        m_setAsideLaunches.removeAt(i);
-        emit setAsideLaunchesChanged();
-        const QString newKey = sessionKey(*found);
-        taken.insert(newKey);
-        if (launch.issueLinkKey)
-            attachSessionToWorkLink(*launch.issueLinkKey, newKey);
-        if (launch.terminalKey != newKey && m_onSessionIDPromoted)
-            m_onSessionIDPromoted(launch.terminalKey, newKey);
+    const SetAsideLaunch launch = *found;
+    m_setAsideLaunches.erase(found);
+    m_endedLaunches.remove(launch.terminalKey);
+    emit setAsideLaunchesChanged();
+    const QString newKey = sessionKey(session);
+    m_claimedSessionKeys.insert(newKey);
+    if (launch.issueLinkKey)
+        attachSessionToWorkLink(*launch.issueLinkKey, newKey);
+    if (launch.terminalKey != newKey && m_onSessionIDPromoted)
+        m_onSessionIDPromoted(launch.terminalKey, newKey);
+}
+
+void QuorvelBoardViewModel::dropLaunch(const QString& launchKey, bool pending) {
+    if (pending) {
+        m_endedLaunches.remove(m_pendingIssueLaunchKey.value_or(launchKey));
+        setPendingIssueLinkKey(std::nullopt);
+        setPendingWorktreeLaunchName(std::nullopt);
+        setIsNewSession(false);
+        selectSession(std::nullopt, true);
+        return;
     }
+    const auto found =
+        std::find_if(m_setAsideLaunches.cbegin(), m_setAsideLaunches.cend(),
+                     [&](const SetAsideLaunch& launch) { return launch.launch.id == launchKey; });
+    if (found == m_setAsideLaunches.cend())
+        return;
+    m_endedLaunches.remove(found->terminalKey);
+    m_setAsideLaunches.erase(found);
+    emit setAsideLaunchesChanged();
 }
 
 void QuorvelBoardViewModel::setPendingLaunchAside() {
@@ -516,6 +588,7 @@ void QuorvelBoardViewModel::attachSessionToWorkLink(const QString& linkKey, cons
 
 void QuorvelBoardViewModel::promotePendingSession(const AgentSession& session) {
     const QString newKey = sessionKey(session);
+    m_claimedSessionKeys.insert(newKey);
     if (m_pendingIssueLinkKey)
         attachSessionToWorkLink(*m_pendingIssueLinkKey, newKey);
     std::optional<QString> oldKey = m_pendingIssueLaunchKey;
@@ -525,6 +598,8 @@ void QuorvelBoardViewModel::promotePendingSession(const AgentSession& session) {
         oldKey = m_activeTerminalKey;
     if (oldKey && *oldKey != newKey && m_onSessionIDPromoted)
         m_onSessionIDPromoted(*oldKey, newKey);
+    if (oldKey)
+        m_endedLaunches.remove(*oldKey);
     setPendingIssueLaunchKey(std::nullopt);
     setPendingIssueLinkKey(std::nullopt);
     setPendingSession(std::nullopt);

@@ -151,8 +151,14 @@ public:
 
     // ---- promotion ----
     // Promotes the pending launch when its session is among `sessions`, and matches the launches
-    // set aside by the same rules.
-    void resolvePendingSession(const QList<AgentSession>& sessions);
+    // set aside by the same rules, oldest first. A launch whose agent has ended and whose session
+    // is not among sessions read after the end (`refreshedAt`: when they were read) is given up:
+    // its row goes, and as the pending launch, the selection with it.
+    void resolvePendingSession(const QList<AgentSession>& sessions,
+                               const std::optional<QDateTime>& refreshedAt = std::nullopt);
+    // Records that the agent in the terminal under `terminalKey` ended at `when`; false when that
+    // terminal is no launch's.
+    bool noteLaunchEnded(const QString& terminalKey, const QDateTime& when);
     void promotePendingSession(const AgentSession& session);
     // Steps away from the pending launch without giving it up (another session is to be shown):
     // the pending state is cleared, but the launch is still matched to its session on later
@@ -198,7 +204,8 @@ private:
     IssueWorkLink newWorkLink(const GitHubIssue& issue, const QString& repoFullName,
                               const std::optional<QString>& branchName) const;
     void showSessionKey(const AgentSession& session, bool renewPresentation);
-    void resolveSetAsideLaunches(const QList<AgentSession>& sessions, const QDateTime& now);
+    void promoteSetAsideLaunch(const QString& launchKey, const AgentSession& session);
+    void dropLaunch(const QString& launchKey, bool pending);
     void attachSessionToWorkLink(const QString& linkKey, const QString& newKey);
     void clearSelection();
 
@@ -233,6 +240,10 @@ private:
         QString terminalKey;
     };
     QList<SetAsideLaunch> m_setAsideLaunches;
+    // When the agents of launches not matched yet ended, by terminal key.
+    QHash<QString, QDateTime> m_endedLaunches;
+    // Sessions launches were matched to: no other launch's guess takes them.
+    QSet<QString> m_claimedSessionKeys;
 };
 
 } // namespace quorvel

@@ -74,8 +74,10 @@ QString scriptFileName(const QString& prefix, const QString& part) {
 }
 
 QString scriptText(const QString& directory, const QString& commandLine) {
+    // The login shell keeps the window open in the folder once the command ends, so its output
+    // (a failure above all) stays readable, as in a terminal the user opened.
     return QStringLiteral("#!/bin/bash\nrm -f -- \"$0\"\ncd ") + shellQuoted(directory) +
-           QStringLiteral(" && ") + commandLine + QLatin1Char('\n');
+           QStringLiteral(" && ") + commandLine + QStringLiteral("\nexec \"${SHELL:-/bin/bash}\" -l\n");
 }
 
 std::optional<QString> writeScript(const QString& fileName, const QString& directory,

@@ -21,8 +21,9 @@ std::optional<QString> scriptFolder(QString* error = nullptr);
 // "-" replaced by "_", then ".command".
 QString scriptFileName(const QString& prefix, const QString& part);
 
-// The script's text: a shebang, the line that removes the script, then "cd <quoted directory> &&
-// <commandLine>" (the command line quotes its own values).
+// The script's text: a shebang, the line that removes the script, "cd <quoted directory> &&
+// <commandLine>" (the command line quotes its own values), then the user's login shell ($SHELL,
+// else bash) in its place, so the window stays open in that folder after the command.
 QString scriptText(const QString& directory, const QString& commandLine);
 
 // Writes the script (replacing one of the same name) with mode 0700. Gives its path, or none

@@ -1,22 +1,22 @@
 #include "app/UpdaterViewModel.h"
 
-#include "system/Preferences.h"
+#include <QPointer>
 
 namespace quorvel {
 
-UpdaterViewModel::UpdaterViewModel(Preferences* preferences, const QString& feedUrl, QObject* parent)
+UpdaterViewModel::UpdaterViewModel(Preferences* preferences, UpdaterBridge::Options options, QObject* parent)
     : QObject(parent)
-    , m_preferences(preferences)
-    , m_feedUrl(feedUrl.isEmpty() ? buildFeedUrl() : feedUrl) {
-    applyCanCheck(false);
-}
-
-QString UpdaterViewModel::buildFeedUrl() {
-    return QString::fromUtf8(QUORVEL_UPDATE_FEED_URL);
+    , m_updater(new UpdaterBridge(preferences, std::move(options), this)) {
+    applyCanCheck(m_updater->canCheckForUpdates());
+    QPointer<UpdaterViewModel> self(this);
+    connect(m_updater, &UpdaterBridge::canCheckForUpdatesChanged, this, [self] {
+        if (self)
+            self->applyCanCheck(self->m_updater->canCheckForUpdates());
+    });
 }
 
 std::optional<QString> UpdaterViewModel::unavailableReason() const {
-    if (m_canCheckForUpdates)
+    if (m_updater->hasFeed())
         return std::nullopt;
     return QStringLiteral("Checking for updates is not available in this build of Quorvel.");
 }
@@ -26,22 +26,6 @@ void UpdaterViewModel::applyCanCheck(bool value) {
         return;
     m_canCheckForUpdates = value;
     emit canCheckForUpdatesChanged();
-}
-
-bool UpdaterViewModel::automaticChecksEnabled() const {
-    return m_preferences->boolean(QLatin1String(kAutomaticChecksKey), false);
-}
-
-void UpdaterViewModel::setAutomaticChecksEnabled(bool enabled) {
-    m_preferences->setValue(QLatin1String(kAutomaticChecksKey), enabled);
-}
-
-bool UpdaterViewModel::automaticDownloadsEnabled() const {
-    return m_preferences->boolean(QLatin1String(kAutomaticDownloadsKey), false);
-}
-
-void UpdaterViewModel::setAutomaticDownloadsEnabled(bool enabled) {
-    m_preferences->setValue(QLatin1String(kAutomaticDownloadsKey), enabled);
 }
 
 } // namespace quorvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/UpdaterBridge.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -10,31 +12,29 @@ namespace quorvel {
 
 class Preferences;
 
-// What the settings window's updates pane shows of software updates. This build checks no release
-// feed, so checking is unavailable and the pane says so; the two automatic-update choices are
-// kept for when it can.
+// What the settings window's updates pane uses of the updater: whether a check can start now
+// (mirrored from the updater), the two automatic-update choices (kept by the updater, read and
+// written straight through), the check itself and the date of the last one.
 class UpdaterViewModel : public QObject {
     Q_OBJECT
 public:
-    static constexpr auto kAutomaticChecksKey = "automaticUpdateChecksEnabled";
-    static constexpr auto kAutomaticDownloadsKey = "automaticUpdateDownloadsEnabled";
+    static constexpr auto kAutomaticChecksKey = UpdaterBridge::kAutomaticChecksKey;
+    static constexpr auto kAutomaticDownloadsKey = UpdaterBridge::kAutomaticDownloadsKey;
 
-    // `feedUrl` empty: the build's feed (none unless set at build time).
-    explicit UpdaterViewModel(Preferences* preferences, const QString& feedUrl = QString(),
+    explicit UpdaterViewModel(Preferences* preferences, UpdaterBridge::Options options = {},
                               QObject* parent = nullptr);
 
-    static QString buildFeedUrl();
+    UpdaterBridge* updaterController() const { return m_updater; }
 
     bool canCheckForUpdates() const { return m_canCheckForUpdates; }
-    // Why checking is not possible, or none when it is.
+    // Why checking is not possible in this build, or none when it has a feed.
     std::optional<QString> unavailableReason() const;
-    QString feedUrl() const { return m_feedUrl; }
-    std::optional<QDateTime> lastCheckDate() const { return std::nullopt; }
+    std::optional<QDateTime> lastCheckDate() const { return m_updater->lastUpdateCheckDate(); }
 
-    bool automaticChecksEnabled() const;
-    void setAutomaticChecksEnabled(bool enabled);
-    bool automaticDownloadsEnabled() const;
-    void setAutomaticDownloadsEnabled(bool enabled);
+    bool automaticChecksEnabled() const { return m_updater->automaticallyChecksForUpdates(); }
+    void setAutomaticChecksEnabled(bool enabled) { m_updater->setAutomaticallyChecksForUpdates(enabled); }
+    bool automaticDownloadsEnabled() const { return m_updater->automaticallyDownloadsUpdates(); }
+    void setAutomaticDownloadsEnabled(bool enabled) { m_updater->setAutomaticallyDownloadsUpdates(enabled); }
 
 signals:
     void canCheckForUpdatesChanged();
@@ -42,8 +42,7 @@ signals:
 private:
     void applyCanCheck(bool value);
 
-    Preferences* m_preferences;
-    QString m_feedUrl;
+    UpdaterBridge* m_updater;
     bool m_canCheckForUpdates = false;
 };
 

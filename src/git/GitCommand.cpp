@@ -16,6 +16,11 @@ namespace {
 
 const QString kGit = QStringLiteral("git");
 
+std::chrono::milliseconds& queryTimeLimitValue() {
+    static std::chrono::milliseconds limit = std::chrono::seconds(20);
+    return limit;
+}
+
 // One running query that later identical queries join. Main thread only.
 struct SharedQuery {
     bool done = false;
@@ -76,7 +81,9 @@ QCoro::Task<std::optional<QByteArray>> query(QString directory, QStringList argu
     try {
         const std::optional<QString> workingDirectory = directory;
         const QProcessEnvironment environment = gitEnvironment(true);
-        result = co_await ShellExecutor::runProgramBytes(kGit, arguments, workingDirectory, environment);
+        const std::chrono::milliseconds limit = queryTimeLimitValue();
+        result = co_await ShellExecutor::runProgramBytesWithin(kGit, arguments, workingDirectory, environment,
+                                                               limit);
     } catch (const ShellError&) {
         result = std::nullopt;
     }
@@ -89,6 +96,14 @@ QCoro::Task<std::optional<QByteArray>> query(QString directory, QStringList argu
             QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     }
     co_return result;
+}
+
+std::chrono::milliseconds queryTimeLimit() {
+    return queryTimeLimitValue();
+}
+
+void setQueryTimeLimit(std::chrono::milliseconds limit) {
+    queryTimeLimitValue() = limit;
 }
 
 QCoro::Task<std::optional<QString>> queryText(QString directory, QStringList arguments) {

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 
 // Runs the git program (never through a shell) with the environment every git child gets:
@@ -21,7 +22,11 @@ QProcessEnvironment gitEnvironment(bool readOnly);
 // gets in the way of a commit running at the same time. While the same query for the same
 // working copy is still running (a stale lock, a slow network mount), a new call waits for that
 // one's result instead of starting another git process.
+// A query still running after queryTimeLimit() (20 seconds unless set) is ended and gives none,
+// so one stuck working copy (a hung network mount, a lock) holds up nothing that waits for it.
 QCoro::Task<std::optional<QByteArray>> query(QString directory, QStringList arguments);
+std::chrono::milliseconds queryTimeLimit();
+void setQueryTimeLimit(std::chrono::milliseconds limit);
 
 // As query(), decoded as UTF-8 and trimmed as ShellExecutor does.
 QCoro::Task<std::optional<QString>> queryText(QString directory, QStringList arguments);

@@ -287,8 +287,29 @@ QCoro::Task<void> GitHubAuthService::savePersonalAccessToken(QString token) {
     QPointer<GitHubAuthService> self(this);
     const QString patItem = QString::fromLatin1(kPATItem);
     co_await KeychainStore::save(patItem, token);
-    if (self)
-        setCachedPAT(token);
+    if (!self)
+        co_return;
+    setCachedPAT(token);
+    // A red line left by an earlier attempt (or a refused token) no longer holds.
+    setAuthError(std::nullopt);
+}
+
+void GitHubAuthService::rejectToken(const QString& token, const QString& gitHubMessage) {
+    const QString detail =
+        gitHubMessage.isEmpty() ? QStringLiteral("HTTP 401") : QStringLiteral("HTTP 401, ") + gitHubMessage;
+    if (m_cachedOAuthToken == token) {
+        qCWarning(lcGitHubAuth, "GitHub refused the OAuth token");
+        setCachedOAuthToken(std::nullopt);
+        setAuthError(QStringLiteral("GitHub did not accept the token of the browser sign-in (%1). Sign in "
+                                    "again.")
+                         .arg(detail));
+    } else if (m_cachedPAT == token) {
+        qCWarning(lcGitHubAuth, "GitHub refused the personal access token");
+        setCachedPAT(std::nullopt);
+        setAuthError(QStringLiteral("GitHub did not accept the personal access token (%1). Save a valid "
+                                    "token.")
+                         .arg(detail));
+    }
 }
 
 QCoro::Task<void> GitHubAuthService::signOut() {
@@ -300,18 +321,17 @@ QCoro::Task<void> GitHubAuthService::signOut() {
         try {
             const QString itemName = QString::fromLatin1(item);
             co_await KeychainStore::remove(itemName);
-            if (!self)
-                co_return;
-            if (qstrcmp(item, kPATItem) == 0)
-                setCachedPAT(std::nullopt);
-            else
-                setCachedOAuthToken(std::nullopt);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
         }
         if (!self)
             co_return;
+        // Signed out in this session even when the item stays: the failure is reported below.
+        if (qstrcmp(item, kPATItem) == 0)
+            setCachedPAT(std::nullopt);
+        else
+            setCachedOAuthToken(std::nullopt);
     }
     setAuthError(std::nullopt);
     if (failure)

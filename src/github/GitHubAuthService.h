@@ -30,6 +30,9 @@ public:
     static constexpr auto kRedirectUri = "quorvel://oauth-callback";
     static constexpr auto kCallbackScheme = "quorvel";
     static constexpr auto kScope = "repo read:user";
+    // What the sign-in views say in a build without an OAuth app.
+    static constexpr auto kWebOAuthUnavailable =
+        "Browser sign-in is not available in this build of Quorvel: use a personal access token.";
 
     struct OAuthClient {
         QString clientId;
@@ -73,17 +76,25 @@ public:
     // Ends an open browser step as cancelled by the user.
     void cancelWebOAuth();
 
-    // Stores a pasted personal access token, then mirrors it. Throws the keychain's error; the
-    // cached token changes only after a successful save.
+    // Stores a pasted personal access token, then mirrors it and clears authError() (the user
+    // is signed in now). Throws the keychain's error; nothing changes then.
     QCoro::Task<void> savePersonalAccessToken(QString token);
-    // Deletes both items and clears both tokens and authError(). Throws when an item could not
-    // be deleted (its token then stays cached, so the user sees they are still connected).
+    // Deletes both items and clears both tokens and authError(), whatever the deletes do. Throws
+    // the first delete's failure afterwards, so that the caller can say the item is still stored.
     QCoro::Task<void> signOut();
+
+    // GitHub answered 401 to a request made with `token`: when it is still a cached token, it is
+    // dropped from the cache (the Secret Service item stays until the user replaces or signs
+    // out), so the account reads as not connected, and authError() says why. `gitHubMessage` is
+    // the reply's "message", when it had one.
+    void rejectToken(const QString& token, const QString& gitHubMessage);
 
     const GitHubEndpoints& endpoints() const { return m_endpoints; }
     // Ignored (false) unless both bases are acceptable (https, or http to a loopback address).
     bool setEndpoints(const GitHubEndpoints& endpoints);
     void setOAuthClient(const OAuthClient& client) { m_client = client; }
+    // Whether this build can sign in through the browser (it was given an OAuth app).
+    bool isWebOAuthAvailable() const { return m_client.isConfigured(); }
     // How long a browser step may wait for its callback.
     void setBrowserStepTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 

@@ -160,8 +160,7 @@ QCoro::Task<GitHubIssue::Label> GitHubService::sendLabelUpdate(QString owner, QS
     const QString path = labelPath(currentName);
     const QByteArray verb("PATCH");
     const std::optional<QJsonObject> payload = json;
-    const QList<QPair<QByteArray, QByteArray>> noHeaders;
-    const HttpReply reply = co_await sendRepoRequest(owner, repo, path, verb, payload, token, noHeaders);
+    const HttpReply reply = co_await sendWrite(owner, repo, path, verb, payload, token);
     if (reply.status != 200) {
         const std::optional<QString> message = rest::apiErrorMessage(reply.body);
         if (!message) {

@@ -19,6 +19,7 @@ const QString& GitHubService::createLinkedBranchMutation() {
 }
 
 QCoro::Task<QString> GitHubService::fetchCommitSHA(QString owner, QString repo, QString ref) {
+    QPointer<GitHubService> self(this);
     const QString token = requireToken();
     const std::optional<QString> encodedRef = rest::encodedRefPath(ref);
     if (!encodedRef)
@@ -30,6 +31,8 @@ QCoro::Task<QString> GitHubService::fetchCommitSHA(QString owner, QString repo, 
     const QByteArray verb("GET");
     const QByteArray noBody;
     const HttpReply reply = co_await sendHttpRequest(request, verb, noBody);
+    if (self)
+        noteRefusedToken(reply, token);
     if (reply.status != 200)
         throw GitHubError::httpError(reply.status);
     const QJsonDocument document = rest::parseJson(reply.body);
@@ -40,6 +43,7 @@ QCoro::Task<QString> GitHubService::fetchCommitSHA(QString owner, QString repo, 
 }
 
 QCoro::Task<QString> GitHubService::createLinkedBranch(QString issueId, QString name, QString oid) {
+    QPointer<GitHubService> self(this);
     const QString token = requireToken();
     const QJsonObject body{
         {QStringLiteral("query"), createLinkedBranchMutation()},
@@ -55,6 +59,8 @@ QCoro::Task<QString> GitHubService::createLinkedBranch(QString issueId, QString 
     const QByteArray verb("POST");
     const QByteArray payload = rest::jsonBody(body);
     const HttpReply reply = co_await sendHttpRequest(request, verb, payload);
+    if (self)
+        noteRefusedToken(reply, token);
     if (reply.status < 200 || reply.status > 299)
         throw GitHubError::httpError(reply.status);
     const QJsonDocument document = rest::parseJson(reply.body);

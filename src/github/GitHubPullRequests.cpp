@@ -16,8 +16,7 @@ QCoro::Task<GitHubPR> GitHubService::createPullRequest(QString owner, QString re
     const QString path = QStringLiteral("/pulls");
     const QByteArray verb("POST");
     const std::optional<QJsonObject> payload = json;
-    const QList<QPair<QByteArray, QByteArray>> noHeaders;
-    const HttpReply reply = co_await sendRepoRequest(owner, repo, path, verb, payload, token, noHeaders);
+    const HttpReply reply = co_await sendWrite(owner, repo, path, verb, payload, token);
     if (reply.status != 201) {
         if (const std::optional<QString> message = rest::apiErrorMessage(reply.body))
             throw GitHubError::apiValidationError(reply.status, *message);

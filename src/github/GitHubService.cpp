@@ -3,6 +3,7 @@
 #include "github/GitHubAuthService.h"
 #include "github/GitHubError.h"
 #include "github/GitHubRest.h"
+#include "system/DebugLine.h"
 
 #include <QTimer>
 
@@ -65,8 +66,13 @@ QList<GitHubIssue> withoutPullRequests(const QList<GitHubIssue>& entries) {
 GitHubService::GitHubService(GitHubAuthService* authService, QObject* parent)
     : QObject(parent)
     , m_authService(authService) {
-    if (authService)
+    if (authService) {
         m_endpoints = authService->endpoints();
+        connect(authService, &GitHubAuthService::cachedPATChanged, this,
+                &GitHubService::forgetRateLimitOfOtherToken);
+        connect(authService, &GitHubAuthService::cachedOAuthTokenChanged, this,
+                &GitHubService::forgetRateLimitOfOtherToken);
+    }
 }
 
 GitHubService::~GitHubService() = default;
@@ -90,13 +96,30 @@ QString GitHubService::requireToken() const {
     return *token;
 }
 
-void GitHubService::applyRateLimit(const HttpReply& reply) {
-    if (!reply.hasHeader("X-RateLimit-Remaining"))
+void GitHubService::applyRateLimit(const HttpReply& reply, const QString& token) {
+    // A refused token's reply counts the anonymous allowance, which is not this account's.
+    if (reply.status == 401 || !reply.hasHeader("X-RateLimit-Remaining"))
         return;
+    m_rateLimitToken = token;
     const std::optional<qint64> value = rest::parseRateLimitValue(reply.header("X-RateLimit-Remaining"));
     if (value == m_rateLimitRemaining)
         return;
     m_rateLimitRemaining = value;
+    emit rateLimitRemainingChanged();
+}
+
+void GitHubService::noteRefusedToken(const HttpReply& reply, const QString& token) {
+    if (reply.status != 401 || !m_authService)
+        return;
+    const QJsonValue message = rest::parseJson(reply.body).object().value(QStringLiteral("message"));
+    m_authService->rejectToken(token, message.toString());
+}
+
+void GitHubService::forgetRateLimitOfOtherToken() {
+    if (!m_rateLimitRemaining || (m_authService && m_authService->token() == m_rateLimitToken))
+        return;
+    m_rateLimitRemaining.reset();
+    m_rateLimitToken.clear();
     emit rateLimitRemainingChanged();
 }
 
@@ -141,14 +164,14 @@ QCoro::Task<HttpReply> GitHubService::sendRepoRequest(QString owner, QString rep
     if (!self)
         throw NetworkError(QNetworkReply::OperationCanceledError,
                            QStringLiteral("The request was cancelled."));
-    applyRateLimit(reply);
+    applyRateLimit(reply, token);
+    noteRefusedToken(reply, token);
     co_return reply;
 }
 
-QCoro::Task<QByteArray> GitHubService::write(QString owner, QString repo, QString encodedSuffix,
-                                             QByteArray verb, std::optional<QJsonObject> body,
-                                             int expectedStatus) {
-    const QString token = requireToken();
+QCoro::Task<HttpReply> GitHubService::sendWrite(QString owner, QString repo, QString encodedSuffix,
+                                                QByteArray verb, std::optional<QJsonObject> body,
+                                                QString token) {
     const QList<QPair<QByteArray, QByteArray>> noHeaders;
     const QString key = writeKey(owner, repo);
     QPointer<GitHubService> self(this);
@@ -161,7 +184,16 @@ QCoro::Task<QByteArray> GitHubService::write(QString owner, QString repo, QStrin
             ++m_completedWrites[key];
         throw;
     }
-    ++m_completedWrites[key];
+    if (self)
+        ++m_completedWrites[key];
+    co_return reply;
+}
+
+QCoro::Task<QByteArray> GitHubService::write(QString owner, QString repo, QString encodedSuffix,
+                                             QByteArray verb, std::optional<QJsonObject> body,
+                                             int expectedStatus) {
+    const QString token = requireToken();
+    const HttpReply reply = co_await sendWrite(owner, repo, encodedSuffix, verb, body, token);
     if (reply.status != expectedStatus)
         throw GitHubError::httpError(reply.status);
     co_return reply.body;
@@ -274,8 +306,7 @@ QCoro::Task<void> GitHubService::fetchAll(QList<MonitoredRepo> repos) {
     const std::optional<QString> token = m_authService ? m_authService->token() : std::nullopt;
     if (!token) {
         setLastError(QStringLiteral("No GitHub token configured"));
-        std::fputs("[GitHub] fetchAll: no token configured\n", stdout);
-        std::fflush(stdout);
+        printDebugLine(QStringLiteral("[GitHub] fetchAll: no token configured"));
         co_return;
     }
     setIsLoading(true);

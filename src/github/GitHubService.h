@@ -161,6 +161,10 @@ private:
     QCoro::Task<HttpReply> sendRepoRequest(QString owner, QString repo, QString encodedSuffix,
                                            QByteArray verb, std::optional<QJsonObject> body, QString token,
                                            QList<QPair<QByteArray, QByteArray>> extraHeaders);
+    // A write's request: counted in m_completedWrites when it ends, however it ends. Every write
+    // goes through here.
+    QCoro::Task<HttpReply> sendWrite(QString owner, QString repo, QString encodedSuffix, QByteArray verb,
+                                     std::optional<QJsonObject> body, QString token);
     // A write: token, request, exact status, rate limit; returns the body.
     QCoro::Task<QByteArray> write(QString owner, QString repo, QString encodedSuffix, QByteArray verb,
                                   std::optional<QJsonObject> body, int expectedStatus);
@@ -173,7 +177,12 @@ private:
     void applyLabelChangeToCachedIssues(const QString& oldName,
                                         const std::optional<GitHubIssue::Label>& newLabel,
                                         const QString& repoKey);
-    void applyRateLimit(const HttpReply& reply);
+    // The remaining-requests figure of a reply made with `token` (none for a token GitHub refused).
+    void applyRateLimit(const HttpReply& reply, const QString& token);
+    // A 401 means GitHub does not take `token`: the sign-in service drops it.
+    void noteRefusedToken(const HttpReply& reply, const QString& token);
+    // The figure belongs to the token it was read with: it goes when another token (or none) is used.
+    void forgetRateLimitOfOtherToken();
     void bumpIssueStateVersion();
     void setIsLoading(bool value);
     void setLastError(const std::optional<QString>& value);
@@ -190,6 +199,7 @@ private:
     bool m_isLoading = false;
     std::optional<QString> m_lastError;
     std::optional<qint64> m_rateLimitRemaining;
+    QString m_rateLimitToken;
     QList<GitHubRepository> m_availableRepositories;
     QTimer* m_pollTimer = nullptr;
     QList<MonitoredRepo> m_pollingRepos;

@@ -4,6 +4,7 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -23,14 +24,28 @@ QByteArray HttpReply::header(const QByteArray& name) const {
     return {};
 }
 
-QCoro::Task<HttpReply> sendHttpRequest(QNetworkRequest request, QByteArray verb, QByteArray body) {
-    request.setTransferTimeout(kGitHubRequestTimeoutMs);
+QCoro::Task<HttpReply> sendHttpRequest(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                       int timeoutMs) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkAccessManager* manager = sharedNetworkAccessManager();
     QPointer<QNetworkReply> reply = body.isNull() && verb != "POST" && verb != "PATCH"
                                         ? manager->sendCustomRequest(request, verb)
                                         : manager->sendCustomRequest(request, verb, body);
+    // Our own watch instead of the request's transfer timeout, which ends the reply as "Operation
+    // canceled", the same as an abort: this way a time-out is told apart and named.
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    quiet.setInterval(timeoutMs);
+    bool timedOut = false;
+    QObject::connect(&quiet, &QTimer::timeout, reply.data(), [&timedOut, reply] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, &quiet, qOverload<>(&QTimer::start));
+    QObject::connect(reply.data(), &QNetworkReply::uploadProgress, &quiet, qOverload<>(&QTimer::start));
+    quiet.start();
     co_await reply.data();
+    quiet.stop();
     // The manager goes away with the application; its replies go with it.
     if (!reply)
         throw NetworkError(QNetworkReply::OperationCanceledError,
@@ -38,6 +53,10 @@ QCoro::Task<HttpReply> sendHttpRequest(QNetworkRequest request, QByteArray verb,
     reply->deleteLater();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut && !status.isValid())
+        throw NetworkError(QNetworkReply::TimeoutError,
+                           QStringLiteral("The request timed out: GitHub did not answer within %1 seconds.")
+                               .arg(timeoutMs / 1000.0));
     if (!status.isValid())
         throw NetworkError(reply->error(), reply->errorString());
     HttpReply result;

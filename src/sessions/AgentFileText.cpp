@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
+#include <cstring>
+
 namespace quorvel {
 
 bool isValidUtf8(QByteArrayView bytes) {
@@ -93,6 +95,27 @@ qsizetype forEachLine(QByteArrayView bytes, const std::function<bool(QByteArrayV
 
 qsizetype forEachPiece(QByteArrayView bytes, const std::function<bool(QByteArrayView)>& piece) {
     return splitLines(bytes, true, piece);
+}
+
+void forEachJsonLine(QByteArrayView bytes, const std::function<bool(QByteArrayView)>& record) {
+    const char* data = bytes.data();
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const auto* feed =
+            static_cast<const char*>(std::memchr(data + start, '\n', size_t(bytes.size() - start)));
+        const qsizetype end = feed ? feed - data : bytes.size();
+        const QByteArrayView stretch(data + start, end - start);
+        start = end + 1;
+        if (stretch.trimmed().isEmpty())
+            continue;
+        if (isValidUtf8(stretch) && record(stretch))
+            continue;
+        forEachLine(stretch, [&](QByteArrayView piece) {
+            if (piece.size() < stretch.size() && isValidUtf8(piece))
+                record(piece);
+            return true;
+        });
+    }
 }
 
 qsizetype endOfLastLine(QByteArrayView bytes) {

@@ -20,6 +20,11 @@ bool isValidUtf8(QByteArrayView bytes);
 qsizetype forEachLine(QByteArrayView bytes, const std::function<bool(QByteArrayView)>& line);
 // The same, but empty pieces are handed on too (a CR LF pair gives one between its two bytes).
 qsizetype forEachPiece(QByteArrayView bytes, const std::function<bool(QByteArrayView)>& piece);
+// Hands `record` the lines of a JSON Lines text: each stretch between line feeds whole, so a raw
+// U+2028 inside a string stays in its line. A stretch that is not UTF-8, or that `record` refuses
+// (returns false for), is handed on again in pieces split at the other line breaks, for files
+// written with those; pieces that are not UTF-8 are passed over. One bad line costs only itself.
+void forEachJsonLine(QByteArrayView bytes, const std::function<bool(QByteArrayView)>& record);
 // Offset just past the last line break in `bytes`, or 0 when it holds none.
 qsizetype endOfLastLine(QByteArrayView bytes);
 

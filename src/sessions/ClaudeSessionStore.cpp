@@ -28,10 +28,12 @@ bool readInteger(const QJsonValue& value, qint64* out) {
 }
 
 void takeLines(QByteArrayView bytes, QList<HistoryEntry>& winners, QHash<QString, qsizetype>& indexById) {
-    forEachLine(bytes, [&](QByteArrayView line) {
+    forEachJsonLine(bytes, [&](QByteArrayView line) {
         auto entry = HistoryEntry::fromJson(line);
+        if (!entry)
+            return false;
         // An identifier that cannot name a file would lead the transcript lookups astray.
-        if (!entry || !isSafePathComponent(entry->sessionId))
+        if (!isSafePathComponent(entry->sessionId))
             return true;
         const auto found = indexById.constFind(entry->sessionId);
         if (found == indexById.constEnd()) {
@@ -82,10 +84,7 @@ bool updateHistory(const QString& path, ClaudeStoreCache& cache) {
     const QByteArray bytes = file.readAll();
     const qsizetype lastBreak = bytes.lastIndexOf('\n');
     const QByteArrayView complete = QByteArrayView(bytes).first(lastBreak + 1);
-    if (!cache.invalidUtf8 && !isValidUtf8(complete))
-        cache.invalidUtf8 = true;
-    if (!cache.invalidUtf8)
-        takeLines(complete, cache.winners, cache.indexById);
+    takeLines(complete, cache.winners, cache.indexById);
     cache.consumed += complete.size();
     cache.guard = (cache.guard + complete.toByteArray()).right(kGuardSize);
     cache.tail = bytes.mid(lastBreak + 1);
@@ -200,19 +199,12 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
         return {};
 
     QList<HistoryEntry> winners = state.winners;
-    bool invalid = state.invalidUtf8;
     if (!state.tail.isEmpty()) {
         // The last line may still be being written; it counts now if it is whole, and is read
         // again with the rest of its line next time.
-        if (!isValidUtf8(state.tail)) {
-            invalid = true;
-        } else {
-            QHash<QString, qsizetype> indexById = state.indexById;
-            takeLines(state.tail, winners, indexById);
-        }
+        QHash<QString, qsizetype> indexById = state.indexById;
+        takeLines(state.tail, winners, indexById);
     }
-    if (invalid)
-        return {};
 
     TitleLookup lookup{home, state.titleMisses};
     QList<AgentSession> sessions;

@@ -41,7 +41,6 @@ struct ClaudeStoreCache {
     qint64 consumed = 0;         // bytes of complete lines taken in
     QByteArray guard;            // the last bytes before `consumed`, to notice a rewritten file
     QByteArray tail;             // bytes after the last complete line
-    bool invalidUtf8 = false;    // some complete line so far was not UTF-8
     QList<HistoryEntry> winners; // newest line per session, in order of first appearance
     QHash<QString, qsizetype> indexById;
     // Title files that gave nothing, with their stamp then: looked at again only once changed.

@@ -53,6 +53,7 @@ HooksManager::HooksManager(QObject* parent)
     , m_eventsPath(m_hookDirectory + QStringLiteral("/events.jsonl"))
     , m_hookHelperPath(m_hookDirectory + QStringLiteral("/ingest_hook_event.py"))
     , m_codexNotifyBackupPath(m_hookDirectory + QStringLiteral("/codex_notify_backup.json"))
+    , m_codexNotifyTextBackupPath(m_hookDirectory + QStringLiteral("/codex_notify_backup.toml"))
     , m_claudeEmptyContainersPath(m_hookDirectory + QStringLiteral("/claude_empty_hooks.json")) {
     writeHookHelper(false);
     refreshHookStatus();
@@ -269,14 +270,19 @@ void HooksManager::installCodexNotify() {
     const QStringList items = current.items.value_or(QStringList{});
     if (items.isEmpty()) {
         QFile::remove(m_codexNotifyBackupPath);
+        QFile::remove(m_codexNotifyTextBackupPath);
     } else if (!items.contains(QString::fromLatin1(kCodexNotifyFlag))) {
         // A command carrying the helper's own flag (this install, or one from an earlier home
         // path) is never kept: handing notifications on to it would loop back into the helper.
         const QByteArray backup =
             QJsonDocument(QJsonArray::fromStringList(items)).toJson(QJsonDocument::Compact);
-        if (const auto failure = writeFileAtomically(m_codexNotifyBackupPath, backup)) {
-            setLastError(kCodexFailure + *failure);
-            return;
+        const QByteArray assignment = text.sliced(current.begin, current.valueEnd - current.begin);
+        for (const auto& [path, bytes] : {std::pair{m_codexNotifyBackupPath, backup},
+                                          std::pair{m_codexNotifyTextBackupPath, assignment}}) {
+            if (const auto failure = writeFileAtomically(path, bytes)) {
+                setLastError(kCodexFailure + *failure);
+                return;
+            }
         }
     }
 
@@ -306,8 +312,19 @@ void HooksManager::uninstallCodexNotify() {
         std::optional<QStringList> backup = loadCodexNotifyBackup();
         if (backup && backup->contains(QString::fromLatin1(kCodexNotifyFlag)))
             backup.reset();
-        const TomlEdit edit = backup && !backup->isEmpty() ? renderTomlKey(key, *backup, std::nullopt, text)
-                                                           : removeTomlKey(key, kCodexMarkerComment, text);
+        TomlEdit edit;
+        if (backup && !backup->isEmpty()) {
+            // The replaced text itself when it still says the same command; else the command anew.
+            QByteArray assignment;
+            const bool restorable = !readFileBytes(m_codexNotifyTextBackupPath, assignment) &&
+                                    parseTomlStringArray(key, assignment) == backup;
+            if (restorable)
+                edit = restoreTomlKey(key, kCodexMarkerComment, assignment, text);
+            if (!restorable || edit.error)
+                edit = renderTomlKey(key, *backup, std::nullopt, text);
+        } else {
+            edit = removeTomlKey(key, kCodexMarkerComment, text);
+        }
         if (edit.error) {
             setLastError(kCodexFailure + *edit.error);
             return;
@@ -317,6 +334,7 @@ void HooksManager::uninstallCodexNotify() {
             return;
         }
         QFile::remove(m_codexNotifyBackupPath);
+        QFile::remove(m_codexNotifyTextBackupPath);
     }
     if (const auto failure = removeLegacyCodexHooks()) {
         setLastError(kCodexFailure + *failure);

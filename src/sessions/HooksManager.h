@@ -88,6 +88,8 @@ private:
     QString m_eventsPath;
     QString m_hookHelperPath;
     QString m_codexNotifyBackupPath;
+    // The replaced assignment itself, as it was written, so that it comes back byte for byte.
+    QString m_codexNotifyTextBackupPath;
     QString m_claudeEmptyContainersPath;
 };
 

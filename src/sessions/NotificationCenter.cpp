@@ -1,5 +1,6 @@
 #include "sessions/NotificationCenter.h"
 
+#include "model/DisplayText.h"
 #include "system/HomeDirectory.h"
 
 #include "sessions/AtomicFileWrite.h"
@@ -28,11 +29,15 @@ const QString kInterface = QString::fromLatin1(NotificationCenter::kServiceName)
 constexpr qint64 kLongestWaitMs = 30'000;
 
 QString composedBody(const NotificationContent& content, bool markup) {
+    // Each line isolated, so direction controls in a title or agent text cannot reorder the rest.
     QStringList lines;
     if (!content.subtitle.isEmpty())
-        lines.append(content.subtitle);
+        lines.append(isolatedLine(content.subtitle));
     if (!content.body.isEmpty())
-        lines.append(content.body);
+        for (const QString& line : QString(content.body)
+                                       .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                       .split(QLatin1Char('\n')))
+            lines.append(isolatedLine(line));
     QString body = lines.join(QLatin1Char('\n'));
     // Servers that render markup would read tags and entities in session titles or agent text.
     return markup ? body.toHtmlEscaped() : body;
@@ -229,7 +234,7 @@ void NotificationCenter::sendNotify(const NotificationRequest& request) {
         QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
                                        kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Quorvel") << m_idByIdentifier.value(request.identifier, 0u)
-         << QStringLiteral("com.tavrik.Quorvel") << request.content.title
+         << QStringLiteral("com.tavrik.Quorvel") << isolatedLine(request.content.title)
          << composedBody(request.content, markup) << actions << hints << -1;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

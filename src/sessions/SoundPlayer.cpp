@@ -1,6 +1,7 @@
 #include "sessions/SoundPlayer.h"
 
 #include "sessions/CanberraSoundOutput.h"
+#include "system/DebugLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,12 +14,6 @@
 namespace quorvel {
 
 namespace {
-
-void printLine(const QString& line) {
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
 
 // The float's shortest text, so 0.3f is stored as 0.3 and not as 0.30000001192092896.
 double storedNumber(float value) {
@@ -73,13 +68,13 @@ void SoundPlayer::playSound(NotificationSound sound) {
         const QString fileName = *resource + QLatin1Char('.') + soundFileExtension();
         const QString path = QDir(m_soundsDirectory).filePath(fileName);
         if (!QFileInfo(path).isFile()) {
-            printLine(QStringLiteral("[SoundPlayer] Sound file not found: ") + fileName);
+            printDebugLine(QStringLiteral("[SoundPlayer] Sound file not found: ") + fileName);
             return;
         }
         const SoundOutput::Result result = m_output->playFile(path, m_volume);
         if (!result.started) {
-            printLine(QStringLiteral("[SoundPlayer] Failed to play ") + *resource + QStringLiteral(": ") +
-                      result.error);
+            printDebugLine(QStringLiteral("[SoundPlayer] Failed to play ") + *resource +
+                           QStringLiteral(": ") + result.error);
             return;
         }
         m_activePlayer = result.id;
@@ -89,14 +84,14 @@ void SoundPlayer::playSound(NotificationSound sound) {
     const QString name = systemSoundName(sound).value_or(rawValue(sound));
     const auto eventId = themeEventId(sound);
     if (!eventId) {
-        printLine(QStringLiteral("[SoundPlayer] System sound not found: ") + name);
+        printDebugLine(QStringLiteral("[SoundPlayer] System sound not found: ") + name);
         return;
     }
     const SoundOutput::Result result = m_output->playThemeSound(*eventId, m_volume);
     if (!result.started) {
-        printLine(result.notFound ? QStringLiteral("[SoundPlayer] System sound not found: ") + name
-                                  : QStringLiteral("[SoundPlayer] Failed to play ") + name +
-                                        QStringLiteral(": ") + result.error);
+        printDebugLine(result.notFound ? QStringLiteral("[SoundPlayer] System sound not found: ") + name
+                                       : QStringLiteral("[SoundPlayer] Failed to play ") + name +
+                                             QStringLiteral(": ") + result.error);
         return;
     }
     m_activeSystemSound = result.id;

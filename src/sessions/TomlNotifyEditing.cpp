@@ -295,6 +295,23 @@ TomlEdit renderTomlKey(const QString& key, const QStringList& items,
     return checked(key, items, reading.table, std::move(result));
 }
 
+TomlEdit restoreTomlKey(const QString& key, QByteArrayView markerComment, QByteArrayView assignment,
+                        QByteArrayView text) {
+    const KeyReading reading = readKey(key, text);
+    const TomlKeyRange& range = reading.range;
+    if (range.error)
+        return {{}, range.error};
+    const KeyReading saved = readKey(key, assignment);
+    if (saved.range.error || !saved.range.items || saved.table.size() != 1)
+        return {{}, QStringLiteral("the saved command could not be read")};
+    if (!range.items)
+        return {{}, QStringLiteral("the file holds no command to replace")};
+    const qsizetype begin = startWithMarker(text, range.begin, markerComment);
+    QByteArray result = text.first(begin).toByteArray() + assignment.toByteArray() +
+                        text.sliced(range.valueEnd).toByteArray();
+    return checked(key, saved.range.items, reading.table, std::move(result));
+}
+
 TomlEdit removeTomlKey(const QString& key, QByteArrayView markerComment, QByteArrayView text) {
     const KeyReading reading = readKey(key, text);
     const TomlKeyRange& range = reading.range;

@@ -55,6 +55,13 @@ struct TomlEdit {
 TomlEdit renderTomlKey(const QString& key, const QStringList& items,
                        const std::optional<QByteArray>& markerComment, QByteArrayView text);
 
+// Puts `assignment` (the bytes of an earlier assignment of the key, as they stood in a file) back
+// in place of the key's current assignment and `markerComment` directly above it, so the user's
+// own spelling, spacing and comments come back as they were. `assignment` must hold the key's
+// list of strings and nothing else.
+TomlEdit restoreTomlKey(const QString& key, QByteArrayView markerComment, QByteArrayView assignment,
+                        QByteArrayView text);
+
 // Takes the key's assignment out, with `markerComment` directly above it, and the empty line an
 // insertion added; a text without the assignment comes back unchanged.
 TomlEdit removeTomlKey(const QString& key, QByteArrayView markerComment, QByteArrayView text);

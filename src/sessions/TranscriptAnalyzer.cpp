@@ -88,13 +88,14 @@ bool isUserTurn(const TranscriptEntry& entry) {
     return entry.type && *entry.type == QLatin1String("user") && hasRole(entry, u"user");
 }
 
-// The entries of one stretch of the file between line feeds (it may hold other line breaks).
+// The entries of a stretch of the file; a line that does not decode is passed over.
 QList<TranscriptEntry> entriesOf(QByteArrayView stretch) {
     QList<TranscriptEntry> entries;
-    forEachLine(stretch, [&](QByteArrayView line) {
-        if (auto entry = TranscriptEntry::decodeLine(line))
+    forEachJsonLine(stretch, [&](QByteArrayView line) {
+        auto entry = TranscriptEntry::decodeLine(line);
+        if (entry)
             entries.append(std::move(*entry));
-        return true;
+        return entry.has_value();
     });
     return entries;
 }
@@ -151,8 +152,6 @@ std::optional<TranscriptVerdict> analyzeTranscript(const QString& path) {
         mapped = reinterpret_cast<const uchar*>(copy.constData());
     }
     const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), size);
-    if (!isValidUtf8(bytes))
-        return std::nullopt;
 
     // Only the turn after the user last spoke is decoded, read from the end back to that entry;
     // the rest of the file is only searched for an API error, which counts wherever it is.
@@ -199,14 +198,7 @@ std::optional<TranscriptVerdict> analyzeTranscript(const QString& path) {
 }
 
 QList<TranscriptEntry> parseTranscriptLines(const QString& text) {
-    QList<TranscriptEntry> entries;
-    for (const QString& piece : splitAtNewlines(text)) {
-        if (piece.isEmpty())
-            continue;
-        if (auto entry = TranscriptEntry::decodeLine(piece.toUtf8()))
-            entries.append(std::move(*entry));
-    }
-    return entries;
+    return entriesOf(text.toUtf8());
 }
 
 TranscriptVerdict classifyTranscript(const QList<TranscriptEntry>& entries) {

@@ -51,7 +51,8 @@ struct ToolUse {
 // the user last spoke. Stateless; reads the file synchronously on the calling thread.
 namespace TranscriptAnalyzer {
 
-// Nothing when the file cannot be read, is not UTF-8, or holds no decodable line.
+// Nothing when the file cannot be read or holds no decodable line; a line that is not UTF-8 or
+// not JSON is passed over.
 std::optional<TranscriptVerdict> analyzeTranscript(const QString& path);
 
 // The steps, open for the tests.

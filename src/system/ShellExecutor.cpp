@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <coroutine>
 #include <memory>
 #include <utility>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace quorvel {
@@ -53,8 +55,11 @@ struct RunAwaiter {
 
 // Starts the child. The QProcess has no parent and deletes itself once the child has exited
 // (or failed to start), so nothing the caller does can kill a running child.
+// With a time limit, a child still running then is killed with everything it started, and the
+// run ends at once: a child stuck in the kernel (a hung network mount) may take its time to go.
 RunAwaiter startChild(const QString& program, const QStringList& arguments,
-                      const std::optional<QString>& directory, const QProcessEnvironment& environment) {
+                      const std::optional<QString>& directory, const QProcessEnvironment& environment,
+                      std::chrono::milliseconds timeLimit = {}) {
     auto state = std::make_shared<RunState>();
     auto* process = new QProcess;
     process->setProgram(program);
@@ -91,6 +96,20 @@ RunAwaiter startChild(const QString& program, const QStringList& arguments,
                          state->finish(std::move(outcome));
                      });
     process->start();
+    if (timeLimit.count() > 0) {
+        QTimer::singleShot(timeLimit, process, [state, process, timeLimit] {
+            if (state->done)
+                return;
+            if (const qint64 pid = process->processId(); pid > 0)
+                ::kill(-pid_t(pid), SIGKILL); // its own process group, from setsid()
+            ProcessOutcome outcome;
+            outcome.launched = true;
+            outcome.exitStatus = SIGKILL;
+            outcome.standardError =
+                "Timed out after " + QByteArray::number(qint64(timeLimit.count() / 1000)) + " seconds";
+            state->finish(std::move(outcome));
+        });
+    }
     return RunAwaiter{state};
 }
 
@@ -103,8 +122,9 @@ std::optional<QString> strictUtf8(const QByteArray& bytes) {
 }
 
 QCoro::Task<QByteArray> runChecked(QString program, QStringList arguments, std::optional<QString> directory,
-                                   QProcessEnvironment environment) {
-    ProcessOutcome outcome = co_await startChild(program, arguments, directory, environment);
+                                   QProcessEnvironment environment,
+                                   std::chrono::milliseconds timeLimit = {}) {
+    ProcessOutcome outcome = co_await startChild(program, arguments, directory, environment, timeLimit);
     if (!outcome.launched)
         throw ShellError::launchFailed(program, outcome.launchError);
     if (outcome.exitStatus != 0) {
@@ -158,6 +178,14 @@ QCoro::Task<QByteArray> ShellExecutor::runProgramBytes(QString program, QStringL
                                                        QProcessEnvironment extraEnvironment) {
     const QProcessEnvironment environment = mergedEnvironment(extraEnvironment);
     co_return co_await runChecked(program, arguments, directory, environment);
+}
+
+QCoro::Task<QByteArray> ShellExecutor::runProgramBytesWithin(QString program, QStringList arguments,
+                                                             std::optional<QString> directory,
+                                                             QProcessEnvironment extraEnvironment,
+                                                             std::chrono::milliseconds timeLimit) {
+    const QProcessEnvironment environment = mergedEnvironment(extraEnvironment);
+    co_return co_await runChecked(program, arguments, directory, environment, timeLimit);
 }
 
 QCoro::Task<QString> ShellExecutor::run(QString commandLine) {

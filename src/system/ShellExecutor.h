@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 
 namespace quorvel {
@@ -49,6 +50,12 @@ public:
     static QCoro::Task<QByteArray> runProgramBytes(QString program, QStringList arguments,
                                                    std::optional<QString> directory);
     static QCoro::Task<QByteArray> runProgramBytes(QString program, QStringList arguments);
+    // As runProgramBytes(), with a time limit: a child still running after `timeLimit` is killed
+    // (with what it started) and the run throws ShellError::nonZeroExit with the signal's number.
+    static QCoro::Task<QByteArray> runProgramBytesWithin(QString program, QStringList arguments,
+                                                         std::optional<QString> directory,
+                                                         QProcessEnvironment extraEnvironment,
+                                                         std::chrono::milliseconds timeLimit);
     // The shorter forms are plain functions, not default arguments: a default argument would be a
     // temporary inside the caller's co_await, which GCC 12 mishandles.
 

@@ -1,6 +1,7 @@
 #include "terminal/EmbeddedTerminalManager.h"
 
 #include "model/TerminalScrollbackOption.h"
+#include "system/DebugLine.h"
 #include "system/LogText.h"
 #include "system/Logging.h"
 #include "system/Preferences.h"
@@ -16,12 +17,6 @@
 namespace quorvel {
 
 namespace {
-
-void printLine(const QString& line) {
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 QString dateText(const QDateTime& date) {
     return date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
@@ -141,10 +136,10 @@ void EmbeddedTerminalManager::evictLeastRecentlyUsed(const QString& creatingKey)
     }
     const std::shared_ptr<TerminalEntry> entry = m_terminals.take(victim);
     m_gpuEnabledKeys.remove(victim);
-    printLine(QStringLiteral("[Terminal] LRU evicting key=%1, alive=%2, lastAccessed=%3")
-                  .arg(victim,
-                       entry->delegate->isProcessAlive ? QStringLiteral("true") : QStringLiteral("false"),
-                       dateText(entry->lastAccessed)));
+    printDebugLine(
+        QStringLiteral("[Terminal] LRU evicting key=%1, alive=%2, lastAccessed=%3")
+            .arg(victim, entry->delegate->isProcessAlive ? QStringLiteral("true") : QStringLiteral("false"),
+                 dateText(entry->lastAccessed)));
     if (entry->terminal) {
         entry->terminal->terminate();
         release(entry->terminal);
@@ -159,9 +154,9 @@ void EmbeddedTerminalManager::handleProcessTermination(const QString& key, std::
         return; // evicted or terminated meanwhile: nothing is cached for it any more
     const QString current = delegate->key;
     Q_UNUSED(key);
-    printLine(QStringLiteral("[Terminal] Process terminated for key %1 with exit code: %2")
-                  .arg(current)
-                  .arg(exitCode.value_or(-1)));
+    printDebugLine(QStringLiteral("[Terminal] Process terminated for key %1 with exit code: %2")
+                       .arg(current)
+                       .arg(exitCode.value_or(-1)));
     const auto found = m_terminals.constFind(current);
     if (found == m_terminals.constEnd() || (*found)->delegate.get() != delegate.data())
         return;
@@ -169,6 +164,7 @@ void EmbeddedTerminalManager::handleProcessTermination(const QString& key, std::
     m_gpuEnabledKeys.remove(current);
     // The ended session stays on screen where it is shown.
     release(entry->terminal);
+    emit terminalEnded(current);
 }
 
 void EmbeddedTerminalManager::enableGpuRenderer(const QString& key) {
@@ -178,7 +174,12 @@ void EmbeddedTerminalManager::enableGpuRenderer(const QString& key) {
     if (found == m_terminals.constEnd() || !(*found)->terminal)
         return;
     if (const auto error = (*found)->terminal->enableGpuRendering()) {
-        printLine(QStringLiteral("[Terminal] GPU init failed for key=%1: %2").arg(key, error->description()));
+        // Tried again at every showing; a machine that refuses once refuses every time, so it is
+        // told once.
+        static bool told = false;
+        if (!std::exchange(told, true))
+            printDebugLine(
+                QStringLiteral("[Terminal] GPU init failed for key=%1: %2").arg(key, error->description()));
         return;
     }
     m_gpuEnabledKeys.insert(key);
@@ -188,7 +189,8 @@ void EmbeddedTerminalManager::rekeyTerminal(const QString& oldKey, const QString
     if (oldKey == newKey || !m_terminals.contains(oldKey))
         return;
     if (m_terminals.contains(newKey)) {
-        printLine(QStringLiteral("[Terminal] Rekey skipped: target key already exists (%1)").arg(newKey));
+        printDebugLine(
+            QStringLiteral("[Terminal] Rekey skipped: target key already exists (%1)").arg(newKey));
         return;
     }
     const std::shared_ptr<TerminalEntry> entry = m_terminals.take(oldKey);

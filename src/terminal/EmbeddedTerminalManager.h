@@ -84,6 +84,10 @@ public:
     // Tests order creations deterministically with their own clock.
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
+signals:
+    // The agent of the terminal cached under `key` has ended; the terminal has left the cache.
+    void terminalEnded(const QString& key);
+
 private:
     void evictLeastRecentlyUsed(const QString& creatingKey);
     void handleProcessTermination(const QString& key, std::optional<int> exitCode,

@@ -89,8 +89,10 @@ struct EmbeddedTerminalTasks {
                 host->removeLoadingOverlay(generation);
             qCDebug(lcTerminal).noquote() << "Viewport Stabilization end key=" + logText(key) + " cancelled";
         }
-        if (host && host->m_revealGeneration == generation)
+        if (host && host->m_revealGeneration == generation) {
             host->m_isStabilizing = false;
+            host->m_revealTerminal = nullptr;
+        }
     }
 };
 
@@ -112,6 +114,12 @@ EmbeddedTerminalView::~EmbeddedTerminalView() {
 
 void EmbeddedTerminalView::setInputs(const QString& terminalKey, const QUuid& presentationID,
                                      const TerminalLaunchSpec& launchSpec, EmbeddedTerminalManager* manager) {
+    // Only a change is an update: asking the manager again for a key whose agent has ended would
+    // start it once more, unasked.
+    if (m_hasInputs && terminalKey == m_terminalKey && presentationID == m_presentationID &&
+        launchSpec == m_launchSpec && manager == m_manager)
+        return;
+    m_hasInputs = true;
     m_terminalKey = terminalKey;
     m_presentationID = presentationID;
     m_launchSpec = launchSpec;
@@ -170,11 +178,17 @@ void EmbeddedTerminalView::refresh() {
     }
     if (!m_manager)
         return;
+    // An agent that ended here keeps showing its last screen until its session is chosen again (a
+    // new key or presentation): a change of what a new start would be made with starts nothing.
+    if (m_terminal && m_terminal->parentWidget() == this && m_terminalKey == m_shownKey &&
+        m_lastPresentationID == m_presentationID && !m_manager->isCached(m_terminal))
+        return;
     const auto [terminal, reused] = m_manager->terminalView(m_launchSpec, m_terminalKey);
     if (!terminal)
         return;
     const bool attached = terminal->parentWidget() == this;
     m_terminal = terminal;
+    m_shownKey = m_terminalKey;
     if (attached) {
         if (terminal->geometry() != rect())
             terminal->setFrame(rect());
@@ -199,8 +213,11 @@ void EmbeddedTerminalView::stabilizeTerminalViewport(TerminalEmulatorView* termi
     const bool isNew = !m_lastPresentationID || *m_lastPresentationID != presentationID;
     m_lastPresentationID = presentationID;
     if (!isNew) {
-        if (m_isStabilizing)
+        if (m_isStabilizing && m_revealTerminal == terminal)
             return;
+        // A reveal still running for a terminal that has left this host is over: the terminal
+        // now shown is this presentation's and is shown at once.
+        cancelReveal();
         setTerminalHidden(terminal, false);
         removeLoadingOverlay();
         if (justAttached)
@@ -210,6 +227,7 @@ void EmbeddedTerminalView::stabilizeTerminalViewport(TerminalEmulatorView* termi
     if (reused) {
         setTerminalHidden(terminal, true);
         m_isStabilizing = true;
+        m_revealTerminal = terminal;
         qCDebug(lcTerminal).noquote() << "Viewport Stabilization begin key=" + logText(key);
         removeLoadingOverlay();
         const quint64 generation = ++m_revealGeneration;
@@ -223,11 +241,21 @@ void EmbeddedTerminalView::stabilizeTerminalViewport(TerminalEmulatorView* termi
         EmbeddedTerminalTasks::reveal(this, terminal, key, m_revealTask, generation, m_timing);
         return;
     }
+    cancelReveal();
     setTerminalHidden(terminal, false);
-    m_isStabilizing = false;
+    focusTerminal(terminal);
+}
+
+void EmbeddedTerminalView::cancelReveal() {
     if (m_revealTask)
         m_revealTask->cancelled = true;
-    focusTerminal(terminal);
+    if (!m_isStabilizing)
+        return;
+    // The cancelled task must not touch what comes after it: a new generation is not its own.
+    ++m_revealGeneration;
+    m_isStabilizing = false;
+    m_revealTerminal = nullptr;
+    removeLoadingOverlay();
 }
 
 void EmbeddedTerminalView::focusTerminal(TerminalEmulatorView* terminal) {

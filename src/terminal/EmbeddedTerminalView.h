@@ -35,7 +35,8 @@ public:
     explicit EmbeddedTerminalView(QWidget* parent = nullptr);
     ~EmbeddedTerminalView() override;
 
-    // Sets all four inputs and updates the host.
+    // Sets all four inputs and updates the host when one of them changed (an unchanged update
+    // would start an ended agent again).
     void setInputs(const QString& terminalKey, const QUuid& presentationID,
                    const TerminalLaunchSpec& launchSpec, EmbeddedTerminalManager* manager);
     // Each updates the host when the value changes.
@@ -69,6 +70,9 @@ private:
     void refresh();
     void stabilizeTerminalViewport(TerminalEmulatorView* terminal, const QString& key,
                                    const QUuid& presentationID, bool justAttached, bool reused);
+    // Ends a reveal under way: its task is told to stop, its cover goes, and what it left hidden
+    // is up to the caller.
+    void cancelReveal();
     void focusTerminal(TerminalEmulatorView* terminal);
     void handleHostClick();
     void removeLoadingOverlay(std::optional<quint64> generation = std::nullopt);
@@ -85,6 +89,11 @@ private:
 
     std::optional<QUuid> m_lastPresentationID;
     QPointer<TerminalEmulatorView> m_terminal;
+    // The terminal the running reveal is for.
+    QPointer<TerminalEmulatorView> m_revealTerminal;
+    bool m_hasInputs = false;
+    // The key `m_terminal` was asked for.
+    QString m_shownKey;
     std::shared_ptr<Cancellation> m_revealTask;
     std::shared_ptr<Cancellation> m_focusTask;
     quint64 m_revealGeneration = 0;

@@ -15,6 +15,14 @@ SessionDetailView::SessionDetailView(QWidget* parent)
     layout->addWidget(m_host);
 }
 
+void SessionDetailView::present(const AgentSession& session, const QUuid& presentationID,
+                                bool skipPermissions) {
+    m_session = session;
+    m_presentationID = presentationID;
+    m_skipPermissions = skipPermissions;
+    refresh();
+}
+
 void SessionDetailView::setSession(const AgentSession& session) {
     if (m_session == session)
         return;

@@ -7,11 +7,12 @@ namespace quorvel {
 
 namespace {
 
-double clampedPercent(double fraction) {
+// Above the limit stays above it (the number tells how far; bars stop at full).
+double percentOf(double fraction) {
     const double percent = fraction * 100.0;
-    if (std::isnan(percent))
+    if (!std::isfinite(percent))
         return 0;
-    return std::clamp(percent, 0.0, 100.0);
+    return std::max(percent, 0.0);
 }
 
 } // namespace
@@ -19,11 +20,11 @@ double clampedPercent(double fraction) {
 double sessionPercentage(const UsageData& data, const QDateTime& now) {
     if (data.sessionResetDate < now)
         return 0;
-    return clampedPercent(data.sessionUtilization);
+    return percentOf(data.sessionUtilization);
 }
 
 double weeklyPercentage(const UsageData& data) {
-    return clampedPercent(data.weeklyUtilization);
+    return percentOf(data.weeklyUtilization);
 }
 
 UsageLevel usageLevel(double percentage) {

@@ -7,8 +7,8 @@
 namespace quorvel {
 
 // The figures every usage view and the threshold check derive from one UsageData, against the
-// clock of the moment. Percentages are on the 0-100 scale and clamped to it, so a server's stray
-// value (negative, above the limit) never draws outside a bar or fires a threshold it did not reach.
+// clock of the moment. Percentages are on the 0-100 scale; use above the limit is kept (shown as
+// such, with full bars), while a server's stray negative or non-number value counts as 0.
 
 // 0 once the session window has reset (the figure belongs to a period that ended).
 double sessionPercentage(const UsageData& data, const QDateTime& now);

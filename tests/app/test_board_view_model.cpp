@@ -453,6 +453,105 @@ private slots:
         QCOMPARE(rekeys.size(), 1);
     }
 
+    // Launches of one folder are matched in launch order: the older one never takes the session a
+    // younger one started, whatever the order the refreshes find them in.
+    void launchesOfOneFolderAreMatchedInLaunchOrder() {
+        const QString p = QStringLiteral("/work/app");
+        QList<QPair<QString, QString>> rekeys;
+        m_model->setOnSessionIDPromoted([&](const QString& from, const QString& to) {
+            rekeys.append({from, to});
+        });
+        m_model->startNewSessionInFolder(p, Provider::codex);
+        const QString older = m_model->pendingSession()->id;
+        m_model->setPendingLaunchAside();
+        m_now = kLaunch.addSecs(10);
+        m_model->startNewSessionInFolder(p, Provider::codex);
+        const QString younger = m_model->pendingSession()->id;
+        m_model->setPendingLaunchAside();
+
+        // Only the younger launch's agent has written its session so far.
+        const AgentSession second = session(QStringLiteral("c2"), Provider::codex, p, 11000, 11000);
+        m_now = kLaunch.addSecs(20);
+        m_model->resolvePendingSession({second});
+        QCOMPARE(rekeys, (QList<QPair<QString, QString>>{{younger, QStringLiteral("codex:c2")}}));
+        QCOMPARE(m_model->setAsideLaunches().size(), 1);
+        QCOMPARE(m_model->setAsideLaunches().first().id, older);
+
+        // The older one takes its own once it is there, never the younger one's.
+        const AgentSession first = session(QStringLiteral("c1"), Provider::codex, p, 1000, 1000);
+        m_model->resolvePendingSession({second, first});
+        QCOMPARE(rekeys.size(), 2);
+        QCOMPARE(rekeys.last(), (QPair<QString, QString>{older, QStringLiteral("codex:c1")}));
+        QVERIFY(!m_model->hasLaunchesToResolve());
+
+        // Both written before the first refresh: each launch gets the session it started.
+        rekeys.clear();
+        m_now = kLaunch.addSecs(100);
+        m_model->startNewSessionInFolder(p, Provider::codex);
+        const QString third = m_model->pendingSession()->id;
+        m_model->setPendingLaunchAside();
+        m_now = kLaunch.addSecs(110);
+        m_model->startNewSessionInFolder(p, Provider::codex);
+        const QString fourth = m_model->pendingSession()->id;
+        m_now = kLaunch.addSecs(120);
+        m_model->resolvePendingSession({session(QStringLiteral("c4"), Provider::codex, p, 111000, 111000),
+                                        session(QStringLiteral("c3"), Provider::codex, p, 101000, 101000)});
+        QCOMPARE(rekeys, (QList<QPair<QString, QString>>{{third, QStringLiteral("codex:c3")},
+                                                         {fourth, QStringLiteral("codex:c4")}}));
+        QCOMPARE(m_model->activeTerminalKey(), QStringLiteral("codex:c4"));
+    }
+
+    // A launch whose agent ended is given up once a look at the sessions made after the end found
+    // nothing it wrote; one that wrote its session is matched without waiting for the guesses.
+    void aLaunchWhoseAgentEndedWithoutASessionGoes() {
+        const QString p = QStringLiteral("/work/app");
+        const QDateTime ended = QDateTime::currentDateTimeUtc();
+        const QDateTime before = ended.addMSecs(-500);
+        const QDateTime after = ended.addMSecs(500);
+
+        // Set aside: its row goes, the selection stays where it is.
+        m_model->startNewSessionInFolder(p, Provider::codex);
+        const QString aside = m_model->pendingSession()->id;
+        m_model->setPendingLaunchAside();
+        const AgentSession shown =
+            session(QStringLiteral("shown"), Provider::codex, QStringLiteral("/other"));
+        m_model->selectSession(shown, true);
+        QVERIFY(!m_model->noteLaunchEnded(QStringLiteral("codex:shown"), ended)); // no launch's
+        QVERIFY(m_model->noteLaunchEnded(aside, ended));
+        QSignalSpy rows(m_model.get(), &QuorvelBoardViewModel::setAsideLaunchesChanged);
+        m_model->resolvePendingSession({shown}, before); // read before the end: it may still come
+        QCOMPARE(m_model->setAsideLaunches().size(), 1);
+        m_model->resolvePendingSession({shown});
+        QCOMPARE(m_model->setAsideLaunches().size(), 1);
+        m_model->resolvePendingSession({shown}, after);
+        QVERIFY(m_model->setAsideLaunches().isEmpty());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(m_model->activeTerminalKey(), QStringLiteral("codex:shown"));
+
+        // Pending, on screen: the launch and its selection go.
+        m_model->startNewSessionInFolder(p, Provider::claude);
+        const QString pending = m_model->pendingSession()->id;
+        QVERIFY(m_model->noteLaunchEnded(pending, ended));
+        m_model->resolvePendingSession({shown}, after);
+        QVERIFY(!m_model->pendingSession());
+        QVERIFY(!m_model->isNewSession());
+        QVERIFY(m_model->selectedSessionIDs().isEmpty());
+        QVERIFY(!m_model->activeTerminalKey());
+        QVERIFY(!m_model->hasLaunchesToResolve());
+
+        // A Codex agent that wrote its session and ended at once is matched at once, age aside.
+        QList<QPair<QString, QString>> rekeys;
+        m_model->setOnSessionIDPromoted([&](const QString& from, const QString& to) {
+            rekeys.append({from, to});
+        });
+        m_model->startNewSessionInFolder(p, Provider::codex);
+        const QString quick = m_model->pendingSession()->id;
+        QVERIFY(m_model->noteLaunchEnded(quick, ended));
+        m_model->resolvePendingSession({session(QStringLiteral("c9"), Provider::codex, p, 500, 500)}, after);
+        QCOMPARE(rekeys, (QList<QPair<QString, QString>>{{quick, QStringLiteral("codex:c9")}}));
+        QCOMPARE(m_model->activeTerminalKey(), QStringLiteral("codex:c9"));
+    }
+
     void promotionKeepsALinkThatAlreadyHasASession() {
         GitHubIssue issue;
         issue.number = 3;

@@ -135,7 +135,9 @@ private slots:
     }
 
     void updateCheckingIsUnavailableWithoutAFeed() {
-        UpdaterViewModel updater(&m_preferences);
+        UpdaterBridge::Options noFeed;
+        noFeed.feedUrl = QUrl();
+        UpdaterViewModel updater(&m_preferences, noFeed);
         QVERIFY(!updater.canCheckForUpdates());
         QCOMPARE(updater.unavailableReason(),
                  QStringLiteral("Checking for updates is not available in this build of Quorvel."));
@@ -143,7 +145,7 @@ private slots:
         QVERIFY(updater.automaticChecksEnabled());
         QCOMPARE(m_preferences.value(QLatin1String(UpdaterViewModel::kAutomaticChecksKey)), QVariant(true));
         updater.setAutomaticChecksEnabled(false);
-        QVERIFY(!UpdaterViewModel(&m_preferences).automaticChecksEnabled());
+        QVERIFY(!UpdaterViewModel(&m_preferences, noFeed).automaticChecksEnabled());
     }
 
     void relativeTimes_data() {

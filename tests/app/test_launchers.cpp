@@ -32,7 +32,8 @@ class LaunchersTest : public QObject {
     QTemporaryDir m_dir;
     QString m_bin;
     QString m_record;
-    QString m_hostile; // a folder name the shell must not interpret
+    QString m_shellRecord; // what the login shell left after a command recorded
+    QString m_hostile;     // a folder name the shell must not interpret
     std::unique_ptr<MenuBarViewModel> m_model;
     QByteArray m_savedPath;
 
@@ -46,8 +47,10 @@ class LaunchersTest : public QObject {
     }
 
     // What the fake programs recorded: one block per run, "program", "dir=…" and "arg=…" lines.
-    QStringList recorded() const {
-        QFile file(m_record);
+    QStringList recorded() const { return recordedIn(m_record); }
+
+    static QStringList recordedIn(const QString& path) {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -66,6 +69,15 @@ private slots:
         for (const char* name : {"claude", "codex", "npm", "fake-git-tool"})
             writeExecutable(m_bin + QLatin1Char('/') + QLatin1String(name), recorder);
         // The emulator runs the script as a real one would: "-e <script>".
+        // The user's login shell records where it was started, under its own record.
+        m_shellRecord = m_dir.filePath(QStringLiteral("shell.txt"));
+        writeExecutable(
+            m_bin + QStringLiteral("/fake-shell"),
+            "#!/bin/bash\n{ printf 'dir=%s\\n' \"$PWD\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; "
+            "done; } > \"$QUORVEL_TEST_SHELL_RECORD.$$\" && mv -f \"$QUORVEL_TEST_SHELL_RECORD.$$\" "
+            "\"$QUORVEL_TEST_SHELL_RECORD\"\n");
+        qputenv("SHELL", (m_bin + QStringLiteral("/fake-shell")).toUtf8());
+        qputenv("QUORVEL_TEST_SHELL_RECORD", m_shellRecord.toUtf8());
         writeExecutable(m_bin + QStringLiteral("/fake-terminal"),
                         "#!/bin/bash\n[ \"$1\" = \"-e\" ] || exit 64\nshift\nexec \"$@\"\n");
         m_savedPath = qgetenv("PATH");
@@ -85,6 +97,7 @@ private slots:
 
     void init() {
         QFile::remove(m_record);
+        QFile::remove(m_shellRecord);
         m_model->setResumeInBoard(false);
         m_model->setSkipPermissions(false);
         m_model->setProviderMode(ProviderMode::both);
@@ -157,6 +170,10 @@ private slots:
             expected << QStringLiteral("arg=") + a;
         QCOMPARE(recorded(), expected);
         QVERIFY(lines.contains(QStringLiteral("[Resume] isSessionProcessRunning = false")));
+        // Once the agent ends, the window keeps a login shell in the session's folder.
+        QTRY_VERIFY_WITH_TIMEOUT(!recordedIn(m_shellRecord).isEmpty(), 10000);
+        QCOMPARE(recordedIn(m_shellRecord),
+                 (QStringList{"dir=" + (useWorkingDirectory ? m_hostile : m_dir.path()), "arg=-l"}));
         // The script removed itself; its folder is private.
         const auto folder = SystemTerminal::scriptFolder();
         QVERIFY(folder);
@@ -166,17 +183,31 @@ private slots:
         QCOMPARE(int(info.st_mode & 0777), 0700);
     }
 
-    void aRunningSessionIsFound() {
+    void onlyAnAgentOfTheSessionCountsAsRunning() {
         const QString id = QStringLiteral("f00d-") + QString::number(QCoreApplication::applicationPid());
-        QProcess running;
-        running.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("sleep 30; :"), id});
-        QVERIFY(running.waitForStarted());
-        auto outcome = awaitTask(m_model->isSessionProcessRunning(id));
-        running.kill();
-        running.waitForFinished();
-        QVERIFY(outcome.ok());
-        QVERIFY(*outcome.value);
+        // Processes that only mention the identifier: a follower of its transcript, a shell with
+        // the identifier as an argument.
+        const QString transcript = m_dir.filePath(id + QStringLiteral(".jsonl"));
+        QFile(transcript).open(QIODevice::WriteOnly);
+        QProcess follower;
+        follower.start(QStringLiteral("tail"), {QStringLiteral("-f"), transcript});
+        QProcess shell;
+        shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("sleep 30; :"), id});
+        QVERIFY(follower.waitForStarted() && shell.waitForStarted());
+        QVERIFY(!*awaitTask(m_model->isSessionProcessRunning(id)).value);
+
+        // An agent process resuming the session.
+        QProcess agent;
+        agent.start(QStringLiteral("bash"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("exec -a claude bash -c 'sleep 30; :' claude --resume \"$0\""), id});
+        QVERIFY(agent.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(*awaitTask(m_model->isSessionProcessRunning(id)).value, 10000);
         QVERIFY(!*awaitTask(m_model->isSessionProcessRunning(id + QStringLiteral("-gone"))).value);
+        for (QProcess* process : {&follower, &shell, &agent}) {
+            process->kill();
+            process->waitForFinished();
+        }
         // Outside the identifier pattern: never looked for, and logged on one line whatever it holds.
         QStringList lines;
         const auto previous = setDebugLineObserver([&](const QString& l) { lines << l; });
@@ -231,6 +262,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!recorded().isEmpty(), 10000);
         QCOMPARE(recorded(), (QStringList{"program=npm", "dir=" + m_hostile, "arg=run", "arg=dev"}));
         QVERIFY(!m_model->runError());
+        QTRY_VERIFY_WITH_TIMEOUT(!recordedIn(m_shellRecord).isEmpty(), 10000);
+
+        // A command that fails leaves the window open on a shell in the folder too.
+        QFile::remove(m_shellRecord);
+        QVERIFY(!m_model->runInTerminal(QStringLiteral("no-such-command-anywhere"), m_hostile));
+        QTRY_VERIFY_WITH_TIMEOUT(!recordedIn(m_shellRecord).isEmpty(), 10000);
+        QCOMPARE(recordedIn(m_shellRecord), (QStringList{"dir=" + m_hostile, "arg=-l"}));
 
         m_model->setRunToolPreset(RunToolPreset::xcode);
         m_model->runProject(m_hostile);

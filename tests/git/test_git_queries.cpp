@@ -1,3 +1,4 @@
+#include "git/GitCommand.h"
 #include "git/GitService.h"
 #include "support/RecordingGit.h"
 #include "support/RunTask.h"
@@ -216,6 +217,21 @@ private slots:
         recorder.setDelay(0);
         QCOMPARE(runTask(GitService::changedFileCount(repo.path())), qint64(1));
         QCOMPARE(recorder.calls().size(), 3);
+    }
+
+    // A git that does not answer (a hung mount, a held lock) ends at the time limit and gives
+    // nothing, so whatever waits on it goes on; the next query runs git anew.
+    void aQueryThatHangsEndsAtItsTimeLimit() {
+        TempGitRepo repo;
+        const std::chrono::milliseconds saved = gitcommand::queryTimeLimit();
+        gitcommand::setQueryTimeLimit(std::chrono::milliseconds(500));
+        test::RecordingGit recorder;
+        recorder.setDelay(120);
+        QCOMPARE(runTask(GitService::currentBranch(repo.path())), std::optional<QString>());
+        recorder.setDelay(0);
+        gitcommand::setQueryTimeLimit(saved);
+        QCOMPARE(runTask(GitService::currentBranch(repo.path())), std::optional<QString>("main"));
+        QCOMPARE(recorder.calls().size(), 2);
     }
 };
 

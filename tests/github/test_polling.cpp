@@ -121,6 +121,50 @@ private slots:
         f.server.releaseHeld();
     }
 
+    // A token GitHub refuses leaves the account not connected, saying why; the remaining-requests
+    // figure belongs to the token it was read with. A refusal that comes back after the user
+    // changed the token leaves the new one alone.
+    void refusedTokenAndTheRateLimitFigure() {
+        GitHubClientFixture f;
+        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(f.service.rateLimitRemaining());
+
+        f.auth.setCachedPAT(QStringLiteral("ghp_wrong"));
+        QCOMPARE(f.service.rateLimitRemaining(), std::nullopt);
+        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(!f.auth.isAuthenticated());
+        QCOMPARE(f.auth.authMethodDescription(), QStringLiteral("Not connected"));
+        QCOMPARE(f.auth.authError(),
+                 std::optional<QString>("GitHub did not accept the personal access token "
+                                        "(HTTP 401, Bad credentials). Save a valid token."));
+        QCOMPARE(f.service.rateLimitRemaining(), std::nullopt); // the 401's figure is not the account's
+
+        // The right token again; the wrong one's late refusal changes nothing.
+        f.auth.setCachedPAT(QStringLiteral("ghp_wrong"));
+        f.server.holdReplies("GET", "/repos/octo/app/issues");
+        f.service.fetchAll(kRepos);
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        f.auth.setCachedPAT(QString::fromLatin1(GitHubClientFixture::kToken));
+        f.auth.setAuthError(std::nullopt);
+        f.server.releaseHeld();
+        QTRY_VERIFY(!f.service.isLoading());
+        QCOMPARE(f.auth.cachedPAT(), std::optional<QString>(GitHubClientFixture::kToken));
+        QCOMPARE(f.auth.authError(), std::nullopt);
+
+        // A refused OAuth token goes; the personal access token under it is used from then on.
+        f.auth.setCachedOAuthToken(QStringLiteral("gho_revoked"));
+        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QCOMPARE(f.auth.cachedOAuthToken(), std::nullopt);
+        QCOMPARE(f.auth.token(), std::optional<QString>(GitHubClientFixture::kToken));
+        QVERIFY(f.auth.authError()->startsWith("GitHub did not accept the token of the browser sign-in"));
+        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(f.service.rateLimitRemaining());
+
+        // Signing out takes the figure with it.
+        f.auth.setCachedPAT(std::nullopt);
+        QCOMPARE(f.service.rateLimitRemaining(), std::nullopt);
+    }
+
     void emptyListTogglesLoadingAndClearsError() {
         GitHubClientFixture f;
         f.auth.setCachedPAT(std::nullopt);
@@ -304,6 +348,78 @@ private slots:
         f.server.releaseHeld();
         QTRY_VERIFY(passDone);
         QCOMPARE(f.service.issues().value("octo/app").size(), 2);
+    }
+
+    // Every write counts, not only issue writes: a labels, milestones or pull-request list that
+    // was requested before a write to its repository finished does not undo what the write did.
+    void listsRequestedBeforeAnyWriteAreDropped_data() {
+        QTest::addColumn<QByteArray>("heldList");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("label renamed")
+            << QByteArray("/repos/octo/app/labels") << "rename label" << QStringList{"defect"};
+        QTest::newRow("label created")
+            << QByteArray("/repos/octo/app/labels") << "create label" << QStringList{"bug", "docs"};
+        QTest::newRow("label deleted")
+            << QByteArray("/repos/octo/app/labels") << "delete label" << QStringList{};
+        QTest::newRow("milestone created")
+            << QByteArray("/repos/octo/app/milestones") << "create milestone" << QStringList{"v1", "v2"};
+        QTest::newRow("milestone renamed")
+            << QByteArray("/repos/octo/app/milestones") << "rename milestone" << QStringList{"v1.0"};
+        QTest::newRow("milestone deleted")
+            << QByteArray("/repos/octo/app/milestones") << "delete milestone" << QStringList{};
+        QTest::newRow("pull request created")
+            << QByteArray("/repos/octo/app/pulls") << "create pull request" << QStringList{"New"};
+    }
+
+    void listsRequestedBeforeAnyWriteAreDropped() {
+        QFETCH(QByteArray, heldList);
+        QFETCH(QString, write);
+        QFETCH(QStringList, shown);
+        GitHubClientFixture f;
+        f.server.addLabel("octo/app", "bug", "d73a4a");
+        f.server.setBranch("octo/app", "feat/new", QString(40, 'b'));
+        const qint64 milestone = f.server.addMilestone("octo/app", "v1")["number"].toInteger();
+        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        const auto current = [&]() -> QStringList {
+            QStringList names;
+            if (heldList.endsWith("/labels"))
+                return labelNames(f.service.repoLabels().value("octo/app"));
+            if (heldList.endsWith("/milestones")) {
+                for (const auto& m : f.service.repoMilestones().value("octo/app"))
+                    names.append(m.title);
+            } else {
+                for (const GitHubPR& pr : f.service.pullRequests().value("octo/app"))
+                    names.append(pr.title);
+            }
+            return names;
+        };
+        f.server.holdReplies("GET", heldList);
+        bool passDone = false;
+        runPass(&f.service, kRepos, &passDone);
+        QTRY_COMPARE(f.server.heldCount(), 1); // the list is on its way, from before the write
+
+        bool written = false;
+        if (write == "rename label")
+            written = awaitTask(f.service.updateLabel("octo", "app", "bug", "defect", "d73a4a", {})).ok();
+        else if (write == "create label")
+            written = awaitTask(f.service.createLabel("octo", "app", "docs", "cccccc", {})).ok();
+        else if (write == "delete label")
+            written = awaitTask(f.service.deleteLabel("octo", "app", "bug")).ok();
+        else if (write == "create milestone")
+            written = awaitTask(f.service.createMilestone("octo", "app", "v2", {})).ok();
+        else if (write == "rename milestone")
+            written = awaitTask(f.service.updateMilestone("octo", "app", milestone, "v1.0", {})).ok();
+        else if (write == "delete milestone")
+            written = awaitTask(f.service.deleteMilestone("octo", "app", milestone)).ok();
+        else if (write == "create pull request")
+            written =
+                awaitTask(f.service.createPullRequest("octo", "app", "New", "", "feat/new", "main")).ok();
+        QVERIFY(written);
+        QCOMPARE(current(), shown);
+        f.server.releaseHeld();
+        QTRY_VERIFY(passDone);
+        QCOMPARE(current(), shown);
     }
 
     // A service that goes away mid-request ends its pass and its writes without touching itself.

@@ -1,6 +1,7 @@
 #include "github/GitHubError.h"
 #include "github/GitHubRepository.h"
 #include "github/GitHubRest.h"
+#include "github/NetworkAccess.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubClientFixture.h"
 
@@ -270,7 +271,8 @@ private slots:
         QCOMPARE(f.server.requests().size(), 0);
     }
 
-    // Failed replies still update the rate limit; a reply without the header leaves it alone.
+    // Failed replies still update the rate limit; a reply without the header leaves it alone. (A
+    // refused token's reply is another matter: tests/github/test_polling.)
     void rateLimitFollowsEveryReply() {
         GitHubClientFixture f;
         QSignalSpy changed(&f.service, &GitHubService::rateLimitRemainingChanged);
@@ -278,12 +280,14 @@ private slots:
         QVERIFY(awaitTask(f.service.closeIssue("octo", "app", 1)).error); // 404: no such issue
         QCOMPARE(f.service.rateLimitRemaining(), std::optional<qint64>(99));
 
-        f.server.overrideReply("PATCH", "/repos/octo/app/issues/1",
-                               CannedReply::json(401, QJsonObject{{"message", "Bad credentials"}},
-                                                 {{"X-RateLimit-Remaining", "+42"}}),
-                               1);
-        const auto unauthorized = awaitTask(f.service.closeIssue("octo", "app", 1));
-        QCOMPARE(unauthorized.errorAs<GitHubError>()->status(), 401);
+        f.server.overrideReply(
+            "PATCH", "/repos/octo/app/issues/1",
+            CannedReply::json(403,
+                              QJsonObject{{"message", "Resource not accessible by personal access token"}},
+                              {{"X-RateLimit-Remaining", "+42"}}),
+            1);
+        const auto forbidden = awaitTask(f.service.closeIssue("octo", "app", 1));
+        QCOMPARE(forbidden.errorAs<GitHubError>()->status(), 403);
         QCOMPARE(f.service.rateLimitRemaining(), std::optional<qint64>(42));
 
         f.server.overrideReply("PATCH", "/repos/octo/app/issues/1", CannedReply::json(500, QJsonObject{}), 1);
@@ -318,6 +322,20 @@ private slots:
         const auto outcome = awaitTask(f.service.closeIssue("octo", "app", 1));
         QVERIFY(outcome.errorAs<NetworkError>());
         QVERIFY(!outcome.errorAs<GitHubError>());
+    }
+
+    // A server that takes the request and never answers: the failure says it timed out, not that
+    // something was cancelled.
+    void silentServerTimesOut() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/user").arg(silent.serverPort())));
+        const auto outcome = awaitTask(sendHttpRequest(request, "GET", QByteArray(), 300));
+        const auto error = outcome.errorAs<NetworkError>();
+        QVERIFY(error);
+        QCOMPARE(error->code(), int(QNetworkReply::TimeoutError));
+        QCOMPARE(QString::fromUtf8(error->what()),
+                 QStringLiteral("The request timed out: GitHub did not answer within 0.3 seconds."));
     }
 
     // A redirect is not followed (the token stays with the host it was meant for).

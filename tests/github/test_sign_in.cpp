@@ -5,6 +5,7 @@
 #include "system/Preferences.h"
 
 #include <QDesktopServices>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
@@ -47,6 +48,8 @@ struct LogCapture {
     QtMessageHandler previous;
     LogCapture() {
         lines.clear();
+        // The sign-in's progress lines are off unless asked for.
+        QLoggingCategory::setFilterRules(QStringLiteral("com.tavrik.Quorvel.GitHubAuth.info=true"));
         previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext&, const QString& message) { lines.append(message); });
     }
@@ -136,8 +139,11 @@ private slots:
     void personalAccessTokenAndSignOut() {
         GitHubAuthService auth;
         QSignalSpy patChanged(&auth, &GitHubAuthService::cachedPATChanged);
+        // A red line left by a failed browser sign-in goes once the token is in.
+        auth.setAuthError(QStringLiteral("GitHub OAuth error: access_denied"));
         QVERIFY(awaitTask(auth.savePersonalAccessToken(QStringLiteral("ghp_saved"))).ok());
         QCOMPARE(auth.cachedPAT(), std::optional<QString>("ghp_saved"));
+        QCOMPARE(auth.authError(), std::nullopt);
         QCOMPARE(*awaitTask(KeychainStore::load(QString::fromLatin1(GitHubAuthService::kPATItem))).value,
                  std::optional<QString>("ghp_saved"));
         auth.setCachedOAuthToken(QStringLiteral("gho_x"));

@@ -489,47 +489,46 @@ private slots:
     void codexNotifyLandsAtTheTopLevel_data() {
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<QStringList>("userCommand");
-        QTest::addColumn<bool>("restoredByteForByte");
         QTest::newRow("header with a trailing comment")
             << QByteArray("model = \"o3\"\n\n[mcp_servers.docs] # docs\ncommand = \"docs-server\"\n")
-            << QStringList{} << true;
+            << QStringList{};
         QTest::newRow("header-like lines inside a multi-line string")
             << QByteArray("prompt = '''\n[IMPORTANT]\nnotify = [\"x\"]\n'''\n\n[tui]\nnotifications = true\n")
-            << QStringList{} << true;
+            << QStringList{};
         QTest::newRow("array rows that look like headers")
             << QByteArray("matrix = [\n  [\"a\", \"b\"],\n  [\"c\", \"d\"]\n]\n\n[tui]\nx = 1\n")
-            << QStringList{} << true;
+            << QStringList{};
         QTest::newRow("quoted key") << QByteArray("\"notify\" = [\"notify-send\", \"hi\"]\nmodel = \"o3\"\n")
-                                    << QStringList{"notify-send", "hi"} << false;
+                                    << QStringList{"notify-send", "hi"};
+        QTest::newRow("literal quoted key, spaced array")
+            << QByteArray("'notify' = [ 'notify-send', \"Codex\" ]  # when done\n[tui]\nx = 1\n")
+            << QStringList{"notify-send", "Codex"};
         QTest::newRow("key-like line in a string above the real key")
             << QByteArray(
                    "prompt = \"\"\"\nnotify = [\"not-mine\"]\n\"\"\"\nnotify = [\"notify-send\", \"done\"]\n")
-            << QStringList{"notify-send", "done"} << true;
+            << QStringList{"notify-send", "done"};
         QTest::newRow("multi-line command with comments")
             << QByteArray(
                    "notify = [ # mine\n  'notify-send', # the program\n  \"a ] b\",\n]\n[tui]\nx = 1\n")
-            << QStringList{"notify-send", "a ] b"} << false;
+            << QStringList{"notify-send", "a ] b"};
         QTest::newRow("indented header after dotted keys")
-            << QByteArray("tui.theme = \"dark\"\n  [profiles.fast]\n  model = \"o4\"\n") << QStringList{}
-            << true;
-        QTest::newRow("array of tables first")
-            << QByteArray("[[skills]]\nname = \"x\"\n") << QStringList{} << true;
+            << QByteArray("tui.theme = \"dark\"\n  [profiles.fast]\n  model = \"o4\"\n") << QStringList{};
+        QTest::newRow("array of tables first") << QByteArray("[[skills]]\nname = \"x\"\n") << QStringList{};
         QTest::newRow("notify only inside a table")
-            << QByteArray("model = \"o3\"\n[profiles.quiet]\nnotify = [\"true\"]\n") << QStringList{} << true;
+            << QByteArray("model = \"o3\"\n[profiles.quiet]\nnotify = [\"true\"]\n") << QStringList{};
         QTest::newRow("crlf line ends")
-            << QByteArray("model = \"o3\"\r\n\r\n[tui]\r\nx = 1\r\n") << QStringList{} << true;
+            << QByteArray("model = \"o3\"\r\n\r\n[tui]\r\nx = 1\r\n") << QStringList{};
         QTest::newRow("byte order mark, key on the first line")
             << QByteArray("\xef\xbb\xbfnotify = [\"notify-send\"]\n[tui]\nx = 1\n")
-            << QStringList{"notify-send"} << true;
-        QTest::newRow("no final line break") << QByteArray("model = \"o3\" # last") << QStringList{} << true;
+            << QStringList{"notify-send"};
+        QTest::newRow("no final line break") << QByteArray("model = \"o3\" # last") << QStringList{};
         QTest::newRow("multi-line string items")
             << QByteArray("notify = [\"\"\"notify-send\"\"\", '''\ndone''']\n")
-            << QStringList{"notify-send", "done"} << false;
+            << QStringList{"notify-send", "done"};
     }
     void codexNotifyLandsAtTheTopLevel() {
         QFETCH(QByteArray, contents);
         QFETCH(QStringList, userCommand);
-        QFETCH(bool, restoredByteForByte);
         test::TempHome home;
         home.write(".codex/config.toml", contents);
         HooksManager hooks;
@@ -551,11 +550,9 @@ private slots:
         hooks.uninstallCodexNotify();
         QVERIFY(!hooks.lastError());
         QVERIFY(!hooks.isCodexInstalled());
-        const QByteArray restored = home.read(".codex/config.toml");
-        if (restoredByteForByte)
-            QCOMPARE(restored, contents);
-        QCOMPARE(tomlNotify(restored), userCommand);
-        QVERIFY(tomlWithoutNotify(restored) == tomlWithoutNotify(contents));
+        // The user's own command comes back as it was written: quotes, spacing, comments.
+        QCOMPARE(home.read(".codex/config.toml"), contents);
+        QVERIFY(!QFile::exists(hooks.codexNotifyBackupPath()));
     }
 
     void missingCodexConfigIsCreated() {

@@ -183,6 +183,18 @@ private slots:
             QString("a&amp;b\n&lt;a href=&quot;x&quot;&gt;click&lt;/a&gt; &amp; &lt;b&gt;more&lt;/b&gt;"));
     }
 
+    void directionControlsInTitlesAndBodiesAreNeutralised() {
+        Fixture f;
+        const QString rlo = QString(QChar(0x202E));
+        f.center.add({"spoof",
+                      {"Invoice " + rlo + "fdp.exe", rlo + "evil", "line " + rlo + "one\nline two", "", {}},
+                      std::nullopt});
+        QVERIFY(f.waitFor(1));
+        const auto shown = f.server.notifications().first();
+        QCOMPARE(shown.summary, QString("Invoice fdp.exe"));
+        QCOMPARE(shown.body, QString("evil\nline one\nline two"));
+    }
+
     void onlyTheServersOwnOfferedActionsCount() {
         Fixture f;
         QSignalSpy responses(&f.center, &NotificationCenter::responseReceived);

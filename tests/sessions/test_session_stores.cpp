@@ -52,7 +52,7 @@ class SessionStoresTest : public QObject {
 private slots:
     void historyCollapsesToNewestLinePerSession();
     void historySkipsBadLinesAndReadsCrLf();
-    void historyThatIsNotUtf8GivesNothing();
+    void aBadHistoryLineCostsOnlyItself();
     void unsafeSessionIdentifiersAreSkipped();
     void ageStates_data();
     void ageStates();
@@ -133,22 +133,36 @@ void SessionStoresTest::historySkipsBadLinesAndReadsCrLf() {
     QCOMPARE(byId(sessions, "good")->state, SessionState::stale);
 }
 
-void SessionStoresTest::historyThatIsNotUtf8GivesNothing() {
+void SessionStoresTest::aBadHistoryLineCostsOnlyItself() {
+    const QByteArray separator2028 = QString(QChar(0x2028)).toUtf8();
+    const QByteArray withSeparator = AgentHomeBuilder::historyLine(
+        "c", "/p", QString::fromUtf8("first" + separator2028 + "second"), kNow.addSecs(-60));
+    QVERIFY(withSeparator.contains(separator2028)); // raw, as the agent writes it
+    const QByteArray notUtf8 =
+        "{\"display\":\"\xff\xfe\",\"timestamp\":1,\"project\":\"/p\",\"sessionId\":\"b\"}\n";
     TempHome home;
     AgentHomeBuilder agent(home.path());
     agent.addPrompt("a", "/p", "fine", kNow);
-    agent.appendHistory(
-        "{\"display\":\"\xff\xfe\",\"timestamp\":1,\"project\":\"/p\",\"sessionId\":\"b\"}\n");
-    QVERIFY(readClaude(home.path()).sessions.isEmpty());
-    // Also when the bad bytes arrive after the file was read once.
+    agent.appendHistory(notUtf8);
+    agent.appendHistory(withSeparator + "\n");
+    agent.appendHistory("\xc3\x28\n");
+    agent.addPrompt("d", "/p", "after them", kNow);
+    const QList<AgentSession> sessions = readClaude(home.path()).sessions;
+    QCOMPARE(sessions.size(), 3);
+    QVERIFY(byId(sessions, "a") && byId(sessions, "d"));
+    QCOMPARE(byId(sessions, "c")->displayText, QString::fromUtf8("first" + separator2028 + "second"));
+    // Also when the bad bytes arrive after the file was read once, and in the unfinished last line.
     TempHome second;
     AgentHomeBuilder again(second.path());
     again.addPrompt("a", "/p", "fine", kNow);
     ClaudeStoreCache cache;
     QCOMPARE(readClaude(second.path(), {}, &cache).sessions.size(), 1);
-    again.appendHistory("\xc3\x28\n");
-    QVERIFY(readClaude(second.path(), {}, &cache).sessions.isEmpty());
-    QVERIFY(readClaude(second.path(), {}, nullptr).sessions.isEmpty());
+    again.appendHistory(notUtf8);
+    again.appendHistory(withSeparator + "\n");
+    QCOMPARE(readClaude(second.path(), {}, &cache).sessions.size(), 2);
+    again.appendHistory("\xc3\x28");
+    QCOMPARE(readClaude(second.path(), {}, &cache).sessions.size(), 2);
+    QCOMPARE(readClaude(second.path(), {}, nullptr).sessions.size(), 2);
 }
 
 void SessionStoresTest::unsafeSessionIdentifiersAreSkipped() {

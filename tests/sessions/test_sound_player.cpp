@@ -1,13 +1,10 @@
 #include "sessions/CanberraSoundOutput.h"
 #include "sessions/SoundPlayer.h"
+#include "support/CapturedDebugLines.h"
 #include "support/RecordingSoundOutput.h"
 #include "support/TempHome.h"
 
-#include <QTemporaryFile>
 #include <QtTest>
-
-#include <cstdio>
-#include <unistd.h>
 
 using namespace quorvel;
 
@@ -15,21 +12,12 @@ namespace {
 
 using RecordingOutput = test::RecordingSoundOutput;
 
-// What a call wrote to standard output.
+// The debug lines a call printed.
 template <typename F>
-QByteArray capturedStdout(F&& call) {
-    QTemporaryFile capture;
-    if (!capture.open())
-        return {};
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    dup2(capture.handle(), STDOUT_FILENO);
+QByteArray capturedLines(F&& call) {
+    test::CapturedDebugLines lines;
     call();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    capture.seek(0);
-    return capture.readAll();
+    return lines.take();
 }
 
 QString sourceSoundsDirectory() {
@@ -111,7 +99,7 @@ private slots:
         RecordingOutput* device = output.get();
         SoundPlayer player(std::move(output), emptySounds.path());
 
-        QCOMPARE(capturedStdout([&] { player.playSound(NotificationSound::question); }),
+        QCOMPARE(capturedLines([&] { player.playSound(NotificationSound::question); }),
                  QByteArray("[SoundPlayer] Sound file not found: question.wav\n"));
         QVERIFY(plays.isEmpty());
 
@@ -119,11 +107,11 @@ private slots:
         const auto held = player.activeSystemSound();
         QVERIFY(held);
         device->missing = true;
-        QCOMPARE(capturedStdout([&] { player.playSound(NotificationSound::glass); }),
+        QCOMPARE(capturedLines([&] { player.playSound(NotificationSound::glass); }),
                  QByteArray("[SoundPlayer] System sound not found: Glass\n"));
         device->missing = false;
         device->fail = true;
-        QCOMPARE(capturedStdout([&] { player.playSound(NotificationSound::ping); }),
+        QCOMPARE(capturedLines([&] { player.playSound(NotificationSound::ping); }),
                  QByteArray("[SoundPlayer] Failed to play Ping: device is gone\n"));
         // A sound that did not start leaves the one held before.
         QCOMPARE(player.activeSystemSound(), held);
@@ -131,7 +119,7 @@ private slots:
         auto failingOutput = std::make_unique<RecordingOutput>(&plays);
         failingOutput->fail = true;
         SoundPlayer shipped(std::move(failingOutput), sourceSoundsDirectory());
-        QCOMPARE(capturedStdout([&] { shipped.playSound(NotificationSound::planReady); }),
+        QCOMPARE(capturedLines([&] { shipped.playSound(NotificationSound::planReady); }),
                  QByteArray("[SoundPlayer] Failed to play plan-ready: device is gone\n"));
         QVERIFY(!shipped.activePlayer());
     }
@@ -179,8 +167,8 @@ private slots:
     void realOutputWithoutADeviceFailsGracefully() {
         test::TempHome home;
         SoundPlayer player(std::make_unique<CanberraSoundOutput>(), sourceSoundsDirectory());
-        const QByteArray fileLog = capturedStdout([&] { player.playSound(NotificationSound::taskComplete); });
-        const QByteArray themeLog = capturedStdout([&] { player.playSound(NotificationSound::glass); });
+        const QByteArray fileLog = capturedLines([&] { player.playSound(NotificationSound::taskComplete); });
+        const QByteArray themeLog = capturedLines([&] { player.playSound(NotificationSound::glass); });
         if (player.activePlayer())
             QVERIFY(fileLog.isEmpty());
         else

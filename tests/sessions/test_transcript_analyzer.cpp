@@ -176,7 +176,8 @@ private slots:
     void nothingToRead_data() {
         QTest::addColumn<QByteArray>("contents");
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("not utf-8") << QByteArray(assistant("hi") + "\n\xff\xfe\n");
+        QTest::newRow("only lines that are not utf-8")
+            << QByteArray("\xff\xfe\n{\"type\":\"user\xc3\x28\"}\n");
         QTest::newRow("no decodable line") << QByteArray("not json\n[1]\n{\"type\": 5}\n");
     }
     void nothingToRead() {
@@ -195,6 +196,39 @@ private slots:
         QVERIFY(verdict);
         QCOMPARE(verdict->message, QString::fromUtf8("Fixed the bug — 1 edited"));
         QCOMPARE(TA::parseTranscriptLines(QString::fromUtf8(contents)).size(), 3);
+    }
+
+    // A line that does not decode anywhere in the file costs only itself; a raw U+2028 inside a
+    // value (JSON allows it; the agents write it so) does not break its line.
+    void oneBadLineCostsOnlyItself_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("message");
+        const QByteArray notUtf8 = "{\"type\":\"assistant\",\"message\":{\"content\":\"\xff\"}}";
+        const QString separator(QChar(0x2028));
+        QVERIFY(user(separator).contains(separator.toUtf8())); // written raw
+        QTest::newRow("before the turn") << QByteArray(user("a") + "\n" + notUtf8 + "\n" + user("b") + "\n" +
+                                                       assistant("Fixed the bug") + "\n")
+                                         << "Fixed the bug";
+        QTest::newRow("after the last message")
+            << QByteArray(user("b") + "\n" + assistant("Fixed the bug") + "\n" + notUtf8 + "\n{broken\n")
+            << "Fixed the bug";
+        QTest::newRow("a prompt holding a line separator")
+            << QByteArray(user("a") + "\n" + tools(named({"Edit"})) + "\n" + user("b" + separator + "c") +
+                          "\n" + assistant("New answer") + "\n")
+            << "New answer";
+        QTest::newRow("the message holding a line separator")
+            << QByteArray(user("b") + "\n" + assistant("Fixed" + separator + "it") + "\n")
+            << "Fixed it"; // the message's white space folds, line separators too
+    }
+
+    void oneBadLineCostsOnlyItself() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, message);
+        test::TempHome home;
+        const auto verdict = TA::analyzeTranscript(home.write("t.jsonl", contents));
+        QVERIFY(verdict);
+        QCOMPARE(rawValue(verdict->outcome), QString("taskCompleted"));
+        QCOMPARE(verdict->message, message);
     }
 
     // The file is read from its end back to the last user entry (and searched, not decoded,

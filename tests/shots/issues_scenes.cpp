@@ -220,6 +220,14 @@ const SceneRegistration syncing("issues-empty-syncing", [](ShotContext& context)
     return Shot{paneWindow(context, storefrontPath(context)).window, nullptr, {900, 640}};
 });
 
+// "Add" in a folder with no GitHub repository: the bar says why nothing was sent.
+const SceneRegistration quickAddUnlinked("issues-quick-add-unlinked", [](ShotContext& context) {
+    PaneWindow w = paneWindow(context, scratchPath(context));
+    w.pane->quickAddTitleField()->setText(QStringLiteral("Write the release notes"));
+    w.pane->createQuickIssue();
+    return Shot{w.window, nullptr, {900, 640}};
+});
+
 const SceneRegistration quickAddProgress("issues-quick-add-progress", [](ShotContext& context) {
     PaneWindow w = paneWindow(context, storefrontPath(context));
     // Both requests are held, so both progress lines stay; GitHub refuses them in the end, so

@@ -11,6 +11,7 @@
 // takes the focus has no accessible name.
 #include "ShotRegistry.h"
 
+#include "support/TestPalettes.h"
 #include "support/ViewFixture.h"
 #include "views/common/Motion.h"
 
@@ -31,40 +32,6 @@
 using namespace quorvel;
 
 namespace {
-
-QPalette lightPalette() {
-    return QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-}
-
-QPalette darkPalette() {
-    QPalette p = lightPalette();
-    const auto set = [&p](QPalette::ColorRole role, QRgb active, QRgb disabled) {
-        p.setColor(QPalette::Active, role, QColor::fromRgb(active));
-        p.setColor(QPalette::Inactive, role, QColor::fromRgb(active));
-        p.setColor(QPalette::Disabled, role, QColor::fromRgb(disabled));
-    };
-    set(QPalette::Window, 0x2b2b2e, 0x2b2b2e);
-    set(QPalette::WindowText, 0xe8e8ea, 0x7c7c80);
-    set(QPalette::Base, 0x1f1f22, 0x252528);
-    set(QPalette::AlternateBase, 0x262629, 0x262629);
-    set(QPalette::ToolTipBase, 0x3a3a3e, 0x3a3a3e);
-    set(QPalette::ToolTipText, 0xe8e8ea, 0x7c7c80);
-    set(QPalette::PlaceholderText, 0x8a8a8f, 0x5c5c60);
-    set(QPalette::Text, 0xe8e8ea, 0x7c7c80);
-    set(QPalette::Button, 0x3a3a3e, 0x303033);
-    set(QPalette::ButtonText, 0xe8e8ea, 0x7c7c80);
-    set(QPalette::BrightText, 0xff453a, 0xff453a);
-    set(QPalette::Light, 0x4a4a4f, 0x4a4a4f);
-    set(QPalette::Midlight, 0x3e3e42, 0x3e3e42);
-    set(QPalette::Mid, 0x2f2f32, 0x2f2f32);
-    set(QPalette::Dark, 0x1a1a1c, 0x1a1a1c);
-    set(QPalette::Shadow, 0x0c0c0d, 0x0c0c0d);
-    set(QPalette::Highlight, 0x2f7fdb, 0x3a3a3e);
-    set(QPalette::HighlightedText, 0xffffff, 0x7c7c80);
-    set(QPalette::Link, 0x5aa9ff, 0x5aa9ff);
-    set(QPalette::LinkVisited, 0xbf8aff, 0xbf8aff);
-    return p;
-}
 
 void settle(int ms) {
     QElapsedTimer timer;
@@ -179,7 +146,7 @@ int main(int argc, char** argv) {
     for (const shots::Scene& scene : scenes) {
         QImage pictures[2];
         for (const bool dark : {false, true}) {
-            QApplication::setPalette(dark ? darkPalette() : lightPalette());
+            QApplication::setPalette(dark ? test::darkPalette() : test::lightPalette());
             shots::ShotContext context{fixture, fixture.coordinator(), dark};
             shots::Shot shot = scene.make(context);
             if (!shot.window) {

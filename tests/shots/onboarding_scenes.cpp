@@ -37,6 +37,7 @@ Shot setupShot(ShotContext& context, Step step, const std::function<void(Onboard
         auth->setAuthError(std::nullopt);
         auth->setCachedPAT(pat);
         auth->setCachedOAuthToken(oauth);
+        auth->setOAuthClient(GitHubAuthService::OAuthClient::fromBuild());
     });
     window->model()->setCurrentStep(step);
     if (prepare)
@@ -48,6 +49,12 @@ void signedOut(OnboardingView* window, MenuBarViewModel& coordinator) {
     Q_UNUSED(window);
     coordinator.gitHubAuthService()->setCachedPAT(std::nullopt);
     coordinator.gitHubAuthService()->setCachedOAuthToken(std::nullopt);
+}
+
+// As in a build given an OAuth app, which offers the browser sign-in.
+void withBrowserSignIn(MenuBarViewModel& coordinator) {
+    coordinator.gitHubAuthService()->setOAuthClient(
+        {QStringLiteral("Iv1.0123456789abcdef"), QStringLiteral("0123456789abcdef0123456789abcdef01234567")});
 }
 
 const SceneRegistration welcome("onboarding-welcome",
@@ -93,6 +100,7 @@ const SceneRegistration gitHub("onboarding-github", [](ShotContext& c) {
 });
 const SceneRegistration gitHubToken("onboarding-github-token-field", [](ShotContext& c) {
     return setupShot(c, Step::gitHub, [&c](OnboardingView* w) {
+        withBrowserSignIn(c.coordinator);
         signedOut(w, c.coordinator);
         for (QAbstractButton* button : w->findChildren<QAbstractButton*>())
             if (button->accessibleName() == QLatin1String("Use a Personal Access Token instead"))
@@ -101,6 +109,7 @@ const SceneRegistration gitHubToken("onboarding-github-token-field", [](ShotCont
 });
 const SceneRegistration gitHubAuthorizing("onboarding-github-authorizing", [](ShotContext& c) {
     return setupShot(c, Step::gitHub, [&c](OnboardingView* w) {
+        withBrowserSignIn(c.coordinator);
         signedOut(w, c.coordinator);
         c.coordinator.gitHubAuthService()->setIsAuthorizing(true);
     });

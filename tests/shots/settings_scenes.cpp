@@ -3,15 +3,26 @@
 
 #include "app/MenuBarViewModel.h"
 #include "app/UpdaterViewModel.h"
+#include "github/GitHubAuthService.h"
 #include "support/ViewFixture.h"
 #include "system/MonitoredRepoStore.h"
 #include "views/settings/SettingsView.h"
 
 #include <QLineEdit>
 
+#include <functional>
+
 namespace quorvel::shots {
 
 namespace {
+
+struct RestoreOnDestruction : QObject {
+    RestoreOnDestruction(QObject* parent, std::function<void()> restore)
+        : QObject(parent)
+        , restore(std::move(restore)) {}
+    ~RestoreOnDestruction() override { restore(); }
+    std::function<void()> restore;
+};
 
 struct RemoveOnDestruction : QObject {
     RemoveOnDestruction(QObject* parent, MonitoredRepoStore* store, QUuid id)
@@ -72,6 +83,24 @@ const SceneRegistration gitHub("settings-github", [](ShotContext& c) {
     Shot shot = settingsShot(c, SettingsCategory::gitHub);
     // A child made after the panes goes after them, when nothing shows the store any more.
     new RemoveOnDestruction(shot.window, store, scratch.id);
+    return shot;
+});
+
+// GitHub refused the saved token, in a build without an OAuth app: not connected, saying why.
+const SceneRegistration gitHubRefused("settings-github-refused-token", [](ShotContext& c) {
+    GitHubAuthService* auth = c.coordinator.gitHubAuthService();
+    const auto pat = auth->cachedPAT();
+    const auto oauth = auth->cachedOAuthToken();
+    auth->setCachedOAuthToken(std::nullopt);
+    auth->setCachedPAT(QStringLiteral("ghp_refused"));
+    auth->rejectToken(QStringLiteral("ghp_refused"), QStringLiteral("Bad credentials"));
+    Shot shot = settingsShot(c, SettingsCategory::gitHub);
+    // A child made after the panes goes after them: no pane hears the tokens come back.
+    new RestoreOnDestruction(shot.window, [auth, pat, oauth] {
+        auth->setAuthError(std::nullopt);
+        auth->setCachedPAT(pat);
+        auth->setCachedOAuthToken(oauth);
+    });
     return shot;
 });
 

@@ -165,6 +165,12 @@ void GitHubTestServer::addAuthorizationCode(const QString& code, const QString& 
     m_codes.insert(code, token);
 }
 
+void GitHubTestServer::replaceReply(const QByteArray& method, const QByteArray& path,
+                                    const CannedReply& reply) {
+    m_overrides.removeIf([&](const Override& o) { return o.method == method && o.path == path; });
+    overrideReply(method, path, reply);
+}
+
 void GitHubTestServer::overrideReply(const QByteArray& method, const QByteArray& path,
                                      const CannedReply& reply, int times) {
     m_overrides.append({method, path, reply, times});

@@ -103,6 +103,8 @@ public:
     // handling resumes. Overridden replies carry exactly the headers given.
     void overrideReply(const QByteArray& method, const QByteArray& path, const CannedReply& reply,
                        int times = -1);
+    // Answers `method` on `path` with `reply` every time from now on, in place of earlier overrides of it.
+    void replaceReply(const QByteArray& method, const QByteArray& path, const CannedReply& reply);
     // Holds back the answers to `method` on `path` until releaseHeld() (to interleave requests).
     void holdReplies(const QByteArray& method, const QByteArray& path);
     void releaseHeld();

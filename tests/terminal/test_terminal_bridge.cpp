@@ -208,6 +208,63 @@ private slots:
         QTRY_VERIFY(board.focused(b));
     }
 
+    // A renewed presentation that reaches the host while it still shows the leaving session, and
+    // the coming session under that same presentation: the coming terminal is shown at once and
+    // the leaving one's reveal, when it ends, leaves it alone.
+    void aRevealForTheLeavingTerminalNeverHidesTheComingOne() {
+        Board board;
+        board.host->setTiming({1ms, 10ms, 100, 5ms, 10});
+        const QUuid first = QUuid::createUuid();
+        board.present("claude:a", first);
+        FakeTerminalView* a = board.shown();
+        board.present("claude:b", first);
+        FakeTerminalView* b = board.shown();
+        b->moving = true;
+        const QUuid renewed = QUuid::createUuid();
+        board.present("claude:b", renewed);
+        QVERIFY(board.host->isStabilizing());
+        board.present("claude:a", renewed);
+        QCOMPARE(board.shown(), a);
+        QVERIFY(a->isVisible());
+        QCOMPARE(board.overlayCount(), 0);
+        QVERIFY(!board.host->isStabilizing());
+        QTest::qWait(60); // the leaving reveal has run its last steps
+        QVERIFY(a->isVisible());
+        QCOMPARE(board.overlayCount(), 0);
+        QVERIFY(!board.host->isStabilizing());
+
+        // Back to the other one, presented anew: covered, then revealed.
+        b->moving = false;
+        board.present("claude:b", QUuid::createUuid());
+        QVERIFY(!b->isVisible());
+        QTRY_VERIFY(b->isVisible());
+        QCOMPARE(board.views.size(), 2);
+    }
+
+    // Only a change is an update, and an ended agent stays on screen, ended, until its session is
+    // chosen again: equal inputs and a changed launch spec start nothing; a new presentation does.
+    void anEndedAgentStaysEndedUntilChosenAgain() {
+        Board board;
+        const QUuid presentation = QUuid::createUuid();
+        board.present("claude:a", presentation);
+        FakeTerminalView* a = board.shown();
+        a->end(0);
+        QTRY_VERIFY(!board.manager.isCached(a));
+        board.present("claude:a", presentation);
+        board.host->setInputs(
+            "claude:a", presentation,
+            TerminalLaunchSpec{"/p", TerminalLaunchMode::resume("claude:a"), true, Provider::claude},
+            &board.manager);
+        QCOMPARE(board.views.size(), 1);
+        QCOMPARE(board.shown(), a);
+        QVERIFY(a->isVisible());
+
+        board.present("claude:a", QUuid::createUuid());
+        QCOMPARE(board.views.size(), 2);
+        QCOMPARE(board.shown(), board.views.last().data());
+        QCOMPARE(board.views.last()->starts.size(), 1);
+    }
+
     void clickFocusesTheTerminal() {
         Board board;
         board.present("claude:a", QUuid::createUuid());
@@ -251,7 +308,7 @@ private slots:
         QVERIFY(!terminal); // and is deleted once its host shows the new one
     }
 
-    // An evicted terminal keeps its last screen in its host until that host is updated.
+    // An evicted terminal keeps its last screen in its host until its session is shown anew.
     void evictedTerminalStaysUntilTheNextUpdate() {
         Board board;
         const QUuid presentation = QUuid::createUuid();
@@ -266,6 +323,8 @@ private slots:
         QCOMPARE(evicted->terminateCount, 1);
 
         board.present("claude:a", presentation);
+        QCOMPARE(board.shown(), evicted.data());
+        board.present("claude:a", QUuid::createUuid());
         QVERIFY(board.shown() != evicted.data());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!evicted);
@@ -289,6 +348,17 @@ private slots:
         QVERIFY(board.manager.terminals().contains("codex:019a-77"));
         auto* view = qobject_cast<FakeTerminalView*>(detail.terminalHost()->terminal());
         QCOMPARE(view->starts.first().arguments.last(), terminalCommandLine(expected));
+
+        // Its agent ends; later versions of the session's record start nothing.
+        view->end(0);
+        QTRY_VERIFY(!board.manager.terminals().contains("codex:019a-77"));
+        session.customName = QStringLiteral("Renamed");
+        session.lastActive = QDateTime::currentDateTimeUtc();
+        session.state = SessionState::completed;
+        detail.setSession(session);
+        detail.present(session, detail.terminalHost()->presentationID(), true);
+        QCOMPARE(board.views.size(), 1);
+        QCOMPARE(detail.terminalHost()->terminal(), view);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "support/CapturedStdout.h"
+#include "support/CapturedDebugLines.h"
 #include "support/FakeTerminalView.h"
 #include "support/TempHome.h"
 
@@ -166,7 +166,7 @@ private slots:
             fake.views[i]->end(0);
         QByteArray printed;
         {
-            CapturedStdout out;
+            CapturedDebugLines out;
             fake.open("k8");
             printed = out.take();
         }
@@ -194,7 +194,7 @@ private slots:
         view->setParent(&host);
         QByteArray printed;
         {
-            CapturedStdout out;
+            CapturedDebugLines out;
             view->end(3);
             QVERIFY(fake.manager.terminals().contains("claude:a")); // removed on the main loop, later
             QTRY_VERIFY(!fake.manager.terminals().contains("claude:a"));
@@ -217,7 +217,7 @@ private slots:
         {
             FakeManager fake;
             FakeTerminalView* view = fake.open("k");
-            CapturedStdout out;
+            CapturedDebugLines out;
             view->end(std::nullopt);
             QTRY_VERIFY(fake.manager.terminals().isEmpty());
             printed = out.take();
@@ -239,7 +239,7 @@ private slots:
         FakeTerminalView* other = fake.open("claude:other");
         QByteArray printed;
         {
-            CapturedStdout out;
+            CapturedDebugLines out;
             fake.manager.rekeyTerminal("LAUNCH", "LAUNCH");
             fake.manager.rekeyTerminal("missing", "claude:x");
             printed = out.take();
@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(fake.manager.terminals().size(), 2);
 
         {
-            CapturedStdout out;
+            CapturedDebugLines out;
             fake.manager.rekeyTerminal("LAUNCH", "claude:other");
             printed = out.take();
         }
@@ -276,7 +276,7 @@ private slots:
         FakeTerminalView* view = fake.open("LAUNCH");
         QByteArray printed;
         {
-            CapturedStdout out;
+            CapturedDebugLines out;
             view->end(0);
             fake.manager.rekeyTerminal("LAUNCH", "claude:s");
             QTRY_VERIFY(fake.manager.terminals().isEmpty());
@@ -292,19 +292,30 @@ private slots:
         view->gpuError = QStringLiteral("No OpenGL context is available");
         QByteArray printed;
         {
-            CapturedStdout out;
+            CapturedDebugLines out;
             fake.manager.enableGpuRenderer("k");
             printed = out.take();
         }
         QCOMPARE(printed,
                  QByteArray("[Terminal] GPU init failed for key=k: No OpenGL context is available\n"));
         QVERIFY(fake.manager.gpuEnabledKeys().isEmpty());
+        // Refused again, for this terminal or another: told once per process.
+        FakeTerminalView* other = fake.open("other");
+        other->gpuError = view->gpuError;
+        {
+            CapturedDebugLines out;
+            fake.manager.enableGpuRenderer("k");
+            fake.manager.enableGpuRenderer("other");
+            printed = out.take();
+        }
+        QVERIFY(printed.isEmpty());
+        QCOMPARE(other->gpuAttempts, 1);
         view->gpuError.reset();
         fake.manager.enableGpuRenderer("k");
-        QCOMPARE(view->gpuAttempts, 2);
+        QCOMPARE(view->gpuAttempts, 3);
         fake.manager.enableGpuRenderer("k");
         fake.manager.enableGpuRenderer("not cached");
-        QCOMPARE(view->gpuAttempts, 2);
+        QCOMPARE(view->gpuAttempts, 3);
         QCOMPARE(fake.manager.gpuEnabledKeys(), QSet<QString>({"k"}));
     }
 

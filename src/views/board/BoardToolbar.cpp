@@ -2,6 +2,7 @@
 
 #include "views/common/PRStatusLabel.h"
 #include "views/common/Palette.h"
+#include "views/common/PlainText.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
 
@@ -125,7 +126,7 @@ void BoardToolbar::apply(const State& state) {
     m_run->setVisible(sessions);
     m_run->setEnabled(state.hasProject);
     const QString runHelp = QStringLiteral("Run with ") + state.runPresetLabel;
-    m_run->setToolTip(runHelp);
+    m_run->setToolTip(plainToolTip(runHelp));
     if (QWidget* button = widgetForAction(m_run))
         button->setAccessibleDescription(runHelp);
     rebuildLinks(state);

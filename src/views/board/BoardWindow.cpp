@@ -18,6 +18,7 @@
 #include "views/git/GitActionsState.h"
 #include "views/git/GitToolbar.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -129,6 +130,7 @@ BoardWindow::BoardWindow(MenuBarViewModel* coordinator, std::function<void(const
     auto* sidebar = new SidebarView(m_coordinator, m_boardViewModel, this);
     connect(sidebar, &SidebarView::reminderRequested, this,
             [this](const ReminderTarget& target) { setReminderTarget(target); });
+    connect(sidebar, &SidebarView::reminderFailed, this, &BoardWindow::presentReminderError);
     setSidebar(sidebar);
     buildMenus(m_openWindow);
     installGitArea();
@@ -143,10 +145,13 @@ BoardWindow::~BoardWindow() {
     m_boardViewModel->setOnSessionIDPromoted({});
     // Changes the children make while they go (or others make meanwhile) must not reach the
     // handlers of a window that is no longer whole.
-    for (QObject* sender : std::initializer_list<QObject*>{m_coordinator, m_coordinator->sessionMonitor(),
-                                                           m_coordinator->gitHubService(), m_boardViewModel,
-                                                           m_gitActionsState, m_gitStatus})
+    for (QObject* sender : std::initializer_list<QObject*>{
+             m_coordinator, m_coordinator->sessionMonitor(), m_coordinator->gitHubService(),
+             m_coordinator->embeddedTerminalManager(), m_boardViewModel, m_gitActionsState, m_gitStatus})
         sender->disconnect(this);
+    // The plan area follows the application's focus, which moves as the children go.
+    if (m_planView)
+        QObject::disconnect(qApp, nullptr, m_planView, nullptr);
 }
 
 // ---- layout ----
@@ -185,7 +190,7 @@ void BoardWindow::buildLayout() {
     m_planFilter->setObjectName(QStringLiteral("planFilterField"));
     m_planFilter->setPlaceholderText(QStringLiteral("Filter issues"));
     m_planFilter->setAccessibleName(QStringLiteral("Filter issues"));
-    m_planFilter->setClearButtonEnabled(true);
+    symbols::enableClearButton(m_planFilter, palette::color(ColorName::secondary));
     m_planFilter->addAction(
         symbols::tintedIcon(QStringLiteral("magnifyingglass"), palette::color(ColorName::secondary)),
         QLineEdit::LeadingPosition);
@@ -384,6 +389,8 @@ void BoardWindow::connectHandlers() {
 
     // The lifecycle handlers: each runs on a change only, reading the state as it is then.
     connect(monitor, &SessionMonitor::lastRefreshChanged, this, &BoardWindow::reactToMonitorRefresh);
+    connect(m_coordinator->embeddedTerminalManager(), &EmbeddedTerminalManager::terminalEnded, this,
+            &BoardWindow::reactToTerminalEnd);
     connect(monitor, &SessionMonitor::projectsChanged, this, &BoardWindow::linkPlanToSessions);
     connect(m_coordinator, &MenuBarViewModel::linkResolutionVersionChanged, this, [this] {
         runAutoLink();

@@ -127,6 +127,9 @@ public:
     void setPlanSlot(BoardPlanSlot plan) { m_plan = std::move(plan); }
     // Runs the plan's session linking and closed-issue pass now (for a plan set after the start).
     void runPlanPasses();
+    // Links today's plan items to the monitor's sessions that mention them (cheap when neither
+    // changed since the last pass).
+    void linkPlanToSessions();
 
     // ---- what is on screen (views and tests) ----
     SessionPane* sessionPane() const { return m_sessionPane; }
@@ -174,10 +177,10 @@ private:
     void handleResumeRequest();
     void handleReminderRequest();
     void reactToMonitorRefresh();
+    void reactToTerminalEnd(const QString& key);
     void runAutoLink();
     void syncPlanWithClosedIssues();
     void publishIssueTitles();
-    void linkPlanToSessions();
 
     void presentWorktreeSheet();
     void presentReminderSheet();

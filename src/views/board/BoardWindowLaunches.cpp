@@ -13,6 +13,7 @@
 #include "views/board/sidebar/SidebarNewWork.h"
 
 #include <QShowEvent>
+#include <QTimer>
 
 namespace quorvel {
 
@@ -100,7 +101,15 @@ void BoardWindow::reactToMonitorRefresh() {
     QList<AgentSession> sessions;
     for (const Project& project : m_coordinator->sessionMonitor()->projects())
         sessions.append(project.sessions);
-    m_boardViewModel->resolvePendingSession(sessions);
+    m_boardViewModel->resolvePendingSession(sessions, m_coordinator->sessionMonitor()->lastRefresh());
+}
+
+void BoardWindow::reactToTerminalEnd(const QString& key) {
+    // A launch whose agent ended is matched to what it wrote, or given up, at the first look at
+    // the sessions that starts after the end: one is asked for a moment later (a look starting in
+    // the same millisecond could not be told from one that started before).
+    if (m_boardViewModel->noteLaunchEnded(key, QDateTime::currentDateTimeUtc()))
+        QTimer::singleShot(20, m_coordinator->sessionMonitor(), &SessionMonitor::refreshSessions);
 }
 
 void BoardWindow::linkPlanToSessions() {

@@ -1,5 +1,6 @@
 #include "views/board/BoardWindow.h"
 
+#include "app/ApplicationQuit.h"
 #include "app/MenuBarViewModel.h"
 #include "views/board/GitStatusWatcher.h"
 #include "views/common/Toast.h"
@@ -68,7 +69,7 @@ void BoardWindow::buildMenus(const std::function<void(const QString&)>& openWind
     connect(settings, &QAction::triggered, this, [openWindow] { openWindow(QStringLiteral("settings")); });
     QAction* quit = file->addAction(QStringLiteral("Quit Quorvel"));
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+    connect(quit, &QAction::triggered, this, [] { quitApplication(); });
 }
 
 void BoardWindow::updateCommandStates() {

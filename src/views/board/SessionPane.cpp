@@ -41,9 +41,7 @@ void SessionPane::show(const SessionPaneChoice& choice, const QUuid& presentatio
         setCurrentWidget(m_launchHost);
         break;
     case SessionPaneChoice::Kind::selectedSession:
-        m_sessionDetail->setSkipPermissions(choice.launchSpec.skipPermissions);
-        m_sessionDetail->setPresentationID(presentationID);
-        m_sessionDetail->setSession(*choice.session);
+        m_sessionDetail->present(*choice.session, presentationID, choice.launchSpec.skipPermissions);
         setCurrentWidget(m_sessionDetail);
         break;
     case SessionPaneChoice::Kind::noProjects:

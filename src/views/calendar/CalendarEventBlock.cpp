@@ -1,4 +1,5 @@
 #include "views/calendar/CalendarEventBlock.h"
+#include "model/DisplayText.h"
 
 #include "views/calendar/CalendarViewLogic.h"
 #include "views/common/Palette.h"
@@ -80,6 +81,50 @@ void CalendarEventBlock::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+QList<CalendarEventBlock::TextLine> CalendarEventBlock::textLines() const {
+    using Role = TextLine::Role;
+    const QFontMetrics titleMetrics(textstyle::font(TextStyle::caption, QFont::Bold));
+    const QFontMetrics captionMetrics(textstyle::font(TextStyle::caption));
+    const QRect inner = rect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const int left = inner.left() + kBarWidth + kTextIndent;
+    const int width = std::max(0, inner.right() - left);
+    const QString title = titleOf(m_event);
+    const QString timeRange = timeRangeText(m_event.start, m_event.end);
+    const int twoLines = titleMetrics.height() + kLineSpacing + captionMetrics.height();
+    QList<TextLine> lines;
+    if (twoLines > inner.height()) {
+        // Too short for the lines under each other (a quarter of an hour): the time range follows
+        // the title on one line and is shown whole; the title gives way.
+        const int timeWidth = captionMetrics.horizontalAdvance(timeRange);
+        const int gap = 2 * captionMetrics.horizontalAdvance(QLatin1Char(' '));
+        const QString shortTitle =
+            titleMetrics.elidedText(title, Qt::ElideRight, std::max(0, width - timeWidth - gap));
+        const int titleWidth = shortTitle.isEmpty() ? 0 : titleMetrics.horizontalAdvance(shortTitle) + gap;
+        if (!shortTitle.isEmpty())
+            lines.append({Role::title, shortTitle, QRect(left, inner.top(), titleWidth, inner.height())});
+        lines.append(
+            {Role::timeRange, timeRange,
+             QRect(left + titleWidth, inner.top(), std::max(0, width - titleWidth), inner.height())});
+        return lines;
+    }
+    QList<std::pair<Role, QString>> texts{{Role::title, title}, {Role::timeRange, timeRange}};
+    int textHeight = twoLines;
+    if (!m_event.location.isEmpty() && twoLines + kLineSpacing + captionMetrics.height() <= inner.height()) {
+        texts.append({Role::location, m_event.location});
+        textHeight += kLineSpacing + captionMetrics.height();
+    }
+    // Centred in the block, padded when there is room for it.
+    const int spare = inner.height() - textHeight;
+    int y = inner.top() + (spare >= 2 * kTextPadding ? std::max(kTextPadding, spare / 2) : spare / 2);
+    for (const auto& [role, text] : texts) {
+        const QFontMetrics& metrics = role == Role::title ? titleMetrics : captionMetrics;
+        lines.append(
+            {role, metrics.elidedText(text, Qt::ElideRight, width), QRect(left, y, width, metrics.height())});
+        y += metrics.height() + kLineSpacing;
+    }
+    return lines;
+}
+
 void CalendarEventBlock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -98,28 +143,16 @@ void CalendarEventBlock::paintEvent(QPaintEvent*) {
 
     const QFont titleFont = textstyle::font(TextStyle::caption, QFont::Bold);
     const QFont captionFont = textstyle::font(TextStyle::caption);
-    const QFontMetrics titleMetrics(titleFont);
-    const QFontMetrics captionMetrics(captionFont);
-    QStringList lines{titleOf(m_event), timeRangeText(m_event.start, m_event.end)};
-    if (!m_event.location.isEmpty())
-        lines.append(m_event.location);
-    int textHeight = titleMetrics.height() + (lines.size() - 1) * (kLineSpacing + captionMetrics.height());
-    const int left = inner.left() + kBarWidth + kTextIndent;
-    const int width = inner.right() - left;
-    // Centred in a block taller than the texts; from the top in one too short for them.
-    int y = inner.top() + std::max(kTextPadding, (inner.height() - textHeight) / 2);
     painter.save();
     painter.setClipRect(inner);
-    for (int i = 0; i < lines.size(); ++i) {
-        const bool isTitle = i == 0;
-        const QFontMetrics& metrics = isTitle ? titleMetrics : captionMetrics;
+    for (const TextLine& line : textLines()) {
+        const bool isTitle = line.role == TextLine::Role::title;
         painter.setFont(isTitle ? titleFont : captionFont);
-        const ColorName colorName =
-            isTitle ? ColorName::primary : (i == 1 ? ColorName::secondary : ColorName::tertiary);
+        const ColorName colorName = isTitle                                  ? ColorName::primary
+                                    : line.role == TextLine::Role::timeRange ? ColorName::secondary
+                                                                             : ColorName::tertiary;
         painter.setPen(palette::color(colorName, palette()));
-        painter.drawText(QRect(left, y, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(lines[i], Qt::ElideRight, width));
-        y += metrics.height() + kLineSpacing;
+        painter.drawText(line.rect, Qt::AlignLeft | Qt::AlignVCenter, isolatedLine(line.text));
     }
     painter.restore();
 }

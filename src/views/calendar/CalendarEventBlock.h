@@ -2,6 +2,9 @@
 
 #include "calendar/CalendarRecords.h"
 
+#include <QList>
+#include <QRect>
+#include <QString>
 #include <QWidget>
 
 namespace quorvel {
@@ -21,6 +24,17 @@ public:
 
     // The height the texts need (the all-day section stacks blocks at it).
     int naturalHeight() const;
+
+    // One text as drawn: what, where (in the block) and in which role.
+    struct TextLine {
+        enum class Role { title, timeRange, location };
+        Role role;
+        QString text;
+        QRect rect;
+    };
+    // The texts at the block's present size. The time range is always among them: in a block too
+    // short for the lines under each other it follows the title on one line.
+    QList<TextLine> textLines() const;
     QSize sizeHint() const override;
 
 protected:

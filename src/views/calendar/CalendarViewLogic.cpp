@@ -2,9 +2,8 @@
 
 #include "model/ColorHex.h"
 #include "system/Preferences.h"
+#include "views/common/LocaleDates.h"
 #include "views/common/Palette.h"
-
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -35,15 +34,11 @@ QString nextEventCountdownText(const QDateTime& start, const QDateTime& now) {
 }
 
 QString dateHeaderText(const QDate& date, const QLocale& locale) {
-    return locale.toString(date, QStringLiteral("dddd, MMMM d"));
+    return formatLocaleDate(date, QLatin1String(dateSkeleton::weekdayDayMonth), locale);
 }
 
 QString shortTimeText(const QTime& time, const QLocale& locale) {
-    // The C locale's short format still carries seconds.
-    static const QRegularExpression seconds(QStringLiteral("[:.]ss"));
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(seconds);
-    return locale.toString(time, format);
+    return formatLocaleTime(time, QLatin1String(dateSkeleton::hourMinute), locale);
 }
 
 QString timeRangeText(const QDateTime& start, const QDateTime& end, const QLocale& locale) {
@@ -86,8 +81,9 @@ int scrollHour(const QDateTime& now) {
 
 QString hourLabel(int hour, const QLocale& locale) {
     const QTime time(hour % 24, 0);
-    const QString format = locale.timeFormat(QLocale::ShortFormat);
-    const bool twelveHours = format.contains(QLatin1Char('a'), Qt::CaseInsensitive);
+    // The hour alone, on the clock the locale's times use.
+    const bool twelveHours =
+        localeDateFormat(QLatin1String(dateSkeleton::hourMinute), locale).contains(QLatin1String("AP"));
     return locale.toString(time, twelveHours ? QStringLiteral("h AP") : QStringLiteral("HH"));
 }
 
@@ -104,11 +100,10 @@ std::optional<QString> reminderDueText(const Reminder& reminder, const QDateTime
     if (!reminder.dueDate)
         return std::nullopt;
     const QDateTime due = reminder.dueDate->toLocalTime();
-    const QString time = shortTimeText(due.time(), locale);
     if (isOverdue(reminder, now))
         return QStringLiteral("Overdue \u00b7 ") +
-               locale.toString(due.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") + time;
-    return time;
+               formatLocaleDate(due, QLatin1String(dateSkeleton::abbreviatedDateHourMinute), locale);
+    return shortTimeText(due.time(), locale);
 }
 
 std::optional<QString> reminderNotesLine(const Reminder& reminder) {

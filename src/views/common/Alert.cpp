@@ -1,4 +1,5 @@
 #include "views/common/Alert.h"
+#include "model/DisplayText.h"
 
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
@@ -20,10 +21,10 @@ QMessageBox* showAlert(QWidget* parent, const AlertSpec& spec) {
     box->setIcon(QMessageBox::NoIcon);
     box->setTextFormat(Qt::PlainText);
     box->setWindowTitle(spec.title);
-    box->setText(spec.title);
+    box->setText(isolatedText(spec.title));
     box->setAccessibleName(spec.title);
     if (!spec.message.isEmpty()) {
-        box->setInformativeText(spec.message);
+        box->setInformativeText(isolatedText(spec.message));
         box->setAccessibleDescription(spec.message);
     }
     // The box reads its informative text as rich text when it looks like markup: make both plain.

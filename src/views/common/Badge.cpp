@@ -1,4 +1,5 @@
 #include "views/common/Badge.h"
+#include "model/DisplayText.h"
 
 #include "views/common/FlowLayout.h"
 #include "views/common/LabelColor.h"
@@ -41,11 +42,11 @@ QList<QSize> sizesOf(const QList<BadgeSpec>& badges) {
 } // namespace
 
 BadgeSpec milestoneBadge(const QString& title) {
-    return {BadgeSpec::Kind::milestone, title, palette::color(ColorName::secondary)};
+    return {BadgeSpec::Kind::milestone, isolatedLine(title), palette::color(ColorName::secondary)};
 }
 
 BadgeSpec labelBadge(const GitHubIssue::Label& label) {
-    return {BadgeSpec::Kind::label, label.name, labelColorFromHex(label.color)};
+    return {BadgeSpec::Kind::label, isolatedLine(label.name), labelColorFromHex(label.color)};
 }
 
 QList<BadgeSpec> issueBadges(const GitHubIssue& issue) {

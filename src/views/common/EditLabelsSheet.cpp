@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvel {
 
 EditLabelsSheet::EditLabelsSheet(QWidget* parent, const QList<GitHubIssue::Label>& labels,
@@ -63,6 +65,7 @@ void EditLabelsSheet::rebuildRows() {
         auto* picker = new LabelColorPicker(row.editedColor, line);
         auto* name = new QLineEdit(row.editedName);
         auto* trash = editorparts::trashButton(line);
+        markRowField(name, QVariant::fromValue(id));
         layout->addWidget(picker);
         layout->addWidget(editorparts::framedField(name, QStringLiteral("Name"), line), 1);
         layout->addWidget(trash);
@@ -226,6 +229,10 @@ QCoro::Task<void> EditLabelsSheet::runDelete(QPointer<EditLabelsSheet> sheet, Ro
     sheet->rebuildRows();
     if (sheet->m_ops.onDeleted)
         sheet->m_ops.onDeleted(target.originalName);
+}
+
+bool EditLabelsSheet::hasChangedRows() const {
+    return std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Row& row) { return row.isChanged(); });
 }
 
 } // namespace quorvel

@@ -64,6 +64,11 @@ public:
 
     void add() override;
     void done() override;
+
+protected:
+    bool hasChangedRows() const override;
+
+public:
     // Asks before deleting the row `id`.
     void requestDelete(const QString& id);
 

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvel {
 
 EditMilestonesSheet::EditMilestonesSheet(QWidget* parent, const QList<GitHubIssue::Milestone>& milestones,
@@ -53,6 +55,7 @@ void EditMilestonesSheet::rebuildRows() {
         layout->setSpacing(8);
         auto* title = new QLineEdit(row.editedTitle);
         auto* trash = editorparts::trashButton(line);
+        markRowField(title, QVariant::fromValue(id));
         layout->addWidget(editorparts::framedField(title, QStringLiteral("Title"), line), 1);
         layout->addWidget(trash);
         connect(title, &QLineEdit::textEdited, this, [this, id](const QString& text) {
@@ -195,6 +198,12 @@ QCoro::Task<void> EditMilestonesSheet::runDelete(QPointer<EditMilestonesSheet> s
     }
     sheet->m_rows.removeIf([&](const Row& row) { return row.id == target.id; });
     sheet->rebuildRows();
+    if (sheet->m_ops.onDeleted)
+        sheet->m_ops.onDeleted(target.number);
+}
+
+bool EditMilestonesSheet::hasChangedRows() const {
+    return std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Row& row) { return row.isChanged(); });
 }
 
 } // namespace quorvel

@@ -19,7 +19,7 @@ namespace quorvel {
 
 // Manages one repository's milestones: renames rows, adds milestones by title, deletes them. Works
 // like the label editor: the presenter does the GitHub work, "Done" sends changed rows one at a
-// time and stops at the first failure. Only creations are reported back.
+// time and stops at the first failure. Creations and deletions are reported back.
 class EditMilestonesSheet : public EditorSheet {
     Q_OBJECT
 public:
@@ -32,6 +32,7 @@ public:
             onUpdate;
         std::function<QCoro::Task<void>(qint64 number)> onDelete;
         std::function<void(const GitHubIssue::Milestone& milestone)> onCreated;
+        std::function<void(qint64 number)> onDeleted;
     };
 
     struct Row {
@@ -53,6 +54,11 @@ public:
 
     void add() override;
     void done() override;
+
+protected:
+    bool hasChangedRows() const override;
+
+public:
     void requestDelete(qint64 id);
 
 private:

@@ -63,7 +63,20 @@ void EditorSheet::finishForm(QLineEdit* newField) {
     connect(m_done, &QPushButton::clicked, this, &EditorSheet::done);
 }
 
+namespace {
+constexpr auto kRowKey = "editorRowKey";
+} // namespace
+
+void EditorSheet::markRowField(QLineEdit* field, const QVariant& rowKey) {
+    field->setProperty(kRowKey, rowKey);
+}
+
 void EditorSheet::clearRows() {
+    m_rowFocus.reset();
+    if (auto* field = qobject_cast<QLineEdit*>(focusWidget());
+        field && field->property(kRowKey).isValid() && m_existing->isAncestorOf(field))
+        m_rowFocus = FieldFocus{field->property(kRowKey), field->cursorPosition(), field->selectionStart(),
+                                int(field->selectedText().size())};
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -74,6 +87,25 @@ void EditorSheet::finishRows(bool hasRows) {
     m_existing->setVisible(hasRows);
     refresh();
     adjustSize();
+    if (!m_rowFocus)
+        return;
+    const FieldFocus focus = *m_rowFocus;
+    m_rowFocus.reset();
+    for (QLineEdit* field : m_existing->findChildren<QLineEdit*>()) {
+        if (field->property(kRowKey) != focus.rowKey)
+            continue;
+        field->setFocus(Qt::OtherFocusReason);
+        if (focus.selectionStart >= 0)
+            field->setSelection(focus.selectionStart, focus.selectionLength);
+        else
+            field->setCursorPosition(focus.cursor);
+        return;
+    }
+}
+
+bool EditorSheet::keepsOpen() const {
+    return m_isCreating || m_isSavingChanges || hasChangedRows() ||
+           (m_newField && !m_newField->text().trimmed().isEmpty());
 }
 
 void EditorSheet::refresh() {
@@ -98,9 +130,8 @@ bool EditorSheet::beginDone() {
 }
 
 void EditorSheet::keyPressEvent(QKeyEvent* event) {
-    // No shortcuts: Return does not press "Done"; Escape leaves only when nothing is in flight.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-        (event->key() == Qt::Key_Escape && (m_isCreating || m_isSavingChanges))) {
+    // No shortcuts: Return does not press "Done" (Escape is asked of keepsOpen).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }

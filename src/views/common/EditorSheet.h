@@ -3,6 +3,7 @@
 #include "views/common/Sheet.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -15,8 +16,8 @@ class QVBoxLayout;
 namespace quorvel {
 
 // The frame the label and milestone editors share: an "Existing" section of rows, a section that
-// adds a new entry, the error line and "Done". Return never presses "Done"; while changes are
-// being sent the sheet cannot be closed, and Escape does nothing while anything is in flight.
+// adds a new entry, the error line and "Done". Return never presses "Done". Escape and the window's
+// close button leave only when nothing is in flight and nothing typed is unsent: "Done" sends it.
 class EditorSheet : public Sheet {
     Q_OBJECT
 public:
@@ -38,17 +39,22 @@ protected:
     QPushButton* createAddButton();
     // Adds the form, the error line and "Done"; "Add" is enabled while `newField` holds text.
     void finishForm(QLineEdit* newField);
-    // Empties the rows layout before the rows are made again.
+    // Empties the rows layout before the rows are made again, remembering which row's field has
+    // the keyboard (fields carry their row's key, see markRowField).
     void clearRows();
-    // Shows the "Existing" section only when there are rows, after the rows were made again.
+    // Shows the "Existing" section only when there are rows, after the rows were made again; the
+    // field of the row that had the keyboard gets it back, with its cursor where it was.
     void finishRows(bool hasRows);
+    static void markRowField(QLineEdit* field, const QVariant& rowKey);
+    // A row edited and not yet sent.
+    virtual bool hasChangedRows() const = 0;
     void refresh();
     void setError(const std::optional<QString>& message);
     // Whether "Done" may start; clears the focus and the error when it may.
     bool beginDone();
 
     void keyPressEvent(QKeyEvent* event) override;
-    bool keepsOpen() const override { return m_isSavingChanges; }
+    bool keepsOpen() const override;
 
 protected:
     bool m_isCreating = false;
@@ -64,6 +70,13 @@ protected:
 
 private:
     QLineEdit* m_newField = nullptr;
+    struct FieldFocus {
+        QVariant rowKey;
+        int cursor = 0;
+        int selectionStart = -1;
+        int selectionLength = 0;
+    };
+    std::optional<FieldFocus> m_rowFocus;
 };
 
 } // namespace quorvel

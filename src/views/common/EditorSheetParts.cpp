@@ -1,4 +1,5 @@
 #include "views/common/EditorSheetParts.h"
+#include "model/DisplayText.h"
 
 #include "views/common/Alert.h"
 #include "views/common/FocusFrame.h"
@@ -37,7 +38,7 @@ QLabel* errorLine(QWidget* parent) {
 }
 
 void showError(QLabel* line, const std::optional<QString>& message) {
-    line->setText(message.value_or(QString()));
+    line->setText(isolatedText(message.value_or(QString())));
     line->setVisible(message.has_value());
 }
 

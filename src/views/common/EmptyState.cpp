@@ -1,4 +1,5 @@
 #include "views/common/EmptyState.h"
+#include "model/DisplayText.h"
 
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
@@ -21,8 +22,14 @@ constexpr int kSmallIconSize = 32;
 
 void makeProminent(QPushButton* button) {
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
+    // The accent fill for the enabled groups only: a disabled button keeps the style's greyed look.
+    // Themes with a light highlight would leave white text on it faint: darkened as far as needed.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Button,
+                         palette::fillBehind(palette.color(group, QPalette::HighlightedText),
+                                             palette.color(group, QPalette::Highlight)));
+        palette.setColor(group, QPalette::ButtonText, palette.color(group, QPalette::HighlightedText));
+    }
     button->setPalette(palette);
     button->setProperty("prominent", true);
 }
@@ -92,12 +99,12 @@ void EmptyState::setSymbol(const QString& symbolName) {
 }
 
 void EmptyState::setTitle(const QString& title) {
-    m_title->setText(title);
+    m_title->setText(isolatedText(title));
     setAccessibleName(title);
 }
 
 void EmptyState::setDescription(const QString& description) {
-    m_description->setText(description);
+    m_description->setText(isolatedText(description));
     m_description->setVisible(!description.isEmpty());
     setAccessibleDescription(description);
 }

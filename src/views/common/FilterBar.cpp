@@ -1,4 +1,5 @@
 #include "views/common/FilterBar.h"
+#include "model/DisplayText.h"
 
 #include "views/common/FocusFrame.h"
 #include "views/common/Palette.h"
@@ -16,6 +17,9 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace quorvel {
 
@@ -78,11 +82,21 @@ public:
     }
 
     const QString& id() const { return m_chip.id; }
+    QToolButton* removeButton() const { return m_remove; }
+
+    // A chip never grows wider than `width` (the strip's): its value is shortened in the middle
+    // so that its remove button always fits, and the whole value is its tooltip.
+    void fitInto(int width) {
+        if (m_width == width)
+            return;
+        m_width = width;
+        showValue();
+    }
 
     void set(const FilterChip& chip) {
         m_chip = chip;
         m_prefix->setText(chip.prefix);
-        m_value->setText(chip.value);
+        showValue();
         m_remove->setAccessibleName(QStringLiteral("Remove ") + chip.prefix + QLatin1Char(' ') + chip.value);
         setAccessibleName(chip.prefix + QLatin1Char(' ') + chip.value);
     }
@@ -99,7 +113,20 @@ protected:
     }
 
 private:
+    void showValue() {
+        const QString value = isolatedLine(m_chip.value);
+        const QMargins margins = layout()->contentsMargins();
+        const int others = margins.left() + margins.right() + 2 * layout()->spacing() +
+                           m_prefix->sizeHint().width() + m_remove->sizeHint().width();
+        const int room = m_width - others;
+        const QFontMetrics metrics(m_value->font());
+        const bool fits = m_width <= 0 || metrics.horizontalAdvance(value) <= room;
+        m_value->setText(fits ? value : metrics.elidedText(value, Qt::ElideMiddle, std::max(room, 0)));
+        m_value->setToolTip(fits ? QString() : plainToolTip(m_chip.value));
+    }
+
     FilterChip m_chip;
+    int m_width = 0;
     QLabel* m_prefix;
     QLabel* m_value;
     QToolButton* m_remove;
@@ -160,6 +187,8 @@ FilterBar::FilterBar(QWidget* parent)
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_strip->viewport()->setAutoFillBackground(false);
+    // Without a scroll bar the wheel and the keyboard are the ways along the strip.
+    m_strip->viewport()->installEventFilter(this);
     chips->setAutoFillBackground(false);
     m_strip->hide();
     bar->addWidget(m_strip);
@@ -203,6 +232,7 @@ void FilterBar::setChips(const QList<FilterChip>& chips) {
             widget->set(chip);
         } else {
             widget = new Chip(chip, m_strip->widget());
+            widget->removeButton()->installEventFilter(this);
         }
         next.append(widget);
     }
@@ -220,8 +250,37 @@ void FilterBar::setChips(const QList<FilterChip>& chips) {
         m_chipRow->insertWidget(i, m_chips.at(i));
     }
     m_strip->setVisible(!m_chips.isEmpty());
+    fitChips();
     if (!m_chips.isEmpty())
         m_strip->setFixedHeight(m_strip->widget()->sizeHint().height());
+}
+
+void FilterBar::fitChips() {
+    // The strip may not be laid out yet: the bar's own width stands in for it then.
+    const int width = m_strip->viewport()->width() > 1 ? m_strip->viewport()->width() : this->width();
+    for (Chip* chip : std::as_const(m_chips))
+        chip->fitInto(width);
+}
+
+bool FilterBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_strip->viewport()) {
+        if (event->type() == QEvent::Resize) {
+            fitChips();
+        } else if (event->type() == QEvent::Wheel) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            const QPoint delta =
+                wheel->pixelDelta().isNull() ? wheel->angleDelta() / 3 : wheel->pixelDelta(); // 40 px a notch
+            QScrollBar* bar = m_strip->horizontalScrollBar();
+            const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+            bar->setValue(bar->value() - step);
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        // A remove button reached with Tab is scrolled into view.
+        if (auto* button = qobject_cast<QWidget*>(watched))
+            m_strip->ensureWidgetVisible(button->parentWidget(), 0, 0);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FilterBar::setTodayFilter(bool active, qint64 count) {
@@ -239,6 +298,11 @@ void FilterBar::setOnClearAll(std::function<void()> action) {
     m_onClearAll = std::move(action);
 }
 
+void FilterBar::setTodayOffSymbol(const QString& symbol) {
+    m_todayOffSymbol = symbol;
+    updateTodayToggle();
+}
+
 bool FilterBar::isFocused() const {
     return m_frame->isFocused();
 }
@@ -253,8 +317,7 @@ void FilterBar::updateTodayToggle() {
         setSymbol(m_today, QStringLiteral("calendar.circle.fill"),
                   palette::color(ColorName::accent, palette()));
     else
-        setSymbol(m_today, QStringLiteral("calendar.circle"),
-                  palette::color(ColorName::secondary, palette()));
+        setSymbol(m_today, m_todayOffSymbol, palette::color(ColorName::secondary, palette()));
 }
 
 } // namespace quorvel

@@ -47,9 +47,16 @@ public:
     // The toggle shows only with an action and a count of at least 1; the count is never shown.
     void setTodayFilter(bool active, qint64 count);
     void setOnToggleTodayFilter(std::function<void()> action);
+    // The toggle's symbol while the filter is off ("calendar.circle" unless set).
+    void setTodayOffSymbol(const QString& symbol);
     void setOnClearAll(std::function<void()> action);
     // True while the query field has keyboard focus.
     bool isFocused() const;
+    // The strip of chips (scrolls sideways without a scroll bar).
+    QScrollArea* chipStrip() const { return m_strip; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // Every keystroke in the query field.
@@ -58,6 +65,7 @@ signals:
 private:
     class Chip;
     void updateTodayToggle();
+    void fitChips();
 
     FocusFrame* m_frame;
     QToolButton* m_menuButton;
@@ -69,6 +77,7 @@ private:
     QHBoxLayout* m_chipRow;
     QList<Chip*> m_chips;
     bool m_todayActive = false;
+    QString m_todayOffSymbol = QStringLiteral("calendar.circle");
     qint64 m_todayCount = 0;
     std::function<void()> m_onToggleToday;
     std::function<void()> m_onClearAll;

@@ -2,7 +2,10 @@
 
 #include "views/common/Palette.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -20,6 +23,24 @@ FocusFrame::FocusFrame(qreal cornerRadius, QWidget* parent)
         m_progress = value.toReal();
         update();
     });
+}
+
+FocusFrame* FocusFrame::around(QWidget* field, int padding, QWidget* parent) {
+    auto* frame = new FocusFrame(8, parent ? parent : field->parentWidget());
+    frame->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        line->setFrame(false);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(field))
+        area->setFrameShape(QFrame::NoFrame);
+    // The frame's own ground shows through.
+    QPalette colors = field->palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(colors);
+    layout->addWidget(field);
+    frame->watchFocusOf(field);
+    return frame;
 }
 
 void FocusFrame::watchFocusOf(QWidget* field) {

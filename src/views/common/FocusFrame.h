@@ -14,6 +14,10 @@ class FocusFrame : public QWidget {
 public:
     explicit FocusFrame(qreal cornerRadius = 8, QWidget* parent = nullptr);
 
+    // Puts a line or text field, frameless and on a clear ground, inside a new frame whose border
+    // follows the field's focus; `padding` lies between the border and the field. Place the frame.
+    static FocusFrame* around(QWidget* field, int padding = 8, QWidget* parent = nullptr);
+
     // The field whose focus the border follows.
     void watchFocusOf(QWidget* field);
     bool isFocused() const { return m_focused; }

@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quorvel::palette {
 
 bool isDark(const QPalette& palette) {
@@ -21,6 +24,98 @@ QColor over(const QColor& top, const QColor& bottom) {
                             float(mix(top.blueF(), bottom.blueF())));
 }
 
+namespace {
+
+double channel(float c) {
+    return c <= 0.03928f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c) {
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QColor mixed(const QColor& from, const QColor& to, qreal t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t), from.alphaF());
+}
+
+double leastContrast(const QColor& text, const QList<QColor>& surfaces) {
+    double least = 21;
+    for (const QColor& surface : surfaces)
+        least = std::min(least, contrastRatio(over(text, surface), surface));
+    return least;
+}
+
+// The smallest t in [0, 1] for which `reaches(t)` holds, given that it holds at 1.
+template <typename Reaches>
+qreal smallestReaching(Reaches reaches) {
+    qreal low = 0, high = 1;
+    for (int i = 0; i < 12; ++i) {
+        const qreal mid = (low + high) / 2;
+        (reaches(mid) ? high : low) = mid;
+    }
+    return high;
+}
+
+} // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& text, const QList<QColor>& surfaces, double minimum) {
+    if (surfaces.isEmpty() || leastContrast(text, surfaces) >= minimum)
+        return text;
+    QColor opaque = text;
+    opaque.setAlphaF(1);
+    if (text.alphaF() < 1 && leastContrast(opaque, surfaces) >= minimum) {
+        const qreal from = text.alphaF();
+        const qreal t = smallestReaching([&](qreal t) {
+            QColor c = text;
+            c.setAlphaF(float(from + (1 - from) * t));
+            return leastContrast(c, surfaces) >= minimum;
+        });
+        QColor c = text;
+        c.setAlphaF(float(from + (1 - from) * t));
+        return c;
+    }
+    // Towards whichever end stands further from the surfaces.
+    double mean = 0;
+    for (const QColor& surface : surfaces)
+        mean += luminance(surface) / surfaces.size();
+    const QColor end = mean > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    if (leastContrast(end, surfaces) < minimum)
+        return end;
+    return mixed(opaque, end, smallestReaching([&](qreal t) {
+                     return leastContrast(mixed(opaque, end, t), surfaces) >= minimum;
+                 }));
+}
+
+QList<QColor> textSurfaces(const QPalette& palette) {
+    // Cards and hovered rows lay a faint wash of the text colour over the window. Fields of the
+    // other brightness (light fields in a dark theme) draw their text in their own colour.
+    const QColor window = palette.color(QPalette::Window);
+    QList<QColor> surfaces{window, over(withOpacity(palette.color(QPalette::WindowText), 0.08), window)};
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::AlternateBase}) {
+        const QColor surface = palette.color(role);
+        if ((surface.lightness() < 128) == (window.lightness() < 128))
+            surfaces.append(surface);
+    }
+    return surfaces;
+}
+
+QColor fillBehind(const QColor& text, const QColor& fill) {
+    if (contrastRatio(text, fill) >= kTextContrast)
+        return fill;
+    // Light text wants a darker fill, dark text a lighter one.
+    const QColor end = luminance(text) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    return mixed(fill, end, smallestReaching([&](qreal t) {
+                     return contrastRatio(text, mixed(fill, end, t)) >= kTextContrast;
+                 }));
+}
+
 QColor surfaceBehind(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget())
         if (w->isWindow() || w->autoFillBackground())
@@ -28,7 +123,9 @@ QColor surfaceBehind(const QWidget* widget) {
     return QGuiApplication::palette().color(QPalette::Window);
 }
 
-QColor color(ColorName name, const QPalette& palette) {
+namespace {
+
+QColor rawColor(ColorName name, const QPalette& palette) {
     const bool dark = isDark(palette);
     const QColor text = palette.color(QPalette::WindowText);
     // System accents: a lighter tone on dark backgrounds keeps their contrast.
@@ -70,6 +167,20 @@ QColor color(ColorName name, const QPalette& palette) {
         return accent(0x8e8e93, 0x98989d);
     }
     return text;
+}
+
+bool isTextRole(ColorName name) {
+    return name != ColorName::quaternary && name != ColorName::separator && name != ColorName::background &&
+           name != ColorName::controlBackground;
+}
+
+} // namespace
+
+QColor color(ColorName name, const QPalette& palette) {
+    const QColor raw = rawColor(name, palette);
+    // Text colours (the emphases and the accents, which label errors, states and links) reach the
+    // text contrast on every surface of the palette, whatever the theme's own choices.
+    return isTextRole(name) ? readableOn(raw, textSurfaces(palette)) : raw;
 }
 
 QColor color(ColorName name) {

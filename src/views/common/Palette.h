@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QPalette>
 
 class QWidget;
@@ -40,6 +41,19 @@ QColor color(ColorName name);
 QColor withOpacity(QColor color, qreal opacity);
 // The opaque colour seen where `top` (maybe translucent) is painted over the opaque `bottom`.
 QColor over(const QColor& top, const QColor& bottom);
+// The least contrast of text against what it is drawn on, and of large or bold headings.
+constexpr double kTextContrast = 4.5;
+constexpr double kHeadingContrast = 3.0;
+// The contrast ratio of two opaque colours (1 to 21, the order does not matter).
+double contrastRatio(const QColor& a, const QColor& b);
+// `text` (maybe translucent) made readable on each of `surfaces`: first made more opaque, then moved
+// towards black or white, only as far as needed for the ratio `minimum` against every surface.
+QColor readableOn(const QColor& text, const QList<QColor>& surfaces, double minimum = kTextContrast);
+// The surfaces text is drawn on in `palette`: the window, the fields and lists, alternate rows.
+QList<QColor> textSurfaces(const QPalette& palette);
+// A colour to fill a button whose text is `text`: `fill` darkened or lightened until the text
+// on it reaches the text contrast.
+QColor fillBehind(const QColor& text, const QColor& fill);
 // The colour behind `widget`: that of the nearest of it and its ancestors that fills its background.
 QColor surfaceBehind(const QWidget* widget);
 

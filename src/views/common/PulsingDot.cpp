@@ -31,8 +31,13 @@ void PulsingDot::showEvent(QShowEvent* event) {
         update();
         return;
     }
-    if (m_animation)
+    // One animation for the dot's life, started and stopped with it: a dot hidden and shown again
+    // before the event loop turns pulses again.
+    if (m_animation) {
+        if (m_animation->state() != QAbstractAnimation::Running)
+            m_animation->start();
         return;
+    }
     auto* group = new QSequentialAnimationGroup(this);
     for (const auto& [from, to] : {std::pair{0.0, 1.0}, std::pair{1.0, 0.0}}) {
         auto* half = new QVariantAnimation(group);
@@ -47,8 +52,12 @@ void PulsingDot::showEvent(QShowEvent* event) {
         group->addAnimation(half);
     }
     group->setLoopCount(-1);
-    group->start(QAbstractAnimation::DeleteWhenStopped);
+    group->start();
     m_animation = group;
+}
+
+bool PulsingDot::isAnimating() const {
+    return m_animation && m_animation->state() == QAbstractAnimation::Running;
 }
 
 void PulsingDot::hideEvent(QHideEvent* event) {

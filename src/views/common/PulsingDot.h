@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QPointer>
 #include <QWidget>
 
 class QAbstractAnimation;
@@ -21,6 +20,8 @@ public:
     bool isPulsing() const { return m_pulsing; }
     // The animation's position, 0 (size 1, opacity 1) to 1 (size 1.3, opacity 0.7).
     qreal phase() const { return m_phase; }
+    // Whether the pulse is running now.
+    bool isAnimating() const;
 
     QSize sizeHint() const override { return {12, 12}; }
 
@@ -33,7 +34,7 @@ private:
     QColor m_color;
     bool m_pulsing = false;
     qreal m_phase = 0;
-    QPointer<QAbstractAnimation> m_animation;
+    QAbstractAnimation* m_animation = nullptr;
 };
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #include "views/common/ReminderSheet.h"
 
+#include "views/common/LocaleDates.h"
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
 #include "views/common/TextStyle.h"
@@ -54,7 +55,8 @@ ReminderSheet::ReminderSheet(const ReminderTarget& target, OnSchedule onSchedule
     contentLayout()->addLayout(about);
 
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("d MMM yyyy  HH:mm"));
+    // The date and the time as the user's locale writes them (12- or 24-hour clock included).
+    m_date->setDisplayFormat(localeDateFormat(QLatin1String(dateSkeleton::abbreviatedDateHourMinute)));
     m_date->setAccessibleName(QStringLiteral("When"));
     updateEarliestDate();
     m_date->setDateTime(firstDate.toLocalTime());
@@ -69,9 +71,11 @@ ReminderSheet::ReminderSheet(const ReminderTarget& target, OnSchedule onSchedule
     m_note->setText(firstNote);
     addWidget(m_note);
 
-    addCancelButton();
-    connect(addDefaultButton(QStringLiteral("Set Reminder")), &QPushButton::clicked, this,
-            &ReminderSheet::schedule);
+    // Both buttons sit together at the trailing edge, "Cancel" first; Escape dismisses the sheet
+    // as "Cancel" does.
+    QPushButton* confirm = addDefaultButton(QStringLiteral("Set Reminder"));
+    connect(addButton(QStringLiteral("Cancel")), &QPushButton::clicked, this, &Sheet::dismiss);
+    connect(confirm, &QPushButton::clicked, this, &ReminderSheet::schedule);
 
     m_earliestTimer->setInterval(30000);
     connect(m_earliestTimer, &QTimer::timeout, this, &ReminderSheet::updateEarliestDate);

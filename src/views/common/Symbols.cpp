@@ -1,8 +1,10 @@
 #include "views/common/Symbols.h"
 
+#include <QAction>
 #include <QDebug>
 #include <QFileInfo>
 #include <QHash>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSet>
@@ -59,7 +61,7 @@ constexpr Entry kTable[] = {
     {"doc.text.magnifyingglass", "document-preview"},
     {"ellipsis", "overflow-menu"},
     {"ellipsis.circle", "overflow-menu"},
-    {"exclamationmark.circle", "emblem-important"},
+    {"exclamationmark.circle", ":/icons/exclamationmark-circle.svg"},
     {"exclamationmark.triangle", "dialog-warning"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
     {"eye.slash", "view-hidden"},
@@ -70,10 +72,10 @@ constexpr Entry kTable[] = {
     {"folder.badge.plus", "folder-new"},
     {"folder.badge.questionmark", "folder-important"},
     {"folder.fill", "folder"},
-    {"gear", "configure"},
-    {"gearshape", "configure"},
-    {"hammer", "run-build"},
-    {"hammer.fill", "run-build"},
+    {"gear", ":/icons/gear.svg"},
+    {"gearshape", ":/icons/gear.svg"},
+    {"hammer", ":/icons/hammer.svg"},
+    {"hammer.fill", ":/icons/hammer-fill.svg"},
     {"info.circle", "dialog-information"},
     {"lightbulb", "help-hint"},
     {"line.3.horizontal.decrease.circle", "view-filter"},
@@ -194,6 +196,13 @@ QIcon tintedIcon(const QString& symbolName, const QColor& color) {
         for (const qreal ratio : {1.0, 2.0})
             tinted.addPixmap(tintedPixmap(symbolName, QSize(side, side), color, ratio));
     return tinted;
+}
+
+void enableClearButton(QLineEdit* field, const QColor& color) {
+    field->setClearButtonEnabled(true);
+    // Qt names the action it adds for the button.
+    for (QAction* action : field->findChildren<QAction*>(QStringLiteral("_q_qlineeditclearaction")))
+        action->setIcon(tintedIcon(QStringLiteral("xmark.circle.fill"), color));
 }
 
 bool isKnown(const QString& symbolName) {

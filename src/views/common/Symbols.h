@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QLineEdit;
+
 namespace quorvel::symbols {
 
 // Icons by the symbol names the views use ("terminal", "play.fill", "calendar.badge.plus"): one
@@ -18,6 +20,9 @@ QPixmap tintedPixmap(const QString& symbolName, const QSize& size, const QColor&
                      qreal devicePixelRatio = 1.0);
 QIcon tintedIcon(const QString& symbolName, const QColor& color);
 bool isKnown(const QString& symbolName);
+// Turns on `field`'s clear button, drawn as "xmark.circle.fill" in `color` (the theme's own clear
+// icon looks like a backspace key).
+void enableClearButton(QLineEdit* field, const QColor& color);
 // Every name in the table, for the test that each one resolves.
 QStringList knownNames();
 

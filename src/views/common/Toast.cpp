@@ -1,4 +1,5 @@
 #include "views/common/Toast.h"
+#include "model/DisplayText.h"
 
 #include "views/common/Palette.h"
 #include "views/common/Symbols.h"
@@ -80,8 +81,7 @@ QRect ToastBanner::capsuleRect() const {
 QString ToastBanner::shownText() const {
     const int available = capsuleRect().width() - 2 * kCapsuleHorizontalPadding - iconSize() - kSpacing;
     // Single line: line breaks in outside text would otherwise start a second one.
-    QString line = m_toast.message;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString line = isolatedLine(m_toast.message);
     return QFontMetrics(messageFont()).elidedText(line, Qt::ElideRight, std::max(0, available));
 }
 

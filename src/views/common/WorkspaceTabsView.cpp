@@ -1,4 +1,6 @@
 #include "views/common/WorkspaceTabsView.h"
+#include "model/DisplayText.h"
+#include "views/common/PlainText.h"
 
 #include "views/common/Palette.h"
 #include "views/common/TextStyle.h"
@@ -26,11 +28,11 @@ QFont tabFont(bool selected) {
 WorkspaceTab::WorkspaceTab(const Workspace& workspace, QWidget* parent)
     : QAbstractButton(parent)
     , m_id(workspace.id)
-    , m_name(workspace.name)
+    , m_name(isolatedLine(workspace.name))
     , m_running(workspace.hasRunningSession()) {
     setCheckable(true);
     setAccessibleName(workspace.name);
-    setToolTip(workspace.name);
+    setToolTip(plainToolTip(workspace.name));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

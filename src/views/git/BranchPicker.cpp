@@ -1,4 +1,5 @@
 #include "views/git/BranchPicker.h"
+#include "model/DisplayText.h"
 
 #include "app/MenuBarViewModel.h"
 #include "git/GitService.h"
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -134,13 +136,13 @@ void BranchPicker::paintEvent(QPaintEvent*) {
     int y = (height() - blockHeight) / 2;
     painter.setFont(projectFont());
     painter.setPen(palette::color(ColorName::primary, colors));
-    const QString title = project.elidedText(folderTitle(), Qt::ElideRight, available);
+    const QString title = project.elidedText(isolatedLine(folderTitle()), Qt::ElideRight, available);
     painter.drawText(QRect(left, y, available, project.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
     if (m_inputs.workspaceLabel) {
         const int x = left + project.horizontalAdvance(title) + 4;
         painter.setFont(labelFont());
         painter.setPen(secondary);
-        const QString label = QLatin1Char('(') + *m_inputs.workspaceLabel + QLatin1Char(')');
+        const QString label = QLatin1Char('(') + isolatedLine(*m_inputs.workspaceLabel) + QLatin1Char(')');
         painter.drawText(QRect(x, y, std::max(0, left + available - x), project.height()),
                          Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(labelFont()).elidedText(label, Qt::ElideRight, left + available - x));
@@ -150,7 +152,7 @@ void BranchPicker::paintEvent(QPaintEvent*) {
         painter.setFont(branchFont());
         painter.setPen(secondary);
         painter.drawText(QRect(left, y, available, branch.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         branch.elidedText(*m_inputs.currentBranch, Qt::ElideRight, available));
+                         branch.elidedText(isolatedLine(*m_inputs.currentBranch), Qt::ElideRight, available));
     }
     paintAnchorFocus(painter, *this);
 }
@@ -169,6 +171,9 @@ void BranchPicker::openPopover() {
     rebuildRows();
     m_popover->showBelow();
     m_search->setFocus();
+    // Branches made elsewhere since the last load (another action of the app, a terminal) are
+    // listed too.
+    loadBranches();
 }
 
 void BranchPicker::buildPopover() {
@@ -212,7 +217,7 @@ void BranchPicker::buildPopover() {
     m_search = new QLineEdit(m_popover);
     m_search->setPlaceholderText(QStringLiteral("Find branch"));
     m_search->setAccessibleName(QStringLiteral("Find branch"));
-    m_search->setClearButtonEnabled(true);
+    symbols::enableClearButton(m_search, palette::color(ColorName::secondary, m_search->palette()));
     connect(m_search, &QLineEdit::textChanged, this, &BranchPicker::rebuildRows);
     layout->addWidget(m_search);
 
@@ -308,10 +313,13 @@ void BranchPicker::rebuildRows() {
     }
     const QFont rowFont = textstyle::monospaced(TextStyle::body);
     const int icon = QFontMetrics(rowFont).height();
+    // The room for a name: the popover's width less its padding, the row's padding, symbol and
+    // gap, and the scroll bar.
+    const int textWidth =
+        m_popover->width() - 2 * 12 - 2 * 4 - icon - 8 - m_scroll->verticalScrollBar()->sizeHint().width();
     for (const QString& name : names) {
         auto* row = new QToolButton(m_rowsHost);
         const bool current = m_inputs.currentBranch && name == *m_inputs.currentBranch;
-        row->setText(menuText(name));
         row->setAccessibleName(name);
         row->setFont(rowFont);
         row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -335,6 +343,11 @@ void BranchPicker::rebuildRows() {
         }
         row->setIcon(rowIcon);
         row->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 5px 4px; }"));
+        // One line: a long name is shortened in the middle, whole in its tooltip.
+        const QString shown = QFontMetrics(rowFont).elidedText(name, Qt::ElideMiddle, textWidth);
+        row->setText(menuText(shown));
+        if (shown != name)
+            row->setToolTip(plainToolTip(name));
         row->setEnabled(!current && !m_switching);
         row->setProperty("currentBranch", current);
         connect(row, &QToolButton::clicked, this, [this, name] { switchBranch(name); });

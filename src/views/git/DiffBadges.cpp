@@ -1,4 +1,5 @@
 #include "views/git/DiffBadges.h"
+#include "model/DisplayText.h"
 
 #include "views/common/DiffStatsLine.h"
 #include "views/common/Palette.h"
@@ -58,7 +59,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width()));
+        setText(fontMetrics().elidedText(isolatedLine(m_full), Qt::ElideMiddle, width()));
     }
 
 private:

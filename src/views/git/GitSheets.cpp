@@ -1,4 +1,5 @@
 #include "views/git/GitSheets.h"
+#include "model/DisplayText.h"
 
 #include "git/MergeError.h"
 #include "views/common/EditorSheetParts.h"
@@ -130,7 +131,8 @@ MergeMainSheet::MergeMainSheet(QWidget* parent, Preferences* preferences, const 
     // The branch is outside text: escaped inside the one bold run.
     m_explanation->setTextFormat(Qt::RichText);
     m_explanation->setText(QStringLiteral("Fetch the latest changes from origin and merge <b>") +
-                           defaultBranch.toHtmlEscaped() + QStringLiteral("</b> into your current branch."));
+                           isolatedLine(defaultBranch).toHtmlEscaped() +
+                           QStringLiteral("</b> into your current branch."));
     m_explanation->setAccessibleName(QStringLiteral("Fetch the latest changes from origin and merge ") +
                                      defaultBranch + QStringLiteral(" into your current branch."));
     m_explanation->setWordWrap(true);

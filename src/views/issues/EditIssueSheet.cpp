@@ -3,6 +3,7 @@
 #include "system/Preferences.h"
 #include "views/common/Badge.h"
 #include "views/common/FlowLayout.h"
+#include "views/common/FocusFrame.h"
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
 #include "views/common/Symbols.h"
@@ -30,6 +31,16 @@ QLabel* sectionTitle(const QString& text, QWidget* parent) {
     p.setColor(QPalette::WindowText, palette::color(ColorName::secondary));
     label->setPalette(p);
     return label;
+}
+
+// A menu's title reads grey while nothing is chosen ("None").
+void showChosen(QToolButton* button, bool chosen) {
+    QPalette colors = button->palette();
+    colors.setColor(QPalette::Active, QPalette::ButtonText,
+                    palette::color(chosen ? ColorName::primary : ColorName::secondary, colors));
+    colors.setColor(QPalette::Inactive, QPalette::ButtonText,
+                    colors.color(QPalette::Active, QPalette::ButtonText));
+    button->setPalette(colors);
 }
 
 QToolButton* menuButton(const QString& accessibleName, QWidget* parent) {
@@ -88,7 +99,7 @@ EditIssueSheet::EditIssueSheet(QWidget* parent, Inputs inputs, Preferences* pref
         m_draft.title = text;
         refresh();
     });
-    form->addWidget(m_title);
+    form->addWidget(FocusFrame::around(m_title, 6, m_form));
 
     auto* description = new QVBoxLayout;
     description->setSpacing(4);
@@ -102,7 +113,7 @@ EditIssueSheet::EditIssueSheet(QWidget* parent, Inputs inputs, Preferences* pref
         m_draft.body = m_body->toPlainText();
         refresh();
     });
-    description->addWidget(m_body);
+    description->addWidget(FocusFrame::around(m_body, 2, m_form));
     form->addLayout(description);
 
     auto* milestoneSection = new QVBoxLayout;
@@ -211,7 +222,12 @@ void EditIssueSheet::refresh() {
 
 void EditIssueSheet::rebuildMilestoneMenu() {
     const std::optional<QString> title = chosenMilestoneTitle(m_milestones, m_draft.milestoneNumber);
-    m_milestoneButton->setText(menuText(title.value_or(QStringLiteral("None"))));
+    // A long title is shortened in the middle rather than widening the sheet.
+    const QString shownTitle = title.value_or(QStringLiteral("None"));
+    m_milestoneButton->setText(menuText(middleElided(
+        shownTitle, m_milestoneButton->font(), m_milestoneButton->fontMetrics().averageCharWidth() * 30)));
+    m_milestoneButton->setToolTip(title ? plainToolTip(*title) : QString());
+    showChosen(m_milestoneButton, m_draft.milestoneNumber.has_value());
     QMenu* menu = m_milestoneButton->menu();
     menu->clear();
     QAction* none =
@@ -222,7 +238,8 @@ void EditIssueSheet::rebuildMilestoneMenu() {
         menu->addSeparator();
     for (const GitHubIssue::Milestone& m : m_milestones) {
         const qint64 number = m.number;
-        QAction* action = menu->addAction(menuText(m.title), this, [this, number] { setMilestone(number); });
+        QAction* action = addNameAction(menu, m.title);
+        connect(action, &QAction::triggered, this, [this, number] { setMilestone(number); });
         if (m_draft.milestoneNumber == number)
             action->setIcon(secondaryIcon(QStringLiteral("checkmark")));
     }
@@ -242,6 +259,15 @@ EditMilestonesSheet* EditIssueSheet::editMilestones() {
         if (!self)
             return;
         mergeCreatedMilestone(self->m_milestones, self->m_draft.milestoneNumber, milestone, true);
+        self->refresh();
+    };
+    // A deleted milestone leaves the menu and, when chosen, the choice: saving it would fail.
+    ops.onDeleted = [self](qint64 number) {
+        if (!self)
+            return;
+        self->m_milestones.removeIf([number](const GitHubIssue::Milestone& m) { return m.number == number; });
+        if (self->m_draft.milestoneNumber == number)
+            self->m_draft.milestoneNumber.reset();
         self->refresh();
     };
     auto* editor = new EditMilestonesSheet(this, m_milestones, std::move(ops));
@@ -284,14 +310,16 @@ void EditIssueSheet::rebuildLabelsMenu() {
     m_labelsButton->setText(m_labels.selected.isEmpty()
                                 ? QStringLiteral("None")
                                 : QString::number(m_labels.selected.size()) + QStringLiteral(" selected"));
+    showChosen(m_labelsButton, !m_labels.selected.isEmpty());
     QMenu* menu = m_labelsButton->menu();
     menu->clear();
-    if (m_labels.labels.isEmpty()) {
+    if (m_labels.labels.isEmpty() && !m_inputs.labelOperations.onCreate) {
         menu->addAction(QStringLiteral("No Labels Available"))->setEnabled(false);
     } else {
         for (const GitHubIssue::Label& label : m_labels.labels) {
             const QString name = label.name;
-            QAction* action = menu->addAction(menuText(name), this, [this, name] { toggleLabel(name); });
+            QAction* action = addNameAction(menu, name);
+            connect(action, &QAction::triggered, this, [this, name] { toggleLabel(name); });
             if (m_labels.selected.contains(name))
                 action->setIcon(secondaryIcon(QStringLiteral("checkmark")));
         }

@@ -1,4 +1,5 @@
 #include "views/issues/IssueActionPopover.h"
+#include "model/DisplayText.h"
 
 #include "views/common/Badge.h"
 #include "views/common/DiffStatsLine.h"
@@ -79,10 +80,10 @@ IssueActionPopover::IssueActionPopover(const GitHubIssue& issue, const std::opti
         line->addWidget(symbol);
         const QFont font = textstyle::monospaced(TextStyle::caption);
         const QString elided =
-            QFontMetrics(font).elidedText(*link->branchName, Qt::ElideMiddle, inner - side - 4);
+            QFontMetrics(font).elidedText(isolatedLine(*link->branchName), Qt::ElideMiddle, inner - side - 4);
         QLabel* branch = styledLabel(elided, font, ColorName::green, this);
         branch->setAccessibleName(*link->branchName);
-        branch->setToolTip(*link->branchName);
+        branch->setToolTip(plainToolTip(*link->branchName));
         line->addWidget(branch, 1);
         summary->addLayout(line);
     }
@@ -116,13 +117,13 @@ IssueActionPopover::IssueActionPopover(const GitHubIssue& issue, const std::opti
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         text->setAutoFillBackground(false);
         scroll->setWidget(text);
-        // As tall as the text, up to 180 points with the padding.
+        // As tall as the text, up to 180 points; the padding lies around that.
         const int textWidth = inner - 2 * kPadding - scroll->verticalScrollBar()->sizeHint().width();
         const int textHeight =
             QFontMetrics(text->font())
                 .boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, description)
                 .height();
-        scroll->setFixedHeight(qMin(180 - 2 * kPadding, textHeight + 2));
+        scroll->setFixedHeight(qMin(180, textHeight + 2));
         boxLayout->addWidget(scroll);
         summary->addWidget(box);
     }

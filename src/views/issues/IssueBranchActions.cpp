@@ -3,6 +3,7 @@
 #include "git/GitService.h"
 #include "model/SessionKey.h"
 #include "sessions/LinkResolver.h"
+#include "system/DebugLine.h"
 #include "views/common/ErrorDescription.h"
 
 #include <cstdio>
@@ -31,9 +32,8 @@ QCoro::Task<void> switchToIssueBranchLeniently(QString branch, QString directory
     try {
         switched = co_await checkoutUnlessOn(branch, directory);
     } catch (...) {
-        std::printf("[Inspector] Failed to switch branch: %s\n",
-                    qPrintable(errorDescription(std::current_exception())));
-        std::fflush(stdout);
+        printDebugLine(QStringLiteral("[Inspector] Failed to switch branch: ") +
+                       errorDescription(std::current_exception()));
         co_return;
     }
     if (switched && onBranchChanged)

@@ -37,15 +37,27 @@ bool issueMatchesQuery(const GitHubIssue& issue, const QString& foldedQuery) {
 
 namespace {
 
+// Titles and names as compared: canonically equivalent spellings (a precomposed "é" and "e" with a
+// combining accent) are one value.
+QString canonical(const QString& text) {
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+IssueFilterToken canonicalToken(IssueFilterToken token) {
+    token.value = canonical(token.value);
+    return token;
+}
+
 bool passesSets(const GitHubIssue& issue, const QSet<QString>& milestones, const QSet<QString>& labels) {
     if (!milestones.isEmpty()) {
-        const QString title = issue.milestone ? issue.milestone->title : QString();
+        const QString title = issue.milestone ? canonical(issue.milestone->title) : QString();
         if (!milestones.contains(title))
             return false;
     }
     if (!labels.isEmpty()) {
-        const bool any = std::any_of(issue.labels.begin(), issue.labels.end(),
-                                     [&](const GitHubIssue::Label& l) { return labels.contains(l.name); });
+        const bool any =
+            std::any_of(issue.labels.begin(), issue.labels.end(),
+                        [&](const GitHubIssue::Label& l) { return labels.contains(canonical(l.name)); });
         if (!any)
             return false;
     }
@@ -98,12 +110,12 @@ IssueListResult filteredIssues(IssueTab tab, const QList<GitHubIssue>& openIssue
     QSet<QString> labelSet = labels;
     for (const GitHubIssue& issue : list) {
         if (issue.milestone) {
-            const QString title = issue.milestone->title.trimmed();
+            const QString title = canonical(issue.milestone->title.trimmed());
             if (!title.isEmpty())
                 milestoneSet.insert(title);
         }
         for (const GitHubIssue::Label& label : issue.labels) {
-            const QString name = label.name.trimmed();
+            const QString name = canonical(label.name.trimmed());
             if (!name.isEmpty())
                 labelSet.insert(name);
         }
@@ -165,8 +177,9 @@ bool hasActiveFilters(const IssueFilterState& state) {
 }
 
 QList<IssueFilterToken> recordRecentFilterToken(QList<IssueFilterToken> recents,
-                                                const IssueFilterToken& token) {
-    recents.removeAll(token);
+                                                const IssueFilterToken& added) {
+    const IssueFilterToken token = canonicalToken(added);
+    recents.removeIf([&](const IssueFilterToken& t) { return canonicalToken(t) == token; });
     recents.prepend(token);
     if (recents.size() > kMaxRecentFilterTokens)
         recents.resize(kMaxRecentFilterTokens);
@@ -180,7 +193,8 @@ QSet<QString>& setFor(IssueFilterState& state, IssueFilterToken::Kind kind) {
 } // namespace
 
 void toggleFilterToken(IssueFilterState& state, QList<IssueFilterToken>& recents,
-                       const IssueFilterToken& token) {
+                       const IssueFilterToken& given) {
+    const IssueFilterToken token = canonicalToken(given);
     QSet<QString>& set = setFor(state, token.kind);
     if (set.remove(token.value))
         return;
@@ -189,12 +203,13 @@ void toggleFilterToken(IssueFilterState& state, QList<IssueFilterToken>& recents
 }
 
 bool isFilterTokenSelected(const IssueFilterState& state, const IssueFilterToken& token) {
-    return token.kind == IssueFilterToken::Kind::milestone ? state.selectedMilestones.contains(token.value)
-                                                           : state.selectedLabels.contains(token.value);
+    const QString value = canonical(token.value);
+    return token.kind == IssueFilterToken::Kind::milestone ? state.selectedMilestones.contains(value)
+                                                           : state.selectedLabels.contains(value);
 }
 
 void removeFilterToken(IssueFilterState& state, const IssueFilterToken& token) {
-    setFor(state, token.kind).remove(token.value);
+    setFor(state, token.kind).remove(canonical(token.value));
 }
 
 void clearActiveFilters(IssueFilterState& state) {
@@ -235,7 +250,7 @@ QList<IssueFilterToken> decodeRecentFilterTokens(const QVariant& stored) {
         const auto decodedKind = issueFilterKindFromRaw(kind.toString());
         if (!decodedKind)
             return {};
-        tokens.append({*decodedKind, text.toString()});
+        tokens.append(canonicalToken({*decodedKind, text.toString()}));
     }
     return tokens;
 }

@@ -1,4 +1,5 @@
 #include "views/issues/IssueRowDelegate.h"
+#include "model/DisplayText.h"
 
 #include "views/common/Badge.h"
 #include "views/common/Palette.h"
@@ -30,7 +31,8 @@ struct Geometry {
 };
 
 // The title in at most two lines, the second elided at its end.
-QStringList titleLines(const QString& title, const QFont& font, int width) {
+QStringList titleLines(const QString& outsideTitle, const QFont& font, int width) {
+    const QString title = isolatedLine(outsideTitle);
     QStringList lines;
     QTextLayout layout(title, font);
     layout.beginLayout();
@@ -115,7 +117,7 @@ void IssueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         surface = palette::over(fill, surface);
     }
     painter->setFont(textstyle::monospaced(TextStyle::title3));
-    painter->setPen(palette::color(ColorName::tertiary, pal));
+    painter->setPen(palette::readableOn(palette::color(ColorName::tertiary, pal), {surface}));
     painter->drawText(g.number, Qt::AlignLeft | Qt::AlignVCenter,
                       QStringLiteral("#") + QString::number(row->issue.number));
 

@@ -438,13 +438,21 @@ QCoro::Task<void> IssuesInspectorView::runGoToSession(QPointer<IssuesInspectorVi
         });
     if (!coordinator || !board)
         co_return;
-    // A session the monitor no longer lists is left alone: as a selection key its bare
-    // identifier would match no row.
     const std::optional<AgentSession> session = coordinator->session(*link.sessionID);
-    if (!session)
+    if (session) {
+        coordinator->setProviderFilter(session->provider);
+        board->selectSession(session, true);
         co_return;
-    coordinator->setProviderFilter(session->provider);
-    board->selectSession(session, true);
+    }
+    // A session the monitor does not list (yet, or any more): select it by the identifier the
+    // link stores, so its terminal or its row is shown as soon as there is one.
+    const QString id = *link.sessionID;
+    board->setSelectedSessionIDs({id});
+    board->setPrimarySelectedSessionKey(id);
+    board->setSelectedProjectPath(path);
+    board->setSelectedWorkspacePath(path);
+    board->setIsNewSession(false);
+    board->setActiveTerminalKey(id);
 }
 
 } // namespace quorvel

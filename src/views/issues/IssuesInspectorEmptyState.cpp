@@ -2,12 +2,7 @@
 
 #include "app/MenuBarViewModel.h"
 #include "github/GitHubAuthService.h"
-#include "views/common/EmptyState.h"
-#include "views/issues/PaintedControls.h"
-#include "views/issues/ProgressCaption.h"
-
-#include <QLabel>
-#include <QPushButton>
+#include "views/issues/EmptyStateCard.h"
 
 namespace quorvel {
 
@@ -19,27 +14,19 @@ void IssuesInspectorView::refreshEmptyState() {
     const EmptyStateText text = emptyStateText(state, m_filter.selectedTab);
     m_empty->setSymbol(text.symbol);
     m_empty->setTitle(text.title);
-    m_empty->setDescription(text.message);
-    m_promptLine->hide();
-    m_promptProgress->hide();
-    m_promptButton->hide();
+    m_empty->setMessage(text.message);
+    m_empty->setPromptShown(text.prompt != EmptyStateText::Prompt::none);
+    using Note = EmptyStateCard::Note;
     if (text.prompt == EmptyStateText::Prompt::link) {
-        if (m_isLinkingRepo) {
-            m_promptProgress->setText(QStringLiteral("Detecting repository…"));
-            m_promptProgress->show();
-        } else {
-            if (m_linkRepoError) {
-                m_promptLine->setText(*m_linkRepoError);
-                m_promptLine->show();
-            }
-            const QString label =
-                m_linkRepoError ? QStringLiteral("Try Again") : QStringLiteral("Link Repository");
-            m_promptButton->setText(label);
-            m_promptButton->setAccessibleName(label);
-            m_promptButton->setIcon(secondaryIcon(m_linkRepoError ? QStringLiteral("arrow.clockwise")
-                                                                  : QStringLiteral("link.badge.plus")));
-            m_promptButton->show();
-        }
+        // Linking: the progress line alone; then the failure in red with "Try Again".
+        m_empty->setNote(Note::failure, m_isLinkingRepo ? QString() : m_linkRepoError.value_or(QString()));
+        m_empty->setProgress(m_isLinkingRepo ? QStringLiteral("Detecting repository…") : QString());
+        if (m_isLinkingRepo)
+            m_empty->setButton(QString(), QString());
+        else if (m_linkRepoError)
+            m_empty->setButton(QStringLiteral("Try Again"), QStringLiteral("arrow.clockwise"));
+        else
+            m_empty->setButton(QStringLiteral("Link Repository"), QStringLiteral("link.badge.plus"));
     } else if (text.prompt == EmptyStateText::Prompt::sync) {
         using S = MenuBarViewModel::IssueSyncStatus;
         const S status = m_viewModel ? m_viewModel->issueSyncStatus() : S::idle;
@@ -48,18 +35,13 @@ void IssuesInspectorView::refreshEmptyState() {
             hint = QStringLiteral("GitHub is not connected. Sign in via Settings.");
         else if (status == S::noReposLinked)
             hint = QStringLiteral("No repositories are linked. Add one in Settings.");
-        m_promptLine->setText(hint);
-        m_promptLine->show();
-        if (m_isSyncingIssues) {
-            m_promptProgress->setText(QStringLiteral("Syncing..."));
-            m_promptProgress->show();
-        }
-        if (!m_isSyncingIssues) {
-            m_promptButton->setText(QStringLiteral("Sync Issues"));
-            m_promptButton->setAccessibleName(QStringLiteral("Sync Issues"));
-            m_promptButton->setIcon(secondaryIcon(QStringLiteral("arrow.trianglehead.2.counterclockwise")));
-            m_promptButton->show();
-        }
+        m_empty->setNote(Note::hint, hint);
+        m_empty->setProgress(m_isSyncingIssues ? QStringLiteral("Syncing...") : QString());
+        if (m_isSyncingIssues)
+            m_empty->setButton(QString(), QString());
+        else
+            m_empty->setButton(QStringLiteral("Sync Issues"),
+                               QStringLiteral("arrow.trianglehead.2.counterclockwise"));
     }
 }
 

@@ -3,14 +3,17 @@
 #include "app/MenuBarViewModel.h"
 #include "github/GitHubError.h"
 #include "github/GitHubService.h"
+#include "system/DebugLine.h"
 #include "system/Preferences.h"
 #include "views/common/Alert.h"
+#include "views/common/DestructiveMenuItem.h"
 #include "views/common/PlainText.h"
 #include "views/issues/EditIssueSheet.h"
 #include "views/issues/PaintedControls.h"
 #include "views/issues/ProgressCaption.h"
 #include "views/issues/RepoEditorOperations.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -33,13 +36,24 @@ void IssuesInspectorView::refreshQuickAdd() {
     m_closingLine->setText(m_closingIssueMessage.value_or(QString()));
 
     const std::optional<QString> repo = repoFullName();
+    // The editors are offered only for a repository the requests can name.
+    const bool editable = m_project && splitRepoFullName(repo).has_value();
+    if (editable)
+        m_quickAddUnlinked = false;
+    m_quickNotice->setText(unlinkedRepositoryText());
+    m_quickNotice->setVisible(m_quickAddUnlinked && m_project);
     GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr;
     const QList<GitHubIssue::Milestone> milestones =
         github && repo ? github->repoMilestones().value(*repo) : QList<GitHubIssue::Milestone>();
     const QList<GitHubIssue::Label> labels =
         github && repo ? github->repoLabels().value(*repo) : QList<GitHubIssue::Label>();
     const std::optional<QString> milestoneTitle = chosenMilestoneTitle(milestones, m_quickMilestone);
-    m_quickMilestoneButton->setText(menuText(milestoneTitle.value_or(QStringLiteral("Milestone"))));
+    // A long title is shortened in the middle rather than pushing the Labels button away.
+    m_quickMilestoneButton->setText(menuText(
+        middleElided(milestoneTitle.value_or(QStringLiteral("Milestone")), m_quickMilestoneButton->font(),
+                     m_quickMilestoneButton->fontMetrics().averageCharWidth() * 20)));
+    m_quickMilestoneButton->setToolTip(milestoneTitle ? plainToolTip(*milestoneTitle) : QString());
+    m_quickMilestoneButton->setChosen(m_quickMilestone.has_value());
     QMenu* mMenu = m_quickMilestoneButton->menu();
     mMenu->clear();
     QAction* none = mMenu->addAction(QStringLiteral("None"), this, [this] {
@@ -52,24 +66,31 @@ void IssuesInspectorView::refreshQuickAdd() {
         mMenu->addSeparator();
     for (const GitHubIssue::Milestone& m : milestones) {
         const qint64 number = m.number;
-        QAction* a = mMenu->addAction(menuText(m.title), this, [this, number] {
+        QAction* a = addNameAction(mMenu, m.title);
+        connect(a, &QAction::triggered, this, [this, number] {
             m_quickMilestone = number;
             refreshQuickAdd();
         });
         if (m_quickMilestone == number)
             a->setIcon(secondaryIcon(QStringLiteral("checkmark")));
     }
-    mMenu->addSeparator();
-    mMenu->addAction(secondaryIcon(QStringLiteral("pencil")), QStringLiteral("Edit Milestones…"), this,
-                     [this] { editQuickAddMilestones(); });
+    if (editable) {
+        mMenu->addSeparator();
+        mMenu->addAction(secondaryIcon(QStringLiteral("pencil")), QStringLiteral("Edit Milestones…"), this,
+                         [this] { editQuickAddMilestones(); });
+    }
     m_quickLabelsButton->setText(menuText(quickAddLabelsTitle(m_quickLabels)));
+    m_quickLabelsButton->setChosen(!m_quickLabels.isEmpty());
     QMenu* lMenu = m_quickLabelsButton->menu();
     lMenu->clear();
-    if (labels.isEmpty())
+    if (labels.isEmpty() && !editable) {
         lMenu->addAction(QStringLiteral("No Labels Available"))->setEnabled(false);
+        return;
+    }
     for (const GitHubIssue::Label& l : labels) {
         const QString name = l.name;
-        QAction* a = lMenu->addAction(menuText(name), this, [this, name] {
+        QAction* a = addNameAction(lMenu, name);
+        connect(a, &QAction::triggered, this, [this, name] {
             if (!m_quickLabels.remove(name))
                 m_quickLabels.insert(name);
             refreshQuickAdd();
@@ -79,22 +100,33 @@ void IssuesInspectorView::refreshQuickAdd() {
     }
     if (!m_quickLabels.isEmpty()) {
         lMenu->addSeparator();
-        lMenu->addAction(QStringLiteral("Clear Labels"), this, [this] {
+        markDestructive(lMenu, lMenu->addAction(QStringLiteral("Clear Labels"), this, [this] {
             m_quickLabels.clear();
             refreshQuickAdd();
-        });
+        }));
     }
-    lMenu->addSeparator();
-    lMenu->addAction(secondaryIcon(QStringLiteral("pencil")), QStringLiteral("Edit Labels…"), this,
-                     [this] { editQuickAddLabels(); });
+    if (editable) {
+        lMenu->addSeparator();
+        lMenu->addAction(secondaryIcon(QStringLiteral("pencil")), QStringLiteral("Edit Labels…"), this,
+                         [this] { editQuickAddLabels(); });
+    }
+}
+
+QToolButton* IssuesInspectorView::quickAddMilestoneMenu() const {
+    return m_quickMilestoneButton;
+}
+
+QToolButton* IssuesInspectorView::quickAddLabelsMenu() const {
+    return m_quickLabelsButton;
 }
 
 EditMilestonesSheet* IssuesInspectorView::editQuickAddMilestones() {
     GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr;
     const std::optional<QString> repo = repoFullName();
-    if ((m_quickEditor && m_quickEditor->isVisible()) || !github)
+    const auto split = splitRepoFullName(repo);
+    if ((m_quickEditor && m_quickEditor->isVisible()) || !github || !m_project || !split)
         return nullptr;
-    EditMilestonesSheet::Operations ops = gitHubMilestoneOperations(github, splitRepoFullName(repo));
+    EditMilestonesSheet::Operations ops = gitHubMilestoneOperations(github, split);
     QPointer<IssuesInspectorView> self(this);
     // The new milestone is chosen; the menu lists it once the service's list has it.
     ops.onCreated = [self](const GitHubIssue::Milestone& milestone) {
@@ -102,6 +134,13 @@ EditMilestonesSheet* IssuesInspectorView::editQuickAddMilestones() {
             return;
         QList<GitHubIssue::Milestone> unlisted;
         mergeCreatedMilestone(unlisted, self->m_quickMilestone, milestone, false);
+        self->refreshQuickAdd();
+    };
+    // A deleted milestone cannot be given to a new issue.
+    ops.onDeleted = [self](qint64 number) {
+        if (!self || self->m_quickMilestone != number)
+            return;
+        self->m_quickMilestone.reset();
         self->refreshQuickAdd();
     };
     auto* editor = new EditMilestonesSheet(
@@ -116,9 +155,10 @@ EditMilestonesSheet* IssuesInspectorView::editQuickAddMilestones() {
 EditLabelsSheet* IssuesInspectorView::editQuickAddLabels() {
     GitHubService* github = m_viewModel ? m_viewModel->gitHubService() : nullptr;
     const std::optional<QString> repo = repoFullName();
-    if ((m_quickEditor && m_quickEditor->isVisible()) || !github)
+    const auto split = splitRepoFullName(repo);
+    if ((m_quickEditor && m_quickEditor->isVisible()) || !github || !m_project || !split)
         return nullptr;
-    EditLabelsSheet::Operations ops = gitHubLabelOperations(github, splitRepoFullName(repo));
+    EditLabelsSheet::Operations ops = gitHubLabelOperations(github, split);
     QPointer<IssuesInspectorView> self(this);
     // The chosen names follow renames and deletions; a created label is chosen.
     const auto merged = [self](auto merge) {
@@ -183,8 +223,11 @@ void IssuesInspectorView::editIssue(const GitHubIssue& issue) {
         co_await service->updateIssue(owner, name, number, args.title, args.body, args.labels, args.milestone,
                                       args.clearMilestone);
     };
-    inputs.labelOperations = gitHubLabelOperations(github, split);
-    inputs.milestoneOperations = gitHubMilestoneOperations(github, split);
+    // Without a repository the requests can name, the sheet gets no label or milestone editors.
+    if (split) {
+        inputs.labelOperations = gitHubLabelOperations(github, split);
+        inputs.milestoneOperations = gitHubMilestoneOperations(github, split);
+    }
     m_editSheet =
         new EditIssueSheet(window(), std::move(inputs), m_viewModel ? m_viewModel->preferences() : nullptr);
     m_editSheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -198,8 +241,12 @@ void IssuesInspectorView::createQuickIssue() {
     if (title.isEmpty() || !m_project || m_isCreatingIssue)
         return;
     const auto split = splitRepoFullName(repoFullName());
-    if (!split)
+    if (!split) {
+        // Nothing can be sent; the form keeps what was typed and says why.
+        m_quickAddUnlinked = true;
+        refreshQuickAdd();
         return;
+    }
     const IssueDraft draft{title, m_quickBody->toPlainText().trimmed(), m_quickMilestone, m_quickLabels};
     m_isCreatingIssue = true;
     // The form empties at once; a failure puts it back if it is still empty then.
@@ -228,8 +275,7 @@ QCoro::Task<void> IssuesInspectorView::runQuickAdd(QPointer<IssuesInspectorView>
         co_await github->createIssue(owner, repo, draft.title, body, labels, milestone);
     } catch (...) {
         failure = errorDescription(std::current_exception());
-        std::printf("[Inspector] Failed to create issue: %s\n", qPrintable(*failure));
-        std::fflush(stdout);
+        printDebugLine(QStringLiteral("[Inspector] Failed to create issue: ") + *failure);
     }
     if (!view)
         co_return;

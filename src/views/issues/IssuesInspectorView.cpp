@@ -8,12 +8,15 @@
 #include "github/GitHubService.h"
 #include "sessions/LinkResolver.h"
 #include "sessions/SessionMonitor.h"
+#include "system/DebugLine.h"
 #include "system/Preferences.h"
-#include "views/common/EmptyState.h"
+#include "views/common/DestructiveMenuItem.h"
 #include "views/common/FilterBar.h"
+#include "views/common/FocusFrame.h"
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
 #include "views/common/TextStyle.h"
+#include "views/issues/EmptyStateCard.h"
 #include "views/issues/IssueActionPopover.h"
 #include "views/issues/IssueBranchActions.h"
 #include "views/issues/IssueListModel.h"
@@ -47,7 +50,7 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
-QLabel* progressLine(QWidget* parent) {
+QLabel* captionLine(QWidget* parent) {
     auto* label = plainLabel(QString(), parent);
     label->setFont(textstyle::font(TextStyle::caption));
     QPalette p = label->palette();
@@ -97,6 +100,7 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
 
     m_filterBar = new FilterBar(this);
     m_filterBar->setContentsMargins(12, 6, 12, 6);
+    m_filterBar->setTodayOffSymbol(QStringLiteral("calendar"));
     m_filterBar->setOnClearAll([this] {
         clearAllFilters(m_filter);
         m_filterBar->setFilterQuery(QString());
@@ -144,17 +148,9 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     auto* emptyPage = new QWidget(m_stack);
     auto* emptyLayout = new QVBoxLayout(emptyPage);
     emptyLayout->setContentsMargins(12, 14, 12, 0);
-    m_empty = new EmptyState(QString(), QString(), QString(), emptyPage);
+    m_empty = new EmptyStateCard(emptyPage);
     emptyLayout->addWidget(m_empty);
-    m_promptLine = progressLine(emptyPage);
-    m_promptLine->setAlignment(Qt::AlignCenter);
-    m_promptLine->setWordWrap(true);
-    emptyLayout->addWidget(m_promptLine);
-    m_promptProgress = new ProgressCaption(QString(), emptyPage);
-    m_promptProgress->hide();
-    emptyLayout->addWidget(m_promptProgress, 0, Qt::AlignHCenter);
-    m_promptButton = new QPushButton(emptyPage);
-    emptyLayout->addWidget(m_promptButton, 0, Qt::AlignHCenter);
+    m_promptButton = m_empty->button();
     connect(m_promptButton, &QPushButton::clicked, this, [this] {
         const auto state = inspectorEmptyState(m_project.has_value(), hasActiveFilters(m_filter),
                                                repoFullName().has_value(), true);
@@ -183,7 +179,7 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     m_quickTitle->setAccessibleName(QStringLiteral("Issue title"));
     connect(m_quickTitle, &QLineEdit::returnPressed, this, &IssuesInspectorView::createQuickIssue);
     connect(m_quickTitle, &QLineEdit::textChanged, this, [this] { refreshQuickAdd(); });
-    quickLayout->addWidget(m_quickTitle);
+    quickLayout->addWidget(FocusFrame::around(m_quickTitle, 6, quick));
     m_quickBody = new QPlainTextEdit(quick);
     m_quickBody->setPlaceholderText(QStringLiteral("Optional details..."));
     m_quickBody->setAccessibleName(QStringLiteral("Optional details"));
@@ -195,26 +191,46 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     };
     connect(m_quickBody, &QPlainTextEdit::textChanged, this, fitDetails);
     fitDetails();
-    quickLayout->addWidget(m_quickBody);
-    auto* meta = new QHBoxLayout;
-    m_quickMilestoneButton = new QToolButton(quick);
+    quickLayout->addWidget(FocusFrame::around(m_quickBody, 2, quick));
+    // Milestone and labels: one framed strip, the two menus split by a short rule.
+    auto* strip = new StripFrame(quick);
+    strip->setObjectName(QStringLiteral("quickAddMetadata"));
+    auto* meta = new QHBoxLayout(strip);
+    meta->setContentsMargins(0, 0, 0, 0);
+    meta->setSpacing(0);
+    m_quickMilestoneButton = new StripMenuButton(QStringLiteral("flag"), strip);
     m_quickMilestoneButton->setAccessibleName(QStringLiteral("Milestone"));
-    m_quickMilestoneButton->setPopupMode(QToolButton::InstantPopup);
     m_quickMilestoneButton->setMenu(new QMenu(m_quickMilestoneButton));
-    m_quickMilestoneButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_quickLabelsButton = new QToolButton(quick);
+    m_quickLabelsButton = new StripMenuButton(QStringLiteral("tag"), strip);
     m_quickLabelsButton->setAccessibleName(QStringLiteral("Labels"));
-    m_quickLabelsButton->setPopupMode(QToolButton::InstantPopup);
     m_quickLabelsButton->setMenu(new QMenu(m_quickLabelsButton));
-    m_quickLabelsButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    meta->addWidget(m_quickMilestoneButton);
-    meta->addWidget(m_quickLabelsButton);
-    quickLayout->addLayout(meta);
+    auto* rule = new QFrame(strip);
+    rule->setFrameShape(QFrame::VLine);
+    rule->setFrameShadow(QFrame::Plain);
+    QPalette ruleColors = rule->palette();
+    ruleColors.setColor(QPalette::WindowText,
+                        palette::withOpacity(palette::color(ColorName::primary, ruleColors), 0.15));
+    rule->setPalette(ruleColors);
+    meta->addWidget(m_quickMilestoneButton, 1);
+    auto* ruleBox = new QVBoxLayout;
+    ruleBox->setContentsMargins(0, 6, 0, 6);
+    ruleBox->addWidget(rule);
+    meta->addLayout(ruleBox);
+    meta->addWidget(m_quickLabelsButton, 1);
+    quickLayout->addWidget(strip);
     m_quickAdd = new ProminentButton(QStringLiteral("plus"), QStringLiteral("Add"), quick);
     m_quickAdd->setAccessibleName(QStringLiteral("Add"));
     m_quickAdd->setObjectName(QStringLiteral("quickAddButton"));
     connect(m_quickAdd, &QPushButton::clicked, this, &IssuesInspectorView::createQuickIssue);
     quickLayout->addWidget(m_quickAdd);
+    // Why "Add" sent nothing: the project has no repository to add to.
+    m_quickNotice = captionLine(quick);
+    m_quickNotice->setObjectName(QStringLiteral("quickAddNotice"));
+    m_quickNotice->setWordWrap(true);
+    QPalette noticeColors = m_quickNotice->palette();
+    noticeColors.setColor(QPalette::WindowText, palette::color(ColorName::red));
+    m_quickNotice->setPalette(noticeColors);
+    quickLayout->addWidget(m_quickNotice);
     m_creatingLine = new ProgressCaption(QStringLiteral("Adding issue…"), quick);
     m_closingLine = new ProgressCaption(QString(), quick);
     m_creatingLine->hide();
@@ -239,6 +255,9 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     if (m_viewModel) {
         connect(m_viewModel, &MenuBarViewModel::issueSyncStatusChanged, this,
                 &IssuesInspectorView::refreshEmptyState);
+        // A link pass may name this project's repository now.
+        connect(m_viewModel, &MenuBarViewModel::resolvedRepoNamesChanged, this,
+                &IssuesInspectorView::cachesChanged);
         if (m_viewModel->preferences())
             m_recents = loadRecentFilterTokens(*m_viewModel->preferences());
     }
@@ -255,6 +274,7 @@ void IssuesInspectorView::setProject(const std::optional<Project>& project) {
     if (project == m_project)
         return;
     m_project = project;
+    m_quickAddUnlinked = false;
     cachesChanged();
 }
 
@@ -384,17 +404,18 @@ void IssuesInspectorView::rebuildFilterMenu(const IssueListResult& result) {
         const QString symbol = isFilterTokenSelected(m_filter, token) ? QStringLiteral("checkmark")
                                : milestone                            ? QStringLiteral("flag")
                                                                       : QStringLiteral("tag");
-        menu->addAction(secondaryIcon(symbol), menuText(title), this,
-                        [this, token] { toggleFilterToken(token); });
+        QAction* action = addNameAction(menu, title);
+        action->setIcon(secondaryIcon(symbol));
+        connect(action, &QAction::triggered, this, [this, token] { toggleFilterToken(token); });
     };
     if (!m_recents.isEmpty()) {
         menu->addSection(QStringLiteral("Recent Filters"));
         for (const IssueFilterToken& token : m_recents)
             addToken(token);
-        menu->addAction(QStringLiteral("Clear Recents"), this, [this] {
+        markDestructive(menu, menu->addAction(QStringLiteral("Clear Recents"), this, [this] {
             setRecents({});
             refresh();
-        });
+        }));
         menu->addSeparator();
     }
     menu->addSection(QStringLiteral("Milestones"));
@@ -409,12 +430,12 @@ void IssuesInspectorView::rebuildFilterMenu(const IssueListResult& result) {
         addToken({IssueFilterToken::Kind::label, name});
     if (hasActiveFilters(m_filter)) {
         menu->addSeparator();
-        menu->addAction(QStringLiteral("Clear Active Filters"), this, [this] {
+        markDestructive(menu, menu->addAction(QStringLiteral("Clear Active Filters"), this, [this] {
             clearActiveFilters(m_filter);
             m_filterBar->setFilterQuery(QString());
             m_debounce->start();
             refresh();
-        });
+        }));
     }
 }
 
@@ -480,8 +501,8 @@ QCoro::Task<void> IssuesInspectorView::runAutoLink(QPointer<IssuesInspectorView>
         IssueWorkLinkStore::LinkMap links = view->m_board->issueWorkLinks();
         links.insert(linkKey, *link);
         view->m_board->setIssueWorkLinks(links);
-        std::printf("[AutoLink] Created link: %s -> branch=%s\n", qPrintable(linkKey), qPrintable(current));
-        std::fflush(stdout);
+        printDebugLine(QStringLiteral("[AutoLink] Created link: ") + linkKey + QStringLiteral(" -> branch=") +
+                       current);
     } while (view && view->m_autoLinkAgain);
     if (view)
         view->m_autoLinkRunning = false;

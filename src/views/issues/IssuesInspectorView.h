@@ -36,12 +36,13 @@ class IssueActionPopover;
 class ProgressCaption;
 class EditLabelsSheet;
 class EditMilestonesSheet;
-class EmptyState;
+class EmptyStateCard;
 class FilterBar;
 class IssueListModel;
 class MenuBarViewModel;
 class PlanCommandTarget;
 class QuorvelBoardViewModel;
+class StripMenuButton;
 class ToastTarget;
 
 // The board's issue pane for the selected project: open and closed tabs, the filter bar, the
@@ -72,7 +73,7 @@ public:
     IssueListModel* listModel() const { return m_model; }
     QListView* listView() const { return m_list; }
     FilterBar* filterBar() const { return m_filterBar; }
-    EmptyState* emptyState() const { return m_empty; }
+    EmptyStateCard* emptyState() const { return m_empty; }
     std::optional<qint64> actionPopoverIssueID() const { return m_actionPopoverIssueID; }
     // The selected row's popover while it is open.
     IssueActionPopover* actionPopover() const;
@@ -82,6 +83,10 @@ public:
     QLineEdit* quickAddTitleField() const { return m_quickTitle; }
     QPlainTextEdit* quickAddDetailsField() const { return m_quickBody; }
     QPushButton* quickAddButton() const { return m_quickAdd; }
+    QToolButton* quickAddMilestoneMenu() const;
+    QToolButton* quickAddLabelsMenu() const;
+    // The line under the quick-add bar saying why nothing was sent.
+    QLabel* quickAddNotice() const { return m_quickNotice; }
     EditIssueSheet* editSheet() const;
     std::optional<QString> repoFullName() const;
 
@@ -169,6 +174,8 @@ private:
     std::optional<QString> m_linkRepoError;
     bool m_isSyncingIssues = false;
     std::optional<qint64> m_quickMilestone;
+    // "Add" was pressed while the project has no usable repository.
+    bool m_quickAddUnlinked = false;
     QSet<QString> m_quickLabels;
 
     QToolButton* m_openTab = nullptr;
@@ -178,15 +185,14 @@ private:
     QStackedWidget* m_stack = nullptr;
     QListView* m_list = nullptr;
     IssueListModel* m_model = nullptr;
-    EmptyState* m_empty = nullptr;
-    QLabel* m_promptLine = nullptr;
-    ProgressCaption* m_promptProgress = nullptr;
+    EmptyStateCard* m_empty = nullptr;
     QPushButton* m_promptButton = nullptr;
     QLineEdit* m_quickTitle = nullptr;
     QPlainTextEdit* m_quickBody = nullptr;
-    QToolButton* m_quickMilestoneButton = nullptr;
-    QToolButton* m_quickLabelsButton = nullptr;
+    StripMenuButton* m_quickMilestoneButton = nullptr;
+    StripMenuButton* m_quickLabelsButton = nullptr;
     QPushButton* m_quickAdd = nullptr;
+    QLabel* m_quickNotice = nullptr;
     ProgressCaption* m_creatingLine = nullptr;
     ProgressCaption* m_closingLine = nullptr;
     QPointer<EditIssueSheet> m_editSheet;

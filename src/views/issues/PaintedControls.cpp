@@ -2,6 +2,7 @@
 
 #include "views/common/Palette.h"
 #include "views/common/Symbols.h"
+#include "views/common/TextStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -74,15 +75,19 @@ QSize ProminentButton::sizeHint() const {
 void ProminentButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = palette::color(ColorName::accent, palette());
-    if (!isEnabled())
-        fill.setAlphaF(0.35f);
-    else if (isDown())
+    // Disabled, it wears the style's disabled button colours, so it never reads as pressable.
+    QColor fill = isEnabled() ? palette::color(ColorName::accent, palette())
+                              : palette().color(QPalette::Disabled, QPalette::Button);
+    if (isEnabled() && isDown())
         fill = fill.darker(115);
     fillRounded(painter, rect(), 6, fill);
-    QColor ink(Qt::white);
-    if (!isEnabled())
-        ink.setAlphaF(0.75f);
+    if (!isEnabled()) {
+        // The outline keeps the shape of a button on a ground of the same grey.
+        painter.setPen(QPen(palette::withOpacity(palette::color(ColorName::primary, palette()), 0.15), 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+    const QColor ink =
+        isEnabled() ? QColor(Qt::white) : palette().color(QPalette::Disabled, QPalette::ButtonText);
     const QFontMetrics metrics = fontMetrics();
     const int side = metrics.height() - 2;
     const int width = side + 4 + metrics.horizontalAdvance(text());
@@ -96,6 +101,84 @@ void ProminentButton::paintEvent(QPaintEvent*) {
         QPen ring(palette::color(ColorName::accent, palette()).lighter(130), 2);
         painter.setPen(ring);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+}
+
+void StripFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 8, 8);
+    painter.fillPath(shape, palette::withOpacity(palette::color(ColorName::quaternary, palette()), 0.3));
+    painter.setPen(QPen(palette::withOpacity(palette::color(ColorName::primary, palette()), 0.15), 0.5));
+    painter.drawPath(shape);
+}
+
+namespace {
+constexpr int kStripPadding = 8;
+constexpr int kStripGap = 6;
+} // namespace
+
+StripMenuButton::StripMenuButton(const QString& symbol, QWidget* parent)
+    : QToolButton(parent)
+    , m_symbol(symbol) {
+    setPopupMode(QToolButton::InstantPopup);
+    setAutoRaise(true);
+    setFont(textstyle::font(TextStyle::caption));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void StripMenuButton::setChosen(bool chosen) {
+    if (chosen == m_chosen)
+        return;
+    m_chosen = chosen;
+    update();
+}
+
+QSize StripMenuButton::sizeHint() const {
+    const QFontMetrics metrics = fontMetrics();
+    const int side = metrics.height();
+    return {2 * kStripPadding + side + kStripGap + metrics.horizontalAdvance(text()) + kStripGap + side,
+            2 * kStripPadding + side};
+}
+
+QSize StripMenuButton::minimumSizeHint() const {
+    const int side = fontMetrics().height();
+    return {2 * kStripPadding + 3 * side + 2 * kStripGap, 2 * kStripPadding + side};
+}
+
+void StripMenuButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isEnabled() && (underMouse() || isDown()))
+        fillRounded(
+            painter, QRectF(rect()).adjusted(2, 2, -2, -2), 6,
+            palette::withOpacity(palette::color(ColorName::primary, palette()), isDown() ? 0.1 : 0.05));
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const QColor ink = !isEnabled() ? palette().color(group, QPalette::ButtonText)
+                       : m_chosen   ? palette::color(ColorName::primary, palette())
+                                    : palette::color(ColorName::secondary, palette());
+    const QFontMetrics metrics = fontMetrics();
+    const int side = metrics.height();
+    const int y = (height() - side) / 2;
+    const qreal ratio = devicePixelRatioF();
+    const QRect icon(kStripPadding, y, side, side);
+    painter.drawPixmap(icon, symbols::tintedPixmap(m_symbol, icon.size(), ink, ratio));
+    const QRect chevron(width() - kStripPadding - side, y, side, side);
+    painter.drawPixmap(chevron,
+                       symbols::tintedPixmap(QStringLiteral("chevron.up.chevron.down"), chevron.size(),
+                                             palette::color(ColorName::tertiary, palette()), ratio));
+    const QRect title(icon.right() + 1 + kStripGap, 0,
+                      chevron.left() - kStripGap - icon.right() - 1 - kStripGap, height());
+    painter.setPen(ink);
+    // The text is a button's ("&&" for "&"), drawn as the button would.
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                     metrics.elidedText(text(), Qt::ElideRight, title.width(), Qt::TextShowMnemonic));
+    if (hasFocus()) {
+        painter.setPen(QPen(palette::color(ColorName::accent, palette()), 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
     }
 }
 

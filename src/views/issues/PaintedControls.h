@@ -48,4 +48,31 @@ private:
     QString m_symbol;
 };
 
+// The rounded, outlined ground that the quick-add bar's two menus share.
+class StripFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A menu of that strip: its symbol and title on one line (elided) in the caption font, then an
+// up-down chevron. Symbol and title are grey while nothing is chosen.
+class StripMenuButton : public QToolButton {
+public:
+    StripMenuButton(const QString& symbol, QWidget* parent = nullptr);
+    void setChosen(bool chosen);
+    bool isChosen() const { return m_chosen; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    bool m_chosen = false;
+};
+
 } // namespace quorvel

@@ -21,7 +21,8 @@ GitHubStep::GitHubStep(MenuBarViewModel* coordinator, OnboardingViewModel* model
     , m_model(model) {
     GitHubAuthService* auth = m_coordinator->gitHubAuthService();
     for (auto signal : {&GitHubAuthService::cachedPATChanged, &GitHubAuthService::cachedOAuthTokenChanged,
-                        &GitHubAuthService::isAuthorizingChanged, &GitHubAuthService::authErrorChanged})
+                        &GitHubAuthService::isAuthorizingChanged, &GitHubAuthService::authErrorChanged,
+                        &GitHubAuthService::browserStepChanged})
         connect(auth, signal, this, &GitHubStep::rebuild);
     connect(m_model, &OnboardingViewModel::tokenSaveErrorChanged, this, &GitHubStep::rebuild);
     connect(m_model, &OnboardingViewModel::signInNoteChanged, this, &GitHubStep::rebuild);
@@ -44,39 +45,63 @@ void GitHubStep::rebuild() {
                                        QStringLiteral("Connected via ") + auth->authMethodDescription(),
                                        ColorName::green, TextStyle::body, m_group),
             0, Qt::AlignHCenter);
-    } else if (auth->isAuthorizing()) {
-        auto* row = new QWidget(m_group);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
-        auto* spinner = new QProgressBar(row);
-        spinner->setRange(0, 0);
-        spinner->setFixedWidth(48);
-        spinner->setTextVisible(false);
-        layout->addWidget(spinner);
-        layout->addWidget(
-            onboardingText(QStringLiteral("Authorizing…"), TextStyle::body, ColorName::secondary, 200, row));
-        stack->addWidget(row, 0, Qt::AlignHCenter);
     } else {
-        QPushButton* signIn = onboardingProminentButton(QStringLiteral("Sign in with GitHub"), m_group);
-        // The sign-in belongs to the service: leaving the page does not stop it.
-        connect(signIn, &QPushButton::clicked, m_model,
-                [model = m_model, auth] { model->signInWithBrowser(auth); });
-        stack->addWidget(signIn, 0, Qt::AlignHCenter);
+        const bool browserAvailable = auth->isWebOAuthAvailable();
+        if (auth->isAuthorizing()) {
+            auto* row = new QWidget(m_group);
+            auto* layout = new QHBoxLayout(row);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(8);
+            auto* spinner = new QProgressBar(row);
+            spinner->setRange(0, 0);
+            spinner->setFixedWidth(48);
+            spinner->setTextVisible(false);
+            layout->addWidget(spinner);
+            QLabel* waiting = onboardingText(QStringLiteral("Authorizing…"), TextStyle::body,
+                                             ColorName::secondary, 200, row);
+            waiting->setAccessibleName(waiting->text());
+            layout->addWidget(waiting);
+            // The browser may never come back: the user can give it up.
+            if (auth->hasOpenBrowserStep()) {
+                auto* cancel = new QPushButton(QStringLiteral("Cancel"), row);
+                cancel->setAccessibleName(QStringLiteral("Cancel Browser Sign-In"));
+                connect(cancel, &QPushButton::clicked, auth, &GitHubAuthService::cancelWebOAuth);
+                layout->addWidget(cancel);
+            }
+            stack->addWidget(row, 0, Qt::AlignHCenter);
+        } else {
+            QPushButton* signIn = onboardingProminentButton(QStringLiteral("Sign in with GitHub"), m_group);
+            signIn->setEnabled(browserAvailable);
+            // The sign-in belongs to the service: leaving the page does not stop it.
+            connect(signIn, &QPushButton::clicked, m_model,
+                    [model = m_model, auth] { model->signInWithBrowser(auth); });
+            stack->addWidget(signIn, 0, Qt::AlignHCenter);
+            if (!browserAvailable) {
+                QLabel* unavailable =
+                    onboardingText(QString::fromLatin1(GitHubAuthService::kWebOAuthUnavailable),
+                                   TextStyle::caption, ColorName::secondary, 360, m_group);
+                unavailable->setAccessibleName(unavailable->text());
+                stack->addWidget(unavailable, 0, Qt::AlignHCenter);
+            }
+        }
 
-        auto* toggle = new QPushButton(m_showPATField ? QStringLiteral("Hide")
-                                                      : QStringLiteral("Use a Personal Access Token instead"),
-                                       m_group);
-        toggle->setAccessibleName(toggle->text());
-        toggle->setFlat(true);
-        toggle->setFont(textstyle::font(TextStyle::caption));
-        connect(toggle, &QPushButton::clicked, this, [this] {
-            m_showPATField = !m_showPATField;
-            rebuild();
-        });
-        stack->addWidget(toggle, 0, Qt::AlignHCenter);
+        // The token stays on offer while a browser sign-in waits; without one it is the way in.
+        if (browserAvailable) {
+            auto* toggle =
+                new QPushButton(m_showPATField ? QStringLiteral("Hide")
+                                               : QStringLiteral("Use a Personal Access Token instead"),
+                                m_group);
+            toggle->setAccessibleName(toggle->text());
+            toggle->setFlat(true);
+            toggle->setFont(textstyle::font(TextStyle::caption));
+            connect(toggle, &QPushButton::clicked, this, [this] {
+                m_showPATField = !m_showPATField;
+                rebuild();
+            });
+            stack->addWidget(toggle, 0, Qt::AlignHCenter);
+        }
 
-        if (m_showPATField) {
+        if (m_showPATField || !browserAvailable) {
             auto* row = new QWidget(m_group);
             auto* layout = new QHBoxLayout(row);
             layout->setContentsMargins(0, 0, 0, 0);

@@ -1,15 +1,17 @@
 #include "views/onboarding/OnboardingStepLayout.h"
 
 #include "views/common/Divider.h"
+#include "views/common/Fade.h"
+#include "views/common/Motion.h"
+#include "views/common/RevealTransitions.h"
 #include "views/common/Symbols.h"
 #include "views/onboarding/OnboardingViewModel.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPropertyAnimation>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -19,9 +21,10 @@ namespace quorvel {
 
 namespace {
 
-bool animationsWanted() {
-    return qEnvironmentVariableIsEmpty("QUORVEL_NO_ANIMATIONS") &&
-           QGuiApplication::platformName() != QLatin1String("offscreen");
+QColor mixed(const QColor& from, const QColor& to, qreal t) {
+    const auto lerp = [t](float a, float b) { return a + (b - a) * float(t); };
+    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
+                            lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
 }
 
 QLabel* coloredLabel(const QString& text, const QFont& font, ColorName color, QWidget* parent) {
@@ -76,7 +79,7 @@ OnboardingStepLayout::OnboardingStepLayout(const QString& icon, ColorName iconCo
     symbol->setPixmap(symbols::tintedPixmap(icon, QSize(48, 48), palette::color(iconColor, palette()),
                                             devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignHCenter);
-    symbol->setAccessibleName(icon);
+    // Decorative: the title says what the step is, so the picture has no name to read out.
     m_title = coloredLabel(title, textstyle::font(TextStyle::title, QFont::Bold), ColorName::primary, this);
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setAccessibleName(title);
@@ -105,27 +108,28 @@ void OnboardingStepLayout::showEvent(QShowEvent* event) {
     if (m_appeared)
         return;
     m_appeared = true;
-    if (!animationsWanted())
+    if (!motion::transitionsEnabled())
         return;
-    // The items come in one after the other (cosmetic; nothing waits on it).
-    int delay = 50;
-    for (QWidget* item : std::as_const(m_items)) {
-        auto* effect = new QGraphicsOpacityEffect(item);
-        effect->setOpacity(0);
-        item->setGraphicsEffect(effect);
-        auto* animation = new QPropertyAnimation(effect, "opacity", item);
-        animation->setDuration(400);
-        animation->setStartValue(0.0);
-        animation->setEndValue(1.0);
-        animation->setEasingCurve(QEasingCurve::OutCubic);
+    // The symbol, title, subtitle and content rise into place one after the other, fading in
+    // (cosmetic; nothing waits on it).
+    struct Entrance {
+        int rise;
+        int delayMs;
+    };
+    static constexpr Entrance kEntrances[] = {{8, 50}, {6, 100}, {6, 150}, {6, 200}};
+    for (qsizetype i = 0; i < m_items.size() && i < qsizetype(std::size(kEntrances)); ++i) {
+        QWidget* item = m_items[i];
+        auto* effect = new RevealEffect(-kEntrances[i].rise);
+        item->setGraphicsEffect(effect); // the item owns the effect, the effect its fade
+        auto* fade = new Fade(
+            kEntranceMs, QEasingCurve::OutCubic, [effect](qreal value) { effect->setProgress(value); },
+            effect);
         QPointer<QWidget> guard(item);
-        connect(animation, &QPropertyAnimation::finished, item, [guard] {
-            if (guard)
+        connect(fade, &Fade::finished, item, [guard, effect] {
+            if (guard && guard->graphicsEffect() == effect)
                 guard->setGraphicsEffect(nullptr);
         });
-        QTimer::singleShot(delay, animation,
-                           [animation] { animation->start(QAbstractAnimation::DeleteWhenStopped); });
-        delay += 50;
+        QTimer::singleShot(kEntrances[i].delayMs, fade, [fade] { fade->setOn(true); });
     }
 }
 
@@ -164,26 +168,51 @@ QString OnboardingOutcomeLabel::text() const {
 
 namespace {
 
+// One dot per page; the lit one moves with an ease-in-out fade of both dots' fills.
 class StepDots : public QWidget {
 public:
     explicit StepDots(QWidget* parent)
-        : QWidget(parent) {
+        : QWidget(parent)
+        , m_fade(new Fade(
+              200, QEasingCurve::InOutQuad, [this](qreal) { update(); }, this)) {
         setFixedSize(OnboardingViewModel::kStepCount * 7 + (OnboardingViewModel::kStepCount - 1) * 6, 7);
+        m_fade->jumpTo(true);
     }
     int current = 0;
+
+    void setCurrent(int step) {
+        if (step == current)
+            return;
+        m_previous = current;
+        current = step;
+        m_fade->jumpTo(false);
+        m_fade->setOn(true);
+        update();
+    }
+    bool isMoving() const { return m_fade->isRunning(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
+        const QColor lit = palette::color(ColorName::accent, palette());
+        const QColor dim = palette::withOpacity(palette::color(ColorName::secondary, palette()), 0.3);
+        const qreal t = m_fade->value();
         for (int i = 0; i < OnboardingViewModel::kStepCount; ++i) {
-            painter.setBrush(
-                i == current ? palette::color(ColorName::accent, palette())
-                             : palette::withOpacity(palette::color(ColorName::secondary, palette()), 0.3));
+            QColor fill = dim;
+            if (i == current)
+                fill = mixed(dim, lit, t);
+            else if (i == m_previous)
+                fill = mixed(lit, dim, t);
+            painter.setBrush(fill);
             painter.drawEllipse(QRectF(i * 13, 0, 7, 7));
         }
     }
+
+private:
+    Fade* m_fade;
+    int m_previous = -1;
 };
 
 } // namespace
@@ -224,6 +253,10 @@ int OnboardingNavigationBar::currentDot() const {
     return static_cast<StepDots*>(m_dots)->current;
 }
 
+bool OnboardingNavigationBar::dotsAreMoving() const {
+    return static_cast<StepDots*>(m_dots)->isMoving();
+}
+
 void OnboardingNavigationBar::updateState() {
     const auto step = m_model->currentStep();
     const bool first = step == OnboardingViewModel::Step::welcome;
@@ -232,7 +265,7 @@ void OnboardingNavigationBar::updateState() {
     const QString title = OnboardingViewModel::continueTitle(step);
     m_continue->setText(title);
     m_continue->setAccessibleName(title);
-    static_cast<StepDots*>(m_dots)->current = static_cast<int>(step);
+    static_cast<StepDots*>(m_dots)->setCurrent(static_cast<int>(step));
     m_dots->setAccessibleDescription(QStringLiteral("Step %1 of %2").arg(static_cast<int>(step) + 1).arg(7));
     m_dots->update();
 }

@@ -18,6 +18,8 @@ class OnboardingViewModel;
 class OnboardingStepLayout : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kEntranceMs = 400;
+
     OnboardingStepLayout(const QString& icon, ColorName iconColor, const QString& title,
                          const QString& subtitle, QWidget* parent = nullptr);
 
@@ -63,6 +65,8 @@ public:
     QPushButton* continueButton() const { return m_continue; }
     // Which dot is lit (the current page), for tests and screen readers.
     int currentDot() const;
+    // Whether the lit dot is still moving to the current page.
+    bool dotsAreMoving() const;
 
 signals:
     void continueClicked();

@@ -3,6 +3,8 @@
 #include "app/MenuBarViewModel.h"
 #include "system/HomeDirectory.h"
 #include "system/Preferences.h"
+#include "views/common/Fade.h"
+#include "views/common/Motion.h"
 #include "views/onboarding/OnboardingStepLayout.h"
 #include "views/onboarding/OnboardingSteps.h"
 
@@ -13,12 +15,44 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPropertyAnimation>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace quorvel {
+
+namespace {
+
+// A picture of the page that is leaving, over the page area, fading out.
+class LeavingPage : public QWidget {
+public:
+    LeavingPage(QPixmap picture, const QRect& place, QWidget* parent)
+        : QWidget(parent)
+        , m_picture(std::move(picture)) {
+        setObjectName(QStringLiteral("leavingPage"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(place);
+    }
+    void setOpacity(qreal opacity) {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    qreal m_opacity = 1;
+};
+
+} // namespace
 
 OnboardingView::OnboardingView(MenuBarViewModel* coordinator, QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -58,6 +92,10 @@ void OnboardingView::markCompleted() {
 }
 
 void OnboardingView::showStep() {
+    // The page area cross-fades: the leaving page, as a picture, fades out while the new one fades in.
+    LeavingPage* leaving = nullptr;
+    if (m_page && m_page->isVisible() && motion::transitionsEnabled())
+        leaving = new LeavingPage(m_page->grab(), m_page->geometry(), m_pageArea);
     delete m_page;
     using Step = OnboardingViewModel::Step;
     const QString home = homeDirectory();
@@ -89,6 +127,33 @@ void OnboardingView::showStep() {
     m_pageArea->layout()->addWidget(m_page);
     m_page->show();
     m_bar->continueButton()->setFocus();
+    if (leaving)
+        crossFade(leaving);
+}
+
+void OnboardingView::crossFade(QWidget* leaving) {
+    auto* picture = static_cast<LeavingPage*>(leaving);
+    picture->show();
+    picture->raise();
+    auto* incoming = new QGraphicsOpacityEffect(m_page);
+    incoming->setOpacity(0);
+    m_page->setGraphicsEffect(incoming);
+    QPointer<QGraphicsOpacityEffect> guard(incoming);
+    auto* fade = new Fade(
+        kPageFadeMs, QEasingCurve::InOutQuad,
+        [picture, guard](qreal value) {
+            picture->setOpacity(1 - value);
+            if (guard)
+                guard->setOpacity(value);
+        },
+        picture);
+    QPointer<QWidget> page(m_page);
+    connect(fade, &Fade::finished, picture, [picture, page, guard] {
+        if (page && guard && page->graphicsEffect() == guard)
+            page->setGraphicsEffect(nullptr);
+        picture->deleteLater();
+    });
+    fade->setOn(true);
 }
 
 void OnboardingView::advanceOnboarding() {

@@ -20,6 +20,7 @@ public:
     static constexpr auto kCompletedKey = "hasCompletedOnboarding";
     static constexpr int kWidth = 520;
     static constexpr int kHeight = 440;
+    static constexpr int kPageFadeMs = 300;
 
     explicit OnboardingView(MenuBarViewModel* coordinator, QWidget* parent = nullptr);
     ~OnboardingView() override;
@@ -38,6 +39,7 @@ protected:
 
 private:
     void showStep();
+    void crossFade(QWidget* leaving);
     void markCompleted();
 
     MenuBarViewModel* m_coordinator;

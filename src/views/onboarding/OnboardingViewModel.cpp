@@ -1,6 +1,6 @@
 #include "views/onboarding/OnboardingViewModel.h"
 
-#include "app/UrlHandlerRegistration.h"
+#include "app/BrowserSignIn.h"
 #include "github/GitHubAuthService.h"
 #include "sessions/NotificationCenter.h"
 #include "system/AnalyticsClient.h"
@@ -116,12 +116,11 @@ QCoro::Task<void> OnboardingViewModel::savePersonalAccessToken(GitHubAuthService
 
 QCoro::Task<void> OnboardingViewModel::signInWithBrowser(GitHubAuthService* auth) {
     QPointer<OnboardingViewModel> self(this);
-    QPointer<GitHubAuthService> service(auth);
-    const QString note = co_await UrlHandlerRegistration::ensureRegistered();
-    if (self && !note.isEmpty())
-        setSignInNote(note);
-    if (service)
-        co_await service->startWebOAuth();
+    const std::function<void(const QString&)> showNote = [self](const QString& note) {
+        if (self)
+            self->setSignInNote(note);
+    };
+    co_await quorvel::signInWithBrowser(auth, showNote);
 }
 
 void OnboardingViewModel::setTokenSaveError(const QString& error) {

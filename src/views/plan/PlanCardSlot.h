@@ -52,8 +52,6 @@ public:
     virtual void setItem(const PlanItem& item) = 0;
     virtual void setState(const PlanCardState& state) = 0;
     virtual void setActions(const PlanCardActions& actions) = 0;
-    // An open card's title field takes the keyboard focus.
-    virtual void focusTitleField() = 0;
     // The card's context menu, opened from the keyboard over the card.
     virtual void showContextMenuFromKeyboard() = 0;
 };

@@ -2,6 +2,11 @@
 
 #include "views/plan/PlanViewModel.h"
 
+#include <QCoreApplication>
+#include <QDrag>
+#include <QPointer>
+#include <QWidget>
+
 namespace quorvel {
 
 bool dropOnTodaysFocus(PlanViewModel& plan, const QHash<QString, QList<GitHubIssue>>& openIssues,
@@ -36,6 +41,17 @@ QList<PlanItem> itemsDroppedOnAchieved(const PlanViewModel& plan, const QList<Pl
         }
     }
     return result;
+}
+
+bool runPlanDrag(QWidget* source, QMimeData* data, const QPixmap& pixmap, const QPoint& hotSpot,
+                 Qt::DropActions actions, Qt::DropAction defaultAction) {
+    QPointer<QWidget> alive(source);
+    auto* drag = new QDrag(QCoreApplication::instance());
+    drag->setMimeData(data);
+    drag->setPixmap(pixmap);
+    drag->setHotSpot(hotSpot);
+    drag->exec(actions, defaultAction);
+    return !alive.isNull();
 }
 
 } // namespace quorvel

@@ -6,6 +6,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QPixmap>
+#include <QPoint>
+
+class QMimeData;
+class QWidget;
 
 namespace quorvel {
 
@@ -19,5 +24,12 @@ bool dropOnTodaysFocus(PlanViewModel& plan, const QHash<QString, QList<GitHubIss
 // The items whose cards were dropped on "Achieved today", for the circle action: unfinished items
 // of today's plan. An achieved card dropped there is left alone (it would reopen its issue).
 QList<PlanItem> itemsDroppedOnAchieved(const PlanViewModel& plan, const QList<PlanDragItem>& payloads);
+
+// Drags `data` from `source` (QDrag's nested event loop). The drag belongs to the application,
+// not to `source`: the plan may change while the drag runs (a close on GitHub, a refresh, the day
+// turning) and take the card or row it started from with it. False when `source` has gone by the
+// time the drag ends: the caller must not touch itself then.
+bool runPlanDrag(QWidget* source, QMimeData* data, const QPixmap& pixmap, const QPoint& hotSpot,
+                 Qt::DropActions actions, Qt::DropAction defaultAction);
 
 } // namespace quorvel

@@ -125,6 +125,35 @@ std::optional<QList<PlanItem>> linkSessionsToPlanItems(
     return result;
 }
 
+namespace {
+bool listsIssue(const QHash<QString, QList<GitHubIssue>>& lists, const QString& repo, qint64 number) {
+    const auto list = lists.constFind(repo);
+    return list != lists.constEnd() &&
+           std::any_of(list->cbegin(), list->cend(),
+                       [&](const GitHubIssue& issue) { return issue.number == number; });
+}
+} // namespace
+
+std::optional<QList<PlanItem>> reopenPlanItems(const QList<PlanItem>& items,
+                                               const QHash<QString, QList<GitHubIssue>>& openIssues,
+                                               const QHash<QString, QList<GitHubIssue>>& closedIssues) {
+    std::optional<QList<PlanItem>> result;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const PlanItem& item = items.at(i);
+        // An open list that still carries an issue the closed list names is older than the close.
+        if (item.status != PlanItemStatus::achieved ||
+            !listsIssue(openIssues, item.repoFullName, item.issueNumber) ||
+            listsIssue(closedIssues, item.repoFullName, item.issueNumber))
+            continue;
+        if (!result)
+            result = items;
+        PlanItem& reopened = (*result)[i];
+        reopened.status = PlanItemStatus::focused;
+        reopened.achievedAt.reset();
+    }
+    return result;
+}
+
 std::optional<QList<PlanItem>> reconcilePlanItems(const QList<PlanItem>& items,
                                                   const QHash<QString, QList<GitHubIssue>>& closedIssues,
                                                   const QDateTime& now, const QTimeZone& zone) {

@@ -42,6 +42,14 @@ std::optional<QList<PlanItem>> linkSessionsToPlanItems(
 // Brings today's items in step with the recently closed issues (keyed by repository full name):
 // closed work becomes achieved, stale achieved items go, issues closed today join as achieved.
 // None when nothing changed.
+// Achieved items whose issue is among the open issues of its repository and not among its closed
+// ones become focused again (the issue was reopened); none when nothing changes. A close made here
+// leaves the open list at once, and a list older than a write is never applied, so an item just
+// closed is not reopened by a list fetched before.
+std::optional<QList<PlanItem>> reopenPlanItems(const QList<PlanItem>& items,
+                                               const QHash<QString, QList<GitHubIssue>>& openIssues,
+                                               const QHash<QString, QList<GitHubIssue>>& closedIssues);
+
 std::optional<QList<PlanItem>> reconcilePlanItems(const QList<PlanItem>& items,
                                                   const QHash<QString, QList<GitHubIssue>>& closedIssues,
                                                   const QDateTime& now,

@@ -9,6 +9,7 @@
 #include "views/common/ErrorDescription.h"
 #include "views/plan/PlanViewModel.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace quorvel {
@@ -24,6 +25,17 @@ QString PlanStartWork::missingIssueMessage(const PlanItem& item) {
 
 QString PlanStartWork::missingProjectMessage(const PlanItem& item) {
     return QStringLiteral("Could not find a project linked to %1.").arg(item.repoFullName);
+}
+
+std::optional<QString> PlanStartWork::linkedCheckout(const QList<MonitoredRepo>& repos,
+                                                     const QString& repoFullName) {
+    for (const MonitoredRepo& repo : repos) {
+        if (repo.fullName().compare(repoFullName, Qt::CaseInsensitive) != 0 || repo.localPath.isEmpty())
+            continue;
+        if (QFileInfo(repo.localPath).isDir())
+            return repo.localPath;
+    }
+    return std::nullopt;
 }
 
 PlanStartWork::Outcome PlanStartWork::startWork(const PlanItem& item) const {
@@ -59,6 +71,9 @@ QCoro::Task<std::optional<QString>> PlanStartWork::startWorkDirectly(GitHubIssue
             break;
         }
     }
+    // No session has run in the repository's folder yet: its linked checkout still is one.
+    if (!projectPath)
+        projectPath = linkedCheckout(coordinator->fetchRepos(), item.repoFullName);
     if (!projectPath)
         co_return missingProjectMessage(item);
     QPointer<QuorvelBoardViewModel> board(m_inputs.boardViewModel);

@@ -3,6 +3,7 @@
 #include "model/AgentSession.h"
 #include "model/BoardMode.h"
 #include "model/GitHubIssue.h"
+#include "model/MonitoredRepo.h"
 #include "model/PlanItem.h"
 #include "model/Project.h"
 #include "model/Provider.h"
@@ -58,6 +59,9 @@ public:
 
     static QString missingIssueMessage(const PlanItem& item);
     static QString missingProjectMessage(const PlanItem& item);
+    // The local folder of the linked repository `repoFullName`, when it has one that exists.
+    static std::optional<QString> linkedCheckout(const QList<MonitoredRepo>& repos,
+                                                 const QString& repoFullName);
     // The session to switch to among the item's live sessions.
     static std::optional<AgentSession> chooseSession(const QList<Project>& projects, const PlanItem& item,
                                                      Provider preferred);

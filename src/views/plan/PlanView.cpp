@@ -231,16 +231,6 @@ PlanItemCardBase* PlanView::cardFor(const QUuid& id) const {
     return m_achieved->cardList()->card(id);
 }
 
-void PlanView::focusOpenEditor() {
-    PlanViewModel* plan = m_inputs.planViewModel;
-    if (const auto id = plan->expandedItemID()) {
-        if (PlanItemCardBase* card = cardFor(*id))
-            card->focusTitleField();
-    } else if (BacklogExpandedRow* row = m_backlog->expandedRow()) {
-        row->titleField()->setFocus(Qt::TabFocusReason);
-    }
-}
-
 void PlanView::scheduleRevealSelection() {
     if (m_revealScheduled)
         return;
@@ -371,10 +361,9 @@ void PlanView::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Opens or closes the selected row's editor; the keys stay with the plan, so an arrow or
+        // one Escape closes it again (a click goes into its fields).
         handled = plan->handleReturn();
-        // An editor opened from the keyboard takes the keys at once: its title first, then Tab on.
-        if (handled && (plan->expandedItemID() || plan->expandedBacklogIssueID()))
-            focusOpenEditor();
         break;
     case Qt::Key_Escape:
         plan->handleEscape();

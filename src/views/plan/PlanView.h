@@ -67,7 +67,6 @@ private:
     bool focusWithinEditor(QWidget* editor, bool next);
     // The card of this item in today's focus or the achieved list, if it has one.
     PlanItemCardBase* cardFor(const QUuid& id) const;
-    void focusOpenEditor();
     // Scrolls the column so that the selected card or backlog row shows, once the change that
     // selected it has been laid out.
     void scheduleRevealSelection();

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,13 +25,15 @@ PlanViewModel::PlanViewModel(Preferences* preferences, QObject* parent)
 PlanViewModel::PlanViewModel(Preferences* preferences, Options options, QObject* parent)
     : QObject(parent)
     , m_preferences(preferences)
-    , m_options(std::move(options)) {
+    , m_options(std::move(options))
+    , m_zone(m_options.zone.value_or(QTimeZone::systemTimeZone())) {
     loadPlans();
     checkForNewDay({});
-    if (prunePlans(m_plans, now(), m_options.zone))
+    if (prunePlans(m_plans, now(), m_zone))
         savePlans();
     if (m_options.watchDayChanges) {
-        m_dayWatcher = new PlanDayWatcher(m_options.now, m_options.zone, this);
+        m_dayWatcher = new PlanDayWatcher(
+            m_options.now, [this] { return refreshedZone(); }, this);
         connect(m_dayWatcher, &PlanDayWatcher::dayMayHaveChanged, this, [this] { checkForNewDay({}); });
     }
 }
@@ -40,7 +43,16 @@ PlanViewModel::~PlanViewModel() = default;
 // ---- store and day ----
 
 QString PlanViewModel::dateKey() const {
-    return planDateKey(now(), m_options.zone);
+    return planDateKey(now(), m_zone);
+}
+
+const QTimeZone& PlanViewModel::refreshedZone() {
+    if (!m_options.zone) {
+        QTimeZone system = QTimeZone::systemTimeZone();
+        if (system.isValid() && system != m_zone)
+            m_zone = std::move(system);
+    }
+    return m_zone;
 }
 
 QList<PlanItem> PlanViewModel::todayItems() const {
@@ -67,6 +79,8 @@ void PlanViewModel::changeToday(const std::function<bool(QList<PlanItem>&)>& cha
 }
 
 void PlanViewModel::checkForNewDay(const QSet<QString>& closedIssueKeys) {
+    // A new zone may name another date for the same moment.
+    refreshedZone();
     const QString key = dateKey();
     if (key == m_lastCheckedDateKey)
         return;
@@ -308,6 +322,10 @@ void PlanViewModel::setCircleLoading(const QUuid& id, bool loading) {
 void PlanViewModel::linkSessionsToItems(
     const QList<Project>& projects, const std::function<QString(const AgentSession&)>& title,
     const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName) {
+    // Storing a link changes the plan, which asks for another pass: this one is enough.
+    if (m_linking)
+        return;
+    const QScopedValueRollback linking(m_linking, true);
     qsizetype count = 0;
     for (const Project& project : projects)
         count += project.sessions.size();
@@ -403,8 +421,14 @@ void PlanViewModel::linkCandidatesToItems(
 }
 
 void PlanViewModel::syncWithClosedIssues(const QHash<QString, QList<GitHubIssue>>& closedIssues) {
-    if (auto reconciled = reconcilePlanItems(todayItems(), closedIssues, now(), m_options.zone))
+    if (auto reconciled = reconcilePlanItems(todayItems(), closedIssues, now(), m_zone))
         setTodayItems(*reconciled);
+}
+
+void PlanViewModel::syncWithOpenIssues(const QHash<QString, QList<GitHubIssue>>& openIssues,
+                                       const QHash<QString, QList<GitHubIssue>>& closedIssues) {
+    if (auto reopened = reopenPlanItems(todayItems(), openIssues, closedIssues))
+        setTodayItems(*reopened);
 }
 
 // ---- screen state ----

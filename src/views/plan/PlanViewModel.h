@@ -50,9 +50,10 @@ public:
     static constexpr int kHighlightMilliseconds = 1500;
 
     struct Options {
-        // The clock (tests give a fixed one) and the zone that names the day.
+        // The clock (tests give a fixed one) and the zone that names the day; without one, the
+        // system's zone, read again at every day check (it may change while the app runs).
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-        QTimeZone zone = QTimeZone::systemTimeZone();
+        std::optional<QTimeZone> zone;
         // Turn the day at local midnight and after a resume from sleep.
         bool watchDayChanges = true;
     };
@@ -66,6 +67,8 @@ public:
     QString lastCheckedDateKey() const { return m_lastCheckedDateKey; }
     QString dateKey() const;
     QDateTime now() const { return m_options.now(); }
+    // The zone the day is named in, as of the last day check.
+    const QTimeZone& zone() const { return m_zone; }
     QList<PlanItem> todayItems() const override;
     void setTodayItems(const QList<PlanItem>& items) override;
     // Records a new day (once per day); with carry-over on, a day without a plan takes the
@@ -105,6 +108,10 @@ public:
         const QList<Project>& projects, const std::function<QString(const AgentSession&)>& title,
         const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName);
     void syncWithClosedIssues(const QHash<QString, QList<GitHubIssue>>& closedIssues);
+    // Achieved items whose issue GitHub lists open again (and no longer closed) go back to today's
+    // focus.
+    void syncWithOpenIssues(const QHash<QString, QList<GitHubIssue>>& openIssues,
+                            const QHash<QString, QList<GitHubIssue>>& closedIssues);
     // The linking pass keeps each session's title while the session's own title fields stay the
     // same; call this when the title source changes otherwise (the coordinator's issue titles or
     // project links).
@@ -179,6 +186,8 @@ private:
         const QList<LinkCandidate>& candidates,
         const std::function<std::optional<QString>(const QString& projectPath)>& repoFullName);
 
+    // The zone as the system now gives it (unless the options fixed one).
+    const QTimeZone& refreshedZone();
     void loadPlans();
     void savePlans();
     void changeToday(const std::function<bool(QList<PlanItem>&)>& change);
@@ -187,6 +196,7 @@ private:
 
     QPointer<Preferences> m_preferences;
     Options m_options;
+    QTimeZone m_zone;
     PlanDayWatcher* m_dayWatcher = nullptr;
     PlanMap m_plans;
     QString m_lastCheckedDateKey;
@@ -226,6 +236,7 @@ private:
     QHash<QString, ProjectCandidates> m_projectCandidates;
     // What the last linking pass read, so an unchanged refresh costs nothing.
     size_t m_linkInputHash = 0;
+    bool m_linking = false;
     quint64 m_linkedRevision = 0;
     quint64 m_todayRevision = 1;
 };

@@ -27,6 +27,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -323,6 +324,15 @@ void MenuBarPopover::keyPressEvent(QKeyEvent* event) {
     QFrame::keyPressEvent(event);
 }
 
+bool MenuBarPopover::event(QEvent* event) {
+    const bool handled = QFrame::event(event);
+    // A part that grows or shrinks while the popover is open (the card's error line, the usage
+    // strip) resizes the popover, up to its greatest height, so no row is pushed out of reach.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        updateSize();
+    return handled;
+}
+
 void MenuBarPopover::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     m_overlay->setGeometry(rect());
@@ -334,6 +344,51 @@ void MenuBarPopover::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && m_kind == WindowKind::tool && isVisible() &&
         !isActiveWindow() && !QApplication::activePopupWidget())
         hide();
+}
+
+// While a pop-up is open every click comes to it, and one outside it closes it. A click in the
+// usage panel (its own window) goes on to the panel's widget under the pointer instead.
+bool MenuBarPopover::passToUsagePanel(QMouseEvent* event) {
+    const QPoint global = event->globalPosition().toPoint();
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        m_usagePanelTarget = nullptr;
+        QWidget* panel = m_usagePanelWindow ? m_usagePanelWindow() : nullptr;
+        if (panel && panel->isVisible() && !rect().contains(event->position().toPoint()) &&
+            panel->geometry().contains(global)) {
+            QWidget* child = panel->childAt(panel->mapFromGlobal(global));
+            m_usagePanelTarget = child ? child : panel;
+        }
+    }
+    QWidget* target = m_usagePanelTarget;
+    if (!target)
+        return false;
+    if (event->type() == QEvent::MouseButtonRelease)
+        m_usagePanelTarget = nullptr;
+    QMouseEvent passed(event->type(), target->mapFromGlobal(event->globalPosition()), event->globalPosition(),
+                       event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+    QApplication::sendEvent(target, &passed);
+    event->accept();
+    return true;
+}
+
+void MenuBarPopover::mousePressEvent(QMouseEvent* event) {
+    if (!passToUsagePanel(event))
+        QFrame::mousePressEvent(event);
+}
+
+void MenuBarPopover::mouseReleaseEvent(QMouseEvent* event) {
+    if (!passToUsagePanel(event))
+        QFrame::mouseReleaseEvent(event);
+}
+
+void MenuBarPopover::mouseMoveEvent(QMouseEvent* event) {
+    if (!passToUsagePanel(event))
+        QFrame::mouseMoveEvent(event);
+}
+
+void MenuBarPopover::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!passToUsagePanel(event))
+        QFrame::mouseDoubleClickEvent(event);
 }
 
 void MenuBarPopover::paintEvent(QPaintEvent*) {

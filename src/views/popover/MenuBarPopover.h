@@ -80,6 +80,9 @@ public:
     // The usage area fills the strip's place and hides its floating panel when the popover goes.
     void setUsageStrip(QWidget* strip);
     void setUsagePanelHider(std::function<void()> hide) { m_hideUsagePanel = std::move(hide); }
+    // The usage panel's window while it is shown (else none): a click in it belongs to the panel,
+    // not outside the popover, so the popover (and with it the panel) stays open.
+    void setUsagePanelWindow(std::function<QWidget*()> panel) { m_usagePanelWindow = std::move(panel); }
 
     // Brings the list, count, pills and card up to date with the coordinator; while the popover
     // is closed, changes wait until it opens.
@@ -87,14 +90,20 @@ public:
     void refreshIfShown();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    bool passToUsagePanel(QMouseEvent* event);
     void refreshSessions();
     void choosePill(const ProjectPill& pill);
     void updateSize();
@@ -123,6 +132,8 @@ private:
     QPointer<QMenu> m_menu;
     QTimer* m_ageTimer;
     std::function<void()> m_hideUsagePanel;
+    std::function<QWidget*()> m_usagePanelWindow;
+    QPointer<QWidget> m_usagePanelTarget; // the panel's widget a press went to, until its release
     std::optional<QRect> m_anchor;
     QPoint m_pointer;
     QElapsedTimer m_hiddenAt;

@@ -1,4 +1,6 @@
 #include "views/popover/ProjectDetailCard.h"
+#include "model/DisplayText.h"
+#include "views/common/PlainText.h"
 
 #include "app/MenuBarViewModel.h"
 #include "views/common/PRStatusLabel.h"
@@ -72,8 +74,8 @@ void PullRequestRow::paintEvent(QPaintEvent*) {
 void PullRequestRow::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
     // The layout has placed the title: cut it to its width.
-    m_title->setText(
-        m_title->fontMetrics().elidedText(m_pull.title, Qt::ElideRight, std::max(0, m_title->width())));
+    m_title->setText(m_title->fontMetrics().elidedText(isolatedLine(m_pull.title), Qt::ElideRight,
+                                                       std::max(0, m_title->width())));
 }
 
 ProjectDetailCard::ProjectDetailCard(MenuBarViewModel* coordinator, QWidget* parent)
@@ -161,8 +163,8 @@ void ProjectDetailCard::refresh() {
     const std::optional<QString> branch = popover::cardBranch(
         m_project, m_coordinator->showExperimentalWorktrees(), m_selectedWorkspaceID,
         link == m_coordinator->projectLinks().constEnd() ? std::nullopt : std::optional<ProjectLink>(*link));
-    m_branch->setText(branch.value_or(QString()));
-    m_branch->setToolTip(branch.value_or(QString()));
+    m_branch->setText(isolatedLine(branch.value_or(QString())));
+    m_branch->setToolTip(plainToolTip(branch.value_or(QString())));
     m_branch->setVisible(branch.has_value());
     m_branchIcon->setVisible(branch.has_value());
     m_branchIcon->setPixmap(symbols::tintedPixmap(QStringLiteral("arrow.trianglehead.branch"), QSize(14, 14),
@@ -172,9 +174,9 @@ void ProjectDetailCard::refresh() {
     const QString git = m_coordinator->gitToolName();
     const QString build = m_coordinator->buildToolName();
     m_gitTool->setAccessibleName(git);
-    m_gitTool->setToolTip(QStringLiteral("Open in ") + git);
+    m_gitTool->setToolTip(plainToolTip(QStringLiteral("Open in ") + git));
     m_buildTool->setAccessibleName(build);
-    m_buildTool->setToolTip(QStringLiteral("Open in ") + build);
+    m_buildTool->setToolTip(plainToolTip(QStringLiteral("Open in ") + build));
 
     const bool tabs = m_coordinator->showExperimentalWorktrees() && m_project.workspaces.size() >= 2;
     if (tabs)

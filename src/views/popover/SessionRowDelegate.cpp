@@ -1,4 +1,5 @@
 #include "views/popover/SessionRowDelegate.h"
+#include "model/DisplayText.h"
 
 #include "app/MenuBarViewModel.h"
 #include "views/common/Palette.h"
@@ -101,8 +102,9 @@ void SessionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setFont(font);
     painter->setPen(palette::color(style.color, colors));
     const QRect titleArea(x, content.top(), std::max(0, right - x), content.height());
-    painter->drawText(titleArea, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                      QFontMetrics(font).elidedText(row.title, Qt::ElideRight, titleArea.width()));
+    painter->drawText(
+        titleArea, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+        QFontMetrics(font).elidedText(isolatedLine(row.title), Qt::ElideRight, titleArea.width()));
     painter->restore();
 }
 

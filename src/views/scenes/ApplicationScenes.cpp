@@ -1,6 +1,9 @@
 #include "views/scenes/ApplicationScenes.h"
 
+#include "app/UpdaterViewModel.h"
+
 #include "app/AppDelegate.h"
+#include "app/ApplicationQuit.h"
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelApp.h"
 #include "sessions/SessionMonitor.h"
@@ -12,6 +15,7 @@
 #include "views/usage/UsageDetailPanel.h"
 #include "views/usage/UsageStatusStrip.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
@@ -53,6 +57,19 @@ ApplicationScenes::ApplicationScenes(QuorvelApp* app, QObject* parent)
             bringForward(board);
     };
 
+    // A newer version found by the daily check is told in the settings' Updates pane, brought forward.
+    connect(m_updater->updaterController(), &UpdaterBridge::updateFoundByItself, this, [this] {
+        openWindow(QLatin1String(kSettingsId));
+        if (auto* settings = qobject_cast<SettingsView*>(m_settings.data()))
+            settings->setSelectedCategory(SettingsCategory::updates);
+    });
+    m_settingsAction = new QAction(QStringLiteral("Settings…"), this);
+    m_settingsAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    connect(m_settingsAction, &QAction::triggered, this, [this] { openWindow(QLatin1String(kSettingsId)); });
+    m_quitAction = new QAction(QStringLiteral("Quit Quorvel"), this);
+    m_quitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(m_quitAction, &QAction::triggered, this, [] { quitApplication(); });
+
     m_tray = new QSystemTrayIcon(this);
     m_tray->setToolTip(QStringLiteral("Quorvel"));
     m_trayMenu = new QMenu();
@@ -61,7 +78,7 @@ ApplicationScenes::ApplicationScenes(QuorvelApp* app, QObject* parent)
     m_trayMenu->addAction(QStringLiteral("Settings…"), this,
                           [this] { openWindow(QLatin1String(kSettingsId)); });
     m_trayMenu->addSeparator();
-    m_trayMenu->addAction(QStringLiteral("Quit Quorvel"), qApp, &QApplication::quit);
+    m_trayMenu->addAction(QStringLiteral("Quit Quorvel"), this, [] { quitApplication(); });
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
@@ -104,8 +121,10 @@ bool ApplicationScenes::openWindow(const QString& id) {
     }
     if (id == QLatin1String(kOnboardingId)) {
         // A new window (and a new setup state) for every opening.
-        if (!m_onboarding)
+        if (!m_onboarding) {
             m_onboarding = new OnboardingView(m_coordinator);
+            addApplicationCommands(m_onboarding);
+        }
         bringForward(m_onboarding);
         return true;
     }
@@ -117,6 +136,7 @@ bool ApplicationScenes::openWindow(const QString& id) {
             environment.openWindow = [this](const QString& other) { openWindow(other); };
             m_settings = new SettingsView(environment);
             m_settings->setAttribute(Qt::WA_DeleteOnClose);
+            addApplicationCommands(m_settings);
         }
         bringForward(m_settings);
         return true;
@@ -132,6 +152,13 @@ QWidget* ApplicationScenes::window(const QString& id) const {
     if (id == QLatin1String(kSettingsId))
         return m_settings;
     return nullptr;
+}
+
+void ApplicationScenes::addApplicationCommands(QWidget* window) {
+    // The board is left out: its File menu has the same two commands, and a shortcut two actions
+    // of one window share would fire neither.
+    window->addAction(m_settingsAction);
+    window->addAction(m_quitAction);
 }
 
 BoardWindow* ApplicationScenes::boardWindow() const {
@@ -150,6 +177,11 @@ void ApplicationScenes::showPopover() {
         m_popover = new MenuBarPopover(m_coordinator, [this](const QString& id) { openWindow(id); });
         m_popover->setUsageStrip(new UsageStatusStrip(m_coordinator->usageService()));
         m_popover->setUsagePanelHider([] { UsageDetailPanelManager::shared()->hidePanel(); });
+        m_popover->setUsagePanelWindow([]() -> QWidget* {
+            UsageDetailPanelManager* panel = UsageDetailPanelManager::shared();
+            return panel->isVisible() ? panel->panel() : nullptr;
+        });
+        addApplicationCommands(m_popover);
     }
     const QRect icon = m_tray->geometry();
     m_popover->toggle(icon.isValid() && !icon.isEmpty() ? std::optional(icon) : std::nullopt, QCursor::pos());

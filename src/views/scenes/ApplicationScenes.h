@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QSystemTrayIcon;
+class QAction;
 class QMenu;
 
 namespace quorvel {
@@ -23,6 +24,8 @@ class UpdaterViewModel;
 // one that is open brings it forward. The board is "quorvel-board" (1000 × 700), the setup window
 // "onboarding", the settings window "settings" (780 × 620); the tray icon's click opens the popover and its
 // menu offers the board, the settings and quitting. Window contents are placed by their own views.
+// Ctrl+, (settings) and Ctrl+Q (quit) work in every window it opens and in the popover; the
+// board's own menu carries them there.
 class ApplicationScenes : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +50,9 @@ public:
 
 private:
     void updateTrayIcon();
+    // Gives a window the application's own shortcuts (Settings…, Quit), which work whichever of
+    // its windows is in front.
+    void addApplicationCommands(QWidget* window);
 
     QuorvelApp* m_app;
     MenuBarViewModel* m_coordinator;
@@ -58,6 +64,8 @@ private:
     QPointer<MenuBarPopover> m_popover;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
+    QAction* m_settingsAction = nullptr;
+    QAction* m_quitAction = nullptr;
 };
 
 } // namespace quorvel

@@ -10,6 +10,7 @@
 #include "views/plan/PlanView.h"
 #include "views/plan/PlanViewModel.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace quorvel {
@@ -42,17 +43,20 @@ PlanViewModel* attachPlanArea(BoardWindow* board) {
                      [view, board] { view->setShowCalendarPane(board->showCalendarPane()); });
     board->setPlanView(view);
 
-    // The plan's commands reach the main menu while the plan is on screen.
+    // The plan's commands reach the main menu while the plan is on screen and has the keys: a
+    // Backspace in the sidebar's list is the list's, never "Remove from Focus".
     QPointer<PlanViewModel> model(plan);
     auto publish = [window, model, view] {
         // A window being closed hides its plan too: it takes no new values then.
         if (!window || !model || !window->isVisible())
             return;
         PlanViewModel* plan = model;
-        const bool shown = view->isVisible();
-        window->setPlanValues(shown ? plan : nullptr, shown ? window->gitActionsState() : nullptr);
+        const QWidget* focus = window->focusWidget();
+        const bool active = view->isVisible() && focus && (focus == view || view->isAncestorOf(focus));
+        window->setPlanValues(active ? plan : nullptr, active ? window->gitActionsState() : nullptr);
     };
     QObject::connect(view, &PlanView::shownChanged, view, publish);
+    QObject::connect(qApp, &QApplication::focusChanged, view, publish);
     QObject::connect(plan, &PlanViewModel::selectionChanged, board, publish);
     QObject::connect(plan, &PlanViewModel::plansChanged, board, publish);
 
@@ -84,6 +88,16 @@ PlanViewModel* attachPlanArea(BoardWindow* board) {
                      &PlanViewModel::forgetSessionTitles);
     QObject::connect(coordinator, &MenuBarViewModel::projectLinksChanged, plan,
                      &PlanViewModel::forgetSessionTitles);
+    // A plan edit, a carry-over or a new day may name issues the sessions already mention.
+    QObject::connect(plan, &PlanViewModel::plansChanged, board, [window] {
+        if (window)
+            window->linkPlanToSessions();
+    });
+    // An issue reopened elsewhere goes back to today's focus once GitHub's lists show it open.
+    GitHubService* gitHub = coordinator->gitHubService();
+    auto reopened = [plan, gitHub] { plan->syncWithOpenIssues(gitHub->issues(), gitHub->closedIssues()); };
+    QObject::connect(gitHub, &GitHubService::issuesChanged, plan, reopened);
+    QObject::connect(gitHub, &GitHubService::closedIssuesChanged, plan, reopened);
     // The passes the board ran before the plan was there.
     board->runPlanPasses();
 

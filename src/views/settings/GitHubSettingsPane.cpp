@@ -1,5 +1,6 @@
 #include "views/settings/GitHubSettingsPane.h"
 
+#include "app/BrowserSignIn.h"
 #include "app/DirectoryChooser.h"
 #include "app/MenuBarViewModel.h"
 #include "github/GitHubAuthService.h"
@@ -57,6 +58,8 @@ GitHubSettingsPane::GitHubSettingsPane(MenuBarViewModel* coordinator, GitHubServ
     connect(auth, &GitHubAuthService::cachedOAuthTokenChanged, this, &GitHubSettingsPane::rebuildAccount);
     connect(m_coordinator->gitHubAuthService(), &GitHubAuthService::isAuthorizingChanged, this,
             &GitHubSettingsPane::updateAuthorizing);
+    connect(m_coordinator->gitHubAuthService(), &GitHubAuthService::browserStepChanged, this,
+            &GitHubSettingsPane::updateAuthorizing);
     connect(auth, &GitHubAuthService::authErrorChanged, this, &GitHubSettingsPane::updateStatusSections);
     connect(m_gitHub, &GitHubService::lastErrorChanged, this, &GitHubSettingsPane::updateStatusSections);
     connect(m_gitHub, &GitHubService::rateLimitRemainingChanged, this, &GitHubSettingsPane::rebuildAccount);
@@ -75,6 +78,7 @@ void GitHubSettingsPane::rebuildAccount() {
     m_account->clearRows();
     m_tokenField = nullptr;
     m_signIn = nullptr;
+    m_cancelSignIn = nullptr;
     m_rateLimit = nullptr;
     GitHubAuthService* auth = m_gitHub->authService();
     if (auth->isAuthenticated()) {
@@ -112,8 +116,12 @@ void GitHubSettingsPane::rebuildAccount() {
         rows->addLayout(tokenLine);
         m_signIn = new QPushButton(QStringLiteral("Sign in with GitHub"));
         m_signIn->setAccessibleName(m_signIn->text());
+        // A browser sign-in waiting for its callback can be given up; the token stays usable meanwhile.
+        m_cancelSignIn = new QPushButton(QStringLiteral("Cancel"));
+        m_cancelSignIn->setAccessibleName(QStringLiteral("Cancel Browser Sign-In"));
         auto* signInLine = new QHBoxLayout;
         signInLine->addWidget(m_signIn);
+        signInLine->addWidget(m_cancelSignIn);
         signInLine->addStretch(1);
         rows->addLayout(signInLine);
         auto* notConnected = symbolLabel(QStringLiteral("xmark.circle"), QStringLiteral("Not connected"),
@@ -121,12 +129,17 @@ void GitHubSettingsPane::rebuildAccount() {
         rows->addWidget(notConnected);
         m_account->addWidget(column);
         m_account->addCaption(
-            QStringLiteral("Sign in opens your browser for authorization. You can also use a "
-                           "Personal Access Token as a fallback."));
+            auth->isWebOAuthAvailable()
+                ? QStringLiteral("Sign in opens your browser for authorization. You can also "
+                                 "use a Personal Access Token as a fallback.")
+                : QString::fromLatin1(GitHubAuthService::kWebOAuthUnavailable));
+        if (!m_signInNote.isEmpty())
+            m_account->addCaption(m_signInNote);
         connect(m_tokenField, &QLineEdit::textChanged, save,
                 [save](const QString& text) { save->setEnabled(!text.isEmpty()); });
         connect(save, &QPushButton::clicked, this, &GitHubSettingsPane::saveToken);
         connect(m_signIn, &QPushButton::clicked, this, &GitHubSettingsPane::signInWithBrowser);
+        connect(m_cancelSignIn, &QPushButton::clicked, auth, &GitHubAuthService::cancelWebOAuth);
         updateAuthorizing();
     }
     if (!m_accountError.isEmpty()) {
@@ -137,8 +150,11 @@ void GitHubSettingsPane::rebuildAccount() {
 }
 
 void GitHubSettingsPane::updateAuthorizing() {
+    const GitHubAuthService* auth = m_coordinator->gitHubAuthService();
     if (m_signIn)
-        m_signIn->setEnabled(!m_coordinator->gitHubAuthService()->isAuthorizing());
+        m_signIn->setEnabled(auth->isWebOAuthAvailable() && !auth->isAuthorizing());
+    if (m_cancelSignIn)
+        m_cancelSignIn->setVisible(auth->hasOpenBrowserStep());
 }
 
 void GitHubSettingsPane::updateStatusSections() {
@@ -203,13 +219,23 @@ QCoro::Task<void> GitHubSettingsPane::runSignOut(QPointer<GitHubSettingsPane> pa
 }
 
 void GitHubSettingsPane::signInWithBrowser() {
-    runBrowserSignIn(QPointer<MenuBarViewModel>(m_coordinator));
+    runBrowserSignIn(QPointer<GitHubSettingsPane>(this), QPointer<MenuBarViewModel>(m_coordinator));
+}
+
+void GitHubSettingsPane::showSignInNote(const QString& note) {
+    m_signInNote = note;
+    rebuildAccount();
 }
 
 // Not tied to the pane: the sign-in goes on (and links the projects) when the pane is gone.
-QCoro::Task<void> GitHubSettingsPane::runBrowserSignIn(QPointer<MenuBarViewModel> coordinator) {
+QCoro::Task<void> GitHubSettingsPane::runBrowserSignIn(QPointer<GitHubSettingsPane> pane,
+                                                       QPointer<MenuBarViewModel> coordinator) {
     QPointer<GitHubAuthService> auth = coordinator->gitHubAuthService();
-    co_await auth->startWebOAuth();
+    const std::function<void(const QString&)> showNote = [pane](const QString& note) {
+        if (pane)
+            pane->showSignInNote(note);
+    };
+    co_await quorvel::signInWithBrowser(auth, showNote);
     if (!coordinator || !auth || !auth->isAuthenticated())
         co_return;
     co_await coordinator->autoDetectRepos();

@@ -57,7 +57,9 @@ private:
 
     static QCoro::Task<void> runSaveToken(QPointer<GitHubSettingsPane> pane, QString token);
     static QCoro::Task<void> runSignOut(QPointer<GitHubSettingsPane> pane);
-    static QCoro::Task<void> runBrowserSignIn(QPointer<MenuBarViewModel> coordinator);
+    void showSignInNote(const QString& note);
+    static QCoro::Task<void> runBrowserSignIn(QPointer<GitHubSettingsPane> pane,
+                                              QPointer<MenuBarViewModel> coordinator);
     static QCoro::Task<void> runAddRepository(QPointer<GitHubSettingsPane> pane,
                                               QPointer<MonitoredRepoStore> store, QString folder);
 
@@ -72,10 +74,13 @@ private:
     QLabel* m_authStatusText = nullptr;
     QLineEdit* m_tokenField = nullptr;
     QPushButton* m_signIn = nullptr;
+    QPushButton* m_cancelSignIn = nullptr;
     QLabel* m_rateLimit = nullptr;
     // A token that could not be saved or deleted, a repository that could not be stored: shown
     // until the pane is built again.
     QString m_accountError;
+    // What making the browser hand the sign-in back to this program had to say.
+    QString m_signInNote;
     QString m_repositoryError;
     QPointer<ProjectIconPickerView> m_picker;
     int m_iconVersion = 0;

@@ -1,4 +1,5 @@
 #include "views/settings/RepositoryRows.h"
+#include "model/DisplayText.h"
 
 #include "views/common/Palette.h"
 #include "views/common/Symbols.h"
@@ -97,7 +98,7 @@ public:
             painter->setPen(palette::color(color, palette));
             painter->drawText(QRect(textLeft, y, textWidth, metrics.height()),
                               Qt::AlignLeft | Qt::AlignVCenter,
-                              metrics.elidedText(text, Qt::ElideMiddle, textWidth));
+                              metrics.elidedText(isolatedLine(text), Qt::ElideMiddle, textWidth));
             y += metrics.height();
         };
         line(row.repo.fullName(), TextStyle::body, ColorName::primary);

@@ -55,7 +55,7 @@ SettingsView::SettingsView(SettingsEnvironment environment, QWidget* parent)
     sidebarLayout->setSpacing(8);
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setAccessibleName(QStringLiteral("Search"));
-    m_search->setClearButtonEnabled(true);
+    symbols::enableClearButton(m_search, palette::color(ColorName::secondary, m_search->palette()));
     m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
     sidebarLayout->addWidget(m_search);
     auto* listArea = new QWidget;

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHostAddress>
 #include <QLabel>
@@ -57,24 +58,36 @@ UpdatesSettingsPane::UpdatesSettingsPane(UpdaterViewModel* updater, QWidget* par
 
     SettingsSection* check = addSection();
     auto* checkLine = check->addLine();
-    const auto unavailable = m_updater->unavailableReason();
-    QWidget* state = unavailable
-                         ? symbolLabel(QStringLiteral("info.circle"), *unavailable, ColorName::secondary)
-                         : symbolLabel(QStringLiteral("checkmark.circle.fill"),
-                                       QStringLiteral("Quorvel is up to date"), ColorName::green);
-    state->setObjectName(QStringLiteral("updateState"));
-    checkLine->addWidget(state, 1);
+    m_stateBox = new QWidget;
+    auto* stateLayout = new QVBoxLayout(m_stateBox);
+    stateLayout->setContentsMargins(0, 0, 0, 0);
+    checkLine->addWidget(m_stateBox, 1);
     m_check = new QPushButton(QStringLiteral("Check for Updates"));
     m_check->setAccessibleName(m_check->text());
     m_check->setEnabled(m_updater->canCheckForUpdates());
     checkLine->addWidget(m_check);
     connect(m_updater, &UpdaterViewModel::canCheckForUpdatesChanged, this,
             [this] { m_check->setEnabled(m_updater->canCheckForUpdates()); });
-    if (const auto last = m_updater->lastCheckDate()) {
-        QLabel* date = styledLabel(QLocale().toString(last->toLocalTime(), QLocale::ShortFormat),
-                                   TextStyle::body, ColorName::secondary);
-        check->addRow(QStringLiteral("Last checked"), date);
-    }
+    connect(m_check, &QPushButton::clicked, this,
+            [this] { m_updater->updaterController()->checkForUpdates(); });
+
+    auto* pageLine = check->addLine();
+    pageLine->addStretch(1);
+    m_openPage = new QPushButton(QStringLiteral("Open Download Page"));
+    m_openPage->setAccessibleName(m_openPage->text());
+    pageLine->addWidget(m_openPage);
+    m_pageRow = pageLine->parentWidget();
+    connect(m_openPage, &QPushButton::clicked, this,
+            [this] { m_updater->updaterController()->openDownloadPage(); });
+
+    m_lastChecked = styledLabel(QString(), TextStyle::body, ColorName::secondary);
+    m_lastChecked->setObjectName(QStringLiteral("lastChecked"));
+    m_lastCheckedRow = check->addRow(QStringLiteral("Last checked"), m_lastChecked);
+    UpdaterBridge* bridge = m_updater->updaterController();
+    connect(bridge, &UpdaterBridge::stateChanged, this, &UpdatesSettingsPane::showState);
+    connect(bridge, &UpdaterBridge::lastUpdateCheckDateChanged, this, &UpdatesSettingsPane::showLastCheck);
+    showState();
+    showLastCheck();
 
     SettingsSection* automatic = addSection(QStringLiteral("Automatic Updates"));
     auto* checks = new QCheckBox(QStringLiteral("Automatically check for updates"));
@@ -89,6 +102,68 @@ UpdatesSettingsPane::UpdatesSettingsPane(UpdaterViewModel* updater, QWidget* par
     connect(downloads, &QCheckBox::toggled, this,
             [this](bool on) { m_updater->setAutomaticDownloadsEnabled(on); });
     finish();
+}
+
+void UpdatesSettingsPane::showLastCheck() {
+    const auto last = m_updater->lastCheckDate();
+    m_lastCheckedRow->setVisible(last.has_value());
+    if (last)
+        m_lastChecked->setText(QLocale().toString(last->toLocalTime(), QLocale::ShortFormat));
+}
+
+// The answer of the last check, in place of the line above the button.
+void UpdatesSettingsPane::showState() {
+    using Phase = UpdaterBridge::Phase;
+    const UpdaterBridge* updater = m_updater->updaterController();
+    const auto release = updater->availableRelease();
+    const QString version = release ? release->version : QString();
+    QWidget* state = nullptr;
+    if (const auto unavailable = m_updater->unavailableReason()) {
+        state = symbolLabel(QStringLiteral("info.circle"), *unavailable, ColorName::secondary);
+    } else {
+        switch (updater->phase()) {
+        case Phase::idle:
+            state = symbolLabel(QStringLiteral("checkmark.circle.fill"),
+                                QStringLiteral("Quorvel is up to date"), ColorName::green);
+            break;
+        case Phase::checking:
+            state = symbolLabel(QStringLiteral("arrow.triangle.2.circlepath"),
+                                QStringLiteral("Checking for updates…"), ColorName::secondary);
+            break;
+        case Phase::upToDate:
+            state = symbolLabel(QStringLiteral("checkmark.circle.fill"), QStringLiteral("You're up to date"),
+                                ColorName::green);
+            break;
+        case Phase::available:
+            state = symbolLabel(QStringLiteral("arrow.down"),
+                                QStringLiteral("Quorvel %1 is available.").arg(version), ColorName::accent);
+            break;
+        case Phase::downloading:
+            state = symbolLabel(QStringLiteral("arrow.down"),
+                                QStringLiteral("Downloading Quorvel %1…").arg(version), ColorName::secondary);
+            break;
+        case Phase::downloaded:
+            state = symbolLabel(QStringLiteral("checkmark.circle.fill"),
+                                QStringLiteral("Quorvel %1 was downloaded to %2")
+                                    .arg(version, QDir::toNativeSeparators(updater->downloadedFile())),
+                                ColorName::green);
+            break;
+        case Phase::failed:
+            state = errorLabel(updater->failure());
+            break;
+        }
+    }
+    state->setObjectName(QStringLiteral("updateState"));
+    QLayout* layout = m_stateBox->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout->addWidget(state);
+    // The release's page stays on offer until its file is here.
+    const bool offer = release && updater->phase() != Phase::downloading &&
+                       updater->phase() != Phase::downloaded && isAcceptableUpdateUrl(release->downloadPage);
+    m_pageRow->setVisible(offer);
 }
 
 // ---- feature requests ----

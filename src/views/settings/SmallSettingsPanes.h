@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QLabel;
 class QPushButton;
 
 namespace quorvel {
@@ -24,8 +25,16 @@ public:
     static QString buildNumber();
 
 private:
+    void showState();
+    void showLastCheck();
+
     UpdaterViewModel* m_updater;
+    QWidget* m_stateBox = nullptr;
     QPushButton* m_check = nullptr;
+    QWidget* m_pageRow = nullptr;
+    QPushButton* m_openPage = nullptr;
+    QWidget* m_lastCheckedRow = nullptr;
+    QLabel* m_lastChecked = nullptr;
 };
 
 // The "Feature Requests" settings: the feature-request board of this build, or why there is none.

@@ -26,22 +26,29 @@ inline constexpr auto kFirstSession = "0a1b2c3d-1111-2222-3333-444455556666";
 inline constexpr auto kSecondSession = "9f8e7d6c-1111-2222-3333-444455556666";
 
 // One line "<pid> <arguments>" per start in ~/agent-runs.log; a new session's history line (held
-// back while ~/agent-hold exists); then the agent waits.
+// back while ~/agent-hold exists); then the agent waits. While ~/agent-fails exists it ends with
+// 127 before writing anything (at once, or when it appears while held); while ~/agent-exits
+// exists it ends after writing.
 inline constexpr auto kFakeAgent = R"SH(#!/bin/bash
 echo "$$ $*" >> "$HOME/agent-runs.log"
+if [ -e "$HOME/agent-fails" ]; then exit 127; fi
 id=""; previous=""
 for argument in "$@"; do
     if [ "$previous" = "--session-id" ]; then id="$argument"; fi
     previous="$argument"
 done
 if [ -n "$id" ]; then
-    while [ -e "$HOME/agent-hold" ]; do sleep 0.05; done
+    while [ -e "$HOME/agent-hold" ]; do
+        if [ -e "$HOME/agent-fails" ]; then exit 127; fi
+        sleep 0.05
+    done
     lower=$(printf '%s' "$id" | tr 'A-Z' 'a-z')
     mkdir -p "$HOME/.claude"
     printf '{"display":"Started here","pastedContents":{},"timestamp":%s,"project":"%s","sessionId":"%s"}\n' \
         "$(date +%s%3N)" "$PWD" "$lower" >> "$HOME/.claude/history.jsonl"
 fi
 echo "agent ready: $*"
+if [ -e "$HOME/agent-exits" ]; then exit 0; fi
 exec sleep 300
 )SH";
 

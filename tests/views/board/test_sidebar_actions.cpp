@@ -2,13 +2,16 @@
 // what the user sees and in what reached the preferences file and the board.
 #include "SidebarFixture.h"
 
+#include "calendar/RemindersService.h"
 #include "sessions/NotificationCenter.h"
+#include "support/FakeCalendarBackend.h"
 #include "views/board/sidebar/ProviderPicker.h"
 #include "views/board/sidebar/RenameSessionSheet.h"
 #include "views/board/sidebar/SidebarNewWorkControls.h"
 #include "views/board/sidebar/SidebarRowDelegate.h"
 #include "views/common/FilterBar.h"
 #include "views/common/ProjectIconPicker.h"
+#include "views/common/WorkspaceTabsView.h"
 
 #include <QFileDialog>
 #include <QHelpEvent>
@@ -246,6 +249,64 @@ private slots:
         QCOMPARE(target.session()->projectName, QStringLiteral("BETA"));
         QCOMPARE(target.session()->projectPath, f->projectPath("beta"));
         QVERIFY(!target.session()->branch);
+    }
+
+    // "Remind Me (…)" shows a reminder the task list refused, as "Remind Me at…" does.
+    void aReminderTheTaskListRefusesIsShown() {
+        auto* store = new FakeCalendarBackend(f->coordinator.get());
+        store->lists = {CalendarInfo{"q", "Quorvel", std::nullopt, "On This Computer"}};
+        f->coordinator->setRemindersService(new RemindersService(store, f->coordinator.get()));
+        f->coordinator->preferences()->setValue(QStringLiteral("syncToAppleReminders"), true);
+        chooseFromMenu(f->rowTitled(QStringLiteral("release notes")), QStringLiteral("Remind Me (15m)"));
+        QTRY_COMPARE(store->added.size(), 1);
+        QVERIFY(!f->window->reminderErrorAlert());
+
+        store->failNextAdd = CalendarError{"the task list is read-only"};
+        chooseFromMenu(f->rowTitled(QStringLiteral("release notes")), QStringLiteral("Remind Me (15m)"));
+        QTRY_VERIFY(f->window->reminderErrorAlert());
+        QVERIFY(f->window->reminderErrorAlert()->informativeText().contains("the task list is read-only"));
+        f->coordinator->preferences()->setValue(QStringLiteral("syncToAppleReminders"), false);
+    }
+
+    // With worktrees shown, a project of several workspaces lists the chosen workspace's sessions
+    // under tabs that choose it, and the footer offers "New Worktree" while Claude is shown.
+    void worktreeTabsChooseTheWorkspaceShown() {
+        f = std::make_unique<SidebarFixture>(QList<SidebarSessionSpec>{
+            {QStringLiteral("m1"), QStringLiteral("gamma"), QStringLiteral("main work"), 2},
+            {QStringLiteral("w1"), QStringLiteral("gamma/.claude/worktrees/fix"), QStringLiteral("tree work"),
+             3},
+        });
+        QVERIFY(!f->coordinator->showExperimentalWorktrees());
+        QVERIFY(!f->rowTitled(QStringLiteral("Workspaces")).isValid());
+        QVERIFY(f->sidebar->newWorkControls()->newWorktreeButton()->isHidden());
+
+        f->coordinator->setShowExperimentalWorktrees(true);
+        f->sidebar->flushUpdates();
+        QCOMPARE(f->shownLines().mid(0, 3), (QStringList{"# GAMMA", "Workspaces", "main work"}));
+        const QModelIndex tabsRow = f->rowTitled(QStringLiteral("Workspaces"));
+        QVERIFY(!(f->model()->flags(tabsRow) & Qt::ItemIsSelectable));
+        auto* tabs = qobject_cast<WorkspaceTabsView*>(f->list()->indexWidget(tabsRow));
+        QVERIFY(tabs);
+        QTRY_VERIFY(tabs->isVisible());
+        QCOMPARE(tabs->tabs().size(), 2);
+        QCOMPARE(tabs->selectedWorkspaceID(), QStringLiteral("main"));
+        QVERIFY(!f->sidebar->newWorkControls()->newWorktreeButton()->isHidden());
+
+        // Choosing the worktree's tab records the choice for the project and lists its sessions
+        // only: the main checkout's go.
+        WorkspaceTab* tree = tabs->tabs().at(1);
+        QCOMPARE(tree->name(), QStringLiteral("fix"));
+        QTest::mouseClick(tree, Qt::LeftButton);
+        QCOMPARE(f->board()->workspaceSelections().value(f->projectPath("gamma")), QStringLiteral("fix"));
+        f->sidebar->flushUpdates();
+        QCOMPARE(f->shownLines().mid(0, 2), (QStringList{"# GAMMA", "Workspaces"}));
+        QVERIFY(!f->shownLines().contains(QStringLiteral("main work")));
+        QCOMPARE(tabs->selectedWorkspaceID(), QStringLiteral("fix"));
+
+        // The footer offers a worktree only for Claude.
+        f->coordinator->setProviderFilter(Provider::codex);
+        f->sidebar->flushUpdates();
+        QVERIFY(f->sidebar->newWorkControls()->newWorktreeButton()->isHidden());
     }
 
     void aNewSessionShowsAPendingRowInItsProject() {

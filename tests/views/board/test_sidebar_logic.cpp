@@ -1,6 +1,7 @@
 // The sidebar's plain rules as tables: row styles and fades, the filter bar's chips and its
 // exclusive choices, the row menus and their counted titles, the section filters and orders.
 #include "model/SessionKey.h"
+#include "support/TestPalettes.h"
 #include "views/board/sidebar/SidebarFilterState.h"
 #include "views/board/sidebar/SidebarMenus.h"
 #include "views/board/sidebar/SidebarRowModel.h"
@@ -104,6 +105,12 @@ private slots:
         const RowTextStyle time = relativeTimeStyle(style, state, std::max(0.0, minutes));
         QVERIFY2(std::abs(time.opacity - timeOpacity) < 1e-9, qPrintable(QString::number(time.opacity)));
         QCOMPARE(time.color, ColorName::secondary);
+        // However faded, titles and ages stay readable, light and dark.
+        for (const QPalette& pal : {test::lightPalette(), test::darkPalette()})
+            for (const RowTextStyle& text : {title, time})
+                for (const QColor& surface : palette::textSurfaces(pal))
+                    QVERIFY(palette::contrastRatio(palette::over(rowTextColor(text, pal), surface),
+                                                   surface) >= palette::kTextContrast);
     }
 
     void idleMinutesNeverGoBelowZero() {

@@ -2,6 +2,7 @@
 // labels, reminder due texts and the pane's choice. US English, New York time, a fixed clock.
 #include "system/Preferences.h"
 #include "views/calendar/CalendarViewLogic.h"
+#include "views/common/LocaleDates.h"
 #include "views/common/Palette.h"
 
 #include <QtTest>
@@ -68,13 +69,69 @@ private slots:
         QCOMPARE(nextEvent({}, at(8, 0)), std::nullopt);
     }
 
-    void texts() {
-        QCOMPARE(dateHeaderText(kToday), QStringLiteral("Tuesday, March 10"));
-        const QString nine = QLocale().toString(QTime(9, 0), QLocale::ShortFormat);
-        QVERIFY2(nine.startsWith(QLatin1String("9:00")) && nine.endsWith(QLatin1String("AM")),
-                 qPrintable(nine));
-        QCOMPARE(timeRangeText(at(9, 0), at(10, 30)),
-                 nine + QStringLiteral(" \u2013 ") + QLocale().toString(QTime(10, 30), QLocale::ShortFormat));
+    // Dates and times as each locale writes them: its own order, words and punctuation, and its
+    // own clock (12 hours with AM/PM in US English, 24 in German and British English).
+    void textsFollowTheLocale_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("overdue");
+        QTest::addColumn<QString>("hour");
+        const QString nnbsp(QChar(0x202F));
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "Tuesday, March 10"
+                               << "9:00" + nnbsp + "AM \u2013 10:30" + nnbsp + "AM"
+                               << "Overdue \u00b7 Mar 10, 2026, 9:00" + nnbsp + "AM"
+                               << "9 AM";
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "Dienstag, 10. M\u00e4rz"
+                               << "09:00 \u2013 10:30"
+                               << "Overdue \u00b7 10. M\u00e4rz 2026, 09:00"
+                               << "09";
+        QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "Tuesday, 10 March"
+                               << "09:00 \u2013 10:30"
+                               << "Overdue \u00b7 10 Mar 2026, 09:00"
+                               << "09";
+    }
+    void textsFollowTheLocale() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, header);
+        QFETCH(QString, range);
+        QFETCH(QString, overdue);
+        QFETCH(QString, hour);
+        QCOMPARE(dateHeaderText(kToday, locale), header);
+        QCOMPARE(timeRangeText(at(9, 0), at(10, 30), locale), range);
+        Reminder reminder;
+        reminder.dueDate = at(9, 0);
+        QCOMPARE(reminderDueText(reminder, at(10, 0), locale), std::optional(overdue));
+        QCOMPARE(hourLabel(9, locale), hour);
+        // The default locale is the one used when none is given.
+        QLocale::setDefault(locale);
+        QCOMPARE(dateHeaderText(kToday), header);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    // ICU's patterns in Qt's syntax: fields mapped, literal words quoted, apostrophes kept.
+    void icuPatternsInQtSyntax_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("US date") << "EEEE, MMMM d"
+                                 << "dddd, MMMM d";
+        QTest::newRow("German date") << "EEEE, d. MMMM"
+                                     << "dddd, d. MMMM";
+        QTest::newRow("12-hour") << "h:mm a"
+                                 << "h:mm AP";
+        QTest::newRow("word in quotes") << "HH 'Uhr'"
+                                        << "HH' Uhr'";
+        QTest::newRow("apostrophe") << "d 'de' MMMM 'o''clock'"
+                                    << "d' de 'MMMM' o''clock'";
+        QTest::newRow("years and weekdays") << "ccc, yy-MM-dd"
+                                            << "ddd, yy-MM-dd";
+        QTest::newRow("hour cycles") << "K:mm a, k:mm"
+                                     << "h:mm AP, H:mm";
+    }
+    void icuPatternsInQtSyntax() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, format);
+        QCOMPARE(qtFormatFromIcuPattern(pattern), format);
     }
 
     void placement_data() {
@@ -126,10 +183,8 @@ private slots:
 
     void hourLabels() {
         QCOMPARE(hourLabel(0), QStringLiteral("12 AM"));
-        QCOMPARE(hourLabel(9), QStringLiteral("9 AM"));
         QCOMPARE(hourLabel(13), QStringLiteral("1 PM"));
         QCOMPARE(hourLabel(24), hourLabel(0));
-        QCOMPARE(hourLabel(9, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("09"));
     }
 
     // Ended before now is past; ending now is not.
@@ -145,7 +200,7 @@ private slots:
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<std::optional<QString>>("text");
         QTest::addColumn<bool>("overdue");
-        const QString nine = QLocale().toString(QTime(9, 0), QLocale::ShortFormat);
+        const QString nine = QStringLiteral("9:00\u202fAM");
         QTest::newRow("due later today")
             << std::optional(at(9, 0)) << false << at(8, 0) << std::optional(nine) << false;
         QTest::newRow("passed and open")

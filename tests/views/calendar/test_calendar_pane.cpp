@@ -15,6 +15,7 @@
 #include "views/calendar/CalendarTimelineView.h"
 #include "views/common/EmptyState.h"
 #include "views/common/Palette.h"
+#include "views/common/TextStyle.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -223,6 +224,49 @@ private slots:
         p.store->announceChange();
         QTRY_VERIFY(!p.content()->timeline());
         QVERIFY(p.content()->noEvents()->isVisibleTo(p.pane.get()));
+    }
+
+    // The time range is drawn whatever the block's height: under the title in a tall block, after
+    // it on one line in a block of the smallest height (a quarter of an hour), whole in both; the
+    // location only where there is room for it.
+    void theTimeRangeShowsAtEveryHeight_data() {
+        QTest::addColumn<QTime>("end");
+        QTest::addColumn<bool>("sameLine");
+        QTest::addColumn<bool>("location");
+        QTest::newRow("15 minutes") << QTime(9, 15) << true << false;
+        QTest::newRow("1 hour") << QTime(10, 0) << false << true;
+    }
+    void theTimeRangeShowsAtEveryHeight() {
+        QFETCH(QTime, end);
+        QFETCH(bool, sameLine);
+        QFETCH(bool, location);
+        Pane p;
+        CalendarEvent event = timed("A rather long meeting title", QTime(9, 0), end);
+        event.location = QStringLiteral("Room 4");
+        p.store->storedEvents = {event};
+        p.show();
+        QTRY_VERIFY(p.content()->timeline());
+        CalendarEventBlock* block = p.content()->timeline()->block(event.id);
+        QVERIFY(block);
+        const auto lines = block->textLines();
+        const auto find = [&](CalendarEventBlock::TextLine::Role role) {
+            for (const auto& line : lines)
+                if (line.role == role)
+                    return std::optional(line);
+            return std::optional<CalendarEventBlock::TextLine>();
+        };
+        const auto time = find(CalendarEventBlock::TextLine::Role::timeRange);
+        const auto title = find(CalendarEventBlock::TextLine::Role::title);
+        QVERIFY(time && title);
+        QCOMPARE(time->text, QStringLiteral("9:00\u202fAM \u2013 ") + QLocale().toString(end, "h:mm") +
+                                 QStringLiteral("\u202fAM"));
+        QVERIFY2(block->rect().contains(time->rect),
+                 qPrintable(QStringLiteral("%1 x %2").arg(time->rect.y()).arg(time->rect.height())));
+        const QFontMetrics caption(textstyle::font(TextStyle::caption));
+        QVERIFY(time->rect.width() >= caption.horizontalAdvance(time->text));
+        QVERIFY(time->rect.height() >= caption.height() || sameLine);
+        QCOMPARE(time->rect.top() == title->rect.top(), sameLine);
+        QCOMPARE(find(CalendarEventBlock::TextLine::Role::location).has_value(), location);
     }
 
     // The filter shows with two calendars or more; each entry is ticked while its calendar

@@ -201,7 +201,32 @@ private slots:
                                     target.title(), subtitle, QStringLiteral("When")})
             QVERIFY2(texts.contains(text), qPrintable(text + " in " + texts.join(" | ")));
         QCOMPARE(named<QLineEdit>(&sheet, "Note")->placeholderText(), QStringLiteral("Add a note\u2026"));
-        QVERIFY(named<QPushButton>(&sheet, "Cancel") && named<QPushButton>(&sheet, "Set Reminder"));
+        auto* cancel = named<QPushButton>(&sheet, "Cancel");
+        auto* confirm = named<QPushButton>(&sheet, "Set Reminder");
+        QVERIFY(cancel && confirm);
+        // Side by side at the trailing edge, "Cancel" first.
+        QTRY_VERIFY(confirm->geometry().right() > sheet.width() - 40);
+        QVERIFY(cancel->geometry().left() > sheet.width() / 3);
+        QVERIFY(cancel->geometry().right() < confirm->geometry().left());
+        QVERIFY(confirm->geometry().left() - cancel->geometry().right() < 24);
+    }
+
+    // "When" writes the date and the time as the user's locale does, on its own clock.
+    void reminderSheetFollowsTheLocale() {
+        const QLocale saved;
+        auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+        const QDateTime first(QDate(2030, 12, 14), QTime(15, 5));
+        for (const auto& [locale, shown] : {std::pair{QLocale(QLocale::English, QLocale::UnitedStates),
+                                                      QStringLiteral("Dec 14, 2030, 3:05\u202fPM")},
+                                            std::pair{QLocale(QLocale::German, QLocale::Germany),
+                                                      QStringLiteral("14. Dez. 2030, 15:05")}}) {
+            QLocale::setDefault(locale);
+            ReminderSheet sheet(sessionTarget(std::nullopt), {}, first, {}, nullptr);
+            auto* when = sheet.findChild<QDateTimeEdit*>();
+            QVERIFY(when);
+            QCOMPARE(when->dateTime(), first);
+            QCOMPARE(locale.toString(first, when->displayFormat()), shown);
+        }
     }
 
     // What "Set Reminder" (or Return) hands over, and that Cancel and Escape hand over nothing.

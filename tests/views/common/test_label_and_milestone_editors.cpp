@@ -3,6 +3,7 @@
 // server and the presenter, and the issue sheet keeps its choices current from them.
 #include "app/MenuBarViewModel.h"
 #include "github/GitHubService.h"
+#include "support/AwaitTask.h"
 #include "support/ViewFixture.h"
 #include "views/common/EditLabelsSheet.h"
 #include "views/common/EditMilestonesSheet.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -195,6 +197,91 @@ private slots:
         QTRY_COMPARE(sheet.rows().size(), 0);
         QCOMPARE(deleted, QStringList{a});
         QCOMPARE(m_fixture->server().requestsTo("DELETE", repoPath() + "/labels/" + encoded(a)).size(), 1);
+    }
+
+    // Only "Done" sends, so Escape and the close button leave only when nothing typed is unsent;
+    // and a creation finishing while a row is being typed in leaves the keyboard there.
+    void unsentEditsKeepTheEditorOpenAndFinishingWorkKeepsTheKeyboard() {
+        const QString a = unique("kappa"), b = unique("lambda");
+        EditLabelsSheet sheet(nullptr, addLabels({a, b}),
+                              gitHubLabelOperations(github(), QPair(m_owner, m_name)));
+        sheet.present();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+
+        retype(sheet.rowNameField(0), a + "-edited");
+        QTest::keyClick(sheet.rowNameField(0), Qt::Key_Escape);
+        QVERIFY(sheet.isVisible());
+        sheet.close();
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(sheet.rows().at(0).editedName, a + "-edited");
+
+        // Typing in the second row while a creation runs and finishes.
+        QTest::keyClicks(sheet.newNameField(), unique("created"));
+        QLineEdit* typing = sheet.rowNameField(1);
+        typing->setFocus();
+        typing->setCursorPosition(2);
+        m_fixture->server().clearRequests();
+        sheet.add();
+        QTRY_COMPARE(sheet.rows().size(), 3);
+        QLineEdit* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(focused);
+        QCOMPARE(focused, sheet.rowNameField(1));
+        QCOMPARE(focused->cursorPosition(), 2);
+        QTest::keyClicks(focused, "X");
+        QCOMPARE(sheet.rows().at(1).editedName, b.left(2) + "X" + b.mid(2));
+
+        // Put back as they were: nothing unsent, so Escape leaves.
+        retype(sheet.rowNameField(0), a);
+        retype(sheet.rowNameField(1), b);
+        QTest::keyClick(sheet.rowNameField(1), Qt::Key_Escape);
+        QVERIFY(!sheet.isVisible());
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", repoPath() + "/labels/" + encoded(a)).size(), 0);
+    }
+
+    // A milestone deleted in the issue sheet's own editor leaves the sheet's list and its choice, so
+    // saving does not name it.
+    void issueSheetUnchoosesAMilestoneDeletedInItsEditor() {
+        const QString repo = m_owner + '/' + m_name;
+        const QJsonObject created = m_fixture->server().addMilestone(repo, unique("Doomed "));
+        QVERIFY(awaitTask(github()->fetchAll(github()->pollingRepos())).ok());
+        const qint64 number = created["number"].toInteger();
+        const GitHubIssue issue = github()->issues().value(repo).first();
+        EditIssueSheet::Inputs inputs;
+        inputs.issue = issue;
+        inputs.labelsForRepo = [this, repo](const QString&) { return github()->repoLabels().value(repo); };
+        inputs.milestonesForRepo = [this, repo](const QString&) {
+            return github()->repoMilestones().value(repo);
+        };
+        QList<IssueSaveArguments> saved;
+        inputs.onSave = [&saved](IssueSaveArguments args) -> QCoro::Task<void> {
+            saved.append(args);
+            co_return;
+        };
+        inputs.labelOperations = gitHubLabelOperations(github(), QPair(m_owner, m_name));
+        inputs.milestoneOperations = gitHubMilestoneOperations(github(), QPair(m_owner, m_name));
+        EditIssueSheet sheet(nullptr, std::move(inputs), nullptr);
+        sheet.present();
+        sheet.setMilestone(number);
+        EditMilestonesSheet* editor = sheet.editMilestones();
+        QVERIFY(editor);
+        qint64 id = 0;
+        for (const EditMilestonesSheet::Row& row : editor->rows())
+            if (row.number == number)
+                id = row.id;
+        editor->requestDelete(id);
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = editor->findChild<QMessageBox*>()) != nullptr);
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == "Delete")
+                button->click();
+        QTRY_VERIFY(!sheet.draft().milestoneNumber.has_value());
+        for (const GitHubIssue::Milestone& m : sheet.currentMilestones())
+            QVERIFY(m.number != number);
+        QCOMPARE(sheet.milestoneMenuButton()->text(), QStringLiteral("None"));
+        QTest::keyClicks(sheet.titleField(), " (edited)");
+        sheet.saveIssue();
+        QTRY_COMPARE(saved.size(), 1);
+        QVERIFY(saved.first().milestone != std::optional<qint64>(number));
     }
 
     void issueSheetChoosesWhatTheEditorCreates() {

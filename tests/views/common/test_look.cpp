@@ -1,5 +1,8 @@
-// The shared look: every symbol name resolves to an icon offscreen, and the one text matcher.
+// The shared look: every symbol name resolves to an icon offscreen, the one text matcher, and the
+// pulsing dot.
+#include "views/common/Motion.h"
 #include "views/common/Palette.h"
+#include "views/common/PulsingDot.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextMatch.h"
 
@@ -11,6 +14,28 @@ using namespace quorvel;
 class LookTest : public QObject {
     Q_OBJECT
 private slots:
+    // The dot pulses while shown, also when it was hidden and shown again before the event loop
+    // turned (a card's live state redrawn twice in a row); hidden, it stops.
+    void thePulsingDotPulsesAgainAfterAQuickHide() {
+        motion::setReducedForTesting(false);
+        QWidget window;
+        auto* dot = new PulsingDot(Qt::blue, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(dot->phase() > 0);
+        dot->hide();
+        QVERIFY(!dot->isAnimating());
+        QCOMPARE(dot->phase(), 0.0);
+        dot->show();
+        QTest::qWait(50);
+        QVERIFY(dot->isAnimating());
+        QTRY_VERIFY(dot->phase() > 0);
+        dot->hide();
+        QTest::qWait(50);
+        QVERIFY(!dot->isAnimating());
+        motion::setReducedForTesting(std::nullopt);
+    }
+
     void everySymbolResolves() {
         const QStringList names = symbols::knownNames();
         QVERIFY(!names.isEmpty());
@@ -64,6 +89,17 @@ private slots:
         QTest::newRow("calendar.badge.exclamationmark")
             << "calendar.badge.exclamationmark" << QList<QPointF>{{0.27, 0.09}, {0.27, 0.5}, {0.86, 0.86}}
             << QList<QPointF>{{0.73, 0.66}, {0.27, 0.62}};
+        // A cog: teeth round a disc with a hole (not sliders).
+        QTest::newRow("gear") << "gear" << QList<QPointF>{{0.91, 0.5}, {0.5, 0.09}, {0.73, 0.5}, {0.27, 0.5}}
+                              << QList<QPointF>{{0.5, 0.5}, {0.866, 0.652}, {0.348, 0.134}};
+        // A ring with an exclamation mark (not a filled square).
+        QTest::newRow("exclamationmark.circle")
+            << "exclamationmark.circle" << QList<QPointF>{{0.5, 0.12}, {0.5, 0.42}, {0.5, 0.69}}
+            << QList<QPointF>{{0.3, 0.5}, {0.7, 0.5}, {0.02, 0.02}};
+        // A hammer: head at the top right, handle down to the bottom left (not a gear).
+        QTest::newRow("hammer.fill") << "hammer.fill"
+                                     << QList<QPointF>{{0.75, 0.31}, {0.35, 0.67}, {0.17, 0.83}}
+                                     << QList<QPointF>{{0.2, 0.2}, {0.8, 0.8}, {0.9, 0.5}};
     }
 
     void symbolShapes() {

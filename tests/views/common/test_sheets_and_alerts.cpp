@@ -1,16 +1,22 @@
 // The shared faces of the views: the empty state, sheets and alerts, driven as a user would.
 #include "views/common/Alert.h"
+#include "views/common/DestructiveMenuItem.h"
 #include "views/common/EmptyState.h"
 #include "views/common/PlainText.h"
 #include "views/common/Sheet.h"
+#include "views/issues/PaintedControls.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
+
+#include <cstdlib>
 
 using namespace quorvel;
 
@@ -151,6 +157,88 @@ private slots:
         QCOMPARE(events, (QStringList{"create", "create", "finished", "cancel"}));
         QVERIFY(!sheet->isVisible());
         QTRY_VERIFY(guard.isNull());
+    }
+
+    // A confirm button that cannot act must not look like one that can: with nothing to confirm
+    // its fill is not the accent, in light and dark.
+    void disabledConfirmButtonsLookDisabled_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("sheet button, light") << false << false;
+        QTest::newRow("sheet button, dark") << true << false;
+        QTest::newRow("quick-add button, light") << false << true;
+        QTest::newRow("quick-add button, dark") << true << true;
+    }
+    void disabledConfirmButtonsLookDisabled() {
+        QFETCH(bool, dark);
+        QFETCH(bool, painted);
+        const QPalette before = QApplication::palette();
+        QPalette colors = before;
+        colors.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(246, 246, 246));
+        colors.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        colors.setColor(QPalette::Button, dark ? QColor(50, 50, 50) : QColor(240, 240, 240));
+        colors.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
+        colors.setColor(QPalette::Highlight, QColor(10, 110, 230));
+        colors.setColor(QPalette::HighlightedText, Qt::white);
+        colors.setColor(QPalette::Disabled, QPalette::ButtonText,
+                        dark ? QColor(120, 120, 120) : QColor(150, 150, 150));
+        QApplication::setPalette(colors);
+
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        const auto make = [&](bool enabled) -> QPushButton* {
+            QPushButton* button = painted ? new ProminentButton(QStringLiteral("plus"), QStringLiteral("Add"))
+                                          : new QPushButton(QStringLiteral("Save"));
+            if (!painted)
+                makeProminent(button);
+            button->setEnabled(enabled);
+            button->setFixedSize(120, 30);
+            layout->addWidget(button);
+            return button;
+        };
+        QPushButton* enabled = make(true);
+        QPushButton* disabled = make(false);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        // The fill at the button's left, clear of its text and symbol.
+        const auto fill = [](QPushButton* button) {
+            return button->grab().toImage().pixelColor(8, button->height() / 2);
+        };
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
+        const QColor accentFill = fill(enabled);
+        const QColor disabledFill = fill(disabled);
+        QApplication::setPalette(before);
+        // The enabled one wears the accent (a blue), the disabled one a grey far from it.
+        QVERIFY2(accentFill.blue() > accentFill.red() + 60, qPrintable(accentFill.name()));
+        QVERIFY2(distance(disabledFill, accentFill) > 120,
+                 qPrintable(disabledFill.name() + " vs " + accentFill.name()));
+        QVERIFY2(std::abs(disabledFill.red() - disabledFill.blue()) < 40, qPrintable(disabledFill.name()));
+    }
+
+    // A destructive menu entry is drawn in red; the others are not.
+    void destructiveMenuEntriesAreRed() {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Keep Everything"));
+        markDestructive(&menu, menu.addAction(QStringLiteral("Clear Everything")));
+        menu.popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QImage picture = menu.grab().toImage();
+        const auto redPixels = [&](QAction* action) {
+            const QRect area = menu.actionGeometry(action);
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    count += c.red() > 150 && c.green() < 110 && c.blue() < 110;
+                }
+            return count;
+        };
+        QCOMPARE(redPixels(menu.actions().at(0)), 0);
+        QVERIFY(redPixels(menu.actions().at(1)) > 10);
+        menu.close();
     }
 
     void sheetWithoutCancelButtonStillClosesOnEscape() {

@@ -205,6 +205,42 @@ private slots:
         delete picker;
     }
 
+    // Each opening loads the lists again, so a branch made elsewhere since is listed; a long name
+    // is shortened in the middle, whole in its tooltip.
+    void openingReloadsTheListsAndLongNamesAreElided() {
+        TempGitRepo repo;
+        BranchPicker* picker = newPicker();
+        QSignalSpy loaded(picker, &BranchPicker::branchesLoaded);
+        picker->setInputs(inputsFor(repo, QString("main")));
+        QTRY_VERIFY(loaded.size() >= 2);
+        loaded.clear();
+        picker->openPopover();
+        QVERIFY(picker->isPopoverPresented());
+        QTRY_COMPARE(loaded.size(), 2); // the opening's own load
+        picker->popover()->close();
+        QTRY_VERIFY(!picker->isPopoverPresented());
+
+        const QString longName = "feature/" + QString("very-long-branch-name-").repeated(6) + "end";
+        repo.git({"branch", longName});
+        picker->openPopover();
+        QVERIFY(picker->isPopoverPresented());
+        QTRY_VERIFY(picker->availableBranches().contains(longName));
+        QToolButton* row = nullptr;
+        QTRY_VERIFY((row = [&]() -> QToolButton* {
+                        for (QToolButton* r : picker->rows())
+                            if (r->accessibleName() == longName)
+                                return r;
+                        return nullptr;
+                    }()) != nullptr);
+        QVERIFY(row->text().contains(QChar(0x2026)));
+        QVERIFY(row->text().startsWith("feature/"));
+        QVERIFY(row->text().endsWith("end"));
+        QVERIFY(row->fontMetrics().horizontalAdvance(row->text()) < picker->popover()->width());
+        QCOMPARE(row->toolTip(), longName);
+        picker->popover()->close();
+        delete picker;
+    }
+
     void diffBadgesAndPopovers() {
         DiffBadge committed(DiffBadge::Kind::committed, m_window);
         DiffBadge uncommitted(DiffBadge::Kind::uncommitted, m_window);

@@ -252,6 +252,31 @@ private slots:
         git({"branch", "-q", "-D", branch}, m_project.path);
     }
 
+    // A link whose session the monitor does not list: the board selects the stored identifier as
+    // it is (its terminal or row shows once there is one); the provider filter stays.
+    void goToSessionSelectsALinkedSessionTheMonitorDoesNotList() {
+        const GitHubIssue issue = github()->issues().value(m_repo).first();
+        const QString stored = QStringLiteral("claude:no-such-session-42");
+        IssueWorkLink link;
+        link.repoFullName = m_repo;
+        link.issueNumber = issue.number;
+        link.sessionID = stored;
+        link.createdAt = QDateTime::currentDateTimeUtc();
+        m_board->setIssueWorkLinks({{IssueWorkLinkStore::linkKey(m_repo, issue.number), link}});
+        const Provider provider = m_fixture->coordinator().providerFilter();
+        m_board->setIsNewSession(true);
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.setProject(m_project);
+        view.goToIssueSession(issue);
+        QTRY_COMPARE(m_board->activeTerminalKey(), std::optional<QString>(stored));
+        QCOMPARE(m_board->selectedSessionIDs(), QSet<QString>{stored});
+        QCOMPARE(m_board->primarySelectedSessionKey(), std::optional<QString>(stored));
+        QCOMPARE(m_board->selectedProjectPath(), std::optional<QString>(m_project.path));
+        QCOMPARE(m_board->selectedWorkspacePath(), std::optional<QString>(m_project.path));
+        QVERIFY(!m_board->isNewSession());
+        QCOMPARE(m_fixture->coordinator().providerFilter(), provider);
+    }
+
     void anEditToAMilestoneDeletedOnGitHubIsRefusedInTheSheet() {
         const QStringList parts = m_repo.split('/');
         const QString title = "Short-lived " + QString::number(QDateTime::currentMSecsSinceEpoch());

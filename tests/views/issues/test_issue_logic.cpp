@@ -182,6 +182,39 @@ private slots:
         QVERIFY(!state.todayFilterActive && state.filterQuery.isEmpty());
     }
 
+    // Canonically equivalent spellings (a precomposed "é", or "e" and a combining accent) are one
+    // token: chosen once, recent once, one menu entry, matching issues spelled either way.
+    void canonicallyEquivalentTokensAreOne() {
+        const QString composed = QStringLiteral("caf\u00e9");
+        const QString decomposed = QStringLiteral("cafe\u0301");
+        QVERIFY(composed != decomposed);
+        using K = IssueFilterToken::Kind;
+        IssueFilterState state;
+        QList<IssueFilterToken> recents;
+        toggleFilterToken(state, recents, {K::label, composed});
+        QVERIFY(isFilterTokenSelected(state, {K::label, decomposed}));
+        toggleFilterToken(state, recents, {K::label, decomposed}); // the same token: off
+        QVERIFY(state.selectedLabels.isEmpty());
+        toggleFilterToken(state, recents, {K::label, decomposed});
+        toggleFilterToken(state, recents, {K::milestone, decomposed});
+        QCOMPARE(recents.size(), 2);
+        QCOMPARE(state.selectedLabels.size(), 1);
+        recents = recordRecentFilterToken(recents, {K::label, composed});
+        QCOMPARE(recents.size(), 2);
+
+        const QList<GitHubIssue> open{issue(1, "One", composed, {decomposed}),
+                                      issue(2, "Two", decomposed, {composed}),
+                                      issue(3, "Three", "other", {"other"})};
+        const IssueListResult result =
+            filteredIssues(IssueTab::open, open, {}, state.selectedMilestones, state.selectedLabels,
+                           QString(), false, QStringLiteral("octo/app"), {}, nullptr);
+        QCOMPARE(ids(result.issues), (Ids{1, 2}));
+        QCOMPARE(result.labelNames.count(composed) + result.labelNames.count(decomposed), 1);
+        QCOMPARE(result.milestoneTitles.count(composed) + result.milestoneTitles.count(decomposed), 1);
+        removeFilterToken(state, {K::label, composed});
+        QVERIFY(state.selectedLabels.isEmpty());
+    }
+
     void storedTokens_data() {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<int>("count");

@@ -4,23 +4,42 @@
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelBoardViewModel.h"
 #include "github/GitHubService.h"
+#include "sessions/SessionMonitor.h"
+#include "support/AgentHomeBuilder.h"
 #include "support/AwaitTask.h"
+#include "support/TempGitRepo.h"
 #include "support/ViewFixture.h"
 #include "views/common/EditLabelsSheet.h"
 #include "views/common/FilterBar.h"
+#include "views/issues/EditIssueSheet.h"
+#include "views/issues/EmptyStateCard.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssuesInspectorView.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
 using namespace quorvel;
 using namespace quorvel::test;
+
+namespace {
+
+QStringList menuEntries(QToolButton* button) {
+    QStringList entries;
+    for (QAction* action : button->menu()->actions())
+        if (!action->isSeparator())
+            entries << action->text();
+    return entries;
+}
+
+} // namespace
 
 class IssuesInspectorTest : public QObject {
     Q_OBJECT
@@ -132,6 +151,88 @@ private slots:
         const auto posts = m_fixture->server().requestsTo("POST", "/repos/" + m_repo.toUtf8() + "/labels");
         QCOMPARE(posts.last().json().value("name").toString(), QStringLiteral("from the pane"));
         QCOMPARE(posts.last().json().value("color").toString(), QStringLiteral("0075ca"));
+    }
+
+    // A folder with no GitHub repository: "Add" says under the bar why it sent nothing and keeps
+    // what was typed; no menu offers an editor, nor does the edit sheet. With a repository the line
+    // goes and the editors are offered, with no disabled "No Labels Available" beside them.
+    void quickAddWithoutARepositorySaysWhyAndOffersNoEditors() {
+        QTemporaryDir folder;
+        Project unlinked;
+        unlinked.id = unlinked.path = folder.path();
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.resize(320, 700);
+        view.setProject(unlinked);
+        view.show();
+        QCOMPARE(menuEntries(view.quickAddMilestoneMenu()), QStringList{"None"});
+        QCOMPARE(menuEntries(view.quickAddLabelsMenu()), QStringList{"No Labels Available"});
+        QVERIFY(!view.editQuickAddLabels());
+        QVERIFY(!view.editQuickAddMilestones());
+        QVERIFY(!view.quickAddNotice()->isVisible());
+
+        m_fixture->server().clearRequests();
+        QTest::keyClicks(view.quickAddTitleField(), "Goes nowhere");
+        QTest::mouseClick(view.quickAddButton(), Qt::LeftButton);
+        QVERIFY(view.quickAddNotice()->isVisible());
+        QCOMPARE(view.quickAddNotice()->text(),
+                 QStringLiteral("This project isn't linked to a GitHub repository yet."));
+        QCOMPARE(view.quickAddTitleField()->text(), QStringLiteral("Goes nowhere"));
+        QTest::qWait(100);
+        for (const auto& request : m_fixture->server().requests())
+            QCOMPARE(request.method, QByteArray("GET"));
+
+        view.editIssue(m_fixture->coordinator().gitHubService()->issues().value(m_repo).first());
+        QVERIFY(view.editSheet());
+        QVERIFY(!menuEntries(view.editSheet()->labelsMenuButton()).contains("Edit Labels…"));
+        QVERIFY(!menuEntries(view.editSheet()->milestoneMenuButton()).contains("Edit Milestones…"));
+        view.editSheet()->close();
+
+        view.setProject(m_project);
+        QVERIFY(!view.quickAddNotice()->isVisible());
+        QVERIFY(menuEntries(view.quickAddMilestoneMenu()).contains("Edit Milestones…"));
+        const QStringList labels = menuEntries(view.quickAddLabelsMenu());
+        QVERIFY(labels.contains("Edit Labels…"));
+        QVERIFY(!labels.contains("No Labels Available"));
+    }
+
+    // A second clone of a linked repository: once a link pass names its repository (here the one
+    // "Link Repository" starts, its remote being linked already) the pane lists its issues.
+    void aSecondCloneShowsItsIssuesOnceALinkPassNamesIt() {
+        const QString clone = m_fixture->home() + "/second-clone";
+        const QString bare = m_fixture->home() + "/.fixture-remotes/" + m_repo + ".git";
+        QVERIFY(runProgram("git", {"clone", "-q", bare, clone}, m_fixture->home()) == 0);
+        QVERIFY(runProgram("git", {"remote", "set-url", "origin", "git@github.com:" + m_repo + ".git"},
+                           clone) == 0);
+        Project project;
+        project.id = project.path = clone;
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.resize(320, 700);
+        view.setProject(project);
+        view.show();
+        QCOMPARE(view.emptyState()->title(), QStringLiteral("No Repository Linked"));
+        QCOMPARE(view.listModel()->rowCount(), 0);
+
+        // The monitor comes to list the clone (a session there).
+        AgentHomeBuilder(m_fixture->home())
+            .addPrompt("second-clone-session", clone, "Work in the second clone",
+                       QDateTime::currentDateTimeUtc());
+        SessionMonitor* monitor = m_fixture->coordinator().sessionMonitor();
+        monitor->refreshSessions();
+        const auto listed = [&] {
+            for (const Project& p : monitor->projects())
+                if (p.path == clone)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listed(), 20000);
+        if (view.listModel()->rowCount() == 0) {
+            QPushButton* link = view.emptyState()->button();
+            QVERIFY(link->isVisible());
+            QCOMPARE(link->accessibleName(), QStringLiteral("Link Repository"));
+            QTest::mouseClick(link, Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(view.listModel()->rowCount() > 0, 20000);
+        QCOMPARE(view.repoFullName(), std::optional<QString>(m_repo));
     }
 };
 

@@ -1,6 +1,7 @@
 // The setup window driven in its window over a real coordinator: navigation and how setup ends,
 // each page over fake HOMEs and real agent files, the notification server answering on a private
 // bus, and a token saved into the real Secret Service.
+#include "views/common/Symbols.h"
 #include "views/onboarding/OnboardingFixture.h"
 
 #include "github/GitHubAuthService.h"
@@ -8,16 +9,42 @@
 #include "support/FakeNotificationServer.h"
 #include "support/PrivateSessionBus.h"
 #include "system/KeychainStore.h"
+#include "views/common/Motion.h"
 #include "views/onboarding/OnboardingSteps.h"
 
 #include "support/AwaitTask.h"
+#include "support/GitHubTestServer.h"
+
+#include <QDesktopServices>
+#include <QStandardPaths>
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace quorvel;
 using namespace quorvel::test;
 using Step = OnboardingViewModel::Step;
+
+namespace {
+
+const QString kClientId = QStringLiteral("Iv1.0123456789abcdef");
+const QString kClientSecret = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+
+// Stands in for the browser: keeps the addresses it was asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    explicit UrlRecorder(QList<QUrl>* opened)
+        : m_opened(opened) {}
+public slots:
+    void open(const QUrl& url) { m_opened->append(url); }
+
+private:
+    QList<QUrl>* m_opened;
+};
+
+} // namespace
 
 class OnboardingFlowTest : public QObject {
     Q_OBJECT
@@ -28,6 +55,15 @@ private slots:
         OnboardingFixture f;
         OnboardingView* window = f.open();
         QVERIFY(window);
+        // Pictures are decoration: none reads out a symbol's name ("terminal.fill").
+        const auto noSymbolNames = [window] {
+            const QStringList symbolNames = symbols::knownNames();
+            for (const QWidget* widget : window->findChildren<QWidget*>())
+                if (symbolNames.contains(widget->accessibleName()))
+                    return false;
+            return true;
+        };
+        QVERIFY(noSymbolNames());
         QCOMPARE(window->windowTitle(), QString("Setup"));
         QCOMPARE(window->size(), QSize(520, 440));
         QCOMPARE(f.pageTitle(), QString("Welcome to Quorvel"));
@@ -53,6 +89,7 @@ private slots:
         for (const QString& title : titles) {
             f.pressContinue();
             QCOMPARE(f.pageTitle(), title);
+            QVERIFY2(noSymbolNames(), qPrintable(title));
         }
         QCOMPARE(window->navigationBar()->continueButton()->text(), QString("Open Quorvel Board"));
         QCOMPARE(window->navigationBar()->currentDot(), 6);
@@ -61,6 +98,49 @@ private slots:
         f.pressContinue();
         QVERIFY(f.completed());
         QVERIFY(QTest::qWaitFor([&] { return f.window.isNull(); }, 2000)); // closed (and gone)
+    }
+
+    // A change of page cross-fades the page area, the new page's parts rise into place and the lit
+    // dot moves; with less motion wished (or in pictures) each is at its end at once.
+    void pageChangesMoveOnlyWhenMotionIsWanted_data() {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("motion") << false;
+        QTest::newRow("less motion") << true;
+    }
+    void pageChangesMoveOnlyWhenMotionIsWanted() {
+        QFETCH(bool, reduced);
+        motion::setReducedForTesting(reduced);
+        const auto restore = qScopeGuard([] { motion::setReducedForTesting(std::nullopt); });
+        OnboardingFixture f;
+        OnboardingView* window = f.open();
+        QVERIFY(window);
+        f.pressContinue();
+        const auto* leaving = window->findChild<QWidget*>(QStringLiteral("leavingPage"));
+        const auto* layout = window->page()->findChild<OnboardingStepLayout*>();
+        QVERIFY(layout);
+        int rising = 0;
+        for (const QWidget* part : layout->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            rising += part->graphicsEffect() != nullptr;
+        QCOMPARE(window->navigationBar()->currentDot(), 1);
+        if (reduced) {
+            QVERIFY(!leaving);
+            QVERIFY(!window->page()->graphicsEffect());
+            QCOMPARE(rising, 0);
+            QVERIFY(!window->navigationBar()->dotsAreMoving());
+            return;
+        }
+        QVERIFY(leaving && leaving->isVisible());
+        QVERIFY(window->page()->graphicsEffect());
+        QCOMPARE(rising, 4); // symbol, title, subtitle, content
+        QVERIFY(window->navigationBar()->dotsAreMoving());
+        // Each ends in place, leaving nothing behind.
+        QTRY_VERIFY(!window->findChild<QWidget*>(QStringLiteral("leavingPage")));
+        QTRY_VERIFY(!window->page()->graphicsEffect());
+        QTRY_VERIFY(std::none_of(layout->children().begin(), layout->children().end(), [](QObject* o) {
+            auto* w = qobject_cast<QWidget*>(o);
+            return w && w->graphicsEffect();
+        }));
+        QVERIFY(!window->navigationBar()->dotsAreMoving());
     }
 
     void closingOnAnyPageEndsSetup() {
@@ -198,6 +278,7 @@ private slots:
 
     void personalAccessTokenIntoTheSecretService() {
         OnboardingFixture f;
+        f.coordinator->gitHubAuthService()->setOAuthClient({kClientId, kClientSecret});
         QVERIFY(f.open());
         f.window->model()->setCurrentStep(Step::gitHub);
         f.button("Use a Personal Access Token instead")->click();
@@ -228,6 +309,60 @@ private slots:
         // The ready page counts it.
         f.window->model()->setCurrentStep(Step::ready);
         QCOMPARE(findNamed<QWidget>(f.window, "GitHub")->accessibleDescription(), QString("done"));
+    }
+
+    // A build without an OAuth app: the browser sign-in says it is unavailable and the token field
+    // is the way in; a red line from an earlier attempt goes once the token is saved.
+    void tokenIsTheWayInWithoutAnOAuthApp() {
+        OnboardingFixture f;
+        GitHubAuthService* auth = f.coordinator->gitHubAuthService();
+        auth->setAuthError(QStringLiteral("GitHub OAuth error: access_denied"));
+        QVERIFY(f.open());
+        f.window->model()->setCurrentStep(Step::gitHub);
+        QVERIFY(!f.button("Sign in with GitHub")->isEnabled());
+        QVERIFY(f.hasText(QString::fromLatin1(GitHubAuthService::kWebOAuthUnavailable)));
+        QVERIFY(!f.button("Use a Personal Access Token instead"));
+        QVERIFY(f.hasText("GitHub OAuth error: access_denied"));
+        auto* field = f.window->findChild<QLineEdit*>(GitHubStep::kTokenFieldName);
+        QVERIFY(field && field->isVisible());
+        QTest::keyClicks(field, "ghp_only_way");
+        f.button("Save")->click();
+        QVERIFY(QTest::qWaitFor([&] { return f.hasText("Connected via Personal Access Token"); }, 30000));
+        QVERIFY(!f.hasText("GitHub OAuth error: access_denied"));
+        QVERIFY(!f.hasText(QString::fromLatin1(GitHubAuthService::kWebOAuthUnavailable)));
+        QVERIFY(awaitTask(KeychainStore::remove("github-pat")).ok());
+    }
+
+    // While the browser is out, the page offers the token and a way to give the browser up.
+    void browserSignInCanBeCancelledWithTheTokenStillOffered() {
+        if (QStandardPaths::findExecutable("xdg-mime").isEmpty())
+            QSKIP("xdg-mime (xdg-utils) is not installed: the sign-in cannot register its link handler");
+        GitHubTestServer server;
+        QList<QUrl> opened;
+        UrlRecorder browser(&opened);
+        QDesktopServices::setUrlHandler("http", &browser, "open");
+        OnboardingFixture f;
+        GitHubAuthService* auth = f.coordinator->gitHubAuthService();
+        auth->setOAuthClient({kClientId, kClientSecret});
+        QVERIFY(auth->setEndpoints({server.url(), server.url()}));
+        QVERIFY(f.open());
+        f.window->model()->setCurrentStep(Step::gitHub);
+        f.button("Sign in with GitHub")->click();
+        QVERIFY(QTest::qWaitFor([&] { return auth->hasOpenBrowserStep(); }, 30000));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(f.hasText("Authorizing…"));
+        QVERIFY(!f.button("Sign in with GitHub"));
+        f.button("Use a Personal Access Token instead")->click();
+        QVERIFY(f.window->findChild<QLineEdit*>(GitHubStep::kTokenFieldName)->isVisible());
+
+        f.button("Cancel Browser Sign-In")->click();
+        QVERIFY(QTest::qWaitFor([&] { return !auth->isAuthorizing(); }, 10000));
+        QVERIFY(f.button("Sign in with GitHub") && f.button("Sign in with GitHub")->isEnabled());
+        QVERIFY(!f.button("Cancel Browser Sign-In"));
+        QCOMPARE(auth->authError(), std::nullopt);
+        QVERIFY(f.window->findChild<QLineEdit*>(GitHubStep::kTokenFieldName)->isVisible());
+        QVERIFY(server.requests().isEmpty()); // no code was exchanged
+        QDesktopServices::unsetUrlHandler("http");
     }
 
     void readySummary_data() {

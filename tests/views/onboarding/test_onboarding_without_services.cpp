@@ -33,7 +33,6 @@ private slots:
         OnboardingFixture f;
         QVERIFY(f.open());
         f.window->model()->setCurrentStep(Step::gitHub);
-        f.button("Use a Personal Access Token instead")->click();
         auto* field = f.window->findChild<QLineEdit*>(GitHubStep::kTokenFieldName);
         QTest::keyClicks(field, "ghp_nowhere");
         f.button("Save")->click();

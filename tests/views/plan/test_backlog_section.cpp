@@ -161,9 +161,9 @@ private slots:
         // Drags the row from `from` and reports what the drag carries (none when none started).
         const auto dragFrom = [list](const QPoint& from) {
             std::optional<PlanDragItem> carried;
-            const QList<QDrag*> earlier = list->findChildren<QDrag*>();
+            const QList<QDrag*> earlier = qApp->findChildren<QDrag*>(Qt::FindDirectChildrenOnly);
             QTimer::singleShot(0, list, [list, &carried, earlier] {
-                for (QDrag* drag : list->findChildren<QDrag*>())
+                for (QDrag* drag : qApp->findChildren<QDrag*>(Qt::FindDirectChildrenOnly))
                     if (!earlier.contains(drag))
                         carried = PlanDragItem::fromMimeData(drag->mimeData());
                 QDrag::cancel();

@@ -1,7 +1,7 @@
 // Editing an issue in place against the GitHub test server: what each save sends (only the
 // fields changed, "" for cleared notes, the title alone while the issue is not cached), one
-// request per pause in typing, a save that outlives its editor, a poll that lands while the user
-// types, and the warning of the newest save.
+// request per pause in typing, one save of an issue at a time, a save that outlives its editor, a
+// poll that lands while the user types, and the warning of the newest save.
 #include "views/plan/cards/IssueEditSession.h"
 
 #include "support/AwaitTask.h"
@@ -181,30 +181,62 @@ private slots:
     }
 
     void warningFollowsTheNewestSave() {
+        const QByteArray path = "/repos/octo/app/issues/2";
         auto* session = new IssueEditSession(&f->service, "octo/app", 2);
-        f->server.overrideReply("PATCH", "/repos/octo/app/issues/2", CannedReply::empty(500), 1);
+        f->server.overrideReply("PATCH", path, CannedReply::empty(500), 1);
         session->editBody("first");
         QTRY_VERIFY(session->syncError());
-        // An older save whose failure arrives after a newer save succeeded leaves no warning.
-        f->server.holdReplies("PATCH", "/repos/octo/app/issues/2");
-        f->server.overrideReply("PATCH", "/repos/octo/app/issues/2", CannedReply::empty(502), 1);
+        // A save that fails while a newer one waits behind it: the newer one decides.
+        f->server.holdReplies("PATCH", path);
+        f->server.overrideReply("PATCH", path, CannedReply::empty(502), 1);
         session->editBody("second");
         QTRY_COMPARE(f->server.heldCount(), 1);
         session->toggleLabel("ui");
-        QTRY_COMPARE(f->server.heldCount(), 2);
-        f->server.releaseHeldAt(1);
-        QTRY_VERIFY(!session->syncError());
-        f->server.releaseHeldAt(0);
         settle(kDelay);
+        QCOMPARE(f->server.heldCount(), 1);
+        f->server.releaseHeld();
+        QTRY_COMPARE(patches(f->server, 2).size(), 3);
+        QTRY_VERIFY(!session->hasPendingSave());
         QVERIFY(!session->syncError());
         // The newest save failing shows it again.
-        f->server.overrideReply("PATCH", "/repos/octo/app/issues/2", CannedReply::empty(500), 1);
+        f->server.overrideReply("PATCH", path, CannedReply::empty(500), 1);
         session->toggleLabel("bug");
-        QTRY_COMPARE(f->server.heldCount(), 1);
-        f->server.releaseHeld();
         QTRY_VERIFY(session->syncError());
         QCOMPARE(patches(f->server, 2).size(), 4);
         delete session;
+    }
+
+    // One save of an issue is on its way at a time, over every editor of that issue (a card closed
+    // and opened again): edits made meanwhile go out after it, made from the newest text, so the
+    // newest reaches GitHub last.
+    void savesOfAnIssueGoOneAtATimeNewestLast() {
+        const QByteArray path = "/repos/octo/app/issues/2";
+        auto* first = new IssueEditSession(&f->service, "octo/app", 2);
+        f->server.holdReplies("PATCH", path);
+        first->editTitle("Older title");
+        QTRY_COMPARE(f->server.heldCount(), 1);
+        first->editTitle("Newer title");
+        first->editBody("Newer notes");
+        settle();
+        first->release();
+        auto* second = new IssueEditSession(&f->service, "octo/app", 2);
+        second->toggleLabel("ui");
+        settle();
+        QCOMPARE(patches(f->server, 2).size(), 1);
+        f->server.releaseHeld();
+        QTRY_COMPARE(patches(f->server, 2).size(), 3);
+        QTRY_VERIFY(!second->hasPendingSave());
+        QCOMPARE(patches(f->server, 2),
+                 (QList<QJsonObject>{{{"title", "Older title"}},
+                                     {{"title", "Newer title"}, {"body", "Newer notes"}},
+                                     {{"labels", QJsonArray{"ui"}}}}));
+        QString onGitHub;
+        for (const QJsonValue& issue : f->server.issues("octo/app"))
+            if (issue["number"].toInteger() == 2)
+                onGitHub = issue["title"].toString();
+        QCOMPARE(onGitHub, QStringLiteral("Newer title"));
+        QCOMPARE(second->title(), QStringLiteral("Newer title"));
+        delete second;
     }
 
     void deletedMilestoneIsUnchosen() {

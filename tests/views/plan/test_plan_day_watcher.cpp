@@ -1,12 +1,15 @@
 // When the plan looks for a new day: at local midnight (a timer re-armed at most ten minutes
-// ahead) and when the computer resumes from sleep.
+// ahead), when the computer resumes from sleep and when the time zone changes.
 #include "system/Preferences.h"
 #include "views/plan/PlanDayWatcher.h"
 #include "views/plan/PlanViewModel.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <ctime>
 
 using namespace quorvel;
 
@@ -57,6 +60,46 @@ private slots:
         QPointer<PlanDayWatcher> watcher(plan->dayWatcher());
         plan.reset();
         QVERIFY(!watcher);
+    }
+
+    // The day is named in the system's zone as it is at each check: a zone change (timedate1's
+    // Timezone property, or any later re-check) turns it; other time settings do not.
+    void aTimeZoneChangeTurnsTheDay() {
+        const QByteArray savedZone = qgetenv("TZ");
+        auto restore = qScopeGuard([&] {
+            qputenv("TZ", savedZone);
+            tzset();
+        });
+        qputenv("TZ", "UTC");
+        tzset();
+        QTemporaryDir dir;
+        Preferences prefs(dir.filePath(QStringLiteral("prefs.json")));
+        const QDateTime now = QDateTime::fromString(QStringLiteral("2026-12-17T23:30:00Z"), Qt::ISODate);
+        PlanViewModel::Options options;
+        options.now = [now] { return now; };
+        PlanViewModel plan(&prefs, options);
+        QCOMPARE(plan.lastCheckedDateKey(), QStringLiteral("2026-12-17"));
+        QSignalSpy checks(plan.dayWatcher(), &PlanDayWatcher::dayMayHaveChanged);
+
+        qputenv("TZ", "Asia/Tokyo");
+        tzset();
+        const QString timedate = QStringLiteral("org.freedesktop.timedate1");
+        const QVariantMap ntp{{QStringLiteral("NTP"), true}};
+        QMetaObject::invokeMethod(plan.dayWatcher(), "timeSettingsChanged", Q_ARG(QString, timedate),
+                                  Q_ARG(QVariantMap, ntp), Q_ARG(QStringList, QStringList()));
+        QCOMPARE(checks.count(), 0);
+        const QStringList zoneOnly{QStringLiteral("Timezone")};
+        QMetaObject::invokeMethod(plan.dayWatcher(), "timeSettingsChanged", Q_ARG(QString, timedate),
+                                  Q_ARG(QVariantMap, QVariantMap()), Q_ARG(QStringList, zoneOnly));
+        QCOMPARE(checks.count(), 1);
+        QCOMPARE(plan.lastCheckedDateKey(), QStringLiteral("2026-12-18"));
+        QCOMPARE(plan.dateKey(), QStringLiteral("2026-12-18"));
+
+        // Without the bus: the next check (timer, resume, the screen shown) sees the new zone.
+        qputenv("TZ", "America/New_York");
+        tzset();
+        plan.checkForNewDay();
+        QCOMPARE(plan.lastCheckedDateKey(), QStringLiteral("2026-12-17"));
     }
 };
 

@@ -1,5 +1,5 @@
 // The plan inside the app's board window, as main() makes it: the plan screen on the plan page,
-// "Filter issues", the Plan badge and the plan's menu commands.
+// "Filter issues", the Plan badge and the plan's menu commands (only while the plan has the keys).
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelApp.h"
 #include "github/GitHubService.h"
@@ -14,6 +14,7 @@
 #include "views/scenes/ApplicationScenes.h"
 #include "views/scenes/PlanWiring.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -71,6 +72,28 @@ private slots:
         QTRY_VERIFY(advance->isEnabled());
         board->setBoardMode(BoardMode::sessions);
         QVERIFY(!advance->isEnabled());
+
+        // The plan's commands act only while the plan has the keys: with the sidebar's list holding
+        // them, "Remove from Focus" (Backspace) cannot reach the plan's selected item.
+        QAction* remove = nullptr;
+        for (QAction* action : board->findChildren<QAction*>())
+            if (action->text() == QLatin1String("Remove from Focus"))
+                remove = action;
+        QVERIFY(remove);
+        auto* sidebarList = board->sidebarView()->findChild<QAbstractItemView*>();
+        QVERIFY(sidebarList);
+        sidebarList->setFocus(Qt::MouseFocusReason);
+        board->setBoardMode(BoardMode::plan);
+        QTRY_VERIFY(view->isVisible());
+        QCOMPARE(board->focusWidget(), sidebarList);
+        QCOMPARE(plan->selectedSection(), PlanSection::active);
+        QVERIFY(!remove->isEnabled());
+        QVERIFY(!advance->isEnabled());
+        // A click on a card gives the plan the keys, and its commands act again.
+        plan->setSelection({});
+        plan->selectItem(plan->todayItems().first().id, PlanSection::active);
+        QTRY_VERIFY(remove->isEnabled());
+        QVERIFY(view->isAncestorOf(board->focusWidget()) || board->focusWidget() == view);
         scenes.reset();
     }
 };

@@ -487,6 +487,45 @@ private slots:
         QVERIFY(east && east->size() == 1);
     }
 
+    // An achieved item goes back to today's focus once GitHub lists its issue open and no longer
+    // closed; an open list that still carries an issue the closed list names predates the close.
+    void reopenedIssuesReturnToFocus() {
+        const QString app = QStringLiteral("octo/app");
+        const QString docs = QStringLiteral("octo/docs");
+        const PlanItem reopened = item(1, PlanItemStatus::achieved);
+        const PlanItem stale = item(2, PlanItemStatus::achieved);
+        const PlanItem stillClosed = item(3, PlanItemStatus::achieved);
+        const PlanItem otherRepo = item(4, PlanItemStatus::achieved, docs);
+        const PlanItem focused = item(5, PlanItemStatus::focused);
+        const QList<PlanItem> items{reopened, stale, stillClosed, otherRepo, focused};
+        const QHash<QString, QList<GitHubIssue>> open{
+            {app,
+             {issue(1, QStringLiteral("one")), issue(2, QStringLiteral("two")), issue(4, QStringLiteral("x")),
+              issue(5, QStringLiteral("five"))}}};
+        const QHash<QString, QList<GitHubIssue>> closed{
+            {app, {issue(2, QStringLiteral("two"), m_now), issue(3, QStringLiteral("three"), m_now)}}};
+        const auto result = reopenPlanItems(items, open, closed);
+        QVERIFY(result);
+        QCOMPARE(result->size(), items.size());
+        QCOMPARE(result->at(0).status, PlanItemStatus::focused);
+        QVERIFY(!result->at(0).achievedAt);
+        QCOMPARE(result->at(0).id, reopened.id);
+        for (int i = 1; i < items.size(); ++i)
+            QCOMPARE(result->at(i), items.at(i));
+        QVERIFY(!reopenPlanItems(*result, open, closed));
+
+        // Through the model: stored and shown as focused.
+        auto prefs = preferences();
+        auto model = plan(prefs.get());
+        model->setTodayItems(items);
+        QSignalSpy changes(model.get(), &PlanViewModel::plansChanged);
+        model->syncWithOpenIssues(open, closed);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(numbers(model->activeItems()), (QList<qint64>{1, 5}));
+        model->syncWithOpenIssues(open, closed);
+        QCOMPARE(changes.count(), 1);
+    }
+
     void theSelectionWalksWhatIsShown() {
         const QUuid a1 = QUuid::createUuid(), a2 = QUuid::createUuid(), d1 = QUuid::createUuid();
         const PlanSelectionRows rows{{a1, a2}, {d1}, {101, 102}};

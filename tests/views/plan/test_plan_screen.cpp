@@ -10,6 +10,7 @@
 #include "sessions/SessionMonitor.h"
 #include "support/AwaitTask.h"
 #include "support/ViewFixture.h"
+#include "system/MonitoredRepoStore.h"
 #include "system/Preferences.h"
 #include "views/common/EmptyState.h"
 #include "views/common/Pill.h"
@@ -31,15 +32,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -240,11 +248,28 @@ private slots:
         QTest::keyClick(screen->view, Qt::Key_Down);
         QCOMPARE(plan->selectedItemID(), id);
 
-        // Return opens the card with its title taking the keys.
+        // Return opens the card and the keys stay with the plan: an arrow, or one Escape, closes it
+        // again and the selection stays.
         QTest::keyClick(screen->view, Qt::Key_Return);
         QCOMPARE(plan->expandedItemID(), id);
-        auto* title = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        QVERIFY(title);
+        QCOMPARE(QApplication::focusWidget(), screen->view);
+        QTest::keyClick(screen->view, Qt::Key_Down);
+        QVERIFY(!plan->expandedItemID());
+        QCOMPARE(plan->selectedItemID(), id);
+        QTest::keyClick(screen->view, Qt::Key_Return);
+        QCOMPARE(plan->expandedItemID(), id);
+        QTest::keyClick(screen->view, Qt::Key_Escape);
+        QVERIFY(!plan->expandedItemID());
+        QCOMPARE(plan->selectedItemID(), id);
+
+        // A click in the open card's title gives it the keys.
+        QTest::keyClick(screen->view, Qt::Key_Return);
+        auto* openCard = qobject_cast<PlanItemCard*>(screen->view->activeSection()->cardList()->card(id));
+        QVERIFY(openCard);
+        QLineEdit* title = openCard->titleField();
+        QTRY_VERIFY(title->isVisible());
+        QTest::mouseClick(title, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), title);
         QCOMPARE(title->text(), m_open.at(0).title);
         QTest::keyClick(title, Qt::Key_End);
         QTest::keyClicks(title, " now");
@@ -301,23 +326,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(screen->window.get()));
         plan->selectBacklogIssue(rows.first());
 
-        // Return opens the row with its title taking the keys; Escape leaves the title, the next
-        // Escape closes the row, and the arrows walk the plan again.
+        // Return opens the row and the keys stay with the plan: one Escape closes the row, and the
+        // arrows walk the plan again.
         QTest::keyClick(screen->view, Qt::Key_Return);
         QCOMPARE(plan->expandedBacklogIssueID(), rows.first());
-        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
-        QCOMPARE(plan->expandedBacklogIssueID(), rows.first());
+        QCOMPARE(QApplication::focusWidget(), screen->view);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!plan->expandedBacklogIssueID());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(plan->selectedBacklogIssueID(), rows.at(1));
 
-        // An arrow with the editor open and its title left closes the editor, as anywhere on the plan.
+        // An arrow with the editor open closes the editor, as anywhere on the plan.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(plan->expandedBacklogIssueID(), rows.at(1));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(plan->expandedBacklogIssueID(), rows.at(1));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QVERIFY(!plan->expandedBacklogIssueID());
@@ -329,7 +349,10 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         BacklogExpandedRow* row = screen->view->backlogSection()->expandedRow();
         QVERIFY(row);
-        // Tab goes round the open row, never out of the plan.
+        // Once a click has put the keys into the open row, Tab goes round it, never out of the plan.
+        QTRY_VERIFY(row->titleField()->isVisible());
+        QTest::mouseClick(row->titleField(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), row->titleField());
         for (int step = 0; step < 12; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QVERIFY(row->isAncestorOf(QApplication::focusWidget()));
@@ -384,7 +407,11 @@ private slots:
         // leaves them with the plan.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(plan->expandedItemID(), first);
-        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        auto* firstCard = qobject_cast<PlanItemCard*>(screen->view->activeSection()->cardList()->card(first));
+        QVERIFY(firstCard);
+        QTRY_VERIFY(firstCard->titleField()->isVisible());
+        QTest::mouseClick(firstCard->titleField(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), firstCard->titleField());
         plan->markAchieved(first);
         QCOMPARE(QApplication::focusWidget(), screen->view);
     }
@@ -591,6 +618,102 @@ private slots:
         QCOMPARE(alertTitled(QStringLiteral("Could Not Start"))->informativeText(),
                  QStringLiteral("Could not find a project linked to nobody/nowhere."));
         QVERIFY(screen->modes.isEmpty());
+    }
+
+    // A linked repository no session has run in yet starts in its local folder; one linked without
+    // a folder (or with a folder that has gone) still cannot start.
+    void startWorkInALinkedCheckoutWithoutSessions() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        QTemporaryDir checkout;
+        MonitoredRepo docs;
+        docs.owner = QStringLiteral("octo");
+        docs.name = QStringLiteral("fresh-checkout");
+        docs.localPath = checkout.path();
+        MonitoredRepo bare;
+        bare.owner = QStringLiteral("octo");
+        bare.name = QStringLiteral("no-folder");
+        bare.localPath = checkout.path() + QStringLiteral("/gone");
+        QVERIFY(!m_fixture->store().insert(docs));
+        QVERIFY(!m_fixture->store().insert(bare));
+        auto forget = qScopeGuard([&] {
+            m_fixture->store().remove(docs.id);
+            m_fixture->store().remove(bare.id);
+        });
+        PlanItem item;
+        item.id = QUuid::createUuid();
+        item.issueNumber = m_open.at(0).number;
+        item.repoFullName = QStringLiteral("octo/fresh-checkout");
+        item.addedAt = QDateTime::currentDateTime();
+        PlanItem noFolder = item;
+        noFolder.id = QUuid::createUuid();
+        noFolder.repoFullName = QStringLiteral("octo/no-folder");
+        plan->setTodayItems({item, noFolder});
+
+        screen->view->activeSection()->startWorkDirectly(m_open.at(0), noFolder, StartWorkChoice::session);
+        QTRY_VERIFY(alertTitled(QStringLiteral("Could Not Start")));
+        QCOMPARE(alertTitled(QStringLiteral("Could Not Start"))->informativeText(),
+                 QStringLiteral("Could not find a project linked to octo/no-folder."));
+        closeAlerts();
+
+        screen->view->activeSection()->startWorkDirectly(m_open.at(0), item, StartWorkChoice::session);
+        QTRY_COMPARE(plan->todayItem(item.id)->status, PlanItemStatus::inProgress);
+        QVERIFY(m_board->pendingSession());
+        QCOMPARE(m_board->pendingSession()->projectPath, checkout.path());
+        QCOMPARE(screen->modes, QList<BoardMode>{BoardMode::sessions});
+        QVERIFY(!alertTitled(QStringLiteral("Could Not Start")));
+    }
+
+    // The plan changes under a card's own drag (as a close on GitHub, a refresh or a new day would)
+    // and takes the card: the drag ends cleanly and nothing crashes. Drags run their own event loop
+    // only on a real display, so this runs again in a child process on an X server of its own.
+    void aCardRemovedDuringItsOwnDrag() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+            if (xvfb.isEmpty())
+                QSKIP("xvfb-run is not installed");
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            child.setProcessEnvironment(environment);
+            child.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                               QStringLiteral("aCardRemovedDuringItsOwnDrag")});
+            QVERIFY(child.waitForFinished(120000));
+            const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+            QVERIFY2(output.contains("PASS   : PlanScreenTest::aCardRemovedDuringItsOwnDrag()"),
+                     output.constData());
+            return;
+        }
+        auto screen = makeScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(screen->window.get()));
+        PlanViewModel* plan = screen->plan.get();
+        plan->addIssue(m_open.at(0), m_repo);
+        const QUuid id = plan->todayItems().first().id;
+        QTRY_VERIFY(screen->view->activeSection()->cardList()->card(id));
+        QPointer<QWidget> card = screen->view->activeSection()->cardList()->card(id);
+        QTRY_VERIFY(card->isVisible());
+        bool dragRan = false;
+        bool dragWentWithCard = true;
+        // While the drag runs: the item leaves the plan, then the drag is given up (Escape). A drag
+        // owned by the card would be deleted with it under QDrag::exec (the classic crash).
+        QTimer::singleShot(300, plan, [&] {
+            dragRan = true;
+            dragWentWithCard = card && !card->findChildren<QDrag*>().isEmpty();
+            plan->removeItem(id);
+        });
+        QTimer::singleShot(900, screen->window.get(), [&] {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(screen->window->windowHandle(), &escape);
+        });
+        const QPoint from(card->width() / 2, card->height() / 2);
+        QTest::mousePress(card, Qt::LeftButton, {}, from);
+        QTest::mouseMove(card, from + QPoint(40, 0));
+        QVERIFY(dragRan);
+        QVERIFY(!dragWentWithCard);
+        QTRY_VERIFY(!card);
+        QVERIFY(!plan->todayItem(id));
+        QCOMPARE(screen->view->activeSection()->cardList()->card(id), nullptr);
     }
 
     void switchToSessionPrefersTheProviderThenTheLatest() {

@@ -586,6 +586,24 @@ private slots:
         QVERIFY(!m_popover->isVisible());
     }
 
+    // A part that grows while the popover is open makes the popover taller, up to its greatest
+    // height, so the session rows keep their room.
+    void theHeightFollowsAPartThatGrowsWhileOpen() {
+        m_coordinator->setSelectedProject(projectAt(m_repo->path()));
+        ProjectDetailCard* card = m_popover->card();
+        QVERIFY(card->isVisible());
+        const int before = m_popover->height();
+        const int listBefore = m_popover->list()->height();
+        QVERIFY(before < 560);
+        card->setMinimumHeight(card->height() + 40);
+        QTRY_COMPARE(m_popover->height(), before + 40);
+        QCOMPARE(m_popover->list()->height(), listBefore);
+        card->setMinimumHeight(card->height() + 1000);
+        QTRY_COMPARE(m_popover->height(), 600);
+        card->setMinimumHeight(0);
+        QTRY_COMPARE(m_popover->height(), before);
+    }
+
     void theCardShowsTheBranchAndPullRequests() {
         m_coordinator->setSelectedProject(projectAt(m_repo->path()));
         ProjectDetailCard* card = m_popover->card();

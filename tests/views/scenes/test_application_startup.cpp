@@ -189,6 +189,62 @@ private slots:
         QVERIFY(app.scenes()->window(QStringLiteral("settings")));
     }
 
+    // Ctrl+, and Ctrl+Q reach the application from the board, the setup and the settings window,
+    // and with the board closed.
+    void theApplicationShortcutsWorkInEveryWindow() {
+        auto app = makeApp(QStringLiteral("shortcuts.sqlite"));
+        QVERIFY(app);
+        ApplicationScenes* scenes = app.scenes();
+        int quits = 0;
+        // Presses the keys in the window; quitting is counted rather than done.
+        const auto press = [&](const QString& id, Qt::Key key) {
+            QWidget* window = scenes->window(id);
+            QVERIFY(window);
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            for (QAction* action : window->actions() + window->findChildren<QAction*>()) {
+                if (action->text() == QStringLiteral("Quit Quorvel")) {
+                    QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+                    QObject::connect(action, &QAction::triggered, this, [&quits] { ++quits; });
+                }
+            }
+            QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+            QTest::keyClick(target, key, Qt::ControlModifier);
+        };
+        const QString board = QStringLiteral("quorvel-board");
+        const QString setup = QStringLiteral("onboarding");
+        const QString settingsId = QStringLiteral("settings");
+
+        press(board, Qt::Key_Comma);
+        QTRY_VERIFY(scenes->window(settingsId));
+        scenes->window(settingsId)->close();
+        QTRY_VERIFY(!scenes->window(settingsId));
+        press(board, Qt::Key_Q);
+        QCOMPARE(quits, 1);
+
+        // The board closed, the setup window in front.
+        scenes->boardWindow()->close();
+        QTRY_VERIFY(!scenes->boardWindow());
+        QVERIFY(scenes->openWindow(setup));
+        press(setup, Qt::Key_Comma);
+        QTRY_VERIFY(scenes->window(settingsId));
+        press(setup, Qt::Key_Q);
+        QCOMPARE(quits, 2);
+
+        // The settings window itself.
+        QAction* settingsCommand = nullptr;
+        for (QAction* action : scenes->window(settingsId)->actions())
+            if (action->text() == QStringLiteral("Settings…"))
+                settingsCommand = action;
+        QVERIFY(settingsCommand);
+        QSignalSpy opened(settingsCommand, &QAction::triggered);
+        press(settingsId, Qt::Key_Comma);
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(scenes->window(settingsId)->isVisible());
+        press(settingsId, Qt::Key_Q);
+        QCOMPARE(quits, 3);
+    }
+
     void aLaterLaunchOpensTheBoard() {
         auto app = makeApp(QStringLiteral("later.sqlite"));
         SingleInstance instance(m_dir.filePath(QStringLiteral("later.socket")));

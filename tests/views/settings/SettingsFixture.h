@@ -21,6 +21,13 @@
 
 namespace quorvel::test {
 
+// An updater with no feed, whatever this build was given.
+inline UpdaterBridge::Options withoutFeed() {
+    UpdaterBridge::Options options;
+    options.feedUrl = QUrl();
+    return options;
+}
+
 // A coordinator over a throwaway HOME whose calendar store is in memory, with analytics that
 // record the signals sent, for driving the settings window and its panes.
 struct SettingsFixture {
@@ -37,7 +44,7 @@ struct SettingsFixture {
             calendarStore = new FakeCalendarBackend;
             return calendarStore;
         });
-        updater = std::make_unique<UpdaterViewModel>(coordinator->preferences());
+        updater = std::make_unique<UpdaterViewModel>(coordinator->preferences(), withoutFeed());
         analytics = std::make_unique<AnalyticsClient>(QUrl(QStringLiteral("http://127.0.0.1:9/signals")));
         analytics->configure(QStringLiteral("11111111-2222-3333-4444-555555555555"));
         analytics->setTransport([this](const QUrl&, const QByteArray& body) { sentSignals.append(body); });

@@ -1,5 +1,5 @@
 // The GitHub pane on a desktop without a Secret Service: a token that cannot be saved and a
-// sign-out that cannot delete are shown, and what is cached stays as it is.
+// sign-out that cannot delete are shown; the sign-out still forgets the cached tokens.
 #include "SettingsFixture.h"
 
 #include "github/GitHubAuthService.h"
@@ -37,15 +37,18 @@ private slots:
         QVERIFY(!auth->cachedPAT());
         QVERIFY(named(&pane, QStringLiteral("Not connected")));
 
-        // A token cached from before cannot be deleted: the pane says so and stays connected.
+        // Tokens cached from before cannot be deleted: the app is signed out all the same, and the
+        // pane says the token is still stored.
         auth->setCachedPAT(QStringLiteral("ghp_cached"));
+        auth->setCachedOAuthToken(QStringLiteral("gho_cached"));
         named<QPushButton>(&pane, QStringLiteral("Sign Out"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(pane.findChild<QWidget*>(QStringLiteral("accountError")), 30000);
         QVERIFY(pane.findChild<QWidget*>(QStringLiteral("accountError"))
                     ->accessibleName()
                     .startsWith(QStringLiteral("Signing out did not remove the stored token: ")));
-        QCOMPARE(auth->cachedPAT(), std::optional(QStringLiteral("ghp_cached")));
-        QVERIFY(named(&pane, QStringLiteral("Connected via Personal Access Token")));
+        QCOMPARE(auth->cachedPAT(), std::nullopt);
+        QCOMPARE(auth->cachedOAuthToken(), std::nullopt);
+        QVERIFY(named(&pane, QStringLiteral("Not connected")));
     }
 };
 

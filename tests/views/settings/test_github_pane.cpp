@@ -1,10 +1,12 @@
 // The GitHub pane over the real Secret Service and real git folders: a token saved and signed out,
-// repositories added from folders, linked by hand (names checked), coloured, removed.
+// the browser sign-in registered and cancelled, repositories added from folders, linked by hand (names
+// checked), coloured, removed.
 #include "SettingsFixture.h"
 
 #include "github/GitHubAuthService.h"
 #include "github/GitHubService.h"
 #include "support/AwaitTask.h"
+#include "support/GitHubTestServer.h"
 #include "support/TempGitRepo.h"
 #include "system/KeychainStore.h"
 #include "system/MonitoredRepoStore.h"
@@ -14,8 +16,10 @@
 #include "views/settings/RepositoryRows.h"
 
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
 
@@ -49,6 +53,22 @@ ListedRepo listed(QWidget* pane, const QString& localPath) {
     return {};
 }
 
+// Stands in for the browser: notes, for each address it is asked to open, whether the desktop
+// entry that hands the sign-in back to the app was in place by then.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+public:
+    explicit BrowserStandIn(QString desktopEntry)
+        : m_desktopEntry(std::move(desktopEntry)) {}
+    QList<bool> openedWithHandlerRegistered;
+
+public slots:
+    void open(const QUrl&) { openedWithHandlerRegistered.append(QFile::exists(m_desktopEntry)); }
+
+private:
+    QString m_desktopEntry;
+};
+
 } // namespace
 
 class GitHubPaneTest : public QObject {
@@ -60,9 +80,14 @@ private slots:
     void tokenSavedAndSignedOut() {
         SettingsFixture fixture;
         GitHubAuthService* auth = fixture.coordinator->gitHubAuthService();
+        // A failed browser sign-in left its line; this build has no OAuth app.
+        auth->setAuthError(QStringLiteral("GitHub OAuth error: access_denied"));
         GitHubSettingsPane pane(fixture.coordinator.get(), fixture.coordinator->gitHubService(), nullptr);
         pane.show();
         QVERIFY(named(&pane, QStringLiteral("Not connected")));
+        QVERIFY(!named<QPushButton>(&pane, QStringLiteral("Sign in with GitHub"))->isEnabled());
+        QVERIFY(shownTexts(&pane).contains(QString::fromLatin1(GitHubAuthService::kWebOAuthUnavailable)));
+        QVERIFY(named(&pane, QStringLiteral("Authentication Status"))->isVisible());
         auto* field = named<QLineEdit>(&pane, QStringLiteral("Personal Access Token"));
         auto* save = named<QPushButton>(&pane, QStringLiteral("Save PAT"));
         QCOMPARE(field->echoMode(), QLineEdit::Password);
@@ -74,29 +99,78 @@ private slots:
         QTest::keyClick(field, Qt::Key_Return); // Return saves nothing
         QVERIFY(!auth->cachedPAT());
         save->click();
-        QTRY_VERIFY(named(&pane, QStringLiteral("Connected via Personal Access Token")));
+        QTRY_VERIFY_WITH_TIMEOUT(named(&pane, QStringLiteral("Connected via Personal Access Token")), 30000);
         QCOMPARE(auth->cachedPAT(), std::optional(QStringLiteral("  ghp_settings")));
+        QVERIFY(!named(&pane, QStringLiteral("Authentication Status"))->isVisible());
         const auto stored = awaitTask(KeychainStore::load(QStringLiteral("github-pat")));
         QVERIFY(stored.ok());
         QCOMPARE(*stored.value, std::optional(QStringLiteral("  ghp_settings")));
 
         // A sign-in error on screen goes with the sign-out.
         auth->setAuthError(QStringLiteral("GitHub OAuth error: bad_verification_code"));
-        QVERIFY(
-            named(&pane, QStringLiteral("GitHub OAuth error: bad_verification_code"))->isVisibleTo(&pane));
+        QVERIFY(named(&pane, QStringLiteral("GitHub OAuth error: bad_verification_code"))->isVisible());
         named<QPushButton>(&pane, QStringLiteral("Sign Out"))->click();
-        QTRY_VERIFY(named(&pane, QStringLiteral("Not connected")));
+        // The error is cleared last, after both items are deleted: the sign-out has finished then.
+        QTRY_VERIFY_WITH_TIMEOUT(!auth->authError(), 30000);
+        QVERIFY(named(&pane, QStringLiteral("Not connected")));
         QVERIFY(!auth->cachedPAT());
-        QVERIFY(!auth->authError());
+        QVERIFY(!named(&pane, QStringLiteral("Authentication Status"))->isVisible());
         QVERIFY(!pane.findChild<QWidget*>(QStringLiteral("accountError")));
         const auto gone = awaitTask(KeychainStore::load(QStringLiteral("github-pat")));
         QVERIFY(gone.ok());
         QCOMPARE(*gone.value, std::nullopt);
     }
 
+    // The browser sign-in started here first makes the desktop hand its link back to this
+    // program, as Setup does; while the browser is out the token stays usable and the wait can be
+    // given up.
+    void browserSignInRegistersTheLinkHandlerAndCanBeCancelled() {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
+            QSKIP("xdg-mime (xdg-utils) is not installed: the sign-in cannot register its link handler");
+        SettingsFixture fixture;
+        GitHubAuthService* auth = fixture.coordinator->gitHubAuthService();
+        GitHubTestServer server;
+        auth->setOAuthClient({QStringLiteral("Iv1.0123456789abcdef"),
+                              QStringLiteral("0123456789abcdef0123456789abcdef01234567")});
+        QVERIFY(auth->setEndpoints({server.url(), server.url()}));
+        const QString entry = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                              QStringLiteral("/applications/com.tavrik.Quorvel.desktop");
+        BrowserStandIn browser(entry);
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+        GitHubSettingsPane pane(fixture.coordinator.get(), fixture.coordinator->gitHubService(), nullptr);
+        pane.show();
+        QVERIFY(shownTexts(&pane).contains(QStringLiteral(
+            "Sign in opens your browser for authorization. You can also use a Personal Access Token as a "
+            "fallback.")));
+        auto* signIn = named<QPushButton>(&pane, QStringLiteral("Sign in with GitHub"));
+        auto* cancel = named<QPushButton>(&pane, QStringLiteral("Cancel Browser Sign-In"));
+        QVERIFY(signIn->isEnabled());
+        QVERIFY(!cancel->isVisibleTo(&pane));
+        signIn->click();
+        QTRY_VERIFY_WITH_TIMEOUT(auth->hasOpenBrowserStep(), 30000);
+        QCOMPARE(browser.openedWithHandlerRegistered, QList<bool>{true});
+        QVERIFY(shownTexts(&pane).contains(
+            QStringLiteral("Quorvel registered itself to receive the sign-in from your browser.")));
+        signIn = named<QPushButton>(&pane, QStringLiteral("Sign in with GitHub"));
+        cancel = named<QPushButton>(&pane, QStringLiteral("Cancel Browser Sign-In"));
+        QVERIFY(!signIn->isEnabled());
+        QVERIFY(cancel->isVisible());
+        QVERIFY(named<QLineEdit>(&pane, QStringLiteral("Personal Access Token"))->isEnabled());
+
+        cancel->click();
+        QTRY_VERIFY(!auth->isAuthorizing());
+        QVERIFY(signIn->isEnabled());
+        QVERIFY(!cancel->isVisible());
+        QCOMPARE(auth->authError(), std::nullopt);
+        QVERIFY(!named(&pane, QStringLiteral("Authentication Status"))->isVisible());
+        QVERIFY(server.requests().isEmpty()); // nothing was exchanged
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
+
     void statusSectionsFollowTheirOwners() {
         SettingsFixture fixture;
         GitHubAuthService* auth = fixture.coordinator->gitHubAuthService();
+        auth->setOAuthClient({QStringLiteral("Iv1.0123456789abcdef"), QStringLiteral("secret")});
         auth->setCachedOAuthToken(QStringLiteral("oauth"));
         auth->setCachedPAT(QStringLiteral("pat"));
         GitHubSettingsPane pane(fixture.coordinator.get(), fixture.coordinator->gitHubService(), nullptr);

@@ -5,6 +5,7 @@
 #include "sessions/NotificationService.h"
 #include "sessions/SoundPlayer.h"
 #include "support/RecordingSoundOutput.h"
+#include "support/UpdateFeedServer.h"
 #include "views/common/EmptyState.h"
 #include "views/settings/CalendarSettingsPane.h"
 #include "views/settings/NotificationsSettingsPane.h"
@@ -13,9 +14,11 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <QSlider>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -169,7 +172,7 @@ private slots:
                  *fixture.updater->unavailableReason());
         QVERIFY(!shownTexts(&pane).contains(QStringLiteral("Quorvel is up to date")));
         QVERIFY(!named<QPushButton>(&pane, QStringLiteral("Check for Updates"))->isEnabled());
-        QVERIFY(!named(&pane, QStringLiteral("Last checked")));
+        QVERIFY(!pane.findChild<QLabel*>(QStringLiteral("lastChecked"))->isVisibleTo(&pane));
         QCOMPARE(pane.findChild<QLabel*>(QStringLiteral("versionText"))->text(),
                  UpdatesSettingsPane::versionText(UpdatesSettingsPane::buildVersion(),
                                                   UpdatesSettingsPane::buildNumber()));
@@ -183,6 +186,70 @@ private slots:
         QVERIFY(!fixture.updater->automaticDownloadsEnabled());
         UpdatesSettingsPane again(fixture.updater.get());
         QVERIFY(named<QCheckBox>(&again, QStringLiteral("Automatically check for updates"))->isChecked());
+    }
+
+    // With a feed: the user's check is answered in the pane, a newer version offered, then (with
+    // automatic downloads on) downloaded, or the failure told in red.
+    void updatesCheckOffersAndDownloads() {
+        SettingsFixture fixture;
+        UpdateFeedServer feed;
+        QTemporaryDir downloads;
+        UpdaterBridge::Options options;
+        options.feedUrl = feed.feedUrl();
+        options.currentVersion = QStringLiteral("1.0");
+        options.downloadFolder = downloads.path();
+        UpdaterViewModel updater(fixture.coordinator->preferences(), options);
+        UpdatesSettingsPane pane(&updater);
+        pane.show();
+        const auto state = [&pane] {
+            return pane.findChild<QWidget*>(QStringLiteral("updateState"))->accessibleName();
+        };
+        auto* check = named<QPushButton>(&pane, QStringLiteral("Check for Updates"));
+        auto* openPage = named<QPushButton>(&pane, QStringLiteral("Open Download Page"));
+        auto* lastChecked = pane.findChild<QLabel*>(QStringLiteral("lastChecked"));
+        QCOMPARE(state(), QStringLiteral("Quorvel is up to date"));
+        QVERIFY(check->isEnabled());
+        QVERIFY(!openPage->isVisibleTo(&pane));
+        QVERIFY(!lastChecked->isVisibleTo(&pane));
+
+        feed.publish({{QStringLiteral("1.0"), "same"}});
+        QTest::mouseClick(check, Qt::LeftButton);
+        QTRY_COMPARE(state(), QStringLiteral("You're up to date"));
+        QVERIFY(lastChecked->isVisibleTo(&pane));
+        QCOMPARE(lastChecked->text(),
+                 QLocale().toString(updater.lastCheckDate()->toLocalTime(), QLocale::ShortFormat));
+
+        // From here on the feed answers only when let: the pane is seen while a check runs.
+        feed.publish({{QStringLiteral("1.1"), "newer"}});
+        feed.server.holdReplies("GET", "/feed.xml");
+        const auto answerFeed = [&feed] {
+            QTRY_COMPARE(feed.server.heldCount(), 1);
+            feed.server.releaseHeldAt(0);
+        };
+        QTest::mouseClick(check, Qt::LeftButton);
+        QTRY_COMPARE(state(), QStringLiteral("Checking for updates…"));
+        QVERIFY(!check->isEnabled());
+        answerFeed();
+        QTRY_COMPARE(state(), QStringLiteral("Quorvel 1.1 is available."));
+        QVERIFY(check->isEnabled());
+        QVERIFY(openPage->isVisibleTo(&pane));
+
+        named<QCheckBox>(&pane, QStringLiteral("Automatically download updates"))->click();
+        QTest::mouseClick(check, Qt::LeftButton);
+        answerFeed();
+        const QString path = QDir(downloads.path()).filePath(UpdateFeedServer::fileName("1.1"));
+        QTRY_COMPARE(state(), QStringLiteral("Quorvel 1.1 was downloaded to %1").arg(path));
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!openPage->isVisibleTo(&pane));
+
+        QFile::remove(path);
+        feed.publish({{QStringLiteral("1.1"), "newer", QByteArray(64, '0')}});
+        QTest::mouseClick(check, Qt::LeftButton);
+        answerFeed();
+        QTRY_VERIFY(state().startsWith(QStringLiteral("Quorvel 1.1 could not be downloaded: its SHA-256")));
+        QVERIFY(shownTexts(&pane).contains(state()));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(openPage->isVisibleTo(&pane)); // the page is still there to get it by hand
     }
 
     void featureRequestsAndExperimental() {

@@ -67,7 +67,8 @@ private slots:
         QTest::newRow("0.8") << 0.8 << "80%" << int(UsageLevel::critical);
         QTest::newRow("1.0") << 1.0 << "100%" << int(UsageLevel::critical);
         QTest::newRow("0.006") << 0.006 << "0%" << int(UsageLevel::safe);
-        QTest::newRow("above the limit") << 1.7 << "100%" << int(UsageLevel::critical);
+        QTest::newRow("above the limit") << 1.2 << "120%" << int(UsageLevel::critical);
+        QTest::newRow("far above, truncated") << 1.709 << "170%" << int(UsageLevel::critical);
         QTest::newRow("negative") << -0.2 << "0%" << int(UsageLevel::safe);
         QTest::newRow("nan") << std::nan("") << "0%" << int(UsageLevel::safe);
     }
@@ -86,6 +87,16 @@ private slots:
                  palette::color(level == 0   ? ColorName::green
                                 : level == 1 ? ColorName::orange
                                              : ColorName::red));
+    }
+
+    // Use above the limit shows its number in the panel while the gauge stops at full.
+    void panelRowAboveTheLimit() {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const UsageData data{0.5, now.addSecs(3600), 1.2, now.addDays(2), now};
+        UsageDetailCardRow row(QStringLiteral("Weekly (7d)"), QStringLiteral("Rolling 7-day window"));
+        row.setFigures(weeklyPercentage(data), weeklyLevel(data), data.weeklyResetDate, now);
+        QCOMPARE(row.percentText(), QString("120%"));
+        QCOMPARE(row.gaugeValue(), 100.0);
     }
 
     void percentGrouping() {
@@ -185,12 +196,12 @@ private slots:
         s.service->setDisplayStyle(UsageDisplayStyle::hairline);
         QVERIFY(strip.grab().toImage() != hero);
         // The weekly figure at 81 % is drawn in red somewhere in the strip.
-        const QColor red = palette::color(ColorName::red);
+        const QColor red = palette::color(ColorName::red, strip.palette());
         const QImage image = strip.grab().toImage();
         bool redFound = false;
         for (int y = 0; y < image.height() && !redFound; ++y)
             for (int x = 0; x < image.width() && !redFound; ++x)
-                redFound = image.pixelColor(x, y) == red;
+                redFound = image.pixelColor(x, y).rgb() == red.rgb();
         QVERIFY(redFound);
         s.service->setShowUsage(false);
         QVERIFY(strip.isHidden());

@@ -2,6 +2,7 @@
 
 #include "app/MenuBarViewModel.h"
 #include "views/board/sidebar/SidebarFilterState.h"
+#include "views/common/PlainText.h"
 
 namespace quorvel {
 
@@ -225,6 +226,11 @@ QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
     const SidebarRow* row = rowAt(index);
     if (!row)
         return {};
+    if (row->kind == SidebarRowKind::workspaceTabs) {
+        if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole)
+            return QStringLiteral("Workspaces");
+        return role == KeyRole ? QVariant(row->key) : QVariant();
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -241,7 +247,7 @@ QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
         return words.join(QStringLiteral(", "));
     }
     case Qt::ToolTipRole:
-        return row->pending ? QVariant() : QVariant(row->model.title.toHtmlEscaped());
+        return row->pending ? QVariant() : QVariant(plainToolTip(row->model.title));
     case KeyRole:
         return row->key;
     case IsHeaderRole:
@@ -254,8 +260,9 @@ QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags SidebarListModel::flags(const QModelIndex& index) const {
     if (sectionAt(index))
         return Qt::ItemIsEnabled;
-    if (rowAt(index))
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (const SidebarRow* row = rowAt(index))
+        return row->kind == SidebarRowKind::workspaceTabs ? Qt::ItemIsEnabled
+                                                          : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return Qt::NoItemFlags;
 }
 

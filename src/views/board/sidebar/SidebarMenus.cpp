@@ -58,6 +58,7 @@ QList<SidebarMenuItem> sessionMenuItems(SidebarRowKind kind, const QString& rowK
             return {item(A::restoreSelection, counted("Restore", n), "arrow.uturn.backward.circle")};
         return {item(A::restore, QStringLiteral("Restore"), "arrow.uturn.backward.circle")};
     case SidebarRowKind::pending:
+    case SidebarRowKind::workspaceTabs:
         return {};
     }
     return {};

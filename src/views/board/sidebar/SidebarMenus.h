@@ -9,7 +9,8 @@
 namespace quorvel {
 
 // Where a row sits, which decides its menu.
-enum class SidebarRowKind { live, pinned, dismissed, pending };
+// `workspaceTabs`: the strip of a project's workspaces at the top of its section, not a session.
+enum class SidebarRowKind { live, pinned, dismissed, pending, workspaceTabs };
 
 enum class SidebarMenuAction {
     separator,

@@ -2,6 +2,7 @@
 
 #include "views/board/sidebar/SidebarNewWork.h"
 #include "views/common/EmptyState.h"
+#include "views/common/PlainText.h"
 #include "views/common/Symbols.h"
 
 #include <QHBoxLayout>
@@ -70,10 +71,9 @@ void SidebarNewWorkControls::fillMenu() {
     m_menu->clear();
     const QList<LinkedRepoEntry> repos = linkedLocalRepos(m_linkedRepos());
     for (const LinkedRepoEntry& entry : repos) {
-        // The label is outside text: "&" is not a mnemonic here.
-        QString label = entry.label;
-        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* action = m_menu->addAction(symbols::icon(QStringLiteral("folder.fill")), label);
+        // The label is outside text (a folder name): shown as written, never as a mnemonic.
+        QAction* action = addNameAction(m_menu, entry.label);
+        action->setIcon(symbols::icon(QStringLiteral("folder.fill")));
         const MonitoredRepo repo = entry.repo;
         connect(action, &QAction::triggered, this, [this, repo] { emit linkedRepoChosen(repo); });
     }

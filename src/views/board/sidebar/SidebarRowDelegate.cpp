@@ -1,4 +1,5 @@
 #include "views/board/sidebar/SidebarRowDelegate.h"
+#include "model/DisplayText.h"
 
 #include "app/MenuBarViewModel.h"
 #include "views/board/sidebar/SidebarListModel.h"
@@ -31,10 +32,6 @@ QFont titleFont(const RowTextStyle& style) {
     return font;
 }
 
-QColor styled(const RowTextStyle& style, const QPalette& palette) {
-    return palette::withOpacity(palette::color(style.color, palette), style.opacity);
-}
-
 void drawElided(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment align) {
     // Shortening a title means shaping it: done once per title, font and width, not per paint.
     static QCache<QString, QString> shortened(4000);
@@ -42,7 +39,8 @@ void drawElided(QPainter* painter, const QRect& rect, const QString& text, Qt::A
         painter->font().key() + QLatin1Char('\n') + QString::number(rect.width()) + QLatin1Char('\n') + text;
     const QString* elided = shortened.object(key);
     if (!elided) {
-        elided = new QString(painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+        elided =
+            new QString(painter->fontMetrics().elidedText(isolatedLine(text), Qt::ElideRight, rect.width()));
         shortened.insert(key, const_cast<QString*>(elided));
     }
     painter->drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, *elided);
@@ -103,6 +101,8 @@ QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     const SidebarRow* row = m_model->rowAt(index);
     if (!row)
         return {width, kRowHeight};
+    if (row->kind == SidebarRowKind::workspaceTabs)
+        return {width, kWorkspaceTabsHeight};
     if (row->kind == SidebarRowKind::pinned || (row->kind == SidebarRowKind::dismissed && row->model.detail))
         return {width, kTwoLineRowHeight};
     return {width, kRowHeight};
@@ -172,6 +172,8 @@ void SidebarRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewIt
 void SidebarRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
     const SidebarRow* row = m_model->rowAt(index);
+    if (row->kind == SidebarRowKind::workspaceTabs)
+        return;
     const QPalette& pal = option.palette;
     const bool selected = option.state & QStyle::State_Selected;
     const bool hovered = m_hovered == index;
@@ -228,7 +230,7 @@ void SidebarRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
     const RowTextStyle timeStyle =
         dismissed ? dismissedTimeStyle() : relativeTimeStyle(m_style, session.state, minutes);
     painter->setFont(textstyle::font(TextStyle::caption));
-    painter->setPen(styled(timeStyle, pal));
+    painter->setPen(rowTextColor(timeStyle, pal));
     const int ageWidth = painter->fontMetrics().horizontalAdvance(age);
     painter->drawText(QRect(right - ageWidth + 1, line.top(), ageWidth, line.height()),
                       int(Qt::AlignVCenter | Qt::AlignRight) | Qt::TextSingleLine, age);
@@ -238,7 +240,7 @@ void SidebarRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
                                         ? dismissedTitleStyle(row->model)
                                         : sessionTitleStyle(m_style, session.state, row->model, minutes);
     painter->setFont(titleFont(titleStyle));
-    painter->setPen(styled(titleStyle, pal));
+    painter->setPen(rowTextColor(titleStyle, pal));
     drawElided(painter, QRect(textLeft, line.top(), right - textLeft, line.height()), row->model.title,
                Qt::AlignLeft);
 

@@ -20,6 +20,8 @@ public:
     static constexpr int kHeaderHeight = 28;
     static constexpr int kRowHeight = 28;
     static constexpr int kTwoLineRowHeight = 42;
+    // The row a project's workspace tabs sit in (the tabs themselves are a widget on it).
+    static constexpr int kWorkspaceTabsHeight = 34;
 
     explicit SidebarRowDelegate(SidebarListModel* model, QObject* parent = nullptr);
 

@@ -75,6 +75,11 @@ RowTextStyle dismissedTitleStyle(const SidebarRowModel& row) {
     return text;
 }
 
+QColor rowTextColor(const RowTextStyle& style, const QPalette& palette) {
+    return palette::readableOn(palette::withOpacity(palette::color(style.color, palette), style.opacity),
+                               palette::textSurfaces(palette));
+}
+
 RowTextStyle dismissedTimeStyle() {
     RowTextStyle text;
     text.color = ColorName::tertiary;

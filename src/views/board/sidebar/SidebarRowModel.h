@@ -51,5 +51,8 @@ RowTextStyle relativeTimeStyle(SessionIndicatorStyle style, SessionState state, 
 // The dismissed view draws titles and ages alike for every state, without fading.
 RowTextStyle dismissedTitleStyle(const SidebarRowModel& row);
 RowTextStyle dismissedTimeStyle();
+// The colour a row's text is drawn in: the style's colour at its opacity, but never fainter than
+// reading needs on the list.
+QColor rowTextColor(const RowTextStyle& style, const QPalette& palette);
 
 } // namespace quorvel

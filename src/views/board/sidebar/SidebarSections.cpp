@@ -96,6 +96,15 @@ QList<SidebarSection> buildSidebarSections(const SidebarInputs& inputs, const Ro
     for (const Project& project : inputs.projects) {
         SidebarSection section = projectSection(project, icon);
         section.rows = projectRows ? projectRows(project) : liveProjectRows(project, filters, rowModel);
+        // With worktrees shown, a project of several workspaces lists the chosen one's sessions
+        // under tabs that choose it.
+        if (filters.showExperimentalWorktrees && project.workspaces.size() > 1) {
+            SidebarRow tabs;
+            tabs.key = QStringLiteral("workspaces:") + project.id;
+            tabs.kind = SidebarRowKind::workspaceTabs;
+            tabs.workspaces = project.workspaces;
+            section.rows.prepend(tabs);
+        }
         for (const PendingSession& launch : launches)
             if (launch.projectPath == project.path) {
                 section.rows.append(pendingRow(launch));

@@ -15,7 +15,8 @@
 
 namespace quorvel {
 
-// One row of the sidebar list: a session (live, pinned or dismissed) or the pending launch.
+// One row of the sidebar list: a session (live, pinned or dismissed), the pending launch, or a
+// project's workspace tabs.
 struct SidebarRow {
     // The session key, or the pending launch key: what the list's selection holds.
     QString key;
@@ -23,6 +24,8 @@ struct SidebarRow {
     AgentSession session;
     SidebarRowModel model;
     std::optional<PendingSession> pending;
+    // The tabs' workspaces.
+    QList<Workspace> workspaces;
 
     bool operator==(const SidebarRow&) const = default;
 };

@@ -15,6 +15,7 @@
 #include "views/board/sidebar/SidebarSections.h"
 #include "views/common/FilterBar.h"
 #include "views/common/Palette.h"
+#include "views/common/WorkspaceTabsView.h"
 
 #include <QFrame>
 #include <QMenu>
@@ -300,10 +301,35 @@ void SidebarView::rebuild() {
     m_applyingModel = true;
     m_model->setSections(std::move(sections));
     m_applyingModel = false;
+    placeWorkspaceTabs();
     applyExpansion();
     syncViewSelection();
     m_navigation->setSessionBadgeCount(sessionBadgeCount(inputs.projects));
     updateFooter();
+}
+
+void SidebarView::placeWorkspaceTabs() {
+    for (int s = 0; s < m_model->rowCount(); ++s) {
+        const QModelIndex sectionIndex = m_model->index(s, 0);
+        const SidebarSection* section = m_model->sectionAt(sectionIndex);
+        if (section->rows.isEmpty() || section->rows.first().kind != SidebarRowKind::workspaceTabs)
+            continue;
+        const QModelIndex index = m_model->index(0, 0, sectionIndex);
+        auto* tabs = qobject_cast<WorkspaceTabsView*>(m_list->indexWidget(index));
+        if (!tabs) {
+            tabs = new WorkspaceTabsView;
+            tabs->setAccessibleName(QStringLiteral("Workspaces"));
+            // The choice is the board's, per project: the list then shows that workspace's sessions.
+            const QString projectId = section->projectId;
+            connect(tabs, &WorkspaceTabsView::selectedWorkspaceIDChanged, this,
+                    [this, projectId](const QString& id) {
+                        m_board->workspaceSelectionBinding(projectId).setValue(id);
+                    });
+            m_list->setIndexWidget(index, tabs);
+        }
+        tabs->setWorkspaces(section->rows.first().workspaces);
+        tabs->setSelectedWorkspaceID(m_board->workspaceSelectionBinding(section->projectId).value());
+    }
 }
 
 void SidebarView::applyExpansion() {

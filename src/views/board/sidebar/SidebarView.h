@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <optional>
 
@@ -95,12 +97,16 @@ public:
 signals:
     // "Remind Me at…": the board presents the reminder sheet for the target.
     void reminderRequested(const ReminderTarget& target);
+    // "Remind Me (…)": the task list refused the reminder; the board shows why.
+    void reminderFailed(const QString& message);
     // The filters changed (the recency also when changed elsewhere).
     void filterValuesChanged();
 
 private:
     void scheduleRebuild();
     void rebuild();
+    // Puts a project's workspace tabs on its tabs row, bound to the board's workspace choice.
+    void placeWorkspaceTabs();
     void applyExpansion();
     void syncViewSelection();
     void takeViewSelection(const QItemSelection& selected, const QItemSelection& deselected);
@@ -118,7 +124,7 @@ private:
     void beginRename(const AgentSession& session);
     void showIconPicker(const QString& projectPath, const QRect& headerRect);
     void applyProjectIcon(const std::optional<QString>& icon, const QString& projectPath);
-    void remindAfterSnooze(const AgentSession& session);
+    QCoro::Task<void> remindAfterSnooze(AgentSession session);
     const SidebarRowModel& rowModelFor(const AgentSession& session);
     QList<SidebarRow> liveRowsFor(const Project& project, const SessionSectionFilters& filters);
     // Something every row depends on changed: the kept rows are made again.

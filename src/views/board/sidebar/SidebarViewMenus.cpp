@@ -279,9 +279,13 @@ ReminderTarget SidebarView::sessionReminderTarget(const AgentSession& session) c
     return ReminderTarget{target};
 }
 
-void SidebarView::remindAfterSnooze(const AgentSession& session) {
-    // The notification, then the task list while reminder sync is on (a refusal is logged).
-    m_coordinator->remindAfterSnooze(sessionReminderTarget(session));
+QCoro::Task<void> SidebarView::remindAfterSnooze(AgentSession session) {
+    // The notification, then the task list while reminder sync is on; its refusal is shown.
+    QPointer<SidebarView> self(this);
+    const ReminderTarget target = sessionReminderTarget(session);
+    const std::optional<QString> failure = co_await m_coordinator->remindAfterSnooze(target);
+    if (self && failure)
+        emit self->reminderFailed(*failure);
 }
 
 void SidebarView::beginRename(const AgentSession& session) {

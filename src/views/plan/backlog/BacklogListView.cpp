@@ -1,13 +1,13 @@
 #include "views/plan/backlog/BacklogListView.h"
 
 #include "views/common/Fade.h"
+#include "views/plan/PlanDrops.h"
 #include "views/plan/backlog/BacklogListModel.h"
 #include "views/plan/backlog/BacklogRowDelegate.h"
 #include "views/plan/cards/PlanRowPainting.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -220,11 +220,8 @@ void BacklogListView::dragRow(const QModelIndex& index) {
     m_singleClick.stop();
     m_pendingClick = 0;
     const QRect rect = visualRect(index).adjusted(0, 0, 0, -planrow::kRowGap);
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->setPixmap(viewport()->grab(rect));
-    drag->setHotSpot(m_pressPos - rect.topLeft());
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    runPlanDrag(this, data, viewport()->grab(rect), m_pressPos - rect.topLeft(),
+                Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
 
 } // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include "github/GitHubService.h"
 
+#include <QHash>
 #include <QTimer>
 
 #include <algorithm>
@@ -12,6 +13,16 @@ namespace quorvel {
 namespace {
 
 int g_saveDelayMs = 1500;
+
+// Saves on their way, by issue, and the sessions waiting for them to end (main thread only).
+QHash<QString, int>& savesOnTheirWay() {
+    static QHash<QString, int> saves;
+    return saves;
+}
+QList<QPointer<IssueEditSession>>& sessionsWaitingToSave() {
+    static QList<QPointer<IssueEditSession>> waiting;
+    return waiting;
+}
 
 std::optional<GitHubIssue> findIssue(const QList<GitHubIssue>& list, qint64 number) {
     for (const GitHubIssue& issue : list)
@@ -57,7 +68,9 @@ IssueEditSession::IssueEditSession(GitHubService* github, QString repoFullName, 
     }
 }
 
-IssueEditSession::~IssueEditSession() = default;
+IssueEditSession::~IssueEditSession() {
+    sessionsWaitingToSave().removeAll(this);
+}
 
 std::optional<std::pair<QString, QString>> IssueEditSession::splitFullName(const QString& repoFullName) {
     const QStringList pieces = repoFullName.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -124,7 +137,12 @@ bool IssueEditSession::hasUnsavedText() const {
 }
 
 bool IssueEditSession::hasPendingSave() const {
-    return m_textTimer->isActive() || m_inFlight > 0;
+    return m_textTimer->isActive() || m_inFlight > 0 || m_wantsText || m_wantsMetadata;
+}
+
+QString IssueEditSession::issueKey() const {
+    return QString::number(reinterpret_cast<quintptr>(m_github.data()), 16) + QLatin1Char('|') +
+           m_repoFullName.toLower() + QLatin1Char('#') + QString::number(m_issueNumber);
 }
 
 void IssueEditSession::editTitle(const QString& title) {
@@ -219,58 +237,75 @@ void IssueEditSession::onMilestonesChanged() {
 }
 
 void IssueEditSession::sendTextNow() {
-    const auto names = splitFullName(m_repoFullName);
-    if (!names || !m_github)
-        return;
-    Fields sent = m_base;
-    std::optional<QString> title;
-    std::optional<QString> body;
-    const QString trimmed = m_title.trimmed();
-    if (trimmed != m_base.title) {
-        title = trimmed;
-        sent.title = trimmed;
-    }
-    if (m_issue && m_body != m_base.body) {
-        body = m_body; // "" clears the description
-        sent.body = m_body;
-    }
-    if (!title && !body)
-        return;
-    const quint64 generation = ++m_nextGeneration;
-    m_lastStarted = generation;
-    ++m_inFlight;
-    runSave(this, m_github, names->first, names->second, m_issueNumber, title, body, std::nullopt,
-            std::nullopt, false, generation, sent, true, false);
+    m_wantsText = true;
+    sendWanted();
 }
 
 void IssueEditSession::saveMetadataNow() {
-    const auto names = splitFullName(m_repoFullName);
-    if (!names || !m_github || !m_issue)
+    m_wantsMetadata = true;
+    sendWanted();
+}
+
+void IssueEditSession::sendWanted() {
+    if (!m_wantsText && !m_wantsMetadata)
         return;
+    const auto names = splitFullName(m_repoFullName);
+    if (!names || !m_github) {
+        m_wantsText = m_wantsMetadata = false;
+        return;
+    }
+    const QString key = issueKey();
+    if (savesOnTheirWay().value(key) > 0) {
+        if (!sessionsWaitingToSave().contains(this))
+            sessionsWaitingToSave().append(this);
+        return;
+    }
+    const bool text = m_wantsText;
+    const bool metadata = m_wantsMetadata && m_issue;
+    m_wantsText = m_wantsMetadata = false;
+    // Made now, from the newest working copy and what GitHub holds after the saves before.
     Fields sent = m_base;
+    std::optional<QString> title;
+    std::optional<QString> body;
     std::optional<QStringList> labels;
     std::optional<qint64> milestone;
     bool clearMilestone = false;
-    if (m_labels != m_base.labels) {
-        QStringList list = m_labels.values();
-        list.sort();
-        labels = list;
-        sent.labels = m_labels;
+    if (text) {
+        const QString trimmed = m_title.trimmed();
+        if (trimmed != m_base.title) {
+            title = trimmed;
+            sent.title = trimmed;
+        }
+        if (m_issue && m_body != m_base.body) {
+            body = m_body; // "" clears the description
+            sent.body = m_body;
+        }
     }
-    if (m_milestone != m_base.milestone) {
-        if (m_milestone)
-            milestone = m_milestone;
-        else
-            clearMilestone = true;
-        sent.milestone = m_milestone;
+    if (metadata) {
+        if (m_labels != m_base.labels) {
+            QStringList list = m_labels.values();
+            list.sort();
+            labels = list;
+            sent.labels = m_labels;
+        }
+        if (m_milestone != m_base.milestone) {
+            if (m_milestone)
+                milestone = m_milestone;
+            else
+                clearMilestone = true;
+            sent.milestone = m_milestone;
+        }
     }
-    if (!labels && !milestone && !clearMilestone)
+    const bool sendsText = title || body;
+    const bool sendsMetadata = labels || milestone || clearMilestone;
+    if (!sendsText && !sendsMetadata)
         return;
     const quint64 generation = ++m_nextGeneration;
     m_lastStarted = generation;
     ++m_inFlight;
-    runSave(this, m_github, names->first, names->second, m_issueNumber, std::nullopt, std::nullopt, labels,
-            milestone, clearMilestone, generation, sent, false, true);
+    ++savesOnTheirWay()[key];
+    runSave(this, m_github, names->first, names->second, m_issueNumber, title, body, labels, milestone,
+            clearMilestone, generation, sent, sendsText, sendsMetadata);
 }
 
 QCoro::Task<void> IssueEditSession::runSave(QPointer<IssueEditSession> self, QPointer<GitHubService> github,
@@ -296,6 +331,9 @@ QCoro::Task<void> IssueEditSession::runSave(QPointer<IssueEditSession> self, QPo
 void IssueEditSession::finishSave(quint64 generation, bool ok, const Fields& sent, bool sendsText,
                                   bool sendsMetadata) {
     --m_inFlight;
+    const QString key = issueKey();
+    if (--savesOnTheirWay()[key] <= 0)
+        savesOnTheirWay().remove(key);
     if (ok) {
         // GitHub now holds what was sent (the cache follows through setIssue too).
         if (sendsText) {
@@ -307,9 +345,27 @@ void IssueEditSession::finishSave(quint64 generation, bool ok, const Fields& sen
             m_base.milestone = sent.milestone;
         }
     }
-    if (generation == m_lastStarted)
+    // A save asked for meanwhile goes next and decides the warning.
+    if (generation == m_lastStarted && !m_wantsText && !m_wantsMetadata)
         setSyncError(!ok);
-    maybeDelete();
+    QPointer<IssueEditSession> self(this);
+    sendWanted();
+    // Then the other sessions of the issue, in the order they asked.
+    QList<QPointer<IssueEditSession>>& waiting = sessionsWaitingToSave();
+    waiting.removeAll(nullptr);
+    for (qsizetype i = 0; i < waiting.size() && savesOnTheirWay().value(key) == 0;) {
+        QPointer<IssueEditSession> next = waiting.at(i);
+        if (next->issueKey() != key) {
+            ++i;
+            continue;
+        }
+        waiting.removeAt(i);
+        next->sendWanted();
+        if (next)
+            next->maybeDelete();
+    }
+    if (self)
+        maybeDelete();
 }
 
 void IssueEditSession::setSyncError(bool value) {

@@ -24,8 +24,11 @@ class GitHubService;
 // milestone at once. A save sends only the fields that differ from the issue as last known, so an
 // edit made on GitHub meanwhile survives, and opening an editor sends nothing. A field the user
 // has not changed follows the newest copy of the issue. While the issue is unknown (in neither
-// cache) only the title can be edited and sent. The warning follows the newest save. The session
-// outlives its editor: release() lets it finish what is pending and then go.
+// cache) only the title can be edited and sent. One save per issue is on its way at a time (over
+// every session of that issue): what is asked for meanwhile waits and goes out after it, made from
+// the newest working copy, so an older text can never reach GitHub last. The warning follows the
+// newest save. The session outlives its editor: release() lets it finish what is pending and then
+// go.
 class IssueEditSession : public QObject {
     Q_OBJECT
 public:
@@ -93,6 +96,9 @@ private:
     static Fields fieldsOf(const GitHubIssue& issue);
     void sendTextNow();
     void saveMetadataNow();
+    // Sends what is asked for, or waits while a save of the same issue is on its way.
+    void sendWanted();
+    QString issueKey() const;
     void onMilestonesChanged();
     static QCoro::Task<void> runSave(QPointer<IssueEditSession> self, QPointer<GitHubService> github,
                                      QString owner, QString name, qint64 number, std::optional<QString> title,
@@ -116,6 +122,8 @@ private:
     bool m_syncError = false;
     QTimer* m_textTimer = nullptr;
     int m_inFlight = 0;
+    bool m_wantsText = false;
+    bool m_wantsMetadata = false;
     quint64 m_nextGeneration = 0;
     quint64 m_lastStarted = 0;
     bool m_released = false;

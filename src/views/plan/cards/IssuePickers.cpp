@@ -1,8 +1,10 @@
 #include "views/plan/cards/IssuePickers.h"
 
 #include "github/GitHubService.h"
+#include "model/DisplayText.h"
 #include "views/common/Divider.h"
 #include "views/common/Palette.h"
+#include "views/common/PlainText.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
 #include "views/plan/cards/IssueEditSession.h"
@@ -24,10 +26,12 @@ constexpr int kWidth = 200;
 
 PickerRow::PickerRow(const QString& text, const QString& symbolName, QWidget* parent)
     : QAbstractButton(parent)
-    , m_text(text)
+    , m_text(isolatedLine(text))
     , m_symbol(symbolName) {
     setCheckable(true);
     setAccessibleName(text);
+    // Long label and milestone names are shortened in the middle; the whole name is here.
+    setToolTip(plainToolTip(text));
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -54,7 +58,7 @@ void PickerRow::paintEvent(QPaintEvent*) {
     const int checkSide = fontMetrics().height() - 2;
     painter.setPen(palette::color(ColorName::primary, pal));
     painter.drawText(content.adjusted(0, 0, -(checkSide + 6), 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     fontMetrics().elidedText(m_text, Qt::ElideRight, content.width() - checkSide - 6));
+                     fontMetrics().elidedText(m_text, Qt::ElideMiddle, content.width() - checkSide - 6));
     if (isChecked())
         painter.drawPixmap(
             QRect(content.right() - checkSide, content.center().y() - checkSide / 2, checkSide, checkSide),

@@ -12,6 +12,7 @@
 #include "views/common/StatusCircle.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
+#include "views/plan/PlanDrops.h"
 #include "views/plan/PlanViewModel.h"
 #include "views/plan/cards/InlineIssueEditor.h"
 #include "views/plan/cards/IssueEditSession.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -373,7 +373,8 @@ void PlanItemCard::mouseMoveEvent(QMouseEvent* event) {
         (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
         m_pressOnText = false;
         m_singleClick.stop();
-        startDrag();
+        if (!startDrag())
+            return; // the card went with its item while the drag ran
     }
 }
 
@@ -390,12 +391,9 @@ void PlanItemCard::mouseDoubleClickEvent(QMouseEvent* event) {
         requestToggleExpand();
 }
 
-void PlanItemCard::startDrag() {
-    auto* drag = new QDrag(this);
-    drag->setMimeData(PlanDragItem::forPlanItem(m_item).toMimeData().release());
-    drag->setPixmap(m_text->grab());
-    drag->setHotSpot(m_pressPos - m_text->pos());
-    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+bool PlanItemCard::startDrag() {
+    return runPlanDrag(this, PlanDragItem::forPlanItem(m_item).toMimeData().release(), m_text->grab(),
+                       m_pressPos - m_text->pos(), Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
 }
 
 QMenu* PlanItemCard::makeContextMenu() {
@@ -473,11 +471,6 @@ void PlanItemCard::copyIssueLink() {
 void PlanItemCard::copyDescription() {
     if (const auto text = copyableDescription(currentIssue()))
         m_services.copyWithToast(*text);
-}
-
-void PlanItemCard::focusTitleField() {
-    if (m_state.isExpanded)
-        m_titleField->setFocus(Qt::TabFocusReason);
 }
 
 void PlanItemCard::showContextMenuFromKeyboard() {

@@ -55,7 +55,6 @@ public:
     void setItem(const PlanItem& item) override;
     void setState(const PlanCardState& state) override;
     void setActions(const PlanCardActions& actions) override;
-    void focusTitleField() override;
     void showContextMenuFromKeyboard() override;
 
     const PlanItem& item() const { return m_item; }
@@ -95,7 +94,8 @@ private:
     void refreshTrailing();
     void openEditor();
     void closeEditor();
-    void startDrag();
+    // False when the card has gone meanwhile.
+    bool startDrag();
     std::optional<GitHubIssue> currentIssue() const;
 
     PlanViewServices m_services;

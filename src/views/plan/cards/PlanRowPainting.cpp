@@ -1,4 +1,5 @@
 #include "views/plan/cards/PlanRowPainting.h"
+#include "model/DisplayText.h"
 
 #include "views/common/Badge.h"
 #include "views/common/Palette.h"
@@ -79,7 +80,8 @@ QStringList titleLines(const QString& title, int width, const QFont& font) {
 
 } // namespace
 
-int titleHeight(const QString& title, int width) {
+int titleHeight(const QString& outsideTitle, int width) {
+    const QString title = isolatedLine(outsideTitle);
     const QFont font = titleFont();
     const QFontMetrics metrics(font);
     const int lines = metrics.horizontalAdvance(title) <= width ? 1 : 2;
@@ -95,7 +97,7 @@ void paintTitle(QPainter& painter, const QRect& rect, const QString& title, cons
     painter.setPen(color);
     const QFontMetrics metrics(font);
     int y = rect.top();
-    for (const QString& line : titleLines(title, rect.width(), font)) {
+    for (const QString& line : titleLines(isolatedLine(title), rect.width(), font)) {
         painter.drawText(QRect(rect.left(), y, rect.width(), metrics.lineSpacing()),
                          Qt::AlignLeft | Qt::AlignVCenter, line);
         y += metrics.lineSpacing();
@@ -116,13 +118,15 @@ int paintMetadata(QPainter& painter, const QRect& rect, const QPalette& pal, con
     painter.setFont(font);
     const QFontMetrics metrics(font);
     int x = rect.left();
-    const auto text = [&](const QString& s, const QColor& color) {
+    const auto text = [&](const QString& outside, const QColor& color) {
+        const QString s = isolatedLine(outside);
         const int w = metrics.horizontalAdvance(s);
         painter.setPen(color);
         painter.drawText(QRect(x, rect.top(), w + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, s);
         x += w + 4;
     };
-    text(metadata.projectName, metadata.projectColor);
+    // A project's own colour may be pale: it is darkened (or lightened) only as far as reading needs.
+    text(metadata.projectName, palette::readableOn(metadata.projectColor, palette::textSurfaces(pal)));
     const QColor tertiary = palette::color(ColorName::tertiary, pal);
     text(QStringLiteral("·"), tertiary);
     text(QLatin1Char('#') + QString::number(metadata.number),

@@ -1,0 +1,220 @@
+// Outside text is shown as it is written (direction controls neutralised, markup as text, long
+// names shortened in the middle) and every text colour reads well on its surface.
+#include "model/DisplayText.h"
+#include "support/TestPalettes.h"
+#include "views/common/EmptyState.h"
+#include "views/common/FilterBar.h"
+#include "views/common/Palette.h"
+#include "views/common/PlainText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace quorvel;
+
+Q_DECLARE_METATYPE(QPalette)
+
+namespace {
+
+const QString RLO = QString(QChar(0x202E));
+const QString PDF = QString(QChar(0x202C));
+
+// Where the character at `position` of `text` is drawn, left to right.
+qreal drawnAt(const QString& text, int position) {
+    QTextLayout layout(text, QApplication::font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.cursorToX(position);
+}
+
+// What a tooltip shows: Qt reads a string that looks like markup as markup.
+QString shownByToolTip(const QString& tip) {
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+QList<ColorName> textRoles() {
+    return {ColorName::primary, ColorName::secondary, ColorName::tertiary, ColorName::accent,
+            ColorName::green,   ColorName::orange,    ColorName::red,      ColorName::yellow,
+            ColorName::blue,    ColorName::purple,    ColorName::pink,     ColorName::teal,
+            ColorName::gray};
+}
+
+void addPaletteRows() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << test::lightPalette();
+    QTest::newRow("dark") << test::darkPalette();
+    QTest::newRow("pale highlight") << test::paleHighlightPalette();
+}
+
+} // namespace
+
+class ReadableTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The spoofed file name is drawn in the order it is stored once it went through the helper.
+    void overridesNoLongerReorderTheDrawing() {
+        const QString spoof =
+            QStringLiteral("Invoice ") + RLO + QStringLiteral("fdp.exe") + PDF + QStringLiteral(" review");
+        // The fault itself: drawn raw, "fdp.exe" comes out reversed ("d" right of the ".").
+        const int d = spoof.indexOf(QLatin1Char('d')), dot = spoof.indexOf(QLatin1Char('.'));
+        QVERIFY(drawnAt(spoof, d) > drawnAt(spoof, dot));
+
+        QLabel* label = plainLabel(spoof);
+        const QString shown = label->text();
+        delete label;
+        QCOMPARE(shown, QStringLiteral("Invoice fdp.exe review"));
+        qreal previous = -1;
+        for (int i = 0; i < shown.size(); ++i) {
+            QVERIFY2(drawnAt(shown, i) > previous, qPrintable(QString::number(i)));
+            previous = drawnAt(shown, i);
+        }
+    }
+
+    void toolTipsShowTheirTextExactly_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("Fix the login") << QStringLiteral("Fix the login");
+        QTest::newRow("quotes and ampersand, not escaped twice")
+            << QStringLiteral("Say \"hi\" & <bye>") << QStringLiteral("Say \"hi\" & <bye>");
+        QTest::newRow("a branch that looks like markup")
+            << QStringLiteral("<h1>main") << QStringLiteral("<h1>main");
+        QTest::newRow("an entity stays as typed")
+            << QStringLiteral("<b>&quot;</b>") << QStringLiteral("<b>&quot;</b>");
+        QTest::newRow("two lines of markup")
+            << QStringLiteral("<i>a</i>\n<u>b</u>") << QStringLiteral("<i>a</i>\n<u>b</u>");
+        QTest::newRow("override dropped") << RLO + QStringLiteral("evil") << QStringLiteral("evil");
+    }
+
+    void toolTipsShowTheirTextExactly() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(shownByToolTip(plainToolTip(text)), shown);
+    }
+
+    // A 300-character milestone no longer runs the menu off the screen; its ends stay readable and
+    // the whole name is the tooltip.
+    void longNamesAreShortenedInTheMiddleOfMenus() {
+        QMenu menu;
+        const QString head = QStringLiteral("Release & launch ");
+        const QString tail = QStringLiteral(" final");
+        const QString name = head + QString(282, QLatin1Char('x')) + tail;
+        QAction* longOne = addNameAction(&menu, name);
+        QAction* shortOne = addNameAction(&menu, QStringLiteral("v1 & v2"));
+        QVERIFY(menu.fontMetrics().horizontalAdvance(longOne->text()) <=
+                menu.fontMetrics().averageCharWidth() * 42);
+        QVERIFY(longOne->text().startsWith(QStringLiteral("Release && launch ")));
+        QVERIFY(longOne->text().endsWith(tail));
+        QVERIFY(longOne->text().contains(QChar(0x2026)));
+        QCOMPARE(shownByToolTip(longOne->toolTip()), name);
+        QCOMPARE(shortOne->text(), QStringLiteral("v1 && v2"));
+        QVERIFY(menu.toolTipsVisible());
+    }
+
+    void everyTextRoleReadsOnEverySurface_data() { addPaletteRows(); }
+
+    void everyTextRoleReadsOnEverySurface() {
+        QFETCH(QPalette, palette);
+        for (const ColorName role : textRoles()) {
+            const QColor text = palette::color(role, palette);
+            for (const QColor& surface : palette::textSurfaces(palette)) {
+                const double ratio = palette::contrastRatio(palette::over(text, surface), surface);
+                QVERIFY2(
+                    ratio >= palette::kTextContrast,
+                    qPrintable(
+                        QStringLiteral("role %1 on %2: %3").arg(int(role)).arg(surface.name()).arg(ratio)));
+            }
+        }
+    }
+
+    void prominentButtonsKeepTheirTextReadable_data() { addPaletteRows(); }
+
+    void prominentButtonsKeepTheirTextReadable() {
+        QFETCH(QPalette, palette);
+        QPushButton button;
+        button.setPalette(palette);
+        makeProminent(&button);
+        const QPalette& shown = button.palette();
+        QVERIFY(palette::contrastRatio(shown.color(QPalette::Active, QPalette::ButtonText),
+                                       shown.color(QPalette::Active, QPalette::Button)) >=
+                palette::kTextContrast);
+        // Still the theme's hue, only as much darker as needed.
+        QVERIFY(std::abs(shown.color(QPalette::Active, QPalette::Button).hue() -
+                         palette.color(QPalette::Highlight).hue()) <= 3);
+    }
+
+    // A faint colour is made only as strong as needed; one already readable is left alone.
+    void readableOnMovesOnlyAsFarAsNeeded() {
+        const QColor white(Qt::white);
+        QColor faint(Qt::black);
+        faint.setAlphaF(0.2f);
+        const QColor raised = palette::readableOn(faint, {white});
+        QVERIFY(palette::contrastRatio(palette::over(raised, white), white) >= 4.5);
+        QVERIFY(palette::contrastRatio(palette::over(raised, white), white) < 4.7);
+        QCOMPARE(palette::readableOn(QColor(Qt::black), {white}), QColor(Qt::black));
+        const QColor paleYellow(0xff, 0xee, 0x88);
+        const QColor darkened = palette::readableOn(paleYellow, {white});
+        QVERIFY(palette::contrastRatio(darkened, white) >= 4.5);
+        QVERIFY(darkened.lightness() < paleYellow.lightness());
+    }
+
+    // Chips never run past the strip: a long one is shortened with its remove button in view, and
+    // a chip beyond the edge is reached with the wheel or with Tab.
+    void chipsStayWithinTheStrip() {
+        QWidget window;
+        window.resize(220, 120);
+        auto* bar = new FilterBar(&window);
+        bar->setGeometry(0, 0, 220, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString longValue = QStringLiteral("a very long milestone name that cannot fit in a sidebar");
+        bar->setChips({{QStringLiteral("1"), QStringLiteral("STATE"), QStringLiteral("Waiting"), {}},
+                       {QStringLiteral("2"), QStringLiteral("MILESTONE"), longValue, {}}});
+        QScrollArea* strip = bar->chipStrip();
+        QTRY_VERIFY(strip->isVisible() && strip->viewport()->width() > 100);
+
+        const QList<QToolButton*> removes = strip->widget()->findChildren<QToolButton*>();
+        QCOMPARE(removes.size(), 2);
+        QWidget* longChip = removes.at(1)->parentWidget();
+        QTRY_VERIFY(longChip->sizeHint().width() <= strip->viewport()->width());
+        const QLabel* value = nullptr;
+        for (const QLabel* label : longChip->findChildren<QLabel*>())
+            if (label->text().contains(QChar(0x2026)))
+                value = label;
+        QVERIFY(value);
+        QCOMPARE(shownByToolTip(value->toolTip()), longValue);
+
+        // The second chip starts past the first: scrolling brings its remove button into view.
+        const auto removeInView = [&] {
+            const QRect button(removes.at(1)->mapTo(strip->viewport(), QPoint()), removes.at(1)->size());
+            return strip->viewport()->rect().contains(button);
+        };
+        QVERIFY(!removeInView());
+        QWheelEvent wheel(QPointF(10, 5), strip->viewport()->mapToGlobal(QPointF(10, 5)), QPoint(),
+                          QPoint(0, -360), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &wheel);
+        QVERIFY(strip->horizontalScrollBar()->value() > 0);
+        QTRY_VERIFY(removeInView());
+        strip->horizontalScrollBar()->setValue(0);
+        QVERIFY(!removeInView());
+        removes.at(1)->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(removeInView());
+    }
+};
+
+QTEST_MAIN(ReadableTextTest)
+#include "test_readable_text.moc"
