@@ -160,6 +160,7 @@ void UpdatesSettingsPane::showState() {
         delete item;
     }
     layout->addWidget(state);
+    state->show(); // now, not from the layout's queued show: screen readers and tests read it at once
     // The release's page stays on offer until its file is here.
     const bool offer = release && updater->phase() != Phase::downloading &&
                        updater->phase() != Phase::downloaded && isAcceptableUpdateUrl(release->downloadPage);
