@@ -3,48 +3,28 @@
 #include "calendar/CalendarService.h"
 #include "views/calendar/CalendarFilterMenu.h"
 #include "views/calendar/CalendarViewLogic.h"
+#include "views/common/ColorDot.h"
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
 #include "views/common/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorvel {
-
-namespace {
-// The next event's calendar colour.
-class Dot : public QWidget {
-public:
-    explicit Dot(QWidget* parent)
-        : QWidget(parent) {
-        setFixedSize(6, 6);
-    }
-    QColor color;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(rect());
-    }
-};
-} // namespace
 
 CalendarDateHeader::CalendarDateHeader(CalendarService* service, Clock clock, QWidget* parent)
     : QWidget(parent)
     , m_service(service)
     , m_clock(std::move(clock))
     , m_date(plainLabel({}, this))
-    , m_dot(new Dot(this))
+    , m_dot(new ColorDot(ColorName::accent, this))
     , m_next(plainLabel({}, this))
     , m_filter(new CalendarFilterMenu(service, this))
     , m_timer(new QTimer(this)) {
+    m_dot->setDiameter(6);
     m_date->setFont(textstyle::font(TextStyle::headline));
     m_date->setObjectName(QStringLiteral("calendarDate"));
     m_date->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -96,21 +76,22 @@ void CalendarDateHeader::refresh() {
     const QDateTime now = m_clock();
     m_date->setText(dateHeaderText(now.toLocalTime().date()));
     const QList<CalendarEvent> timed = m_service->timedEvents();
-    auto* dot = static_cast<Dot*>(m_dot);
     if (const auto next = nextEvent(timed, now)) {
         const QString title = next->title.isEmpty() ? QStringLiteral("Event") : next->title;
         m_next->setText(title + QLatin1Char(' ') + nextEventCountdownText(next->start, now));
-        dot->color = next->calendarColor.value_or(palette::color(ColorName::accent, palette()));
-        dot->setVisible(true);
-        dot->update();
+        if (next->calendarColor)
+            m_dot->setColor(*next->calendarColor);
+        else
+            m_dot->setColor(ColorName::accent);
+        m_dot->setVisible(true);
         m_next->setVisible(true);
     } else if (!timed.isEmpty()) {
         m_next->setText(QStringLiteral("All done for today"));
-        dot->setVisible(false);
+        m_dot->setVisible(false);
         m_next->setVisible(true);
     } else {
         m_next->clear();
-        dot->setVisible(false);
+        m_dot->setVisible(false);
         m_next->setVisible(false);
     }
     m_filter->setVisible(m_service->availableCalendars().size() >= 2);

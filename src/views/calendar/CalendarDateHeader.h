@@ -11,6 +11,7 @@ class QTimer;
 namespace quorvel {
 
 class CalendarFilterMenu;
+class ColorDot;
 class CalendarService;
 
 // Today's date, the countdown to the next event (or "All done for today") and, with two
@@ -38,7 +39,7 @@ private:
     CalendarService* m_service;
     Clock m_clock;
     QLabel* m_date;
-    QWidget* m_dot;
+    ColorDot* m_dot;
     QLabel* m_next;
     CalendarFilterMenu* m_filter;
     QTimer* m_timer;

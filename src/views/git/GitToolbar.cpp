@@ -2,6 +2,7 @@
 
 #include "app/MenuBarViewModel.h"
 #include "views/common/Alert.h"
+#include "views/common/Divider.h"
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
 #include "views/common/Symbols.h"
@@ -142,10 +143,8 @@ GitToolbar::GitToolbar(MenuBarViewModel* coordinator, GitActionsState* state, QW
     toolsLayout->setContentsMargins(0, 0, 0, 0);
     toolsLayout->setSpacing(0);
     m_gitTool = addButton(tools, QString(), QStringLiteral("tuningfork"), QString());
-    auto* divider = new QFrame(tools);
-    divider->setFrameShape(QFrame::VLine);
+    auto* divider = new Divider(Qt::Vertical, tools);
     divider->setFixedHeight(16);
-    divider->setStyleSheet(QStringLiteral("color: palette(mid);"));
     toolsLayout->addWidget(divider);
     m_buildTool = addButton(tools, QString(), QStringLiteral("hammer"), QString());
     layout->addWidget(tools);

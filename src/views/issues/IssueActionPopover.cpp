@@ -3,6 +3,7 @@
 
 #include "views/common/Badge.h"
 #include "views/common/DiffStatsLine.h"
+#include "views/common/Divider.h"
 #include "views/common/FlowLayout.h"
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
@@ -150,11 +151,7 @@ IssueActionPopover::IssueActionPopover(const GitHubIssue& issue, const std::opti
     }
     column->addLayout(summary);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    column->addWidget(divider);
+    column->addWidget(new Divider(this));
 
     auto* actions = new QVBoxLayout;
     actions->setSpacing(2);

@@ -11,6 +11,7 @@
 #include "system/DebugLine.h"
 #include "system/Preferences.h"
 #include "views/common/DestructiveMenuItem.h"
+#include "views/common/Divider.h"
 #include "views/common/FilterBar.h"
 #include "views/common/FocusFrame.h"
 #include "views/common/Palette.h"
@@ -42,13 +43,6 @@
 namespace quorvel {
 
 namespace {
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
 
 QLabel* captionLine(QWidget* parent) {
     auto* label = plainLabel(QString(), parent);
@@ -96,7 +90,7 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     m_closedTab =
         makeTab(IssueTab::closed, QStringLiteral("checkmark.circle"), QStringLiteral("Closed issues"));
     column->addWidget(tabHost);
-    column->addWidget(divider(this));
+    column->addWidget(new Divider(this));
 
     m_filterBar = new FilterBar(this);
     m_filterBar->setContentsMargins(12, 6, 12, 6);
@@ -124,7 +118,7 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
         refresh(); // the clear button follows the live text at once
     });
     column->addWidget(m_filterBar);
-    column->addWidget(divider(this));
+    column->addWidget(new Divider(this));
 
     m_stack = new QStackedWidget(this);
     m_list = new QListView(m_stack);
@@ -168,7 +162,7 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     emptyLayout->addStretch(1);
     m_stack->addWidget(emptyPage);
     column->addWidget(m_stack, 1);
-    column->addWidget(divider(this));
+    column->addWidget(new Divider(this));
 
     // The quick-add form.
     auto* quick = new QWidget(this);

@@ -1,6 +1,7 @@
 #include "views/settings/UsageSettingsPane.h"
 
 #include "system/ClaudeCredentialsReader.h"
+#include "views/common/ColorDot.h"
 #include "views/common/Palette.h"
 #include "views/settings/SettingsForm.h"
 
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -17,24 +17,6 @@
 namespace quorvel {
 
 namespace {
-
-class BadgeDot : public QWidget {
-public:
-    explicit BadgeDot(QWidget* parent)
-        : QWidget(parent) {
-        setFixedSize(8, 8);
-    }
-    QColor color;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(QRectF(rect()));
-    }
-};
 
 QString intervalLabel(int seconds) {
     switch (seconds) {
@@ -58,7 +40,7 @@ AuthStatusBadge::AuthStatusBadge(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    m_dot = new BadgeDot(this);
+    m_dot = new ColorDot(ColorName::gray, this);
     layout->addWidget(m_dot, 0, Qt::AlignVCenter);
     m_label = new QLabel(this);
     m_label->setTextFormat(Qt::PlainText);
@@ -90,8 +72,7 @@ void AuthStatusBadge::setStatus(AuthStatus status) {
         text = QStringLiteral("Not connected");
         break;
     }
-    static_cast<BadgeDot*>(m_dot)->color = palette::color(color, palette());
-    m_dot->update();
+    m_dot->setColor(color);
     m_label->setText(text);
     setAccessibleName(QStringLiteral("Status"));
     setAccessibleDescription(text);

@@ -12,6 +12,8 @@ class QLabel;
 
 namespace quorvel {
 
+class ColorDot;
+
 // The sign-in state of the usage figures as a coloured dot and a word.
 class AuthStatusBadge : public QWidget {
     Q_OBJECT
@@ -23,7 +25,7 @@ public:
 
 private:
     AuthStatus m_status = AuthStatus::unknown;
-    QWidget* m_dot;
+    ColorDot* m_dot;
     QLabel* m_label;
 };
 

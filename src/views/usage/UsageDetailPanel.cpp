@@ -2,6 +2,7 @@
 
 #include "usage/UsageFigures.h"
 #include "usage/UsageService.h"
+#include "views/common/ColorDot.h"
 #include "views/common/Divider.h"
 #include "views/common/Palette.h"
 #include "views/common/Symbols.h"
@@ -78,31 +79,6 @@ void setLabelColor(QLabel* label, const QColor& color) {
     p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
 }
-
-// A filled dot of one colour.
-class Dot : public QWidget {
-public:
-    Dot(int size, QWidget* parent)
-        : QWidget(parent) {
-        setFixedSize(size, size);
-    }
-    void setColor(const QColor& color) {
-        m_color = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_color;
-};
 
 // The panel window: draws nothing itself (its content draws the rounded background).
 class PanelWindow : public QWidget {
@@ -211,9 +187,9 @@ UsageDetailPanelContent::UsageDetailPanelContent(UsageService* usageService, std
 
     auto* signIn = new QHBoxLayout;
     signIn->setSpacing(6);
-    auto* dot = new Dot(6, this);
-    m_signInDot = dot;
-    signIn->addWidget(dot, 0, Qt::AlignVCenter);
+    m_signInDot = new ColorDot(ColorName::gray, this);
+    m_signInDot->setDiameter(6);
+    signIn->addWidget(m_signInDot, 0, Qt::AlignVCenter);
     m_signIn = styledLabel(QString(), TextStyle::caption, ColorName::secondary, this);
     signIn->addWidget(m_signIn);
     signIn->addStretch();
@@ -261,7 +237,7 @@ void UsageDetailPanelContent::refresh() {
         text = QStringLiteral("No credentials");
         break;
     }
-    static_cast<Dot*>(m_signInDot)->setColor(palette::color(dot, palette()));
+    m_signInDot->setColor(dot);
     m_signIn->setText(text);
     m_error->setText(m_service->lastError());
     m_error->setVisible(!m_service->lastError().isEmpty());

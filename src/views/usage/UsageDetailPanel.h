@@ -14,6 +14,8 @@ class QLabel;
 
 namespace quorvel {
 
+class ColorDot;
+
 // One window of the usage figures in the detail panel: title and subtitle, the percentage, a gauge
 // and when it resets ("Resets in 3h 12m (Today 14:00)").
 class UsageDetailCardRow : public QWidget {
@@ -55,7 +57,7 @@ private:
     UsageService* m_service;
     UsageDetailCardRow* m_session;
     UsageDetailCardRow* m_weekly;
-    QWidget* m_signInDot;
+    ColorDot* m_signInDot;
     QLabel* m_signIn;
     QLabel* m_error;
 };

@@ -13,11 +13,11 @@
 #include "views/board/sidebar/SidebarNewWorkControls.h"
 #include "views/board/sidebar/SidebarRowDelegate.h"
 #include "views/board/sidebar/SidebarSections.h"
+#include "views/common/Divider.h"
 #include "views/common/FilterBar.h"
 #include "views/common/Palette.h"
 #include "views/common/WorkspaceTabsView.h"
 
-#include <QFrame>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -26,17 +26,6 @@
 namespace quorvel {
 
 namespace {
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::WindowText, palette::color(ColorName::separator, pal));
-    line->setPalette(pal);
-    return line;
-}
 
 QWidget* padded(QWidget* content, int left, int top, int right, int bottom, QWidget* parent) {
     auto* box = new QWidget(parent);
@@ -75,12 +64,12 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
     layout->setContentsMargins(0, 6, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_navigation);
-    layout->addWidget(padded(divider(this), 0, 10, 0, 10, this));
+    layout->addWidget(padded(new Divider(this), 0, 10, 0, 10, this));
     m_providerRow = padded(m_providerPicker, 12, 0, 12, 8, this);
     layout->addWidget(m_providerRow);
     layout->addWidget(padded(m_filterBar, 10, 0, 10, 6, this));
     layout->addWidget(m_list, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(new Divider(this));
     layout->addWidget(m_newWork);
 
     SessionMonitor* monitor = coordinator->sessionMonitor();
