@@ -16,6 +16,7 @@
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssuesInspectorView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -100,6 +101,26 @@ private slots:
                      qPrintable(QStringLiteral("%1 wide in %2")
                                     .arg(list->visualRect(list->model()->index(0, 0)).width())
                                     .arg(list->viewport()->width())));
+    }
+
+    // Tab leaves quick-add's details for the menus beside it; it writes no tab into the details.
+    void tabLeavesTheDetailsField() {
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.setProject(m_project);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QPlainTextEdit* details = nullptr;
+        for (QPlainTextEdit* field : view.findChildren<QPlainTextEdit*>())
+            if (field->accessibleName() == QStringLiteral("Optional details"))
+                details = field;
+        QVERIFY(details);
+        details->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(details->hasFocus());
+        QTest::keyClicks(details, QStringLiteral("Seen on staging"));
+        QTest::keyClick(details, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view.quickAddMilestoneMenu());
+        QCOMPARE(details->toPlainText(), QStringLiteral("Seen on staging"));
+        details->clear();
     }
 
     void pollWithNothingNewTouchesNoRow() {
