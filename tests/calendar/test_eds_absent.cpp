@@ -4,7 +4,6 @@
 #include "calendar/EdsCalendarBackend.h"
 #include "calendar/RemindersService.h"
 #include "support/AwaitTask.h"
-#include "support/EdsTestStore.h"
 #include "support/PrivateSessionBus.h"
 #include "system/DebugLine.h"
 #include "system/Preferences.h"
@@ -25,7 +24,6 @@ private slots:
     void initTestCase() {
         m_bus = std::make_unique<PrivateSessionBus>();
         QVERIFY(m_bus->isRunning());
-        EdsTestStore::surviveBusShutdown();
     }
 
     void restrictedWithoutTheStore() {

@@ -75,7 +75,6 @@ private slots:
         m_bus = std::make_unique<PrivateSessionBus>(PrivateSessionBus::Keyring::none,
                                                     PrivateSessionBus::Services::onDemand);
         QVERIFY(m_bus->isRunning());
-        EdsTestStore::surviveBusShutdown();
     }
 
     // A daily event shows today with today's times, an all-day event of today is all-day, and

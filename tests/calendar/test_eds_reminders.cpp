@@ -59,7 +59,6 @@ private slots:
         m_bus = std::make_unique<PrivateSessionBus>(PrivateSessionBus::Keyring::none,
                                                     PrivateSessionBus::Services::onDemand);
         QVERIFY(m_bus->isRunning());
-        EdsTestStore::surviveBusShutdown();
         m_preferences = std::make_unique<Preferences>(m_folder.filePath(QStringLiteral("Quorvel.json")));
         m_preferences->setValue(QStringLiteral("syncToAppleReminders"), true);
         m_service = std::make_unique<CalendarService>(new EdsCalendarBackend, m_preferences.get());

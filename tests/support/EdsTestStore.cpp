@@ -48,14 +48,6 @@ void EdsTestStore::seedPersonalCalendar(const QByteArray& ics) {
         file.write(ics);
 }
 
-void EdsTestStore::surviveBusShutdown() {
-    // GLib keeps the shared connection only while someone holds it: hold it for good, so that
-    // every library here gets this one.
-    static GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (bus)
-        g_dbus_connection_set_exit_on_close(bus, FALSE);
-}
-
 EdsTestStore::EdsTestStore()
     : d(std::make_unique<Private>()) {
     d->registry = e_source_registry_new_sync(nullptr, nullptr);

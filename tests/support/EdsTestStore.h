@@ -19,10 +19,6 @@ public:
     // under the XDG data folder. Call before the bus starts: EDS reads it when it comes up.
     static void seedPersonalCalendar(const QByteArray& ics);
 
-    // GLib ends a process whose session bus goes away (it raises SIGTERM); a test program
-    // outlives its private bus. Call once the bus runs.
-    static void surviveBusShutdown();
-
     EdsTestStore();
     ~EdsTestStore();
     EdsTestStore(const EdsTestStore&) = delete;

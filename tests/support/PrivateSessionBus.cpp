@@ -1,3 +1,6 @@
+// GIO first: it has a struct member named "signals".
+#include <gio/gio.h>
+
 #include "support/PrivateSessionBus.h"
 
 namespace quorvel::test {
@@ -22,6 +25,11 @@ PrivateSessionBus::PrivateSessionBus(Keyring keyringState, Services services)
     if (m_address.isEmpty())
         return;
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_address);
+    // The libraries here share GLib's one connection to the session bus: made now, to this bus,
+    // and held while it runs, it is theirs too.
+    m_glibConnection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (m_glibConnection)
+        g_dbus_connection_set_exit_on_close(m_glibConnection, FALSE);
     if (keyringState == Keyring::none)
         return;
     QProcess keyring;
@@ -52,6 +60,8 @@ PrivateSessionBus::~PrivateSessionBus() {
     // The keyring daemon leaves when its bus goes away.
     m_daemon.terminate();
     m_daemon.waitForFinished(3000);
+    if (m_glibConnection)
+        g_object_unref(m_glibConnection);
 }
 
 } // namespace quorvel::test

@@ -4,12 +4,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+struct _GDBusConnection;
+
 namespace quorvel::test {
 
 // A D-Bus session bus of this test program's own, made the session bus of the process
 // (DBUS_SESSION_BUS_ADDRESS) for as long as the object lives. Test programs that own a
 // well-known name on the session bus (a notification server) use one, so that programs run in
 // parallel on the suite's shared bus never meet. Create it before anything connects to the bus.
+// The program outlives the bus: GLib's shared connection to it (Evolution Data Server's, dconf's)
+// does not end the program with SIGTERM when the bus goes away, as it would by default.
 class PrivateSessionBus {
 public:
     enum class Keyring {
@@ -38,6 +42,7 @@ private:
     QProcess m_daemon;
     QByteArray m_address;
     QByteArray m_previousAddress;
+    _GDBusConnection* m_glibConnection = nullptr;
 };
 
 } // namespace quorvel::test
