@@ -61,6 +61,7 @@ void EditorSheet::finishForm(QLineEdit* newField) {
     connect(m_newField, &QLineEdit::textChanged, this, &EditorSheet::refresh);
     connect(m_add, &QPushButton::clicked, this, &EditorSheet::add);
     connect(m_done, &QPushButton::clicked, this, &EditorSheet::done);
+    orderTabsAsLaidOut();
 }
 
 namespace {
@@ -87,6 +88,8 @@ void EditorSheet::finishRows(bool hasRows) {
     m_existing->setVisible(hasRows);
     refresh();
     adjustSize();
+    // Rows made now would otherwise come after "Done" for the Tab key.
+    orderTabsAsLaidOut();
     if (!m_rowFocus)
         return;
     const FieldFocus focus = *m_rowFocus;

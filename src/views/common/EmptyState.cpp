@@ -20,20 +20,6 @@ constexpr int kIconSize = 48;
 constexpr int kSmallIconSize = 32;
 } // namespace
 
-void makeProminent(QPushButton* button) {
-    QPalette palette = button->palette();
-    // The accent fill for the enabled groups only: a disabled button keeps the style's greyed look.
-    // Themes with a light highlight would leave white text on it faint: darkened as far as needed.
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Button,
-                         palette::fillBehind(palette.color(group, QPalette::HighlightedText),
-                                             palette.color(group, QPalette::Highlight)));
-        palette.setColor(group, QPalette::ButtonText, palette.color(group, QPalette::HighlightedText));
-    }
-    button->setPalette(palette);
-    button->setProperty("prominent", true);
-}
-
 EmptyState::EmptyState(const QString& symbolName, const QString& title, const QString& description,
                        QWidget* parent)
     : QWidget(parent)

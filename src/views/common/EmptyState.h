@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/ProminentStyle.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -55,8 +57,5 @@ private:
     QLabel* m_description;
     QHBoxLayout* m_actions;
 };
-
-// Gives a push button the accent fill of a prominent button.
-void makeProminent(QPushButton* button);
 
 } // namespace quorvel

@@ -109,11 +109,20 @@ QList<QColor> textSurfaces(const QPalette& palette) {
 QColor fillBehind(const QColor& text, const QColor& fill) {
     if (contrastRatio(text, fill) >= kTextContrast)
         return fill;
-    // Light text wants a darker fill, dark text a lighter one.
+    // Light text wants a darker fill, dark text a lighter one. The fill is judged as it is painted,
+    // in whole 8-bit channels, so rounding cannot take it back under the ratio.
     const QColor end = luminance(text) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
-    return mixed(fill, end, smallestReaching([&](qreal t) {
-                     return contrastRatio(text, mixed(fill, end, t)) >= kTextContrast;
-                 }));
+    const auto painted = [&](qreal t) { return QColor::fromRgb(mixed(fill, end, t).rgb()); };
+    return painted(
+        smallestReaching([&](qreal t) { return contrastRatio(text, painted(t)) >= kTextContrast; }));
+}
+
+QColor prominentText(const QPalette& palette) {
+    return palette.color(QPalette::HighlightedText);
+}
+
+QColor prominentFill(const QPalette& palette) {
+    return fillBehind(prominentText(palette), palette.color(QPalette::Highlight));
 }
 
 QColor surfaceBehind(const QWidget* widget) {

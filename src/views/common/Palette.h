@@ -54,6 +54,11 @@ QList<QColor> textSurfaces(const QPalette& palette);
 // A colour to fill a button whose text is `text`: `fill` darkened or lightened until the text
 // on it reaches the text contrast.
 QColor fillBehind(const QColor& text, const QColor& fill);
+// The fill of a prominent control (a default button, a chosen segment, a count badge) and the
+// text and symbols drawn on it: the theme's highlight behind its highlighted text, the fill moved
+// only as far as the text needs to read on it.
+QColor prominentFill(const QPalette& palette);
+QColor prominentText(const QPalette& palette);
 // The colour behind `widget`: that of the nearest of it and its ancestors that fills its background.
 QColor surfaceBehind(const QWidget* widget);
 

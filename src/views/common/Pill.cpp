@@ -1,6 +1,7 @@
 #include "views/common/Pill.h"
 
 #include "views/common/Palette.h"
+#include "views/common/ProminentStyle.h"
 #include "views/common/TextStyle.h"
 
 #include <QPainter>
@@ -53,20 +54,22 @@ QSize PillButton::sizeHint() const {
 void PillButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath capsule;
-    capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
     const QPalette& colors = palette();
     const bool selected = isChecked();
-    painter.fillPath(capsule, selected
-                                  ? palette::color(ColorName::accent, colors)
-                                  : palette::withOpacity(palette::color(ColorName::primary, colors), 0.08));
-    if (hasFocus()) {
-        painter.setPen(QPen(palette::color(ColorName::accent, colors), 1.5));
-        painter.drawPath(capsule);
+    if (selected) {
+        paintProminentPanel(painter, QRectF(rect()), colors, false, hasFocus(), height() / 2.0);
+    } else {
+        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath capsule;
+        capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
+        painter.fillPath(capsule, palette::withOpacity(palette::color(ColorName::primary, colors), 0.08));
+        if (hasFocus()) {
+            painter.setPen(QPen(palette::color(ColorName::accent, colors), 1.5));
+            painter.drawPath(capsule);
+        }
     }
     painter.setFont(pillFont(selected));
-    painter.setPen(selected ? QColor(Qt::white) : palette::color(ColorName::primary, colors));
+    painter.setPen(selected ? palette::prominentText(colors) : palette::color(ColorName::primary, colors));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_title);
 }
 

@@ -6,9 +6,11 @@
 #include "views/common/TextStyle.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -91,6 +93,53 @@ QPushButton* Sheet::addButton(const QString& text) {
     const int at = m_defaultButton ? row->indexOf(m_defaultButton) : row->count();
     row->insertWidget(at, button);
     return button;
+}
+
+namespace {
+
+void collectTabStops(const QLayout* layout, QList<QWidget*>& stops) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (const QLayout* inner = item->layout()) {
+            collectTabStops(inner, stops);
+        } else if (QWidget* widget = item->widget()) {
+            if (widget->focusPolicy() & Qt::TabFocus)
+                stops.append(widget);
+            if (widget->layout())
+                collectTabStops(widget->layout(), stops);
+        }
+    }
+}
+
+} // namespace
+
+void Sheet::orderTabsAsLaidOut() {
+    QList<QWidget*> stops;
+    collectTabStops(layout(), stops);
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+}
+
+bool Sheet::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeightToContent();
+    return handled;
+}
+
+void Sheet::fitHeightToContent() {
+    // A window takes its least height from its content's minimum sizes, and a wrapped label's
+    // minimum assumes a width of its own: a long error line would be squeezed, or squeeze the
+    // fields above it. The least height is what the content needs at the width the sheet has.
+    QLayout* root = layout();
+    if (!root || !root->hasHeightForWidth())
+        return;
+    const int needed = root->totalMinimumHeightForWidth(width());
+    if (needed <= 0 || needed == minimumHeight())
+        return;
+    setMinimumHeight(needed);
+    if (height() < needed)
+        resize(width(), needed);
 }
 
 void Sheet::present() {

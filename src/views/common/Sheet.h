@@ -38,6 +38,10 @@ public:
     QPushButton* cancelButton() const { return m_cancelButton; }
     QPushButton* defaultButton() const { return m_defaultButton; }
 
+    // Makes Tab go through the controls in the order they are laid out (top to bottom, left to
+    // right), whatever order they were made in. Call it again after rows are rebuilt.
+    void orderTabsAsLaidOut();
+
     // Shows the sheet window-modally and returns at once.
     void present();
     // Closes the sheet (QDialog::finished with Rejected).
@@ -47,6 +51,7 @@ public slots:
     void reject() override;
 
 protected:
+    bool event(QEvent* event) override;
     // Whether the sheet must stay while work it started runs: closing it, and reject() (Escape, the
     // window's close button), then do nothing.
     virtual bool keepsOpen() const { return false; }
@@ -55,6 +60,7 @@ protected:
 
 private:
     QHBoxLayout* buttonRow();
+    void fitHeightToContent();
 
     QVBoxLayout* m_content;
     QHBoxLayout* m_buttons = nullptr;

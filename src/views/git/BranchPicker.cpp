@@ -193,10 +193,12 @@ void BranchPicker::buildPopover() {
     scopesLayout->setContentsMargins(0, 0, 0, 0);
     scopesLayout->setSpacing(0);
     // The chosen segment in the accent colour, as a segmented control shows it.
-    scopes->setStyleSheet(QStringLiteral(
-        "QToolButton { border: 1px solid palette(mid); padding: 3px; background: palette(button); }"
-        "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); "
-        "border-color: palette(highlight); }"));
+    const QPalette colors = m_popover->palette();
+    scopes->setStyleSheet(
+        QStringLiteral(
+            "QToolButton { border: 1px solid palette(mid); padding: 3px; background: palette(button); }"
+            "QToolButton:checked { background: %1; color: %2; border-color: %1; }")
+            .arg(palette::prominentFill(colors).name(), palette::prominentText(colors).name()));
     m_scopeGroup = new QButtonGroup(scopes);
     m_scopeGroup->setExclusive(true);
     for (BranchScope scope : {BranchScope::local, BranchScope::remote}) {

@@ -82,9 +82,9 @@ void CountBadgeButton::paintEvent(QPaintEvent* event) {
                             std::max(corner.y() - 2, height / 2)));
     QPainterPath capsule;
     capsule.addRoundedRect(badge, height / 2.0, height / 2.0);
-    painter.fillPath(capsule, palette::color(ColorName::accent, palette()));
+    painter.fillPath(capsule, palette::prominentFill(palette()));
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(palette::prominentText(palette()));
     painter.drawText(badge, Qt::AlignCenter, digits);
 }
 

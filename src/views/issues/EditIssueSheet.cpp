@@ -8,6 +8,7 @@
 #include "views/common/PlainText.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
+#include "views/issues/MilestoneMenu.h"
 #include "views/issues/PaintedControls.h"
 
 #include <QComboBox>
@@ -107,6 +108,8 @@ EditIssueSheet::EditIssueSheet(QWidget* parent, Inputs inputs, Preferences* pref
     m_body = new QPlainTextEdit(m_form);
     m_body->setPlainText(m_draft.body);
     m_body->setAccessibleName(QStringLiteral("Description"));
+    // Tab moves on to the next control, so the keyboard is never held in the field.
+    m_body->setTabChangesFocus(true);
     m_body->setMinimumHeight(120);
     m_body->setMaximumHeight(240);
     connect(m_body, &QPlainTextEdit::textChanged, this, [this] {
@@ -228,26 +231,11 @@ void EditIssueSheet::rebuildMilestoneMenu() {
         shownTitle, m_milestoneButton->font(), m_milestoneButton->fontMetrics().averageCharWidth() * 30)));
     m_milestoneButton->setToolTip(title ? plainToolTip(*title) : QString());
     showChosen(m_milestoneButton, m_draft.milestoneNumber.has_value());
-    QMenu* menu = m_milestoneButton->menu();
-    menu->clear();
-    QAction* none =
-        menu->addAction(QStringLiteral("No Milestone"), this, [this] { setMilestone(std::nullopt); });
-    if (!m_draft.milestoneNumber)
-        none->setIcon(secondaryIcon(QStringLiteral("checkmark")));
-    if (!m_milestones.isEmpty())
-        menu->addSeparator();
-    for (const GitHubIssue::Milestone& m : m_milestones) {
-        const qint64 number = m.number;
-        QAction* action = addNameAction(menu, m.title);
-        connect(action, &QAction::triggered, this, [this, number] { setMilestone(number); });
-        if (m_draft.milestoneNumber == number)
-            action->setIcon(secondaryIcon(QStringLiteral("checkmark")));
-    }
-    if (m_inputs.milestoneOperations.onCreate) {
-        menu->addSeparator();
-        menu->addAction(secondaryIcon(QStringLiteral("pencil")), QStringLiteral("Edit Milestones…"), this,
-                        [this] { editMilestones(); });
-    }
+    fillMilestoneMenu(
+        m_milestoneButton->menu(), QStringLiteral("No Milestone"), m_milestones, m_draft.milestoneNumber,
+        this, [this](std::optional<qint64> number) { setMilestone(number); },
+        m_inputs.milestoneOperations.onCreate ? std::function<void()>([this] { editMilestones(); })
+                                              : std::function<void()>());
 }
 
 EditMilestonesSheet* EditIssueSheet::editMilestones() {

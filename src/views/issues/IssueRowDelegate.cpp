@@ -7,6 +7,7 @@
 #include "views/common/TextStyle.h"
 #include "views/issues/IssueListModel.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -82,13 +83,21 @@ Geometry layoutRow(const IssueRow& row, int width) {
     return g;
 }
 
+// The width a row is laid out in: the list's visible width, so a scroll bar that comes and goes
+// never leaves rows wider than what shows of them.
+int rowWidth(const QStyleOptionViewItem& option) {
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width() > 0 ? option.rect.width() : 280;
+}
+
 } // namespace
 
 QSize IssueRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* row = index.data(IssueListModel::RowRole).value<const IssueRow*>();
     if (!row)
         return {};
-    const int width = option.rect.width() > 0 ? option.rect.width() : 280;
+    const int width = rowWidth(option);
     return QSize(width, layoutRow(*row, width).height);
 }
 
@@ -97,7 +106,8 @@ void IssueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const auto* row = index.data(IssueListModel::RowRole).value<const IssueRow*>();
     if (!row)
         return;
-    const QRect r = option.rect;
+    const QRect r(option.rect.topLeft(),
+                  QSize(std::min(option.rect.width(), rowWidth(option)), option.rect.height()));
     const Geometry g = layoutRow(*row, r.width());
     painter->save();
     painter->translate(r.topLeft());

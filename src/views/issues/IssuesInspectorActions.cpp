@@ -210,27 +210,23 @@ void IssuesInspectorView::runIssueAction(IssueAction action, const GitHubIssue& 
 }
 
 void IssuesInspectorView::closeIssue(const GitHubIssue& issue) {
-    if (m_isClosingIssue)
-        return;
-    const auto split = splitRepoFullName(repoFullName());
-    if (!m_project || !split)
-        return;
-    m_isClosingIssue = true;
-    m_closingIssueMessage = QStringLiteral("Closing issue…");
-    refreshQuickAdd();
-    runStateChange(QPointer<IssuesInspectorView>(this), split->first, split->second, issue.number, true);
+    changeIssueState(issue, true);
 }
 
 void IssuesInspectorView::reopenIssue(const GitHubIssue& issue) {
+    changeIssueState(issue, false);
+}
+
+void IssuesInspectorView::changeIssueState(const GitHubIssue& issue, bool close) {
     if (m_isClosingIssue)
         return;
     const auto split = splitRepoFullName(repoFullName());
     if (!m_project || !split)
         return;
     m_isClosingIssue = true;
-    m_closingIssueMessage = QStringLiteral("Reopening issue…");
+    m_closingIssueMessage = close ? QStringLiteral("Closing issue…") : QStringLiteral("Reopening issue…");
     refreshQuickAdd();
-    runStateChange(QPointer<IssuesInspectorView>(this), split->first, split->second, issue.number, false);
+    runStateChange(QPointer<IssuesInspectorView>(this), split->first, split->second, issue.number, close);
 }
 
 QCoro::Task<void> IssuesInspectorView::runStateChange(QPointer<IssuesInspectorView> view, QString owner,

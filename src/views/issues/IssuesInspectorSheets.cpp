@@ -9,6 +9,7 @@
 #include "views/common/DestructiveMenuItem.h"
 #include "views/common/PlainText.h"
 #include "views/issues/EditIssueSheet.h"
+#include "views/issues/MilestoneMenu.h"
 #include "views/issues/PaintedControls.h"
 #include "views/issues/ProgressCaption.h"
 #include "views/issues/RepoEditorOperations.h"
@@ -54,31 +55,13 @@ void IssuesInspectorView::refreshQuickAdd() {
                      m_quickMilestoneButton->fontMetrics().averageCharWidth() * 20)));
     m_quickMilestoneButton->setToolTip(milestoneTitle ? plainToolTip(*milestoneTitle) : QString());
     m_quickMilestoneButton->setChosen(m_quickMilestone.has_value());
-    QMenu* mMenu = m_quickMilestoneButton->menu();
-    mMenu->clear();
-    QAction* none = mMenu->addAction(QStringLiteral("None"), this, [this] {
-        m_quickMilestone.reset();
-        refreshQuickAdd();
-    });
-    if (!m_quickMilestone)
-        none->setIcon(secondaryIcon(QStringLiteral("checkmark")));
-    if (!milestones.isEmpty())
-        mMenu->addSeparator();
-    for (const GitHubIssue::Milestone& m : milestones) {
-        const qint64 number = m.number;
-        QAction* a = addNameAction(mMenu, m.title);
-        connect(a, &QAction::triggered, this, [this, number] {
+    fillMilestoneMenu(
+        m_quickMilestoneButton->menu(), QStringLiteral("None"), milestones, m_quickMilestone, this,
+        [this](std::optional<qint64> number) {
             m_quickMilestone = number;
             refreshQuickAdd();
-        });
-        if (m_quickMilestone == number)
-            a->setIcon(secondaryIcon(QStringLiteral("checkmark")));
-    }
-    if (editable) {
-        mMenu->addSeparator();
-        mMenu->addAction(secondaryIcon(QStringLiteral("pencil")), QStringLiteral("Edit Milestones…"), this,
-                         [this] { editQuickAddMilestones(); });
-    }
+        },
+        editable ? std::function<void()>([this] { editQuickAddMilestones(); }) : std::function<void()>());
     m_quickLabelsButton->setText(menuText(quickAddLabelsTitle(m_quickLabels)));
     m_quickLabelsButton->setChosen(!m_quickLabels.isEmpty());
     QMenu* lMenu = m_quickLabelsButton->menu();

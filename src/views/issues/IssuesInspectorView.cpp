@@ -133,6 +133,9 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     m_list->setMouseTracking(true);
     m_list->setUniformItemSizes(false);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows take the list's width and are laid out again when it changes (a title wraps anew).
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_model = new IssueListModel(this);
@@ -183,6 +186,8 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     m_quickBody = new QPlainTextEdit(quick);
     m_quickBody->setPlaceholderText(QStringLiteral("Optional details..."));
     m_quickBody->setAccessibleName(QStringLiteral("Optional details"));
+    // Tab moves on to the menus, so the keyboard is never held in the field.
+    m_quickBody->setTabChangesFocus(true);
     // Three lines at first, growing with the text up to six.
     const auto fitDetails = [body = m_quickBody] {
         const int lines = qMax(3, int(body->document()->size().height()));

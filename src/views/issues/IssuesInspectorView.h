@@ -124,6 +124,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void changeIssueState(const GitHubIssue& issue, bool close);
     static QCoro::Task<void> runStateChange(QPointer<IssuesInspectorView> view, QString owner, QString repo,
                                             qint64 number, bool close);
     static QCoro::Task<void> runQuickAdd(QPointer<IssuesInspectorView> view, QString owner, QString repo,

@@ -1,11 +1,13 @@
 #include "views/issues/PaintedControls.h"
 
 #include "views/common/Palette.h"
+#include "views/common/ProminentStyle.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionButton>
 
 namespace quorvel {
 
@@ -48,7 +50,7 @@ void CapsuleTab::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (isChecked())
-        fillRounded(painter, rect(), height() / 2.0, palette::color(ColorName::accent, palette()));
+        fillRounded(painter, rect(), height() / 2.0, palette::prominentFill(palette()));
     else if (underMouse())
         fillRounded(painter, rect(), height() / 2.0, [this] {
             QColor hover = palette::color(ColorName::primary, palette());
@@ -56,7 +58,8 @@ void CapsuleTab::paintEvent(QPaintEvent*) {
             return hover;
         }());
     const int side = fontMetrics().height();
-    const QColor color = isChecked() ? QColor(Qt::white) : palette::color(ColorName::secondary, palette());
+    const QColor color =
+        isChecked() ? palette::prominentText(palette()) : palette::color(ColorName::secondary, palette());
     const QRect target((width() - side) / 2, (height() - side) / 2, side, side);
     painter.drawPixmap(target, symbols::tintedPixmap(m_symbol, target.size(), color, devicePixelRatioF()));
 }
@@ -65,6 +68,7 @@ ProminentButton::ProminentButton(const QString& symbol, const QString& title, QW
     : QPushButton(title, parent)
     , m_symbol(symbol) {
     setCursor(Qt::PointingHandCursor);
+    makeProminent(this);
 }
 
 QSize ProminentButton::sizeHint() const {
@@ -73,21 +77,15 @@ QSize ProminentButton::sizeHint() const {
 }
 
 void ProminentButton::paintEvent(QPaintEvent*) {
+    // The panel as every prominent button draws it (disabled: the style's greyed button), then
+    // the symbol and title side by side, centred.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Disabled, it wears the style's disabled button colours, so it never reads as pressable.
-    QColor fill = isEnabled() ? palette::color(ColorName::accent, palette())
-                              : palette().color(QPalette::Disabled, QPalette::Button);
-    if (isEnabled() && isDown())
-        fill = fill.darker(115);
-    fillRounded(painter, rect(), 6, fill);
-    if (!isEnabled()) {
-        // The outline keeps the shape of a button on a ground of the same grey.
-        painter.setPen(QPen(palette::withOpacity(palette::color(ColorName::primary, palette()), 0.15), 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    }
-    const QColor ink =
-        isEnabled() ? QColor(Qt::white) : palette().color(QPalette::Disabled, QPalette::ButtonText);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
+    const QColor ink = isEnabled() ? palette::prominentText(palette())
+                                   : palette().color(QPalette::Disabled, QPalette::ButtonText);
     const QFontMetrics metrics = fontMetrics();
     const int side = metrics.height() - 2;
     const int width = side + 4 + metrics.horizontalAdvance(text());
@@ -97,11 +95,6 @@ void ProminentButton::paintEvent(QPaintEvent*) {
     painter.setPen(ink);
     painter.drawText(QRect(icon.right() + 5, 0, this->width() - icon.right() - 5, height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text());
-    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
-        QPen ring(palette::color(ColorName::accent, palette()).lighter(130), 2);
-        painter.setPen(ring);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-    }
 }
 
 void StripFrame::paintEvent(QPaintEvent*) {

@@ -35,7 +35,7 @@ private:
     QString m_symbol;
 };
 
-// The prominent button: white title and symbol on an accent rounded rectangle.
+// The prominent button with its symbol drawn beside the title: the prominent look of every view.
 class ProminentButton : public QPushButton {
 public:
     ProminentButton(const QString& symbol, const QString& title, QWidget* parent = nullptr);

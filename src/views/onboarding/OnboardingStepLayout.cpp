@@ -3,6 +3,7 @@
 #include "views/common/Divider.h"
 #include "views/common/Fade.h"
 #include "views/common/Motion.h"
+#include "views/common/ProminentStyle.h"
 #include "views/common/RevealTransitions.h"
 #include "views/common/Symbols.h"
 #include "views/onboarding/OnboardingViewModel.h"
@@ -52,16 +53,7 @@ QLabel* onboardingText(const QString& text, TextStyle style, ColorName color, in
 QPushButton* onboardingProminentButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setAccessibleName(text);
-    QPalette p = button->palette();
-    p.setColor(QPalette::Button, palette::color(ColorName::accent, p));
-    p.setColor(QPalette::ButtonText, QColor(Qt::white));
-    button->setPalette(p);
-    button->setAutoFillBackground(true);
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; "
-                                         "border-radius: 6px; padding: 5px 16px; }"
-                                         "QPushButton:pressed { background-color: %2; }")
-                              .arg(palette::color(ColorName::accent, p).name(),
-                                   palette::color(ColorName::accent, p).darker(115).name()));
+    makeProminent(button);
     return button;
 }
 

@@ -172,6 +172,43 @@ private slots:
         QCOMPARE(m_fixture->server().requestsTo("PATCH", path(2)).size(), 1);
     }
 
+    // Tab goes through the editor as it is drawn: each row's title and trash, the new title, "Add",
+    // "Done"; also after a creation has rebuilt the rows.
+    void tabFollowsTheEditorAsDrawn() {
+        QList<GitHubIssue::Milestone> milestones;
+        for (const QString& title : {unique("t-a"), unique("t-b")})
+            milestones.append(*GitHubIssue::Milestone::fromJson(
+                m_fixture->server().addMilestone(m_owner + '/' + m_name, title)));
+        EditMilestonesSheet sheet(nullptr, milestones,
+                                  gitHubMilestoneOperations(github(), QPair(m_owner, m_name)));
+        sheet.present();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        const auto trash = [&](int row) {
+            return sheet.rowTitleField(row)->parentWidget()->parentWidget()->findChild<QToolButton*>();
+        };
+        const auto tabbedFrom = [&](QWidget* start, int steps) {
+            QList<QWidget*> order{start};
+            start->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < steps; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                order << QApplication::focusWidget();
+            }
+            return order;
+        };
+        QTest::keyClicks(sheet.newTitleField(), unique("t-c"));
+        QCOMPARE(tabbedFrom(sheet.rowTitleField(0), 6),
+                 (QList<QWidget*>{sheet.rowTitleField(0), trash(0), sheet.rowTitleField(1), trash(1),
+                                  sheet.newTitleField(), sheet.addButton(), sheet.doneButton()}));
+        sheet.add();
+        QTRY_COMPARE(sheet.rows().size(), 3);
+        QTest::keyClicks(sheet.newTitleField(), unique("t-d"));
+        QCOMPARE(
+            tabbedFrom(sheet.rowTitleField(2), 3),
+            (QList<QWidget*>{sheet.rowTitleField(2), trash(2), sheet.newTitleField(), sheet.addButton()}));
+        sheet.newTitleField()->clear();
+        sheet.close();
+    }
+
     void deletionAsksFirstAndReachesTheServer() {
         const QString a = unique("zeta");
         QStringList deleted;

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -143,18 +144,56 @@ private slots:
 
     void prominentButtonsKeepTheirTextReadable_data() { addPaletteRows(); }
 
+    // What the user sees of a prominent push and tool button: a fill of the theme's hue whose
+    // title reads on it, after the theme changed under them, and a ring when reached by keyboard.
     void prominentButtonsKeepTheirTextReadable() {
         QFETCH(QPalette, palette);
-        QPushButton button;
-        button.setPalette(palette);
-        makeProminent(&button);
-        const QPalette& shown = button.palette();
-        QVERIFY(palette::contrastRatio(shown.color(QPalette::Active, QPalette::ButtonText),
-                                       shown.color(QPalette::Active, QPalette::Button)) >=
-                palette::kTextContrast);
-        // Still the theme's hue, only as much darker as needed.
-        QVERIFY(std::abs(shown.color(QPalette::Active, QPalette::Button).hue() -
-                         palette.color(QPalette::Highlight).hue()) <= 3);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(test::lightPalette());
+        QWidget host;
+        auto* layout = new QHBoxLayout(&host);
+        auto* push = new QPushButton(QStringLiteral("New Session"));
+        auto* tool = new QToolButton;
+        tool->setText(QStringLiteral("More"));
+        tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        tool->setMenu(new QMenu(tool));
+        tool->setPopupMode(QToolButton::InstantPopup);
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{push, tool}) {
+            makeProminent(button);
+            button->setFixedSize(140, 30);
+            layout->addWidget(button);
+        }
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QApplication::setPalette(palette);
+        QTRY_COMPARE(push->palette().color(QPalette::Highlight), palette.color(QPalette::Highlight));
+        const QColor text = palette::prominentText(palette);
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{push, tool}) {
+            const QImage picture = button->grab().toImage();
+            // The fill at the button's left, clear of its title.
+            const QColor fill = picture.pixelColor(8, button->height() / 2);
+            QVERIFY2(palette::contrastRatio(text, fill) >= palette::kTextContrast,
+                     qPrintable(fill.name() + " under " + text.name()));
+            QVERIFY2(std::abs(fill.hslHue() - palette.color(QPalette::Highlight).hslHue()) <= 6,
+                     qPrintable(fill.name()));
+            // The title is drawn in that text colour.
+            double strongest = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    strongest = std::max(strongest, palette::contrastRatio(picture.pixelColor(x, y), fill));
+            QVERIFY2(strongest >= palette::kTextContrast, qPrintable(QString::number(strongest)));
+        }
+        // Reached by keyboard, a ring shows inside the fill.
+        const QImage resting = push->grab().toImage();
+        host.setAttribute(Qt::WA_KeyboardFocusChange);
+        push->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(push->hasFocus());
+        const QImage focused = push->grab().toImage();
+        int changed = 0;
+        for (int y = 0; y < focused.height(); ++y)
+            changed += focused.pixelColor(3, y) != resting.pixelColor(3, y);
+        QApplication::setPalette(before);
+        QVERIFY2(changed > focused.height() / 2, qPrintable(QString::number(changed)));
     }
 
     // A faint colour is made only as strong as needed; one already readable is left alone.

@@ -1,18 +1,23 @@
 // The shared faces of the views: the empty state, sheets and alerts, driven as a user would.
+#include "system/Preferences.h"
+#include "system/ShellError.h"
 #include "views/common/Alert.h"
 #include "views/common/DestructiveMenuItem.h"
 #include "views/common/EmptyState.h"
 #include "views/common/PlainText.h"
 #include "views/common/Sheet.h"
+#include "views/git/GitSheets.h"
 #include "views/issues/PaintedControls.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -35,6 +40,11 @@ QStringList visibleTexts(QWidget* root) {
         if (label->isVisible() && !label->text().isEmpty())
             texts << label->text();
     return texts;
+}
+
+QCoro::Task<void> refusePush(QString refusal) {
+    throw ShellError::nonZeroExit(1, refusal);
+    co_return;
 }
 
 } // namespace
@@ -216,6 +226,54 @@ private slots:
         QVERIFY2(distance(disabledFill, accentFill) > 120,
                  qPrintable(disabledFill.name() + " vs " + accentFill.name()));
         QVERIFY2(std::abs(disabledFill.red() - disabledFill.blue()) < 40, qPrintable(disabledFill.name()));
+    }
+
+    // A long error under a fixed-width sheet (git's refusal of a push) gets the height its lines
+    // need, and squeezes neither the message field above it nor itself, also at the sheet's
+    // smallest size.
+    void aLongErrorLineGetsTheHeightItNeeds() {
+        QTemporaryDir folder;
+        Preferences preferences(folder.filePath(QStringLiteral("preferences.json")));
+        QMainWindow window;
+        window.resize(900, 700);
+        window.show();
+        QString refusal;
+        for (int i = 0; i < 7; ++i)
+            refusal +=
+                QStringLiteral("remote: error: GH006: Protected branch update failed for refs/heads/main, "
+                               "at least one approving review is required (%1)\n")
+                    .arg(i);
+        auto* sheet = new CommitAndPushSheet(&window, &preferences, QStringLiteral("Fix the login page"),
+                                             [refusal](QString) { return refusePush(refusal); });
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QWidget* field = sheet->messageField()->parentWidget(); // its frame
+        const int fieldHeight = field->height();
+        auto* error = sheet->findChild<QLabel*>(QStringLiteral("gitSheetError"));
+        QVERIFY(error);
+        sheet->actionButton()->click();
+        QTRY_VERIFY(sheet->errorMessage());
+        const auto laidOutWell = [&] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return error->isVisible() && error->height() >= error->heightForWidth(error->width()) &&
+                   field->height() == fieldHeight &&
+                   error->geometry().top() >= sheet->skipToggle()->geometry().bottom() &&
+                   error->geometry().bottom() < sheet->actionButton()->geometry().top();
+        };
+        const auto describe = [&] {
+            return QStringLiteral("error %1 high (needs %2), field %3 (was %4), sheet %5")
+                .arg(error->height())
+                .arg(error->heightForWidth(error->width()))
+                .arg(field->height())
+                .arg(fieldHeight)
+                .arg(sheet->height());
+        };
+        QTRY_VERIFY2(laidOutWell(), qPrintable(describe()));
+        sheet->resize(sheet->width(), 40);
+        QTRY_VERIFY2(laidOutWell(), qPrintable(describe()));
+        sheet->close();
     }
 
     // A destructive menu entry is drawn in red; the others are not.

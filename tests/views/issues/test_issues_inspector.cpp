@@ -16,11 +16,14 @@
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssuesInspectorView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -80,6 +83,44 @@ private slots:
         for (const IssueRow& row : view.listModel()->rows())
             QVERIFY(row.issue.title.contains(wanted, Qt::CaseInsensitive) ||
                     row.issue.body.value_or("").contains(wanted, Qt::CaseInsensitive));
+    }
+
+    // Once the list needs its vertical scroll bar, the rows still fit the width that shows.
+    void rowsKeepToTheVisibleWidth() {
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.resize(320, 700);
+        view.setProject(m_project);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QListView* list = view.listView();
+        QVERIFY(list->model()->rowCount() >= 2);
+        list->setFixedHeight(list->visualRect(list->model()->index(0, 0)).height() + 8);
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY2(list->visualRect(list->model()->index(0, 0)).right() < list->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 wide in %2")
+                                    .arg(list->visualRect(list->model()->index(0, 0)).width())
+                                    .arg(list->viewport()->width())));
+    }
+
+    // Tab leaves quick-add's details for the menus beside it; it writes no tab into the details.
+    void tabLeavesTheDetailsField() {
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.setProject(m_project);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QPlainTextEdit* details = nullptr;
+        for (QPlainTextEdit* field : view.findChildren<QPlainTextEdit*>())
+            if (field->accessibleName() == QStringLiteral("Optional details"))
+                details = field;
+        QVERIFY(details);
+        details->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(details->hasFocus());
+        QTest::keyClicks(details, QStringLiteral("Seen on staging"));
+        QTest::keyClick(details, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view.quickAddMilestoneMenu());
+        QCOMPARE(details->toPlainText(), QStringLiteral("Seen on staging"));
+        details->clear();
     }
 
     void pollWithNothingNewTouchesNoRow() {

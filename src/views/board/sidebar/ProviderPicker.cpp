@@ -29,7 +29,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(textstyle::font(TextStyle::body));
-        painter.setPen(isChecked() ? QColor(Qt::white) : palette::color(ColorName::secondary, palette()));
+        painter.setPen(isChecked() ? palette::prominentText(palette())
+                                   : palette::color(ColorName::secondary, palette()));
         painter.drawText(rect(), Qt::AlignCenter, text());
         if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
             painter.setRenderHint(QPainter::Antialiasing);
@@ -110,7 +111,7 @@ void ProviderPicker::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette::withOpacity(palette::color(ColorName::primary, palette()), 0.08));
     painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    painter.setBrush(palette::color(ColorName::accent, palette()));
+    painter.setBrush(palette::prominentFill(palette()));
     painter.drawRoundedRect(m_highlight, m_highlight.height() / 2.0, m_highlight.height() / 2.0);
 }
 

@@ -81,13 +81,14 @@ void NavigationRow::paintEvent(QPaintEvent*) {
     const QColor accent = palette::color(ColorName::accent, pal);
     const QRectF tile(6, (height() - kTile) / 2.0, kTile, kTile);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_active ? accent : palette::withOpacity(accent, 0.15));
+    painter.setBrush(m_active ? palette::prominentFill(pal) : palette::withOpacity(accent, 0.15));
     painter.drawRoundedRect(tile, 5, 5);
-    // The symbol, white on the active tile and in the accent colour otherwise.
+    // The symbol in the prominent text colour on the active tile, in the accent colour otherwise.
     const int glyph = 13;
     painter.drawPixmap(QRectF(tile.center().x() - glyph / 2.0, tile.center().y() - glyph / 2.0, glyph, glyph),
                        symbols::tintedPixmap(m_symbol, QSize(glyph, glyph),
-                                             m_active ? QColor(Qt::white) : accent, devicePixelRatioF()),
+                                             m_active ? palette::prominentText(pal) : accent,
+                                             devicePixelRatioF()),
                        QRectF());
 
     int right = width() - 6;

@@ -35,24 +35,18 @@ SidebarNewWorkControls::SidebarNewWorkControls(std::function<QList<MonitoredRepo
     m_newWorktree->setAutoDefault(false);
     m_newWorktree->hide();
 
-    // "New Session" and the menu are the prominent pair; "New Worktree" is bordered.
+    // "New Session" and the menu are the prominent pair (their symbols wear the pair's text
+    // colour); "New Worktree" is bordered.
     makeProminent(m_newSession);
-    m_newSession->setIcon(
-        symbols::tintedIcon(QStringLiteral("plus"), m_newSession->palette().color(QPalette::ButtonText)));
     m_newWorktree->setIcon(symbols::tintedIcon(QStringLiteral("arrow.triangle.branch"),
                                                m_newWorktree->palette().color(QPalette::ButtonText)));
-    QPalette prominent = m_menuButton->palette();
-    prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
-    prominent.setColor(QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
-    m_menuButton->setPalette(prominent);
+    makeProminent(m_menuButton);
     m_menuButton->setAutoRaise(false);
-    m_menuButton->setIcon(
-        symbols::tintedIcon(QStringLiteral("chevron.down"), prominent.color(QPalette::ButtonText)));
+    m_menuButton->setIcon(symbols::icon(QStringLiteral("chevron.down")));
     m_menuButton->setIconSize(QSize(10, 10));
     m_menuButton->setAccessibleName(QStringLiteral("More Ways to Start"));
     m_menuButton->setToolTip(QStringLiteral("More Ways to Start"));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     m_menuButton->setMenu(m_menu);
     m_menuButton->setMinimumHeight(m_newSession->sizeHint().height());
     layout->addWidget(m_menuButton);
