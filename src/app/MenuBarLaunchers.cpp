@@ -7,13 +7,13 @@
 #include "model/SessionKey.h"
 #include "system/AgentCommands.h"
 #include "system/AgentProcesses.h"
+#include "system/SharedNetwork.h"
 #include "terminal/EmbeddedTerminalManager.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -214,11 +214,7 @@ void MenuBarViewModel::openInGitTool(const QString& folder) {
 
 bool MenuBarViewModel::openURLString(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const bool secure = url.scheme() == QLatin1String("https");
-    const bool loopback = url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
-    if (!secure && !loopback)
+    if (!isHttpsOrLoopbackUrl(url))
         return false;
     return QDesktopServices::openUrl(url);
 }

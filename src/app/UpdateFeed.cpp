@@ -1,6 +1,5 @@
 #include "app/UpdateFeed.h"
 
-#include <QHostAddress>
 #include <QXmlStreamReader>
 
 namespace quorvel {
@@ -176,17 +175,6 @@ std::optional<UpdateRelease> newestReleaseAfter(const QList<UpdateRelease>& rele
             newest = release;
     }
     return newest;
-}
-
-bool isAcceptableUpdateUrl(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
 }
 
 } // namespace quorvel

@@ -36,8 +36,4 @@ std::variant<QList<UpdateRelease>, QString> parseUpdateFeed(const QByteArray& do
 std::optional<UpdateRelease> newestReleaseAfter(const QList<UpdateRelease>& releases,
                                                 const QString& currentVersion);
 
-// Where updates may come from and point to: https, or plain http only to this computer (tests);
-// no user name or password in the address.
-bool isAcceptableUpdateUrl(const QUrl& url);
-
 } // namespace quorvel

@@ -34,7 +34,7 @@ QNetworkReply* getFollowingSafeRedirects(const QUrl& url, int timeoutMs) {
     QNetworkReply* reply = sharedNetworkAccessManager()->get(request);
     // Release files often sit behind a redirect; it is followed only to another safe address.
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
-        if (isAcceptableUpdateUrl(target)) {
+        if (isHttpsOrLoopbackUrl(target)) {
             emit reply->redirectAllowed();
             return;
         }
@@ -100,7 +100,7 @@ UpdaterBridge::UpdaterBridge(Preferences* preferences, Options options, QObject*
     , m_downloadFolder(options.downloadFolder)
     , m_clock(std::move(options.clock))
     , m_wake(new QTimer(this)) {
-    if (!m_feedUrl.isEmpty() && !isAcceptableUpdateUrl(m_feedUrl)) {
+    if (!m_feedUrl.isEmpty() && !isHttpsOrLoopbackUrl(m_feedUrl)) {
         qWarning("The update feed is ignored: only https, or http to this computer, is accepted");
         m_feedUrl = QUrl();
     }
@@ -125,7 +125,7 @@ QUrl UpdaterBridge::feedUrlFrom(const QString& builtIn, const QProcessEnvironmen
     if (chosen.isEmpty())
         return {};
     const QUrl url(chosen, QUrl::StrictMode);
-    if (!isAcceptableUpdateUrl(url)) {
+    if (!isHttpsOrLoopbackUrl(url)) {
         qWarning("QUORVEL_UPDATE_FEED_URL ignored: only https, or http to this computer, is accepted");
         return {};
     }
@@ -297,7 +297,7 @@ QCoro::Task<> UpdaterBridge::download(UpdateRelease release) {
     const auto failDownload = [this, &release](const QString& reason) {
         fail(QStringLiteral("Quorvel %1 could not be downloaded: %2.").arg(release.version, reason));
     };
-    if (!isAcceptableUpdateUrl(release.fileUrl)) {
+    if (!isHttpsOrLoopbackUrl(release.fileUrl)) {
         failDownload(QStringLiteral("its address is not a secure (https) address"));
         co_return;
     }
@@ -371,7 +371,7 @@ QCoro::Task<> UpdaterBridge::download(UpdateRelease release) {
 }
 
 bool UpdaterBridge::openDownloadPage() const {
-    if (!m_release || !isAcceptableUpdateUrl(m_release->downloadPage))
+    if (!m_release || !isHttpsOrLoopbackUrl(m_release->downloadPage))
         return false;
     return QDesktopServices::openUrl(m_release->downloadPage);
 }

@@ -33,9 +33,8 @@ QNetworkAccessManager* sharedNetworkAccessManager() {
     return manager;
 }
 
-bool isAcceptableServiceBase(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
-        url.hasFragment())
+bool isHttpsOrLoopbackUrl(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
         return false;
     if (url.scheme() == QLatin1String("https"))
         return true;
@@ -43,6 +42,10 @@ bool isAcceptableServiceBase(const QUrl& url) {
         return false;
     const QHostAddress address(url.host());
     return !address.isNull() && address.isLoopback();
+}
+
+bool isAcceptableServiceBase(const QUrl& url) {
+    return !url.hasQuery() && !url.hasFragment() && isHttpsOrLoopbackUrl(url);
 }
 
 } // namespace quorvel

@@ -11,8 +11,12 @@ namespace quorvel {
 // bearer token never travels to a host it was not meant for.
 QNetworkAccessManager* sharedNetworkAccessManager();
 
-// Whether `url` may serve as the base of requests that carry a token: https, or plain http only
-// to a loopback address (a test server); no user info, query or fragment.
+// Whether `url` is https, or plain http only to a loopback address (a test server), with a host
+// and no user name or password in it.
+bool isHttpsOrLoopbackUrl(const QUrl& url);
+
+// Whether `url` may serve as the base of requests that carry a token: https or loopback as above,
+// and no query or fragment.
 bool isAcceptableServiceBase(const QUrl& url);
 
 } // namespace quorvel

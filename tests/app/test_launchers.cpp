@@ -310,6 +310,8 @@ private slots:
         QTest::newRow("https") << "https://github.com/octo/app/issues/42" << true;
         QTest::newRow("loopback http") << "http://127.0.0.1:8080/x" << true;
         QTest::newRow("plain http") << "http://example.com/" << false;
+        QTest::newRow("user name and password") << "https://me:secret@github.com/octo/app" << false;
+        QTest::newRow("loopback by name") << "http://localhost.example.com/" << false;
         QTest::newRow("file") << "file:///etc/passwd" << false;
         QTest::newRow("not an address") << "not a url" << false;
         QTest::newRow("script") << "javascript:alert(1)" << false;

@@ -118,6 +118,8 @@ private slots:
         QTest::newRow("localhost name") << QUrl("http://localhost:8080") << false;
         QTest::newRow("user info") << QUrl("https://me@api.github.com") << false;
         QTest::newRow("other scheme") << QUrl("ftp://api.github.com") << false;
+        QTest::newRow("query") << QUrl("https://api.github.com?x=1") << false;
+        QTest::newRow("fragment") << QUrl("https://api.github.com#x") << false;
     }
     void endpointsCarryTokensOnlyOverHttpsOrLoopback() {
         QFETCH(QUrl, base);

@@ -162,8 +162,16 @@ QIcon icon(const QString& symbolName) {
         }
         return {};
     }
-    if (it->startsWith(QLatin1Char(':')))
-        return QIcon(*it);
+    if (it->startsWith(QLatin1Char(':'))) {
+        // One icon per file, shared: each new QIcon would read and draw its SVG again, while a
+        // shared one keeps the pixmaps it has drawn. Theme icons are kept by Qt's own cache.
+        // Never destroyed: its pixmaps must not outlive the application object at exit.
+        static auto* bundled = new QHash<QString, QIcon>;
+        auto found = bundled->constFind(*it);
+        if (found == bundled->constEnd())
+            found = bundled->insert(*it, QIcon(*it));
+        return *found;
+    }
     return QIcon::fromTheme(*it);
 }
 

@@ -51,7 +51,11 @@ protected:
         painter.fillPath(path, dark
                                    ? palette::withOpacity(palette::color(ColorName::primary, palette()), 0.06)
                                    : palette::color(ColorName::controlBackground, palette()));
-        painter.setPen(palette::color(ColorName::separator, palette()));
+        // A cosmetic hairline: the general stroker would outline the whole (tall) box at every
+        // paint, this one draws only what is in view.
+        QPen pen(palette::color(ColorName::separator, palette()), 1);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
         painter.drawPath(path);
         // Hairlines between the rows.
         const auto* rows = layout();

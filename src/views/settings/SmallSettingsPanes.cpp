@@ -1,13 +1,13 @@
 #include "views/settings/SmallSettingsPanes.h"
 
 #include "app/UpdaterViewModel.h"
+#include "system/SharedNetwork.h"
 #include "views/common/EmptyState.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QHostAddress>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -163,7 +163,7 @@ void UpdatesSettingsPane::showState() {
     state->show(); // now, not from the layout's queued show: screen readers and tests read it at once
     // The release's page stays on offer until its file is here.
     const bool offer = release && updater->phase() != Phase::downloading &&
-                       updater->phase() != Phase::downloaded && isAcceptableUpdateUrl(release->downloadPage);
+                       updater->phase() != Phase::downloaded && isHttpsOrLoopbackUrl(release->downloadPage);
     m_pageRow->setVisible(offer);
 }
 
@@ -176,9 +176,7 @@ QString FeatureRequestsSettingsPane::buildBoardUrl() {
 FeatureRequestsSettingsPane::FeatureRequestsSettingsPane(const QString& boardUrl, QWidget* parent)
     : SettingsForm(QStringLiteral("Feature Requests"), parent) {
     const QUrl url(boardUrl.isEmpty() ? buildBoardUrl() : boardUrl, QUrl::StrictMode);
-    const bool secure = url.isValid() && !url.host().isEmpty() &&
-                        (url.scheme() == QLatin1String("https") ||
-                         (url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback()));
+    const bool secure = isHttpsOrLoopbackUrl(url);
     EmptyState* face = nullptr;
     if (!secure) {
         face = new EmptyState(QStringLiteral("lightbulb"), QStringLiteral("Feature Requests Unavailable"),

@@ -22,6 +22,7 @@
 #include "views/plan/PlanView.h"
 #include "views/plan/PlanViewModel.h"
 #include "views/plan/backlog/BacklogExpandedRow.h"
+#include "views/plan/backlog/BacklogListAccessible.h"
 #include "views/plan/backlog/BacklogPillsView.h"
 #include "views/plan/backlog/PlanBacklogSection.h"
 #include "views/plan/cards/InlineIssueEditor.h"
@@ -29,6 +30,7 @@
 #include "views/plan/cards/PlanItemCard.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -67,6 +69,18 @@ StartWorkSheet* openSheet() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* sheet = qobject_cast<StartWorkSheet*>(w); sheet && sheet->isVisible())
             return sheet;
+    return nullptr;
+}
+
+// The first element under `root` (depth first) that screen readers know by `name`.
+QAccessibleInterface* accessibleNamed(QAccessibleInterface* root, const QString& name) {
+    if (!root)
+        return nullptr;
+    if (root->text(QAccessible::Name) == name)
+        return root;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (QAccessibleInterface* found = accessibleNamed(root->child(i), name))
+            return found;
     return nullptr;
 }
 
@@ -479,6 +493,101 @@ private slots:
         plan->selectBacklogIssue(before.first());
         QVERIFY(plan->handleReturn());
         QCOMPARE(plan->expandedBacklogIssueID(), before.first());
+    }
+
+    // A collapsed backlog row's add controls are buttons to screen readers, found by name from the
+    // window down; the selected row's add is a keystroke away.
+    void backlogAddControlsForScreenReadersAndKeys() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        PlanBacklogSection* backlog = screen->view->backlogSection();
+        QTRY_VERIFY(backlog->data().filteredEntries.size() >= 3);
+        const QList<BacklogEntry> entries = backlog->data().filteredEntries;
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(screen->window.get());
+
+        const BacklogEntry first = entries.at(0);
+        QAccessibleInterface* row = accessibleNamed(window, first.issue.title);
+        QVERIFY(row);
+        QCOMPARE(row->role(), QAccessible::Button);
+        QVERIFY(row->text(QAccessible::Description)
+                    .contains(QLatin1Char('#') + QString::number(first.issue.number)));
+        QCOMPARE(row->childCount(), 2);
+        QAccessibleInterface* circle =
+            accessibleNamed(window, QStringLiteral("Add ") + first.issue.title + QStringLiteral(" to plan"));
+        QVERIFY(circle);
+        QCOMPARE(circle->parent(), row);
+        QCOMPARE(circle->role(), QAccessible::Button);
+        QVERIFY(row->rect().contains(circle->rect()));
+        QCOMPARE(row->child(1)->text(QAccessible::Name), QStringLiteral("Add to plan"));
+        QVERIFY(row->rect().contains(row->child(1)->rect()));
+        // Pressing the circle adds the issue; its row leaves the backlog and its buttons go with it.
+        circle->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(plan->todayItems().size(), 1);
+        QCOMPARE(plan->todayItems().first().issueNumber, first.issue.number);
+        QTRY_VERIFY(!plan->backlogIssueIDs().contains(first.issue.id));
+        QVERIFY(!row->isValid());
+        QVERIFY(!accessibleNamed(window,
+                                 QStringLiteral("Add ") + first.issue.title + QStringLiteral(" to plan")));
+
+        // The row's own press selects it; "Expand" opens it, and an open row shows its editor in
+        // place of the add icon.
+        const BacklogEntry second = entries.at(1);
+        QAccessibleInterface* secondRow = accessibleNamed(window, second.issue.title);
+        QVERIFY(secondRow);
+        secondRow->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(plan->selectedBacklogIssueID(), second.issue.id);
+        QVERIFY(secondRow->state().selected);
+        secondRow->actionInterface()->doAction(QStringLiteral("Expand"));
+        QTRY_COMPARE(plan->expandedBacklogIssueID(), second.issue.id);
+        QCOMPARE(secondRow->childCount(), 1);
+        QVERIFY(accessibleNamed(secondRow, QStringLiteral("Issue editor")));
+        QTest::keyClick(screen->view, Qt::Key_Escape);
+        QTRY_VERIFY(!plan->expandedBacklogIssueID());
+        QCOMPARE(secondRow->child(1)->text(QAccessible::Name), QStringLiteral("Add to plan"));
+        // "Add to plan" adds it too.
+        secondRow->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(plan->todayItems().size(), 2);
+        QTRY_VERIFY(!plan->backlogIssueIDs().contains(second.issue.id));
+
+        // From the keyboard: the menu's "Advance Item" keys on the row the arrows reached.
+        QKeySequence advanceKeys;
+        for (const MenuItemSpec& item : boardMenuItems())
+            if (item.command == MenuCommand::advanceItem)
+                advanceKeys = item.shortcut;
+        auto* advance = new QAction(QStringLiteral("Advance Item"), screen->window.get());
+        advance->setShortcut(advanceKeys);
+        QObject::connect(advance, &QAction::triggered, [plan] {
+            FocusedValues values;
+            values.planViewModel = plan;
+            performCommand(MenuCommand::advanceItem, values, MenuEnvironment{});
+        });
+        screen->window->addAction(advance);
+        QApplication::setActiveWindow(screen->window.get());
+        screen->view->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(screen->window.get()));
+        plan->setSelection({});
+        // Tab three times reaches the backlog section; the down arrow walks past today's two items.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(screen->view, Qt::Key_Tab);
+        QCOMPARE(plan->selectedSection(), PlanSection::backlog);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(screen->view, Qt::Key_Down);
+        const qint64 reached = plan->backlogIssueIDs().first();
+        QCOMPARE(plan->selectedBacklogIssueID(), reached);
+        QVERIFY(backlogRowAccessible(backlog->listView(), reached)->state().focused);
+        QTest::keySequence(screen->window.get(), advanceKeys);
+        QCOMPARE(plan->todayItems().size(), 3);
+        int reachedNumber = 0;
+        for (const BacklogEntry& entry : entries)
+            if (entry.issue.id == reached)
+                reachedNumber = entry.issue.number;
+        const QList<PlanItem> today = plan->todayItems();
+        const auto added = std::find_if(today.cbegin(), today.cend(), [plan](const PlanItem& item) {
+            return item.id == plan->newlyAddedItemID();
+        });
+        QVERIFY(added != today.cend());
+        QCOMPARE(added->issueNumber, reachedNumber);
+        QTRY_VERIFY(!plan->backlogIssueIDs().contains(reached));
     }
 
     void dropsFromDragData() {

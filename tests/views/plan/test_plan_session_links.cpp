@@ -19,6 +19,40 @@
 using namespace quorvel;
 using namespace quorvel::test;
 
+// A git folder with one agent session in it whose first prompt is `prompt`, and the app with its
+// board over that HOME.
+struct SessionScene {
+    TempGitRepo repo;
+    std::unique_ptr<QuorvelApp> app;
+    std::unique_ptr<ApplicationScenes> scenes;
+    PlanViewModel* plan = nullptr;
+
+    // False, with the reason in `error`, when the app could not start.
+    bool start(const QString& sessionID, const QString& prompt, const QString& storePath, const QUrl& server,
+               QString* error) {
+        AgentHomeBuilder home(homeDirectory());
+        home.addPrompt(sessionID, repo.path(), prompt, QDateTime::currentDateTimeUtc().addSecs(-30));
+        home.writeTranscript(
+            sessionID, repo.path(),
+            {AgentHomeBuilder::userLine(prompt), AgentHomeBuilder::assistantLine(QStringLiteral("On it."))});
+        app = QuorvelApp::create(error, storePath);
+        if (!app)
+            return false;
+        app->coordinator()->gitHubService()->setEndpoints(GitHubEndpoints{server, server});
+        scenes = std::make_unique<ApplicationScenes>(app.get());
+        plan = boardPlan(scenes->boardWindow());
+        return plan != nullptr;
+    }
+
+    void addIssue(qint64 id, int number, const QString& title) {
+        GitHubIssue issue;
+        issue.id = id;
+        issue.number = number;
+        issue.title = title;
+        plan->addIssue(issue, QStringLiteral("octo/app"));
+    }
+};
+
 class PlanSessionLinksTest : public QObject {
     Q_OBJECT
 
@@ -27,62 +61,33 @@ class PlanSessionLinksTest : public QObject {
 
 private slots:
     void aSessionMentioningTheIssueIsLinkedAfterARefresh() {
-        TempGitRepo repo;
-        AgentHomeBuilder home(homeDirectory());
         const QString sessionID = QStringLiteral("5e551011-aaaa-bbbb-cccc-000000000007");
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        home.addPrompt(sessionID, repo.path(), QStringLiteral("#7 make the cart total right"),
-                       now.addSecs(-30));
-        home.writeTranscript(sessionID, repo.path(),
-                             {AgentHomeBuilder::userLine(QStringLiteral("#7 make the cart total right")),
-                              AgentHomeBuilder::assistantLine(QStringLiteral("On it."))});
-
+        SessionScene scene;
         QString error;
-        auto app = QuorvelApp::create(&error, m_dir.filePath(QStringLiteral("store.sqlite")));
-        QVERIFY2(app, qPrintable(error));
-        const GitHubEndpoints endpoints{m_server.url(), m_server.url()};
-        app->coordinator()->gitHubService()->setEndpoints(endpoints);
-        auto scenes = std::make_unique<ApplicationScenes>(app.get());
-        PlanViewModel* plan = boardPlan(scenes->boardWindow());
-        QVERIFY(plan);
-        GitHubIssue issue;
-        issue.id = 700;
-        issue.number = 7;
-        issue.title = QStringLiteral("Cart total");
-        plan->addIssue(issue, QStringLiteral("octo/app"));
-        GitHubIssue other = issue;
-        other.id = 800;
-        other.number = 8;
-        plan->addIssue(other, QStringLiteral("octo/app"));
+        QVERIFY2(scene.start(sessionID, QStringLiteral("#7 make the cart total right"),
+                             m_dir.filePath(QStringLiteral("store.sqlite")), m_server.url(), &error),
+                 qPrintable(error));
+        PlanViewModel* plan = scene.plan;
+        scene.addIssue(700, 7, QStringLiteral("Cart total"));
+        scene.addIssue(800, 8, QStringLiteral("Cart total"));
 
         // The project has no linked repository: item 7 of any repository is the one.
         QTRY_VERIFY_WITH_TIMEOUT(plan->todayItems().at(0).status == PlanItemStatus::inProgress, 20000);
         QCOMPARE(plan->todayItems().at(0).linkedSessionIDs, QSet<QString>{sessionID});
         QCOMPARE(plan->todayItems().at(1).status, PlanItemStatus::focused);
         QVERIFY(plan->todayItems().at(1).linkedSessionIDs.isEmpty());
-        scenes.reset();
     }
 
     // The session is read and left unchanged; the issue is planned afterwards: planning it links it.
     void anIssuePlannedAfterItsSessionIsLinkedAtOnce() {
-        TempGitRepo repo;
-        AgentHomeBuilder home(homeDirectory());
         const QString sessionID = QStringLiteral("5e551011-aaaa-bbbb-cccc-000000000012");
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        home.addPrompt(sessionID, repo.path(), QStringLiteral("Fix #12 the header"), now.addSecs(-30));
-        home.writeTranscript(sessionID, repo.path(),
-                             {AgentHomeBuilder::userLine(QStringLiteral("Fix #12 the header")),
-                              AgentHomeBuilder::assistantLine(QStringLiteral("On it."))});
-
+        SessionScene scene;
         QString error;
-        auto app = QuorvelApp::create(&error, m_dir.filePath(QStringLiteral("store-12.sqlite")));
-        QVERIFY2(app, qPrintable(error));
-        const GitHubEndpoints endpoints{m_server.url(), m_server.url()};
-        app->coordinator()->gitHubService()->setEndpoints(endpoints);
-        auto scenes = std::make_unique<ApplicationScenes>(app.get());
-        PlanViewModel* plan = boardPlan(scenes->boardWindow());
-        QVERIFY(plan);
-        SessionMonitor* monitor = app->coordinator()->sessionMonitor();
+        QVERIFY2(scene.start(sessionID, QStringLiteral("Fix #12 the header"),
+                             m_dir.filePath(QStringLiteral("store-12.sqlite")), m_server.url(), &error),
+                 qPrintable(error));
+        PlanViewModel* plan = scene.plan;
+        SessionMonitor* monitor = scene.app->coordinator()->sessionMonitor();
         auto hasSession = [&] {
             for (const Project& project : monitor->projects())
                 for (const AgentSession& session : project.sessions)
@@ -93,11 +98,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(hasSession(), 20000);
 
         QSignalSpy refreshes(monitor, &SessionMonitor::projectsChanged);
-        GitHubIssue issue;
-        issue.id = 1200;
-        issue.number = 12;
-        issue.title = QStringLiteral("Header");
-        plan->addIssue(issue, QStringLiteral("octo/app"));
+        scene.addIssue(1200, 12, QStringLiteral("Header"));
         const auto twelve = [plan] {
             for (const PlanItem& item : plan->todayItems())
                 if (item.issueNumber == 12)
@@ -108,7 +109,6 @@ private slots:
         QCOMPARE(twelve().linkedSessionIDs, QSet<QString>{sessionID});
         // The monitor had nothing new to say: the plan's own change ran the pass.
         QCOMPARE(refreshes.count(), 0);
-        scenes.reset();
     }
 };
 

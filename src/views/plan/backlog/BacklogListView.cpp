@@ -2,10 +2,12 @@
 
 #include "views/common/Fade.h"
 #include "views/plan/PlanDrops.h"
+#include "views/plan/backlog/BacklogListAccessible.h"
 #include "views/plan/backlog/BacklogListModel.h"
 #include "views/plan/backlog/BacklogRowDelegate.h"
 #include "views/plan/cards/PlanRowPainting.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMimeData>
@@ -17,6 +19,8 @@ namespace quorvel {
 
 BacklogListView::BacklogListView(QWidget* parent)
     : QListView(parent) {
+    // Before anything that asks for the list's accessible interface: the first one made is kept.
+    installBacklogListAccessible();
     setAccessibleName(QStringLiteral("Backlog"));
     m_model = new BacklogListModel(this);
     m_delegate = new BacklogRowDelegate(this);
@@ -103,6 +107,7 @@ void BacklogListView::followSelection(int first, int last) {
     if (selected == m_selectedShown)
         return;
     const qint64 previous = std::exchange(m_selectedShown, selected);
+    announceSelection();
     if (all || !isVisible())
         return;
     for (const auto& [id, on] : {std::pair{previous, false}, std::pair{selected, true}}) {
@@ -119,6 +124,19 @@ void BacklogListView::followSelection(int first, int last) {
             });
         }
         fade->setOn(on);
+    }
+}
+
+// The plan's keys move the selection, not the focus: a screen reader hears the row they reached.
+void BacklogListView::announceSelection() {
+    if (!m_selectedShown || !QAccessible::isActive() || !isVisible())
+        return;
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || !(focus == this || focus->isAncestorOf(this)))
+        return;
+    if (QAccessibleInterface* row = backlogRowAccessible(this, m_selectedShown)) {
+        QAccessibleEvent event(row, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
     }
 }
 

@@ -55,6 +55,7 @@ private:
     // Fades the blue from the row that was selected to the one that is.
     void followSelection(int first, int last);
     void repaintIssue(qint64 issueID);
+    void announceSelection();
 
     BacklogListModel* m_model;
     BacklogRowDelegate* m_delegate;

@@ -11,6 +11,11 @@
 namespace quorvel {
 
 BacklogRowGeometry BacklogRowGeometry::of(const QRect& itemRect, const QString& title) {
+    return of(itemRect, [&title](int width) { return planrow::titleHeight(title, width); });
+}
+
+BacklogRowGeometry BacklogRowGeometry::of(const QRect& itemRect,
+                                          const std::function<int(int titleWidth)>& titleHeight) {
     using namespace planrow;
     BacklogRowGeometry g;
     g.card = itemRect.adjusted(0, 0, 0, -kRowGap);
@@ -21,7 +26,7 @@ BacklogRowGeometry BacklogRowGeometry::of(const QRect& itemRect, const QString& 
                           iconSide, iconSide);
     const int left = g.addCircle.right() + 1 + kLeadingGap;
     const int width = std::max(10, g.trailingAdd.left() - 8 - left);
-    g.title = QRect(left, inner.top(), width, titleHeight(title, width));
+    g.title = QRect(left, inner.top(), width, titleHeight(width));
     g.metadata = QRect(left, g.title.bottom() + 1 + 3, width, metadataHeight());
     g.content = QRect(left, inner.top(), inner.right() - left + 1, inner.height());
     return g;
@@ -79,16 +84,17 @@ QSize BacklogRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
         const int height = editor ? editor->sizeHint().height() : 120;
         return {width, height};
     }
-    // Measuring a title is the costly part of a layout: keep it per issue while title and width hold.
-    CachedHeight& cached = m_heights[row.entry.issue.id];
-    if (cached.height == 0 || cached.width != width || cached.title != row.entry.issue.title) {
-        const BacklogRowGeometry g = BacklogRowGeometry::of(QRect(0, 0, width, 100), row.entry.issue.title);
-        const int content = g.title.height() + 3 + g.metadata.height();
-        cached = {row.entry.issue.title, width,
-                  2 * planrow::kCollapsedVertical + std::max(planrow::kLeadingSide, content) +
-                      planrow::kRowGap};
-    }
-    return {width, cached.height};
+    // Measuring a title is the costly part of a layout: keep its width on one line per issue.
+    CachedTitle& cached = m_titles[row.entry.issue.id];
+    if (cached.title.isNull() || cached.title != row.entry.issue.title)
+        cached = {row.entry.issue.title, planrow::titleAdvance(row.entry.issue.title)};
+    const int advance = cached.advance;
+    const BacklogRowGeometry g = BacklogRowGeometry::of(QRect(0, 0, width, 100), [advance](int titleWidth) {
+        return planrow::titleHeightForAdvance(advance, titleWidth);
+    });
+    const int content = g.title.height() + 3 + g.metadata.height();
+    return {width,
+            2 * planrow::kCollapsedVertical + std::max(planrow::kLeadingSide, content) + planrow::kRowGap};
 }
 
 void BacklogRowDelegate::editorHeightChanged(const QModelIndex& index) {

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class QListView;
 
 namespace quorvel {
@@ -20,6 +22,9 @@ struct BacklogRowGeometry {
     QRect content; // the drag source: title, metadata and trailing icon
 
     static BacklogRowGeometry of(const QRect& itemRect, const QString& title);
+    // The same, given the title's height (measuring it is the costly part).
+    static BacklogRowGeometry of(const QRect& itemRect,
+                                 const std::function<int(int titleWidth)>& titleHeight);
 };
 
 // Paints a backlog row: the dashed add circle, the title (two lines at most), the metadata line and
@@ -38,12 +43,12 @@ public:
 
 private:
     QPointer<QListView> m_view;
-    struct CachedHeight {
+    // Each title's width on one line: a row's height at any list width follows from it.
+    struct CachedTitle {
         QString title;
-        int width = 0;
-        int height = 0;
+        int advance = 0;
     };
-    mutable QHash<qint64, CachedHeight> m_heights;
+    mutable QHash<qint64, CachedTitle> m_titles;
     QPersistentModelIndex m_hovered;
     int m_hoveredPart = 0;
 };

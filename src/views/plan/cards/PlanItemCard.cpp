@@ -76,6 +76,8 @@ PlanCardTextArea::PlanCardTextArea(QWidget* parent)
 
 void PlanCardTextArea::setContent(const QString& title, bool achieved, const planrow::Metadata& metadata) {
     const bool relayout = title != m_title;
+    if (relayout)
+        m_titleAdvance.reset();
     m_title = title;
     m_achieved = achieved;
     m_metadata = metadata;
@@ -85,8 +87,20 @@ void PlanCardTextArea::setContent(const QString& title, bool achieved, const pla
     update();
 }
 
+void PlanCardTextArea::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_titleAdvance.reset();
+    QWidget::changeEvent(event);
+}
+
+int PlanCardTextArea::titleHeight(int width) const {
+    if (!m_titleAdvance)
+        m_titleAdvance = planrow::titleAdvance(m_title);
+    return planrow::titleHeightForAdvance(*m_titleAdvance, width);
+}
+
 int PlanCardTextArea::heightForWidth(int width) const {
-    return planrow::titleHeight(m_title, width) + 4 + planrow::metadataHeight();
+    return titleHeight(width) + 4 + planrow::metadataHeight();
 }
 
 QSize PlanCardTextArea::sizeHint() const {
@@ -95,7 +109,7 @@ QSize PlanCardTextArea::sizeHint() const {
 
 void PlanCardTextArea::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const int titleHeight = planrow::titleHeight(m_title, width());
+    const int titleHeight = this->titleHeight(width());
     planrow::paintTitle(painter, QRect(0, 0, width(), titleHeight), m_title,
                         palette::color(m_achieved ? ColorName::secondary : ColorName::primary, palette()),
                         m_achieved);

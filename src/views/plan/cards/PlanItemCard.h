@@ -34,9 +34,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    int titleHeight(int width) const;
+
     QString m_title;
+    mutable std::optional<int> m_titleAdvance; // measured once per title
     bool m_achieved = false;
     planrow::Metadata m_metadata;
 };

@@ -80,12 +80,17 @@ QStringList titleLines(const QString& title, int width, const QFont& font) {
 
 } // namespace
 
-int titleHeight(const QString& outsideTitle, int width) {
-    const QString title = isolatedLine(outsideTitle);
-    const QFont font = titleFont();
-    const QFontMetrics metrics(font);
-    const int lines = metrics.horizontalAdvance(title) <= width ? 1 : 2;
-    return lines * metrics.lineSpacing();
+int titleAdvance(const QString& title) {
+    return QFontMetrics(titleFont()).horizontalAdvance(isolatedLine(title));
+}
+
+int titleHeightForAdvance(int advance, int width) {
+    const int lines = advance <= width ? 1 : 2;
+    return lines * QFontMetrics(titleFont()).lineSpacing();
+}
+
+int titleHeight(const QString& title, int width) {
+    return titleHeightForAdvance(titleAdvance(title), width);
 }
 
 void paintTitle(QPainter& painter, const QRect& rect, const QString& title, const QColor& color,

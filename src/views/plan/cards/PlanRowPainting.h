@@ -46,6 +46,10 @@ void paintBackground(QPainter& painter, const QRect& rect, const QPalette& palet
 
 // The title wrapped to at most two lines, the second elided.
 int titleHeight(const QString& title, int width);
+// The same from the title's width on one line (titleAdvance), which does not change with the
+// row's width: a list laid out again at another width need not measure its titles again.
+int titleAdvance(const QString& title);
+int titleHeightForAdvance(int advance, int width);
 void paintTitle(QPainter& painter, const QRect& rect, const QString& title, const QColor& color,
                 bool struckThrough);
 
