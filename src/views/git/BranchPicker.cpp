@@ -105,13 +105,13 @@ QSize BranchPicker::sizeHint() const {
     if (m_inputs.workspaceLabel)
         first += 4 + QFontMetrics(labelFont())
                          .horizontalAdvance(QLatin1Char('(') + *m_inputs.workspaceLabel + QLatin1Char(')'));
-    int height = project.height();
+    // Always as tall as the title with its branch line, so the toolbar keeps its height whether
+    // a branch is known or not.
+    const QFontMetrics branch(branchFont());
+    const int height = project.height() + 1 + branch.height();
     int width = first;
-    if (m_inputs.currentBranch) {
-        const QFontMetrics branch(branchFont());
+    if (m_inputs.currentBranch)
         width = std::max(width, std::min(branch.horizontalAdvance(*m_inputs.currentBranch), 240));
-        height += 1 + branch.height();
-    }
     // Two points of slack: eliding measures in fractions, the advances are rounded.
     return {2 * kHorizontalPadding + symbolSize() + kGap + width + 2,
             2 * kVerticalPadding + std::max(height, symbolSize())};

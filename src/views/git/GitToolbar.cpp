@@ -136,6 +136,9 @@ GitToolbar::GitToolbar(MenuBarViewModel* coordinator, GitActionsState* state, QW
     m_picker = new BranchPicker(coordinator, this);
     m_picker->hide();
     layout->addWidget(m_picker);
+    // The picker's height is kept while it is hidden: choosing the first session must not push
+    // the window's content down.
+    setMinimumHeight(m_picker->sizeHint().height());
 
     auto* tools = new QWidget(this);
     tools->setObjectName(QStringLiteral("externalTools"));

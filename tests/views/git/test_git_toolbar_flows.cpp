@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolBar>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -158,6 +159,22 @@ private slots:
         QTRY_VERIFY2(
             picker->width() >= picker->sizeHint().width(),
             qPrintable(QStringLiteral("%1 < %2").arg(picker->width()).arg(picker->sizeHint().width())));
+    }
+
+    void choosingASessionKeepsTheToolbarHeight() {
+        BoardFixture f;
+        BoardWindow* board = f.openBoard();
+        QVERIFY(board);
+        board->setBoardMode(BoardMode::sessions);
+        auto* toolbar = board->findChild<QToolBar*>(QStringLiteral("boardToolbar"));
+        QVERIFY(toolbar);
+        QTRY_VERIFY(toolbar->isVisible());
+        QVERIFY(!board->gitToolbar()->branchPicker()->isVisible());
+        const int before = toolbar->height();
+        board->boardViewModel()->selectSession(f.session(kFirstSession), true);
+        QTRY_VERIFY(board->gitToolbar()->branchPicker()->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(toolbar->height(), before);
     }
 
     void commitAndPushThroughTheSheetAndDirectly() {
