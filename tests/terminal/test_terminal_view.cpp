@@ -1,3 +1,4 @@
+#include "support/XvfbRerun.h"
 #include "terminal/OpenGLProbe.h"
 #include "terminal/TerminalEmulator.h"
 #include "terminal/TerminalEnvironment.h"
@@ -7,9 +8,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QOpenGLWidget>
-#include <QProcess>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -575,19 +574,11 @@ private slots:
             QTRY_COMPARE(surface->grabFramebuffer().pixelColor(inside), TerminalColors().indexed(1));
             return;
         }
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (xvfb.isEmpty())
+        const test::XvfbRerun run = test::rerunUnderXvfb(QStringLiteral("TerminalViewTest"),
+                                                         QStringLiteral("gpuRenderingWithContext"), 60000);
+        if (!run.available)
             QSKIP("xvfb-run is not installed");
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        child.setProcessEnvironment(environment);
-        child.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
-                           QStringLiteral("gpuRenderingWithContext")});
-        QVERIFY(child.waitForFinished(60000));
-        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
-        QVERIFY2(child.exitCode() == 0, output.constData());
-        QVERIFY2(output.contains("PASS   : TerminalViewTest::gpuRenderingWithContext()"), output.constData());
+        QVERIFY2(run.passed, run.output.constData());
     }
 
     void softwareRenderers_data() {

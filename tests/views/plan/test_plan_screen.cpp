@@ -10,6 +10,7 @@
 #include "sessions/SessionMonitor.h"
 #include "support/AwaitTask.h"
 #include "support/ViewFixture.h"
+#include "support/XvfbRerun.h"
 #include "system/MonitoredRepoStore.h"
 #include "system/Preferences.h"
 #include "views/common/EmptyState.h"
@@ -42,12 +43,10 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -778,20 +777,11 @@ private slots:
     // only on a real display, so this runs again in a child process on an X server of its own.
     void aCardRemovedDuringItsOwnDrag() {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-            if (xvfb.isEmpty())
+            const XvfbRerun run = rerunUnderXvfb(QStringLiteral("PlanScreenTest"),
+                                                 QStringLiteral("aCardRemovedDuringItsOwnDrag"), 120000);
+            if (!run.available)
                 QSKIP("xvfb-run is not installed");
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            child.setProcessEnvironment(environment);
-            child.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
-                               QStringLiteral("aCardRemovedDuringItsOwnDrag")});
-            QVERIFY(child.waitForFinished(120000));
-            const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-            QVERIFY2(output.contains("PASS   : PlanScreenTest::aCardRemovedDuringItsOwnDrag()"),
-                     output.constData());
+            QVERIFY2(run.passed, run.output.constData());
             return;
         }
         auto screen = makeScreen();

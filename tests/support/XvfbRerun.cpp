@@ -1,0 +1,29 @@
+#include "support/XvfbRerun.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+namespace quorvel::test {
+
+XvfbRerun rerunUnderXvfb(const QString& testClass, const QString& function, int timeoutMs) {
+    XvfbRerun run;
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty())
+        return run;
+    run.available = true;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    child.setProcessEnvironment(environment);
+    child.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(), function});
+    const bool finished = child.waitForFinished(timeoutMs);
+    run.output = child.readAllStandardOutput() + child.readAllStandardError();
+    const QByteArray passLine = QStringLiteral("PASS   : %1::%2()").arg(testClass, function).toUtf8();
+    run.passed = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                 run.output.contains(passLine);
+    return run;
+}
+
+} // namespace quorvel::test
