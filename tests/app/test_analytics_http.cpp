@@ -1,4 +1,5 @@
 #include "app/AnalyticsHttpTransport.h"
+#include "support/TestMain.h"
 #include "system/AnalyticsStartup.h"
 #include "system/KeychainStore.h"
 
@@ -77,5 +78,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AnalyticsHttpTest)
+QUORVEL_TEST_GUILESS_MAIN(AnalyticsHttpTest)
 #include "test_analytics_http.moc"

@@ -2,6 +2,7 @@
 #include "app/IssueWorkLinkStore.h"
 #include "app/QuorvelBoardViewModel.h"
 #include "model/SessionKey.h"
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 
 #include <QSignalSpy>
@@ -592,5 +593,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BoardViewModelTest)
+QUORVEL_TEST_GUILESS_MAIN(BoardViewModelTest)
 #include "test_board_view_model.moc"

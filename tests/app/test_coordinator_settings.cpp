@@ -1,5 +1,6 @@
 #include "app/MenuBarViewModel.h"
 #include "app/UpdaterViewModel.h"
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 
 #include <QSignalSpy>
@@ -230,5 +231,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CoordinatorSettingsTest)
+QUORVEL_TEST_MAIN(CoordinatorSettingsTest)
 #include "test_coordinator_settings.moc"

@@ -1,4 +1,5 @@
 #include "app/DirectoryChooser.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,5 +52,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DirectoryChooserTest)
+QUORVEL_TEST_MAIN(DirectoryChooserTest)
 #include "test_directory_chooser.moc"

@@ -2,6 +2,7 @@
 // desktop entry (the "quorvel" link handler), icon and sounds in place; a program started from its
 // build folder registers itself as the link handler when none is registered.
 #include "app/UrlHandlerRegistration.h"
+#include "support/TestMain.h"
 
 #include "support/AwaitTask.h"
 
@@ -97,5 +98,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(InstallationTest)
+QUORVEL_TEST_GUILESS_MAIN(InstallationTest)
 #include "test_installation.moc"

@@ -1,6 +1,7 @@
 #include "app/IssueWorkLinkStore.h"
 #include "app/QuorvelBoardViewModel.h"
 #include "model/DateCoding.h"
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 
 #include <QFile>
@@ -266,5 +267,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(IssueWorkLinksTest)
+QUORVEL_TEST_GUILESS_MAIN(IssueWorkLinksTest)
 #include "test_issue_work_links.moc"

@@ -2,6 +2,7 @@
 #include "app/MenuBarViewModel.h"
 #include "app/SystemTerminal.h"
 #include "support/AwaitTask.h"
+#include "support/TestMain.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -331,5 +332,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LaunchersTest)
+QUORVEL_TEST_MAIN(LaunchersTest)
 #include "test_launchers.moc"

@@ -8,6 +8,7 @@
 #include "support/GitHubTestServer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 #include "system/MonitoredRepoStore.h"
 
 #include <QSignalSpy>
@@ -177,7 +178,9 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+namespace {
+
+int linkResolutionMain(int argc, char** argv) {
     // Nothing here may find a token other tests stored: a bus and keyring of this program's own.
     quorvel::test::PrivateSessionBus bus(true);
     if (!bus.isRunning()) {
@@ -188,5 +191,9 @@ int main(int argc, char** argv) {
     LinkResolutionTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+QUORVEL_TEST_ENTRY(linkResolutionMain)
 
 #include "test_link_resolution.moc"

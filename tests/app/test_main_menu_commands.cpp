@@ -1,4 +1,5 @@
 #include "app/MainMenuCommands.h"
+#include "support/TestMain.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -218,5 +219,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainMenuCommandsTest)
+QUORVEL_TEST_MAIN(MainMenuCommandsTest)
 #include "test_main_menu_commands.moc"

@@ -9,6 +9,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/RecordingSoundOutput.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 
 #include <QSignalSpy>
@@ -201,7 +202,9 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+namespace {
+
+int notificationResponsesMain(int argc, char** argv) {
     // The notification server's name is owned on a bus of this program's own.
     quorvel::test::PrivateSessionBus bus;
     if (!bus.isRunning()) {
@@ -212,4 +215,8 @@ int main(int argc, char** argv) {
     NotificationResponsesTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+QUORVEL_TEST_ENTRY(notificationResponsesMain)
 #include "test_notification_responses.moc"

@@ -6,6 +6,7 @@
 #include "sessions/NotificationCenter.h"
 #include "support/AwaitTask.h"
 #include "support/FakeCalendarBackend.h"
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 
 #include <QPointer>
@@ -162,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ReminderPathsTest)
+QUORVEL_TEST_MAIN(ReminderPathsTest)
 #include "test_reminder_paths.moc"

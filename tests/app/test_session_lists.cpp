@@ -6,6 +6,7 @@
 #include "sessions/SessionMonitor.h"
 #include "support/AgentHomeBuilder.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "terminal/EmbeddedTerminalManager.h"
 #include "terminal/TerminalLaunchSpec.h"
 
@@ -139,5 +140,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SessionListsTest)
+QUORVEL_TEST_MAIN(SessionListsTest)
 #include "test_session_lists.moc"

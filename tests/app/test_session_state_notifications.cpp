@@ -4,6 +4,7 @@
 #include "support/AgentHomeBuilder.h"
 #include "support/FakeNotificationServer.h"
 #include "support/PrivateSessionBus.h"
+#include "support/TestMain.h"
 #include "system/HomeDirectory.h"
 #include "system/Preferences.h"
 
@@ -181,7 +182,9 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+namespace {
+
+int sessionStateNotificationsMain(int argc, char** argv) {
     // The notification server's name is owned on a bus of this program's own.
     quorvel::test::PrivateSessionBus bus;
     if (!bus.isRunning()) {
@@ -192,4 +195,8 @@ int main(int argc, char** argv) {
     SessionStateNotificationsTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+QUORVEL_TEST_ENTRY(sessionStateNotificationsMain)
 #include "test_session_state_notifications.moc"

@@ -1,4 +1,5 @@
 #include "app/SingleInstance.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -353,5 +354,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SingleInstanceTest)
+QUORVEL_TEST_GUILESS_MAIN(SingleInstanceTest)
 #include "test_single_instance.moc"

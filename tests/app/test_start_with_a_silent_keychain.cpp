@@ -8,6 +8,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/TempGitRepo.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "system/MonitoredRepoStore.h"
 
 #include <QApplication>
@@ -75,7 +76,9 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+namespace {
+
+int silentKeychainMain(int argc, char** argv) {
     PrivateSessionBus bus(PrivateSessionBus::Keyring::none);
     if (!bus.isRunning()) {
         qCritical("could not start a private session bus");
@@ -85,4 +88,8 @@ int main(int argc, char** argv) {
     StartWithASilentKeychainTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+QUORVEL_TEST_ENTRY(silentKeychainMain)
 #include "test_start_with_a_silent_keychain.moc"

@@ -4,6 +4,7 @@
 #include "support/AwaitTask.h"
 #include "support/GitHubClientFixture.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 #include "system/ShellError.h"
 
@@ -153,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StartWorkTest)
+QUORVEL_TEST_GUILESS_MAIN(StartWorkTest)
 #include "test_start_work.moc"

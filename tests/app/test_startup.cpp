@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -114,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StartupTest)
+QUORVEL_TEST_GUILESS_MAIN(StartupTest)
 #include "test_startup.moc"

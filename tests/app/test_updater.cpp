@@ -4,6 +4,7 @@
 #include "app/UpdaterBridge.h"
 #include "app/UpdaterViewModel.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "support/UpdateFeedServer.h"
 #include "system/Preferences.h"
 
@@ -371,5 +372,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(UpdaterTest)
+QUORVEL_TEST_MAIN(UpdaterTest)
 #include "test_updater.moc"

@@ -58,7 +58,7 @@ echo "build_wall $wall s"
 echo "build_steps $(steps) count"
 # .ninja_log: start and end in milliseconds, then mtime and output; the newest entry of each output.
 awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ { t[$4] = $2 - $1 } END { for (o in t) print t[o], o }' \
-    "$build/.ninja_log" | sort -rn | head -10 |
+    "$build/.ninja_log" | sort -rn | awk 'NR <= 10' |
   awk '{ o = $2; sub(/^.*CMakeFiles\//, "", o); sub(/\.o$/, "", o);
          printf "slowest_tu:%s %.1f s\n", o, $1 / 1000 }'
 

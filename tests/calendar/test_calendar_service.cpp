@@ -6,6 +6,7 @@
 #include "calendar/TodayReminders.h"
 #include "support/AwaitTask.h"
 #include "support/FakeCalendarBackend.h"
+#include "support/TestMain.h"
 #include "system/DebugLine.h"
 #include "system/Preferences.h"
 
@@ -475,5 +476,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CalendarServiceTest)
+QUORVEL_TEST_GUILESS_MAIN(CalendarServiceTest)
 #include "test_calendar_service.moc"

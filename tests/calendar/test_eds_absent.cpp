@@ -5,6 +5,7 @@
 #include "calendar/RemindersService.h"
 #include "support/AwaitTask.h"
 #include "support/PrivateSessionBus.h"
+#include "support/TestMain.h"
 #include "system/DebugLine.h"
 #include "system/Preferences.h"
 
@@ -62,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(EdsAbsentTest)
+QUORVEL_TEST_GUILESS_MAIN(EdsAbsentTest)
 #include "test_eds_absent.moc"

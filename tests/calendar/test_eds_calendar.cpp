@@ -4,6 +4,7 @@
 #include "calendar/EnabledCalendars.h"
 #include "support/EdsTestStore.h"
 #include "support/PrivateSessionBus.h"
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 
 #include <QtTest>
@@ -34,8 +35,6 @@ const CalendarEvent* eventTitled(const QList<CalendarEvent>& events, const QStri
             return &event;
     return nullptr;
 }
-
-constexpr int kStoreWaitMs = 20000;
 
 } // namespace
 
@@ -176,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(EdsCalendarTest)
+QUORVEL_TEST_GUILESS_MAIN(EdsCalendarTest)
 #include "test_eds_calendar.moc"

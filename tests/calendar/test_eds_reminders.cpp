@@ -6,6 +6,7 @@
 #include "support/AwaitTask.h"
 #include "support/EdsTestStore.h"
 #include "support/PrivateSessionBus.h"
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 
 #include <QtTest>
@@ -17,8 +18,6 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-
-constexpr int kStoreWaitMs = 20000;
 
 ReminderTarget sessionTarget(const QString& title) {
     return ReminderTarget{ReminderTarget::Session{QStringLiteral("s-1"), title, QStringLiteral("quorvel"),
@@ -183,5 +182,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(EdsRemindersTest)
+QUORVEL_TEST_GUILESS_MAIN(EdsRemindersTest)
 #include "test_eds_reminders.moc"

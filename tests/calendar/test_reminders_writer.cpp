@@ -4,6 +4,7 @@
 #include "calendar/RemindersService.h"
 #include "support/AwaitTask.h"
 #include "support/FakeCalendarBackend.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -192,5 +193,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RemindersWriterTest)
+QUORVEL_TEST_GUILESS_MAIN(RemindersWriterTest)
 #include "test_reminders_writer.moc"

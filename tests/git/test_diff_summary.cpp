@@ -1,6 +1,7 @@
 #include "git/GitService.h"
 #include "support/RunTask.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -130,5 +131,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DiffSummaryTest)
+QUORVEL_TEST_GUILESS_MAIN(DiffSummaryTest)
 #include "test_diff_summary.moc"

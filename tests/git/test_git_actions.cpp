@@ -1,6 +1,7 @@
 #include "git/GitService.h"
 #include "support/RunTask.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -384,5 +385,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(GitActionsTest)
+QUORVEL_TEST_GUILESS_MAIN(GitActionsTest)
 #include "test_git_actions.moc"

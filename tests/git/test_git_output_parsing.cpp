@@ -1,4 +1,5 @@
 #include "git/GitOutputParsing.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -206,5 +207,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(GitOutputParsingTest)
+QUORVEL_TEST_GUILESS_MAIN(GitOutputParsingTest)
 #include "test_git_output_parsing.moc"

@@ -3,6 +3,7 @@
 #include "support/RecordingGit.h"
 #include "support/RunTask.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,5 +236,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(GitQueriesTest)
+QUORVEL_TEST_GUILESS_MAIN(GitQueriesTest)
 #include "test_git_queries.moc"

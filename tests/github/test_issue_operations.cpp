@@ -1,6 +1,7 @@
 #include "github/GitHubError.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubClientFixture.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -13,18 +14,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<QStringList>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
-namespace {
-
-QList<qint64> numbers(const QList<GitHubIssue>& issues) {
-    QList<qint64> result;
-    for (const GitHubIssue& issue : issues)
-        result.append(issue.number);
-    return result;
-}
-
-const QList<MonitoredRepo> kRepos{GitHubClientFixture::repo("octo", "app")};
-
-} // namespace
+namespace {} // namespace
 
 // Creating, editing, closing and reopening issues, and what that does to the caches.
 class IssueOperationsTest : public QObject {
@@ -125,7 +115,7 @@ private slots:
     void createUpdatesCaches() {
         GitHubClientFixture f;
         f.server.addIssue("octo/app", "One");
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         QSignalSpy version(&f.service, &GitHubService::issueStateVersionChanged);
         const auto created = awaitTask(f.service.createIssue("octo", "app", "Two", {}, {}, {}));
         QVERIFY(created.ok());
@@ -142,7 +132,7 @@ private slots:
 
     void createAnsweredWithWrongStatusChangesNothing() {
         GitHubClientFixture f;
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         f.server.overrideReply("POST", "/repos/octo/app/issues",
                                CannedReply::json(200, f.server.addIssue("octo/app", "Sneaky")), 1);
         const auto outcome = awaitTask(f.service.createIssue("octo", "app", "T", {}, {}, {}));
@@ -158,7 +148,7 @@ private slots:
         f.server.addIssue("octo/app", "One");
         f.server.addIssue("octo/app", "Two");
         f.server.addIssue("octo/app", "Done", "closed");
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
 
         const auto closed = awaitTask(f.service.closeIssue("octo", "app", 1));
         QVERIFY(closed.ok());
@@ -181,7 +171,7 @@ private slots:
     void closeKeepsAnExistingClosedEntry() {
         GitHubClientFixture f;
         f.server.addIssue("octo/app", "Done", "closed");
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         const QString cachedTitle = f.service.closedIssues().value("octo/app").first().title;
         QJsonObject renamed = f.server.issues("octo/app").first().toObject();
         renamed["title"] = "Renamed meanwhile";
@@ -206,7 +196,7 @@ private slots:
         GitHubClientFixture f;
         f.server.addIssue("octo/app", "One");
         f.server.addIssue("octo/app", "Two");
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         QVERIFY(awaitTask(f.service.updateIssue("octo", "app", 1, "One, edited", {}, {}, {}, false)).ok());
         const auto open = f.service.issues().value("octo/app");
         QCOMPARE(numbers(open), (QList<qint64>{2, 1}));
@@ -224,7 +214,7 @@ private slots:
     void failedWriteReachesOnlyTheCaller() {
         GitHubClientFixture f;
         f.server.addIssue("octo/app", "One");
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         QSignalSpy lastError(&f.service, &GitHubService::lastErrorChanged);
         f.server.overrideReply("PATCH", "/repos/octo/app/issues/1",
                                CannedReply::json(422, QJsonObject{{"message", "Validation Failed"}}), 1);
@@ -245,5 +235,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(IssueOperationsTest)
+QUORVEL_TEST_MAIN(IssueOperationsTest)
 #include "test_issue_operations.moc"

@@ -1,6 +1,7 @@
 #include "github/GitHubError.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubClientFixture.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
@@ -12,8 +13,6 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-
-const QList<MonitoredRepo> kRepos{GitHubClientFixture::repo("octo", "app")};
 
 QStringList names(const QList<GitHubIssue::Label>& labels) {
     QStringList result;
@@ -55,7 +54,7 @@ private slots:
     void milestoneLifecycle() {
         GitHubClientFixture f;
         f.server.addMilestone("octo/app", "v1");
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
 
         const auto created = awaitTask(f.service.createMilestone("octo", "app", "v2", QString()));
         QVERIFY2(created.ok(), qPrintable(created.errorText()));
@@ -72,7 +71,7 @@ private slots:
 
         f.server.addIssue("octo/app", "Planned");
         QVERIFY(awaitTask(f.service.updateIssue("octo", "app", 1, "Planned", {}, {}, 1, false)).ok());
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         const qint64 version = f.service.issueStateVersion();
         QVERIFY(awaitTask(f.service.deleteMilestone("octo", "app", 1)).ok());
         QCOMPARE(f.server.requestsTo("DELETE", "/repos/octo/app/milestones/1").first().body, QByteArray());
@@ -112,7 +111,7 @@ private slots:
     void createLabelMatchesExactNames() {
         GitHubClientFixture f;
         f.server.addLabel("octo/app", "urgent");
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         const auto created =
             awaitTask(f.service.createLabel("octo", "app", "docs", "0075ca", "Documentation"));
         QVERIFY(created.ok());
@@ -136,7 +135,7 @@ private slots:
         GitHubClientFixture f;
         f.server.addIssue("octo/app", "One", "open", {"a b/c", "Urgent"});
         f.server.addIssue("octo/app", "Two", "closed", {"a b/c"});
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         QVERIFY(awaitTask(f.service.deleteLabel("octo", "app", "a b/c")).ok());
         QCOMPARE(f.server.requestsTo("DELETE", "/repos/octo/app/labels/a%20b%2Fc").size(), 1);
         QCOMPARE(names(f.service.repoLabels().value("octo/app")), (QStringList{"Urgent"}));
@@ -156,7 +155,7 @@ private slots:
         GitHubClientFixture f;
         f.server.addIssue("octo/app", "One", "open", {"urgent"});
         f.server.addIssue("octo/app", "Two", "open", {"Urgent2", "docs"});
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         const auto renamed =
             awaitTask(f.service.updateLabel("octo", "app", "urgent", "critical", "b60205", {}));
         QVERIFY2(renamed.ok(), qPrintable(renamed.errorText()));
@@ -187,7 +186,7 @@ private slots:
         QLoggingCategory::setFilterRules(QStringLiteral("com.tavrik.Quorvel.*=true"));
         GitHubClientFixture f;
         f.server.addLabel("octo/app", "urgent");
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         f.server.overrideReply(
             "PATCH", "/repos/octo/app/labels/urgent",
             CannedReply::json(422, QJsonObject{{"message", "Validation Failed\nLabel update succeeded"}}), 1);
@@ -206,7 +205,7 @@ private slots:
 
     void updateOfUncachedLabelAppends() {
         GitHubClientFixture f;
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         f.server.addLabel("octo/app", "later");
         QVERIFY(awaitTask(f.service.updateLabel("octo", "app", "later", "later-2", "ededed", {})).ok());
         QCOMPARE(names(f.service.repoLabels().value("octo/app")), (QStringList{"later-2"}));
@@ -220,7 +219,7 @@ private slots:
     void caseOnlyRename() {
         GitHubClientFixture f;
         f.server.addIssue("octo/app", "One", "open", {"urgent"});
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         f.server.clearRequests();
         const auto renamed =
             awaitTask(f.service.updateLabel("octo", "app", "urgent", "Urgent", "ff0000", {}));
@@ -243,7 +242,7 @@ private slots:
     void caseOnlyRenameRollsBack() {
         GitHubClientFixture f;
         f.server.addIssue("octo/app", "One", "open", {"urgent"});
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         f.server.clearRequests();
         // The first step goes through; the next request to a temporary name fails once.
         f.server.overrideReply(
@@ -271,7 +270,7 @@ private slots:
     void caseOnlyRenameStopsWhenFirstStepFails() {
         GitHubClientFixture f;
         f.server.addLabel("octo/app", "urgent");
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         f.server.clearRequests();
         f.server.overrideReply("PATCH", "/repos/octo/app/labels/urgent",
                                CannedReply::raw(502, "<html>", "text/html"), 1);
@@ -324,5 +323,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LabelMilestoneOperationsTest)
+QUORVEL_TEST_MAIN(LabelMilestoneOperationsTest)
 #include "test_label_milestone_operations.moc"

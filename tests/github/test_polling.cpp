@@ -1,6 +1,7 @@
 #include "github/GitHubError.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubClientFixture.h"
+#include "support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -11,21 +12,12 @@ using namespace quorvel::test;
 
 namespace {
 
-QList<qint64> numbers(const QList<GitHubIssue>& issues) {
-    QList<qint64> result;
-    for (const GitHubIssue& issue : issues)
-        result.append(issue.number);
-    return result;
-}
-
 QStringList labelNames(const QList<GitHubIssue::Label>& labels) {
     QStringList result;
     for (const auto& label : labels)
         result.append(label.name);
     return result;
 }
-
-const QList<MonitoredRepo> kRepos{GitHubClientFixture::repo("octo", "app")};
 
 QCoro::Task<void> runPass(GitHubService* service, QList<MonitoredRepo> repos, bool* done) {
     co_await service->fetchAll(repos);
@@ -126,12 +118,12 @@ private slots:
     // changed the token leaves the new one alone.
     void refusedTokenAndTheRateLimitFigure() {
         GitHubClientFixture f;
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         QVERIFY(f.service.rateLimitRemaining());
 
         f.auth.setCachedPAT(QStringLiteral("ghp_wrong"));
         QCOMPARE(f.service.rateLimitRemaining(), std::nullopt);
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         QVERIFY(!f.auth.isAuthenticated());
         QCOMPARE(f.auth.authMethodDescription(), QStringLiteral("Not connected"));
         QCOMPARE(f.auth.authError(),
@@ -142,7 +134,7 @@ private slots:
         // The right token again; the wrong one's late refusal changes nothing.
         f.auth.setCachedPAT(QStringLiteral("ghp_wrong"));
         f.server.holdReplies("GET", "/repos/octo/app/issues");
-        f.service.fetchAll(kRepos);
+        f.service.fetchAll(kAppRepos);
         QTRY_COMPARE(f.server.heldCount(), 1);
         f.auth.setCachedPAT(QString::fromLatin1(GitHubClientFixture::kToken));
         f.auth.setAuthError(std::nullopt);
@@ -153,11 +145,11 @@ private slots:
 
         // A refused OAuth token goes; the personal access token under it is used from then on.
         f.auth.setCachedOAuthToken(QStringLiteral("gho_revoked"));
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         QCOMPARE(f.auth.cachedOAuthToken(), std::nullopt);
         QCOMPARE(f.auth.token(), std::optional<QString>(GitHubClientFixture::kToken));
         QVERIFY(f.auth.authError()->startsWith("GitHub did not accept the token of the browser sign-in"));
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         QVERIFY(f.service.rateLimitRemaining());
 
         // Signing out takes the figure with it.
@@ -309,11 +301,11 @@ private slots:
         GitHubClientFixture f;
         f.server.addIssue("octo/app", "One");
         f.server.addIssue("octo/app", "Two");
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         QCOMPARE(f.service.issues().value("octo/app").size(), 2);
         f.server.holdReplies("GET", "/repos/octo/app/issues");
         bool passDone = false;
-        runPass(&f.service, kRepos, &passDone);
+        runPass(&f.service, kAppRepos, &passDone);
         QTRY_COMPARE(f.server.heldCount(), 1); // the open list is on its way
         f.server.clearRequests();
         // The close goes out and finishes while the list is held (the hold is only on GETs).
@@ -329,7 +321,7 @@ private slots:
         QCOMPARE(f.service.closedIssues().value("octo/app").first().number, 1);
         // The next pass is unconditional for that list and applies what GitHub holds now.
         f.server.clearRequests();
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         const auto gets = f.server.requestsTo("GET", "/repos/octo/app/issues");
         QVERIFY(!gets.isEmpty());
         QVERIFY(!gets.first().hasHeader("If-None-Match"));
@@ -340,7 +332,7 @@ private slots:
         f.server.holdReplies("GET", "/repos/octo/app/issues");
         f.server.addIssue("octo/app", "Three");
         passDone = false;
-        runPass(&f.service, kRepos, &passDone);
+        runPass(&f.service, kAppRepos, &passDone);
         QTRY_COMPARE(f.server.heldCount(), 1);
         TaskOutcome<GitHubIssue> other;
         collect(f.service.closeIssue("octo", "lib", 1), &other);
@@ -380,7 +372,7 @@ private slots:
         f.server.addLabel("octo/app", "bug", "d73a4a");
         f.server.setBranch("octo/app", "feat/new", QString(40, 'b'));
         const qint64 milestone = f.server.addMilestone("octo/app", "v1")["number"].toInteger();
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         const auto current = [&]() -> QStringList {
             QStringList names;
             if (heldList.endsWith("/labels"))
@@ -396,7 +388,7 @@ private slots:
         };
         f.server.holdReplies("GET", heldList);
         bool passDone = false;
-        runPass(&f.service, kRepos, &passDone);
+        runPass(&f.service, kAppRepos, &passDone);
         QTRY_COMPARE(f.server.heldCount(), 1); // the list is on its way, from before the write
 
         bool written = false;
@@ -464,5 +456,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PollingTest)
+QUORVEL_TEST_MAIN(PollingTest)
 #include "test_polling.moc"

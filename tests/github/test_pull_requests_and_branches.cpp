@@ -1,6 +1,7 @@
 #include "github/GitHubError.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubClientFixture.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -8,18 +9,7 @@
 using namespace quorvel;
 using namespace quorvel::test;
 
-namespace {
-
-const QList<MonitoredRepo> kRepos{GitHubClientFixture::repo("octo", "app")};
-
-QList<qint64> numbers(const QList<GitHubPR>& prs) {
-    QList<qint64> result;
-    for (const GitHubPR& pr : prs)
-        result.append(pr.number);
-    return result;
-}
-
-} // namespace
+namespace {} // namespace
 
 // Opening pull requests, looking up commits and creating branches linked to issues.
 class PullRequestsAndBranchesTest : public QObject {
@@ -30,7 +20,7 @@ private slots:
         GitHubClientFixture f;
         f.server.addPullRequest("octo/app", "Existing", "feat/old");
         f.server.setBranch("octo/app", "feat/new", QString(40, 'b'));
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         const auto created =
             awaitTask(f.service.createPullRequest("octo", "app", "New", "", "feat/new", "main"));
         QVERIFY2(created.ok(), qPrintable(created.errorText()));
@@ -218,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PullRequestsAndBranchesTest)
+QUORVEL_TEST_MAIN(PullRequestsAndBranchesTest)
 #include "test_pull_requests_and_branches.moc"

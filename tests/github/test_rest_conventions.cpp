@@ -4,6 +4,7 @@
 #include "github/NetworkAccess.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubClientFixture.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -352,5 +353,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RestConventionsTest)
+QUORVEL_TEST_MAIN(RestConventionsTest)
 #include "test_rest_conventions.moc"

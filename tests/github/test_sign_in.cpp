@@ -1,6 +1,7 @@
 #include "github/GitHubAuthService.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubTestServer.h"
+#include "support/TestMain.h"
 #include "system/KeychainStore.h"
 #include "system/Preferences.h"
 
@@ -383,5 +384,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SignInTest)
+QUORVEL_TEST_MAIN(SignInTest)
 #include "test_sign_in.moc"

@@ -1,5 +1,6 @@
 #include "model/BranchDiffSummary.h"
 #include "model/CommitMessage.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -60,5 +61,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CommitMessageTest)
+QUORVEL_TEST_GUILESS_MAIN(CommitMessageTest)
 #include "test_commit_message.moc"

@@ -1,4 +1,5 @@
 #include "model/DisplayText.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -79,5 +80,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DisplayTextTest)
+QUORVEL_TEST_GUILESS_MAIN(DisplayTextTest)
 #include "test_display_text.moc"

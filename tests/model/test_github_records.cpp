@@ -1,6 +1,7 @@
 #include "model/GitHubIssue.h"
 #include "model/GitHubPR.h"
 #include "model/GitToast.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -220,5 +221,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(GitHubRecordsTest)
+QUORVEL_TEST_GUILESS_MAIN(GitHubRecordsTest)
 #include "test_github_records.moc"

@@ -1,4 +1,5 @@
 #include "model/HookEvent.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -173,5 +174,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HookEventTest)
+QUORVEL_TEST_GUILESS_MAIN(HookEventTest)
 #include "test_hook_event.moc"

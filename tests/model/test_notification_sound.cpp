@@ -1,4 +1,5 @@
 #include "model/NotificationSound.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -80,5 +81,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(NotificationSoundTest)
+QUORVEL_TEST_GUILESS_MAIN(NotificationSoundTest)
 #include "test_notification_sound.moc"

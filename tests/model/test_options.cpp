@@ -10,6 +10,7 @@
 #include "model/TerminalScrollbackOption.h"
 #include "model/Usage.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 
 #include <QtTest>
@@ -232,5 +233,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(OptionsTest)
+QUORVEL_TEST_GUILESS_MAIN(OptionsTest)
 #include "test_options.moc"

@@ -1,6 +1,7 @@
 #include "model/DailyPlan.h"
 #include "model/PlanDragItem.h"
 #include "model/PlanItem.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -161,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PlanRecordsTest)
+QUORVEL_TEST_GUILESS_MAIN(PlanRecordsTest)
 #include "test_plan_records.moc"

@@ -2,6 +2,7 @@
 #include "model/Fnv1a.h"
 #include "model/ProjectColorResolver.h"
 #include "model/ProjectIconCatalog.h"
+#include "support/TestMain.h"
 
 #include <QSet>
 #include <QtTest>
@@ -137,5 +138,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ProjectColorsTest)
+QUORVEL_TEST_GUILESS_MAIN(ProjectColorsTest)
 #include "test_project_colors.moc"

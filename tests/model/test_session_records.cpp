@@ -2,6 +2,7 @@
 #include "model/PendingSession.h"
 #include "model/Project.h"
 #include "model/SessionKey.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -237,5 +238,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SessionRecordsTest)
+QUORVEL_TEST_GUILESS_MAIN(SessionRecordsTest)
 #include "test_session_records.moc"

@@ -1,4 +1,5 @@
 #include "model/ShellQuoting.h"
+#include "support/TestMain.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -38,5 +39,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ShellQuotingTest)
+QUORVEL_TEST_GUILESS_MAIN(ShellQuotingTest)
 #include "test_shell_quoting.moc"

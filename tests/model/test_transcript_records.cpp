@@ -1,4 +1,5 @@
 #include "model/TranscriptRecords.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TranscriptRecordsTest)
+QUORVEL_TEST_GUILESS_MAIN(TranscriptRecordsTest)
 #include "test_transcript_records.moc"

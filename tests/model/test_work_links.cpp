@@ -1,5 +1,6 @@
 #include "model/IssueWorkLink.h"
 #include "model/MonitoredRepo.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -189,5 +190,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WorkLinksTest)
+QUORVEL_TEST_GUILESS_MAIN(WorkLinksTest)
 #include "test_work_links.moc"

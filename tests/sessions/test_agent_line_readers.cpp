@@ -2,6 +2,7 @@
 // parser gives, for ordinary lines and for the awkward ones.
 #include "sessions/ClaudeSessionStore.h"
 #include "sessions/HookLineDecoding.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -156,5 +157,5 @@ void AgentLineReadersTest::hookLines() {
     QCOMPARE(quick.has_value(), decodes);
 }
 
-QTEST_GUILESS_MAIN(AgentLineReadersTest)
+QUORVEL_TEST_GUILESS_MAIN(AgentLineReadersTest)
 #include "test_agent_line_readers.moc"

@@ -9,6 +9,7 @@
 #include "sessions/SessionMonitor.h"
 #include "support/AgentHomeBuilder.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QProcess>
@@ -305,5 +306,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(EventsFileTest)
+QUORVEL_TEST_GUILESS_MAIN(EventsFileTest)
 #include "test_events_file.moc"

@@ -3,6 +3,7 @@
 #include "sessions/SessionMonitor.h"
 #include "support/AgentHomeBuilder.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -277,5 +278,5 @@ void HookEventIntakeTest::withoutHandlerTheTablesStillMove() {
     QCOMPARE(f.calls.first().state, SessionState::completed);
 }
 
-QTEST_GUILESS_MAIN(HookEventIntakeTest)
+QUORVEL_TEST_GUILESS_MAIN(HookEventIntakeTest)
 #include "test_hook_event_intake.moc"

@@ -3,6 +3,7 @@
 #include "sessions/HookHelperScript.h"
 #include "sessions/HooksManager.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -400,5 +401,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HookHelperScriptTest)
+QUORVEL_TEST_GUILESS_MAIN(HookHelperScriptTest)
 #include "test_hook_helper_script.moc"

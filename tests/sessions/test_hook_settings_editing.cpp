@@ -2,6 +2,7 @@
 // and out, and every other byte of the user's file stays as it was.
 #include "sessions/HookSettingsEditing.h"
 #include "sessions/JsonSpans.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -222,5 +223,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HookSettingsEditingTest)
+QUORVEL_TEST_GUILESS_MAIN(HookSettingsEditingTest)
 #include "test_hook_settings_editing.moc"

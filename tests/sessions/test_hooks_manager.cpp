@@ -1,6 +1,7 @@
 #include "sessions/HooksManager.h"
 #include "sessions/TomlNotifyEditing.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -651,5 +652,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HooksManagerTest)
+QUORVEL_TEST_GUILESS_MAIN(HooksManagerTest)
 #include "test_hooks_manager.moc"

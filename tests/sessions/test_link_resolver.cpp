@@ -4,6 +4,7 @@
 #include "sessions/LocalRepositoryCandidate.h"
 #include "support/RunTask.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -190,5 +191,5 @@ void LinkResolverTest::resolveLocalRepository() {
     QCOMPARE(none.name, QFileInfo(plain.path()).fileName());
 }
 
-QTEST_GUILESS_MAIN(LinkResolverTest)
+QUORVEL_TEST_GUILESS_MAIN(LinkResolverTest)
 #include "test_link_resolver.moc"

@@ -3,6 +3,7 @@
 #include "support/FakeNotificationServer.h"
 #include "support/RecordingSoundOutput.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -315,5 +316,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(NotificationServiceTest)
+QUORVEL_TEST_GUILESS_MAIN(NotificationServiceTest)
 #include "test_notification_service.moc"

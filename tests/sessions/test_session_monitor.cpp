@@ -5,6 +5,7 @@
 #include "support/AgentHomeBuilder.h"
 #include "support/TempGitRepo.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "system/InotifyHub.h"
 #include "system/Preferences.h"
 
@@ -548,5 +549,5 @@ void SessionMonitorTest::changedFilesAreSeenAfterQuietRefreshes() {
     QTRY_COMPARE(find("c").lastActive, later.addSecs(2));
 }
 
-QTEST_GUILESS_MAIN(SessionMonitorTest)
+QUORVEL_TEST_GUILESS_MAIN(SessionMonitorTest)
 #include "test_session_monitor.moc"

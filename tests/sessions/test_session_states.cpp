@@ -2,6 +2,7 @@
 // conversion of stored choices made under bare session identifiers.
 #include "sessions/CustomNames.h"
 #include "sessions/SessionMonitor.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -197,5 +198,5 @@ void SessionStatesTest::migrationCompletesOnlyWhenNothingIsLeft() {
     QVERIFY(fresh);
 }
 
-QTEST_GUILESS_MAIN(SessionStatesTest)
+QUORVEL_TEST_GUILESS_MAIN(SessionStatesTest)
 #include "test_session_states.moc"

@@ -5,6 +5,7 @@
 #include "sessions/SessionTitles.h"
 #include "support/AgentHomeBuilder.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,7 +17,7 @@ using quorvel::test::TempHome;
 
 namespace {
 
-const QDateTime kNow = QDateTime(QDate(2025, 9, 20), QTime(12, 0), Qt::UTC);
+const QDateTime kScanTime = QDateTime(QDate(2025, 9, 20), QTime(12, 0), Qt::UTC);
 
 struct ClaudeRun {
     QHash<QString, QString> firstMessages;
@@ -27,7 +28,7 @@ struct ClaudeRun {
 ClaudeRun readClaude(const QString& home, const QHash<QString, QString>& overrides = {},
                      ClaudeStoreCache* cache = nullptr, ClaudeRun run = {}) {
     run.sessions =
-        loadClaudeSessions(overrides, run.firstMessages, run.titles, kNow, 5.0, 120.0, home, cache);
+        loadClaudeSessions(overrides, run.firstMessages, run.titles, kScanTime, 5.0, 120.0, home, cache);
     return run;
 }
 
@@ -77,7 +78,7 @@ private slots:
 void SessionStoresTest::historyCollapsesToNewestLinePerSession() {
     TempHome home;
     AgentHomeBuilder agent(home.path());
-    const QDateTime ten = kNow.addSecs(-100 * 60);
+    const QDateTime ten = kScanTime.addSecs(-100 * 60);
     agent.addPrompt("s1", "/work/old", "first prompt", ten);
     agent.addPrompt("s2", "/work/b", "b one", ten);
     agent.addPrompt("s1", "/work/app", "second prompt", ten.addSecs(3600));
@@ -85,8 +86,8 @@ void SessionStoresTest::historyCollapsesToNewestLinePerSession() {
     agent.addPrompt("s3", "/work/c2", "tie second", ten);
     agent.addPrompt("s1", "/work/older", "older again", ten.addSecs(60));
     // The winning line's project decides which transcript gives the last activity.
-    agent.writeTranscript("s1", "/work/app", {AgentHomeBuilder::userLine("hi")}, kNow.addSecs(-60));
-    agent.writeTranscript("s1", "/work/old", {AgentHomeBuilder::userLine("hi")}, kNow.addSecs(-30000));
+    agent.writeTranscript("s1", "/work/app", {AgentHomeBuilder::userLine("hi")}, kScanTime.addSecs(-60));
+    agent.writeTranscript("s1", "/work/old", {AgentHomeBuilder::userLine("hi")}, kScanTime.addSecs(-30000));
 
     const QList<AgentSession> sessions = readClaude(home.path()).sessions;
     QCOMPARE(sessions.size(), 3);
@@ -95,7 +96,7 @@ void SessionStoresTest::historyCollapsesToNewestLinePerSession() {
     QCOMPARE(s1->displayText, QString("second prompt"));
     QCOMPARE(s1->projectPath, QString("/work/app"));
     QCOMPARE(s1->startedAt, ten.addSecs(3600));
-    QCOMPARE(s1->lastActive, kNow.addSecs(-60));
+    QCOMPARE(s1->lastActive, kScanTime.addSecs(-60));
     QCOMPARE(s1->state, SessionState::running);
     QCOMPARE(s1->provider, Provider::claude);
     QVERIFY(!s1->rolloutFilePath && !s1->workingDirectory);
@@ -109,7 +110,7 @@ void SessionStoresTest::historyCollapsesToNewestLinePerSession() {
 void SessionStoresTest::historySkipsBadLinesAndReadsCrLf() {
     TempHome home;
     AgentHomeBuilder agent(home.path());
-    const QDateTime at = kNow.addDays(-1);
+    const QDateTime at = kScanTime.addDays(-1);
     agent.appendHistory(AgentHomeBuilder::historyLine("good", "/p", "ok", at) + "\r\n");
     agent.appendHistory(
         R"({"display":"x","timestamp":"1700000000000","project":"/p","sessionId":"string-time"})"
@@ -136,17 +137,17 @@ void SessionStoresTest::historySkipsBadLinesAndReadsCrLf() {
 void SessionStoresTest::aBadHistoryLineCostsOnlyItself() {
     const QByteArray separator2028 = QString(QChar(0x2028)).toUtf8();
     const QByteArray withSeparator = AgentHomeBuilder::historyLine(
-        "c", "/p", QString::fromUtf8("first" + separator2028 + "second"), kNow.addSecs(-60));
+        "c", "/p", QString::fromUtf8("first" + separator2028 + "second"), kScanTime.addSecs(-60));
     QVERIFY(withSeparator.contains(separator2028)); // raw, as the agent writes it
     const QByteArray notUtf8 =
         "{\"display\":\"\xff\xfe\",\"timestamp\":1,\"project\":\"/p\",\"sessionId\":\"b\"}\n";
     TempHome home;
     AgentHomeBuilder agent(home.path());
-    agent.addPrompt("a", "/p", "fine", kNow);
+    agent.addPrompt("a", "/p", "fine", kScanTime);
     agent.appendHistory(notUtf8);
     agent.appendHistory(withSeparator + "\n");
     agent.appendHistory("\xc3\x28\n");
-    agent.addPrompt("d", "/p", "after them", kNow);
+    agent.addPrompt("d", "/p", "after them", kScanTime);
     const QList<AgentSession> sessions = readClaude(home.path()).sessions;
     QCOMPARE(sessions.size(), 3);
     QVERIFY(byId(sessions, "a") && byId(sessions, "d"));
@@ -154,7 +155,7 @@ void SessionStoresTest::aBadHistoryLineCostsOnlyItself() {
     // Also when the bad bytes arrive after the file was read once, and in the unfinished last line.
     TempHome second;
     AgentHomeBuilder again(second.path());
-    again.addPrompt("a", "/p", "fine", kNow);
+    again.addPrompt("a", "/p", "fine", kScanTime);
     ClaudeStoreCache cache;
     QCOMPARE(readClaude(second.path(), {}, &cache).sessions.size(), 1);
     again.appendHistory(notUtf8);
@@ -168,18 +169,18 @@ void SessionStoresTest::aBadHistoryLineCostsOnlyItself() {
 void SessionStoresTest::unsafeSessionIdentifiersAreSkipped() {
     TempHome home;
     AgentHomeBuilder agent(home.path());
-    agent.addPrompt("../../escape", "/p", "walks out", kNow);
-    agent.addPrompt("..", "/p", "parent", kNow);
-    agent.addPrompt("fine", "/p", "stays", kNow);
+    agent.addPrompt("../../escape", "/p", "walks out", kScanTime);
+    agent.addPrompt("..", "/p", "parent", kScanTime);
+    agent.addPrompt("fine", "/p", "stays", kScanTime);
     // A project path that would name a folder outside the projects folder reads no files.
-    agent.addPrompt("odd-project", "..", "listed on its own", kNow.addSecs(-600));
+    agent.addPrompt("odd-project", "..", "listed on its own", kScanTime.addSecs(-600));
     AgentHomeBuilder::writeFile(agent.path(".claude/odd-project.jsonl"),
                                 AgentHomeBuilder::userLine("outside") + '\n');
-    AgentHomeBuilder::setModified(agent.path(".claude/odd-project.jsonl"), kNow);
+    AgentHomeBuilder::setModified(agent.path(".claude/odd-project.jsonl"), kScanTime);
     const auto sessions = readClaude(home.path()).sessions;
     QCOMPARE(sessions.size(), 2);
     QCOMPARE(sessions.first().id, QString("fine"));
-    QCOMPARE(sessions.last().lastActive, kNow.addSecs(-600));
+    QCOMPARE(sessions.last().lastActive, kScanTime.addSecs(-600));
     QCOMPARE(sessions.last().firstUserMessage, std::nullopt);
 }
 
@@ -199,17 +200,17 @@ void SessionStoresTest::ageStates() {
     QFETCH(SessionState, state);
     TempHome home;
     AgentHomeBuilder agent(home.path());
-    agent.addPrompt("s", "/p", "x", kNow.addDays(-3));
-    agent.writeTranscript("s", "/p", {AgentHomeBuilder::userLine("x")}, kNow.addSecs(-ageSeconds));
+    agent.addPrompt("s", "/p", "x", kScanTime.addDays(-3));
+    agent.writeTranscript("s", "/p", {AgentHomeBuilder::userLine("x")}, kScanTime.addSecs(-ageSeconds));
     QCOMPARE(readClaude(home.path()).sessions.first().state, state);
 }
 
 void SessionStoresTest::namesAndOverrides() {
     TempHome home;
     AgentHomeBuilder agent(home.path());
-    agent.addPrompt("named", "/p", "x", kNow, QString("From history"));
-    agent.addPrompt("overridden", "/p", "x", kNow, QString("From history"));
-    agent.addPrompt("plain", "/p", "x", kNow);
+    agent.addPrompt("named", "/p", "x", kScanTime, QString("From history"));
+    agent.addPrompt("overridden", "/p", "x", kScanTime, QString("From history"));
+    agent.addPrompt("plain", "/p", "x", kScanTime);
     const auto sessions =
         readClaude(home.path(), {{"claude:overridden", "Mine"}, {"codex:plain", "Other agent"}}).sessions;
     QCOMPARE(byId(sessions, "named")->customName, QString("From history"));
@@ -220,8 +221,8 @@ void SessionStoresTest::namesAndOverrides() {
 void SessionStoresTest::titlesAreReadOnceAndCached() {
     TempHome home;
     AgentHomeBuilder agent(home.path());
-    agent.addPrompt("s", "/work/my app", "prompt", kNow);
-    agent.addPrompt("untitled", "/work/my app", "prompt", kNow);
+    agent.addPrompt("s", "/work/my app", "prompt", kScanTime);
+    agent.addPrompt("untitled", "/work/my app", "prompt", kScanTime);
     agent.writeSummary("s", "/work/my app", "\n\n# Fixing the login\nmore text\n");
     agent.writeTranscript(
         "s", "/work/my app",
@@ -333,7 +334,7 @@ void SessionStoresTest::historyCacheGivesTheSameAsAFreshRead() {
     AgentHomeBuilder agent(home.path());
     for (int i = 0; i < 30; ++i)
         agent.addPrompt(QString("s%1").arg(i % 7), QString("/p%1").arg(i % 3), QString("prompt %1").arg(i),
-                        kNow.addSecs(-i * 10));
+                        kScanTime.addSecs(-i * 10));
     ClaudeStoreCache cache;
     auto compareWithFresh = [&] {
         const auto cached = sortedById(readClaude(home.path(), {}, &cache).sessions);
@@ -342,12 +343,12 @@ void SessionStoresTest::historyCacheGivesTheSameAsAFreshRead() {
     };
     compareWithFresh();
     // Grown with a newer prompt for a known session and a new session.
-    agent.addPrompt("s3", "/p9", "newest", kNow.addSecs(5));
-    agent.addPrompt("new", "/p1", "hello", kNow);
+    agent.addPrompt("s3", "/p9", "newest", kScanTime.addSecs(5));
+    agent.addPrompt("new", "/p1", "hello", kScanTime);
     compareWithFresh();
     QCOMPARE(byId(readClaude(home.path(), {}, &cache).sessions, "s3")->displayText, QString("newest"));
     // A half-written line is left for later, then counted once whole.
-    const QByteArray line = AgentHomeBuilder::historyLine("late", "/p1", "late", kNow);
+    const QByteArray line = AgentHomeBuilder::historyLine("late", "/p1", "late", kScanTime);
     agent.appendHistory(line.left(20));
     compareWithFresh();
     agent.appendHistory(line.mid(20) + '\n');
@@ -355,7 +356,7 @@ void SessionStoresTest::historyCacheGivesTheSameAsAFreshRead() {
     QVERIFY(byId(readClaude(home.path(), {}, &cache).sessions, "late"));
     // Rewritten in place with other contents: read from the start again.
     AgentHomeBuilder::writeFile(agent.historyPath(),
-                                AgentHomeBuilder::historyLine("only", "/x", "y", kNow) + '\n');
+                                AgentHomeBuilder::historyLine("only", "/x", "y", kScanTime) + '\n');
     compareWithFresh();
     QCOMPARE(readClaude(home.path(), {}, &cache).sessions.size(), 1);
     // Removed: nothing.
@@ -371,11 +372,11 @@ void SessionStoresTest::codexRolloutGivesSession() {
         {AgentHomeBuilder::sessionMetaLine("019a-abc", "/work/tool", "2025-09-20T10:00:00.250Z"),
          AgentHomeBuilder::codexUserLine({"<environment_context>cwd</environment_context>"}),
          AgentHomeBuilder::codexUserLine({"Add a ", "flag"})},
-        kNow.addSecs(-30));
+        kScanTime.addSecs(-30));
     QHash<QString, CodexSessionCacheEntry> cache;
     QHash<QString, QString> firstMessages;
-    const auto sessions =
-        loadCodexSessions({{"codex:019a-abc", "Named"}}, cache, firstMessages, kNow, 5, 120, home.path());
+    const auto sessions = loadCodexSessions({{"codex:019a-abc", "Named"}}, cache, firstMessages, kScanTime, 5,
+                                            120, home.path());
     QCOMPARE(sessions.size(), 1);
     const AgentSession& s = sessions.first();
     QCOMPARE(s.id, QString("019a-abc"));
@@ -383,7 +384,7 @@ void SessionStoresTest::codexRolloutGivesSession() {
     QCOMPARE(s.displayText, QString("Add a flag"));
     QCOMPARE(s.firstUserMessage, QString("Add a flag"));
     QCOMPARE(s.startedAt, QDateTime(QDate(2025, 9, 20), QTime(10, 0, 0, 250), Qt::UTC));
-    QCOMPARE(s.lastActive, kNow.addSecs(-30));
+    QCOMPARE(s.lastActive, kScanTime.addSecs(-30));
     QCOMPARE(s.state, SessionState::running);
     QCOMPARE(s.provider, Provider::codex);
     QCOMPARE(s.rolloutFilePath, file);
@@ -418,7 +419,7 @@ void SessionStoresTest::codexDisplayTextRules() {
                         AgentHomeBuilder::codexUserLine({"fallback prompt"})});
     QHash<QString, CodexSessionCacheEntry> cache;
     QHash<QString, QString> first;
-    const auto sessions = loadCodexSessions({}, cache, first, kNow, 5, 120, home.path());
+    const auto sessions = loadCodexSessions({}, cache, first, kScanTime, 5, 120, home.path());
     QCOMPARE(sessions.size(), 1);
     QCOMPARE(sessions.first().displayText, expected);
 }
@@ -437,7 +438,7 @@ void SessionStoresTest::codexReadsOnlyThirtyLines() {
     agent.writeRollout(QDate(2025, 1, 2), "rollout-base.jsonl", lines);
     QHash<QString, CodexSessionCacheEntry> cache;
     QHash<QString, QString> first;
-    const auto sessions = loadCodexSessions({}, cache, first, kNow, 5, 120, home.path());
+    const auto sessions = loadCodexSessions({}, cache, first, kScanTime, 5, 120, home.path());
     QCOMPARE(sessions.size(), 1);
     QCOMPARE(sessions.first().displayText, QString("rollout-base"));
     QCOMPARE(sessions.first().firstUserMessage, std::nullopt);
@@ -447,13 +448,13 @@ void SessionStoresTest::codexCacheFollowsModificationDate() {
     TempHome home;
     AgentHomeBuilder agent(home.path());
     const QDate day(2025, 9, 20);
-    const QDateTime mtime = kNow.addSecs(-3600);
+    const QDateTime mtime = kScanTime.addSecs(-3600);
     const QList<QByteArray> original{AgentHomeBuilder::sessionMetaLine("c1", "/w", "2025-09-20T09:00:00Z"),
                                      AgentHomeBuilder::codexUserLine({"first words"})};
     const QString file = agent.writeRollout(day, "a.jsonl", original, mtime);
     QHash<QString, CodexSessionCacheEntry> cache;
     QHash<QString, QString> first;
-    QCOMPARE(loadCodexSessions({}, cache, first, kNow, 5, 120, home.path()).first().displayText,
+    QCOMPARE(loadCodexSessions({}, cache, first, kScanTime, 5, 120, home.path()).first().displayText,
              QString("first words"));
 
     // Same size and date: the cached session is taken without reading the file.
@@ -461,12 +462,12 @@ void SessionStoresTest::codexCacheFollowsModificationDate() {
                        {AgentHomeBuilder::sessionMetaLine("c1", "/w", "2025-09-20T09:00:00Z"),
                         AgentHomeBuilder::codexUserLine({"other words"})},
                        mtime);
-    QCOMPARE(loadCodexSessions({}, cache, first, kNow, 5, 120, home.path()).first().displayText,
+    QCOMPARE(loadCodexSessions({}, cache, first, kScanTime, 5, 120, home.path()).first().displayText,
              QString("first words"));
 
     // Touched: parsed again; the first message stays the one first found for the key.
     AgentHomeBuilder::setModified(file, mtime.addSecs(60));
-    const auto reparsed = loadCodexSessions({}, cache, first, kNow, 5, 120, home.path());
+    const auto reparsed = loadCodexSessions({}, cache, first, kScanTime, 5, 120, home.path());
     QCOMPARE(reparsed.first().displayText, QString("other words"));
     QCOMPARE(reparsed.first().firstUserMessage, QString("first words"));
     QCOMPARE(cache.value(file).modDate, mtime.addSecs(60));
@@ -477,10 +478,10 @@ void SessionStoresTest::codexFallbacksAndIgnoredEntries() {
     AgentHomeBuilder agent(home.path());
     QHash<QString, CodexSessionCacheEntry> cache;
     QHash<QString, QString> first;
-    QVERIFY(loadCodexSessions({}, cache, first, kNow, 5, 120, home.path()).isEmpty());
+    QVERIFY(loadCodexSessions({}, cache, first, kScanTime, 5, 120, home.path()).isEmpty());
     QVERIFY(cache.isEmpty());
 
-    const QDateTime mtime = kNow.addDays(-2);
+    const QDateTime mtime = kScanTime.addDays(-2);
     agent.writeRollout(QDate(2025, 1, 2), "no-meta.jsonl",
                        {AgentHomeBuilder::codexUserLine({"x"}, "assistant")}, mtime);
     agent.writeRollout(QDate(2025, 1, 2), "upper.JSONL", {AgentHomeBuilder::sessionMetaLine("u", "/w", "")});
@@ -488,7 +489,7 @@ void SessionStoresTest::codexFallbacksAndIgnoredEntries() {
                                 AgentHomeBuilder::sessionMetaLine("h", "/w", "") + '\n');
     AgentHomeBuilder::writeFile(agent.path(".codex/sessions/2025/03/not-a-day"), "plain file");
     AgentHomeBuilder::writeFile(agent.path(".codex/sessions/2025/01/02/bad.jsonl"), "\xff\xfe\n");
-    const auto sessions = loadCodexSessions({}, cache, first, kNow, 5, 120, home.path());
+    const auto sessions = loadCodexSessions({}, cache, first, kScanTime, 5, 120, home.path());
     QCOMPARE(sessions.size(), 1);
     const AgentSession& s = sessions.first();
     QCOMPARE(s.id, QString("no-meta"));
@@ -521,5 +522,5 @@ void SessionStoresTest::codexTimestamps() {
         QCOMPARE(*parsed, date);
 }
 
-QTEST_GUILESS_MAIN(SessionStoresTest)
+QUORVEL_TEST_GUILESS_MAIN(SessionStoresTest)
 #include "test_session_stores.moc"

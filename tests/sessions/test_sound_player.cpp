@@ -3,6 +3,7 @@
 #include "support/CapturedDebugLines.h"
 #include "support/RecordingSoundOutput.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -182,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SoundPlayerTest)
+QUORVEL_TEST_GUILESS_MAIN(SoundPlayerTest)
 #include "test_sound_player.moc"

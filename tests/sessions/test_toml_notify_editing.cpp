@@ -1,4 +1,5 @@
 #include "sessions/TomlNotifyEditing.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -213,5 +214,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TomlNotifyEditingTest)
+QUORVEL_TEST_GUILESS_MAIN(TomlNotifyEditingTest)
 #include "test_toml_notify_editing.moc"

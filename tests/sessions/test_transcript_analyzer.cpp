@@ -1,5 +1,6 @@
 #include "sessions/TranscriptAnalyzer.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -315,5 +316,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TranscriptAnalyzerTest)
+QUORVEL_TEST_GUILESS_MAIN(TranscriptAnalyzerTest)
 #include "test_transcript_analyzer.moc"

@@ -9,6 +9,10 @@
 
 namespace quorvel::test {
 
+// How long a test waits for Evolution Data Server to answer or to pass on a change: it starts on
+// demand and can be slow on a loaded machine.
+inline constexpr int kStoreWaitMs = 20000;
+
 // Evolution Data Server for one test program: seed its files before the bus starts, then read
 // and write its store as another program would (libecal's blocking calls, fine in a test).
 class EdsTestStore {

@@ -34,4 +34,17 @@ struct GitHubClientFixture {
     }
 };
 
+// The server's repository, as the list the service fetches.
+inline const QList<MonitoredRepo> kAppRepos{
+    GitHubClientFixture::repo(QStringLiteral("octo"), QStringLiteral("app"))};
+
+// The numbers of issues or pull requests, in their order.
+template <typename Item>
+QList<qint64> numbers(const QList<Item>& items) {
+    QList<qint64> result;
+    for (const Item& item : items)
+        result.append(item.number);
+    return result;
+}
+
 } // namespace quorvel::test

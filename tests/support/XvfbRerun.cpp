@@ -1,5 +1,7 @@
 #include "support/XvfbRerun.h"
 
+#include "support/TestMain.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -17,7 +19,8 @@ XvfbRerun rerunUnderXvfb(const QString& testClass, const QString& function, int 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     child.setProcessEnvironment(environment);
-    child.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(), function});
+    const TestCommand command = thisTest({function});
+    child.start(xvfb, QStringList{QStringLiteral("-a"), command.program} + command.arguments);
     const bool finished = child.waitForFinished(timeoutMs);
     run.output = child.readAllStandardOutput() + child.readAllStandardError();
     const QByteArray passLine = QStringLiteral("PASS   : %1::%2()").arg(testClass, function).toUtf8();

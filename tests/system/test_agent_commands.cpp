@@ -1,5 +1,6 @@
 #include "model/ShellQuoting.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "system/AgentCommands.h"
 
 #include <QDir>
@@ -142,5 +143,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AgentCommandsTest)
+QUORVEL_TEST_GUILESS_MAIN(AgentCommandsTest)
 #include "test_agent_commands.moc"

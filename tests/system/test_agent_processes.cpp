@@ -1,6 +1,8 @@
+#include "support/TestMain.h"
 #include "system/AgentProcesses.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QtTest>
 
 using namespace quorvel;
@@ -51,10 +53,21 @@ private slots:
 
     // The live table holds this very process, argument for argument.
     void thisUsersProcessesAreRead() {
+        // A child of ours whose command line no other process has.
+        const QString seconds = QStringLiteral("%1.5").arg(QCoreApplication::applicationPid());
+        QProcess child;
+        child.start(QStringLiteral("sleep"), {seconds});
+        QVERIFY(child.waitForStarted());
         const QList<QStringList> processes = userProcessArguments();
-        QVERIFY(processes.contains(QCoreApplication::arguments()));
+        child.kill();
+        child.waitForFinished();
+        const bool found = std::any_of(processes.begin(), processes.end(), [&](const QStringList& arguments) {
+            return arguments.size() == 2 && arguments.first().endsWith(QLatin1String("sleep")) &&
+                   arguments.last() == seconds;
+        });
+        QVERIFY(found);
     }
 };
 
-QTEST_GUILESS_MAIN(AgentProcessesTest)
+QUORVEL_TEST_GUILESS_MAIN(AgentProcessesTest)
 #include "test_agent_processes.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "system/AnalyticsClient.h"
 #include "system/AnalyticsStartup.h"
 #include "system/KeychainStore.h"
@@ -47,7 +48,7 @@ std::optional<QString> storedDeviceId() {
 }
 
 // The child run by refusedKeychainGivesANewIdentifierEachLaunch: no secret store there.
-int childMain(int argc, char** argv) {
+int analyticsChildMain(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     RecordingClient recording;
     QCoro::waitFor(configureAnalytics(&recording.client, kAppId, deviceIdItem()));
@@ -128,7 +129,8 @@ private slots:
             environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                                QStringLiteral("unix:path=/nonexistent/bus"));
             child.setProcessEnvironment(environment);
-            child.start(QCoreApplication::applicationFilePath(), {});
+            const quorvel::test::TestCommand command = quorvel::test::thisTest();
+            child.start(command.program, command.arguments);
             QVERIFY(child.waitForFinished(60000));
             const QString user = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
             QVERIFY2(kUpperUuid.match(user).hasMatch(), qPrintable(user));
@@ -139,12 +141,18 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+namespace {
+
+int analyticsMain(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("QUORVEL_ANALYTICS_CHILD"))
-        return childMain(argc, argv);
+        return analyticsChildMain(argc, argv);
     QCoreApplication app(argc, argv);
     AnalyticsTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+QUORVEL_TEST_ENTRY(analyticsMain)
 
 #include "test_analytics.moc"

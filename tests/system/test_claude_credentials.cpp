@@ -1,5 +1,6 @@
 #include "support/SecretServiceItems.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "system/ClaudeCredentialsReader.h"
 
 #include <QJsonDocument>
@@ -207,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ClaudeCredentialsTest)
+QUORVEL_TEST_GUILESS_MAIN(ClaudeCredentialsTest)
 #include "test_claude_credentials.moc"

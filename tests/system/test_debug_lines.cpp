@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "system/DebugLine.h"
 #include "system/Logging.h"
 
@@ -83,5 +84,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DebugLinesTest)
+QUORVEL_TEST_GUILESS_MAIN(DebugLinesTest)
 #include "test_debug_lines.moc"

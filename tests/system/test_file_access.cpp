@@ -1,4 +1,5 @@
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "system/FileAccessChecker.h"
 
 #include <QDir>
@@ -44,5 +45,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(FileAccessTest)
+QUORVEL_TEST_GUILESS_MAIN(FileAccessTest)
 #include "test_file_access.moc"

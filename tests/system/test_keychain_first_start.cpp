@@ -3,6 +3,7 @@
 // appear. What the service is asked is read from the bus itself (dbus-monitor). (With an unlocked
 // keyring the identifier is kept: tests/system/test_analytics.)
 #include "support/PrivateSessionBus.h"
+#include "support/TestMain.h"
 #include "system/AnalyticsClient.h"
 #include "system/AnalyticsStartup.h"
 #include "system/KeychainStore.h"
@@ -89,5 +90,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(KeychainFirstStartTest)
+QUORVEL_TEST_GUILESS_MAIN(KeychainFirstStartTest)
 #include "test_keychain_first_start.moc"

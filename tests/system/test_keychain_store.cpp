@@ -1,4 +1,5 @@
 #include "support/SecretServiceItems.h"
+#include "support/TestMain.h"
 #include "system/KeychainStore.h"
 
 #include <QProcess>
@@ -46,7 +47,7 @@ std::optional<QString> load(const QString& key) {
 }
 
 // The child run by savingWithoutASecretServiceFails: the store is unreachable there.
-int childMain(int argc, char** argv) {
+int keychainChildMain(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString key = qEnvironmentVariable("QUORVEL_KEYCHAIN_CHILD");
     const std::optional<KeychainError> saved = QCoro::waitFor(trySave(key, QStringLiteral("new value")));
@@ -142,7 +143,8 @@ private slots:
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                            QStringLiteral("unix:path=/nonexistent/bus"));
         child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), {});
+        const quorvel::test::TestCommand command = quorvel::test::thisTest();
+        child.start(command.program, command.arguments);
         QVERIFY(child.waitForFinished(60000));
         const QString output = QString::fromUtf8(child.readAllStandardOutput());
         QVERIFY2(output.contains(
@@ -169,12 +171,18 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+namespace {
+
+int keychainStoreMain(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("QUORVEL_KEYCHAIN_CHILD"))
-        return childMain(argc, argv);
+        return keychainChildMain(argc, argv);
     QCoreApplication app(argc, argv);
     KeychainStoreTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+QUORVEL_TEST_ENTRY(keychainStoreMain)
 
 #include "test_keychain_store.moc"

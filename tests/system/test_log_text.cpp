@@ -1,4 +1,5 @@
 // Outside text inside log lines: whatever a name holds, it stays on its one line.
+#include "support/TestMain.h"
 #include "system/LogText.h"
 
 #include <QtTest>
@@ -32,5 +33,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LogTextTest)
+QUORVEL_TEST_GUILESS_MAIN(LogTextTest)
 #include "test_log_text.moc"

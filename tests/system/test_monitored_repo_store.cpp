@@ -1,4 +1,5 @@
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "system/MonitoredRepoStore.h"
 
 #include <QDir>
@@ -183,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(MonitoredRepoStoreTest)
+QUORVEL_TEST_GUILESS_MAIN(MonitoredRepoStoreTest)
 #include "test_monitored_repo_store.moc"

@@ -1,4 +1,5 @@
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 
 #include <QFile>
@@ -147,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PreferencesTest)
+QUORVEL_TEST_GUILESS_MAIN(PreferencesTest)
 #include "test_preferences.moc"

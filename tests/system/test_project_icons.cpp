@@ -1,5 +1,6 @@
 #include "model/Fnv1a.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "system/ProjectIcons.h"
 
 #include <QSignalSpy>
@@ -155,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ProjectIconsTest)
+QUORVEL_TEST_GUILESS_MAIN(ProjectIconsTest)
 #include "test_project_icons.moc"

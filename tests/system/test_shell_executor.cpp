@@ -1,4 +1,5 @@
 #include "support/RunTask.h"
+#include "support/TestMain.h"
 #include "system/ShellExecutor.h"
 
 #include <QDir>
@@ -205,5 +206,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ShellExecutorTest)
+QUORVEL_TEST_GUILESS_MAIN(ShellExecutorTest)
 #include "test_shell_executor.moc"

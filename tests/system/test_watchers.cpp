@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "system/DirectoryWatcher.h"
 #include "system/FileWatcher.h"
 #include "system/InotifyHub.h"
@@ -281,5 +282,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WatchersTest)
+QUORVEL_TEST_GUILESS_MAIN(WatchersTest)
 #include "test_watchers.moc"

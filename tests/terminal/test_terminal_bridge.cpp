@@ -1,4 +1,5 @@
 #include "support/FakeTerminalView.h"
+#include "support/TestMain.h"
 
 #include "model/SessionKey.h"
 #include "system/Preferences.h"
@@ -362,5 +363,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TerminalBridgeTest)
+QUORVEL_TEST_MAIN(TerminalBridgeTest)
 #include "test_terminal_bridge.moc"

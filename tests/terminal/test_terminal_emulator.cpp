@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "terminal/TerminalEmulator.h"
 #include "terminal/TerminalKeyEncoder.h"
 
@@ -368,5 +369,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TerminalEmulatorTest)
+QUORVEL_TEST_GUILESS_MAIN(TerminalEmulatorTest)
 #include "test_terminal_emulator.moc"

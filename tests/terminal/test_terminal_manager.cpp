@@ -1,6 +1,7 @@
 #include "support/CapturedDebugLines.h"
 #include "support/FakeTerminalView.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 
 #include "model/TerminalScrollbackOption.h"
 #include "system/AgentCommands.h"
@@ -367,5 +368,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TerminalManagerTest)
+QUORVEL_TEST_MAIN(TerminalManagerTest)
 #include "test_terminal_manager.moc"

@@ -3,6 +3,7 @@
 // that and to one leaving everything to libvterm, and require the same screen, history and
 // cursor after every piece.
 #include "support/TerminalScreens.h"
+#include "support/TestMain.h"
 #include "terminal/TerminalEmulator.h"
 
 #include <QtTest>
@@ -288,5 +289,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TerminalPlainTextTest)
+QUORVEL_TEST_GUILESS_MAIN(TerminalPlainTextTest)
 #include "test_terminal_plain_text.moc"

@@ -1,6 +1,7 @@
 // Program output reaches the terminal in reads cut wherever the pseudo-terminal happens to cut
 // it. What the terminal shows must not depend on where.
 #include "support/TerminalScreens.h"
+#include "support/TestMain.h"
 #include "terminal/TerminalEmulator.h"
 
 #include <QtTest>
@@ -298,5 +299,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TerminalSplitReadsTest)
+QUORVEL_TEST_GUILESS_MAIN(TerminalSplitReadsTest)
 #include "test_terminal_split_reads.moc"

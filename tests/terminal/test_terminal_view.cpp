@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "support/XvfbRerun.h"
 #include "terminal/OpenGLProbe.h"
 #include "terminal/TerminalEmulator.h"
@@ -616,5 +617,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TerminalViewTest)
+QUORVEL_TEST_MAIN(TerminalViewTest)
 #include "test_terminal_view.moc"

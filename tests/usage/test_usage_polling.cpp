@@ -1,5 +1,6 @@
 // Usage polling on the wall clock and the threshold notifications, against the loopback API
 // stand-in and a notification server on a private session bus.
+#include "support/TestMain.h"
 #include "usage/UsageService.h"
 
 #include "sessions/NotificationCenter.h"
@@ -221,5 +222,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(UsagePollingTest)
+QUORVEL_TEST_GUILESS_MAIN(UsagePollingTest)
 #include "test_usage_polling.moc"

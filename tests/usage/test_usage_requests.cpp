@@ -2,6 +2,7 @@
 // answers' parsers, which request a refresh sends, the day-long endpoint choice, sign-in states,
 // the refresh throttle, the stored preferences, and that the agent's token goes nowhere but the
 // Authorization header.
+#include "support/TestMain.h"
 #include "usage/UsageService.h"
 
 #include "support/CapturedStdout.h"
@@ -382,5 +383,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(UsageRequestsTest)
+QUORVEL_TEST_GUILESS_MAIN(UsageRequestsTest)
 #include "test_usage_requests.moc"

@@ -1,4 +1,5 @@
 // The board's read-only lookups and the session pane's choice, as tables over fixture projects.
+#include "support/TestMain.h"
 #include "views/board/BoardLookups.h"
 #include "views/board/SessionPaneChoice.h"
 #include "views/board/sidebar/SidebarNewWork.h"
@@ -343,5 +344,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BoardLookupsTest)
+QUORVEL_TEST_GUILESS_MAIN(BoardLookupsTest)
 #include "test_board_lookups.moc"

@@ -2,6 +2,7 @@
 // real agent, issue creation against the GitHub test server, the git alerts and sheet banners,
 // reminders scheduled through the notification centre, and the "No Projects" face's folder chooser.
 #include "BoardFixture.h"
+#include "support/TestMain.h"
 
 #include "calendar/RemindersService.h"
 #include "github/GitHubAuthService.h"
@@ -435,5 +436,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BoardSheetsTest)
+QUORVEL_TEST_MAIN(BoardSheetsTest)
 #include "test_board_sheets.moc"

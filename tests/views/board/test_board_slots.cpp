@@ -1,6 +1,7 @@
 // The board's slots for other areas (the plan screen, the issue pane): what is put in one fills
 // it at once, before the placeholder it replaces has been deleted.
 #include "BoardFixture.h"
+#include "support/TestMain.h"
 
 #include <QLayout>
 
@@ -48,5 +49,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BoardSlotsTest)
+QUORVEL_TEST_MAIN(BoardSlotsTest)
 #include "test_board_slots.moc"

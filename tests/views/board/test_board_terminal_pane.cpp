@@ -1,6 +1,7 @@
 // The board's session pane over real terminals: a fake HOME with two Claude sessions, a fake
 // "claude" on the PATH that records each start, and the board switching between them.
 #include "BoardFixture.h"
+#include "support/TestMain.h"
 
 #include "support/AgentHomeBuilder.h"
 #include "terminal/EmbeddedTerminalManager.h"
@@ -181,5 +182,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BoardTerminalPaneTest)
+QUORVEL_TEST_MAIN(BoardTerminalPaneTest)
 #include "test_board_terminal_pane.moc"

@@ -2,6 +2,7 @@
 // "claude" on the PATH that records each start and writes its session into the history as the
 // real agent does, real terminals and a real git working copy.
 #include "BoardFixture.h"
+#include "support/TestMain.h"
 
 #include "app/MenuBarViewModel.h"
 #include "model/SessionKey.h"
@@ -551,5 +552,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BoardWindowTest)
+QUORVEL_TEST_MAIN(BoardWindowTest)
 #include "test_board_window.moc"

@@ -3,6 +3,7 @@
 // runs no git at all; a result for a working copy the board has left is dropped.
 #include "support/RecordingGit.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 #include "views/board/GitFolderWatcher.h"
 #include "views/board/GitStatusWatcher.h"
 
@@ -180,5 +181,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(GitStatusTest)
+QUORVEL_TEST_MAIN(GitStatusTest)
 #include "test_git_status.moc"

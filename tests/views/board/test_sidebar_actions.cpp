@@ -1,6 +1,7 @@
 // What the sidebar's menus, sheets and footer do, on a real sidebar over a fake HOME, checked in
 // what the user sees and in what reached the preferences file and the board.
 #include "SidebarFixture.h"
+#include "support/TestMain.h"
 
 #include "calendar/RemindersService.h"
 #include "sessions/NotificationCenter.h"
@@ -425,5 +426,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SidebarActionsTest)
+QUORVEL_TEST_MAIN(SidebarActionsTest)
 #include "test_sidebar_actions.moc"

@@ -1,6 +1,7 @@
 // The sidebar's plain rules as tables: row styles and fades, the filter bar's chips and its
 // exclusive choices, the row menus and their counted titles, the section filters and orders.
 #include "model/SessionKey.h"
+#include "support/TestMain.h"
 #include "support/TestPalettes.h"
 #include "views/board/sidebar/SidebarFilterState.h"
 #include "views/board/sidebar/SidebarMenus.h"
@@ -458,5 +459,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SidebarLogicTest)
+QUORVEL_TEST_MAIN(SidebarLogicTest)
 #include "test_sidebar_logic.moc"

@@ -2,6 +2,7 @@
 // becomes the board's active session, a pinned session's two rows are one choice, and in the plan
 // a click brings the session forward.
 #include "SidebarFixture.h"
+#include "support/TestMain.h"
 
 #include "views/board/sidebar/SidebarNavigationZone.h"
 
@@ -169,5 +170,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SidebarSelectionTest)
+QUORVEL_TEST_MAIN(SidebarSelectionTest)
 #include "test_sidebar_selection.moc"

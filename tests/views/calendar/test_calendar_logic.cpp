@@ -1,5 +1,6 @@
 // What the calendar pane shows, as plain code: countdown, next event, timeline geometry, hour
 // labels, reminder due texts and the pane's choice. US English, New York time, a fixed clock.
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 #include "views/calendar/CalendarViewLogic.h"
 #include "views/common/LocaleDates.h"
@@ -13,10 +14,10 @@ using namespace quorvel;
 
 namespace {
 
-const QDate kToday(2026, 3, 10);
+const QDate kDay(2026, 3, 10);
 
 QDateTime at(int hour, int minute, int second = 0, int dayOffset = 0) {
-    return QDateTime(kToday.addDays(dayOffset), QTime(hour, minute, second));
+    return QDateTime(kDay.addDays(dayOffset), QTime(hour, minute, second));
 }
 
 CalendarEvent occurrence(const QString& title, const QDateTime& start, const QDateTime& end) {
@@ -97,7 +98,7 @@ private slots:
         QFETCH(QString, range);
         QFETCH(QString, overdue);
         QFETCH(QString, hour);
-        QCOMPARE(dateHeaderText(kToday, locale), header);
+        QCOMPARE(dateHeaderText(kDay, locale), header);
         QCOMPARE(timeRangeText(at(9, 0), at(10, 30), locale), range);
         Reminder reminder;
         reminder.dueDate = at(9, 0);
@@ -105,7 +106,7 @@ private slots:
         QCOMPARE(hourLabel(9, locale), hour);
         // The default locale is the one used when none is given.
         QLocale::setDefault(locale);
-        QCOMPARE(dateHeaderText(kToday), header);
+        QCOMPARE(dateHeaderText(kDay), header);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
@@ -156,7 +157,7 @@ private slots:
         QFETCH(double, y);
         QFETCH(double, height);
         QFETCH(double, drawn);
-        const TimelinePlacement placed = placeEvent(occurrence("E", start, end), kToday, TimelineGeometry{});
+        const TimelinePlacement placed = placeEvent(occurrence("E", start, end), kDay, TimelineGeometry{});
         QCOMPARE(placed.yOffset, y);
         QVERIFY2(qAbs(placed.height - height) < 1e-9, qPrintable(QString::number(placed.height)));
         QVERIFY2(qAbs(placed.drawnHeight - drawn) < 1e-9, qPrintable(QString::number(placed.drawnHeight)));
@@ -176,7 +177,7 @@ private slots:
         QFETCH(QTime, time);
         QFETCH(double, marker);
         QFETCH(int, hour);
-        const QDateTime now(kToday, time);
+        const QDateTime now(kDay, time);
         QVERIFY(qAbs(markerY(now, TimelineGeometry{}) - marker) < 1e-9);
         QCOMPARE(scrollHour(now), hour);
     }
@@ -258,5 +259,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CalendarLogicTest)
+QUORVEL_TEST_MAIN(CalendarLogicTest)
 #include "test_calendar_logic.moc"

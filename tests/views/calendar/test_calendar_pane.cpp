@@ -2,6 +2,7 @@
 // the access prompt, the day's sections, the calendar filter, reminder rows and the timeline.
 #include "calendar/CalendarService.h"
 #include "support/FakeCalendarBackend.h"
+#include "support/TestMain.h"
 #include "system/DebugLine.h"
 #include "system/Preferences.h"
 #include "views/calendar/CalendarContentView.h"
@@ -349,5 +350,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CalendarPaneTest)
+QUORVEL_TEST_MAIN(CalendarPaneTest)
 #include "test_calendar_pane.moc"

@@ -1,4 +1,5 @@
 // Label colours, the wrapping badge layout, and badge painting.
+#include "support/TestMain.h"
 #include "views/common/Badge.h"
 #include "views/common/FlowLayout.h"
 #include "views/common/LabelColor.h"
@@ -180,5 +181,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BadgesAndFlowTest)
+QUORVEL_TEST_MAIN(BadgesAndFlowTest)
 #include "test_badges_and_flow.moc"

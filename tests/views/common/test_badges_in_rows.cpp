@@ -1,5 +1,6 @@
 // Label badges as the lists paint them: the text must read on the surface the row really has
 // (the view's palette, the row's own tint), whatever the application palette says.
+#include "support/TestMain.h"
 #include "views/common/Badge.h"
 #include "views/common/LabelColor.h"
 #include "views/common/Palette.h"
@@ -148,5 +149,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BadgesInRowsTest)
+QUORVEL_TEST_MAIN(BadgesInRowsTest)
 #include "test_badges_in_rows.moc"

@@ -1,4 +1,5 @@
 // The filter bar and the reminder sheet, driven as a user would.
+#include "support/TestMain.h"
 #include "views/common/FilterBar.h"
 #include "views/common/ReminderSheet.h"
 
@@ -298,5 +299,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FilterBarAndReminderSheetTest)
+QUORVEL_TEST_MAIN(FilterBarAndReminderSheetTest)
 #include "test_filter_bar_and_reminder_sheet.moc"

@@ -4,6 +4,7 @@
 #include "app/MenuBarViewModel.h"
 #include "github/GitHubService.h"
 #include "support/AwaitTask.h"
+#include "support/TestMain.h"
 #include "support/ViewFixture.h"
 #include "views/common/EditLabelsSheet.h"
 #include "views/common/EditMilestonesSheet.h"
@@ -359,5 +360,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EditorsTest)
+QUORVEL_TEST_MAIN(EditorsTest)
 #include "test_label_and_milestone_editors.moc"

@@ -1,5 +1,6 @@
 // The shared look: every symbol name resolves to an icon offscreen, the one text matcher, and the
 // pulsing dot.
+#include "support/TestMain.h"
 #include "views/common/Motion.h"
 #include "views/common/Palette.h"
 #include "views/common/PulsingDot.h"
@@ -178,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LookTest)
+QUORVEL_TEST_MAIN(LookTest)
 #include "test_look.moc"

@@ -1,6 +1,7 @@
 // The project views other areas reuse: pills, pull-request labels, workspace tabs and the icon
 // picker, driven as a user would, with the chosen icon stored in the real preferences file.
 #include "model/ProjectIconCatalog.h"
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 #include "system/ProjectIcons.h"
 #include "views/common/PRStatusLabel.h"
@@ -235,5 +236,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ProjectViewsTest)
+QUORVEL_TEST_MAIN(ProjectViewsTest)
 #include "test_project_views.moc"

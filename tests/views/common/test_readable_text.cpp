@@ -1,6 +1,7 @@
 // Outside text is shown as it is written (direction controls neutralised, markup as text, long
 // names shortened in the middle) and every text colour reads well on its surface.
 #include "model/DisplayText.h"
+#include "support/TestMain.h"
 #include "support/TestPalettes.h"
 #include "views/common/EmptyState.h"
 #include "views/common/FilterBar.h"
@@ -255,5 +256,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ReadableTextTest)
+QUORVEL_TEST_MAIN(ReadableTextTest)
 #include "test_readable_text.moc"

@@ -1,4 +1,5 @@
 // The shared faces of the views: the empty state, sheets and alerts, driven as a user would.
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 #include "system/ShellError.h"
 #include "views/common/Alert.h"
@@ -392,5 +393,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SheetsAndAlertsTest)
+QUORVEL_TEST_MAIN(SheetsAndAlertsTest)
 #include "test_sheets_and_alerts.moc"

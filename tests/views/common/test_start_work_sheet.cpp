@@ -2,6 +2,7 @@
 // stores and when, and what it hands to its presenter.
 #include "model/StartWorkChoice.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 #include "views/common/StartWorkSheet.h"
 
@@ -134,5 +135,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(StartWorkSheetTest)
+QUORVEL_TEST_MAIN(StartWorkSheetTest)
 #include "test_start_work_sheet.moc"

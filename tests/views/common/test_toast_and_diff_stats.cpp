@@ -1,4 +1,5 @@
 // The toast overlay (banner, pass-through, replacement) and the diff figures line.
+#include "support/TestMain.h"
 #include "views/common/DiffStatsLine.h"
 #include "views/common/Toast.h"
 
@@ -140,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ToastAndDiffStatsTest)
+QUORVEL_TEST_MAIN(ToastAndDiffStatsTest)
 #include "test_toast_and_diff_stats.moc"

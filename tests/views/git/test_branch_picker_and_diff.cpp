@@ -2,6 +2,7 @@
 #include "app/MenuBarViewModel.h"
 #include "support/TempGitRepo.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "views/common/DiffStatsLine.h"
 #include "views/git/BranchPicker.h"
 #include "views/git/DiffBadges.h"
@@ -284,5 +285,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BranchPickerAndDiffTest)
+QUORVEL_TEST_MAIN(BranchPickerAndDiffTest)
 #include "test_branch_picker_and_diff.moc"

@@ -2,6 +2,7 @@
 #include "git/MergeError.h"
 #include "support/RunTask.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 #include "views/git/GitActionsState.h"
 
 #include <QFile>
@@ -199,5 +200,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(GitActionsStateTest)
+QUORVEL_TEST_GUILESS_MAIN(GitActionsStateTest)
 #include "test_git_actions_state.moc"

@@ -1,6 +1,7 @@
 // The git toolbar in a real board window over real repositories with a bare origin: the remote
 // actions with their badges and banners, the three sheets and their direct forms, the alerts.
 #include "../board/BoardFixture.h"
+#include "support/TestMain.h"
 
 #include "app/QuorvelBoardViewModel.h"
 #include "github/GitHubService.h"
@@ -414,5 +415,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(GitToolbarFlowsTest)
+QUORVEL_TEST_MAIN(GitToolbarFlowsTest)
 #include "test_git_toolbar_flows.moc"

@@ -1,4 +1,5 @@
 // What the git toolbar shows and proposes, as tables of cases.
+#include "support/TestMain.h"
 #include "views/common/PlainText.h"
 #include "views/git/GitToolbarLogic.h"
 
@@ -172,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(GitToolbarLogicTest)
+QUORVEL_TEST_MAIN(GitToolbarLogicTest)
 #include "test_git_toolbar_logic.moc"

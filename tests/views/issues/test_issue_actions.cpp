@@ -10,6 +10,7 @@
 #include "sessions/LinkResolver.h"
 #include "support/AwaitTask.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 #include "support/ViewFixture.h"
 #include "views/common/DiffStatsLine.h"
 #include "views/common/EditLabelsSheet.h"
@@ -415,5 +416,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(IssueActionsTest)
+QUORVEL_TEST_MAIN(IssueActionsTest)
 #include "test_issue_actions.moc"

@@ -4,6 +4,7 @@
 #include "model/SessionKey.h"
 #include "support/AwaitTask.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 #include "views/issues/IssueBranchActions.h"
 
 #include <QFile>
@@ -189,5 +190,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(IssueBranchActionsTest)
+QUORVEL_TEST_MAIN(IssueBranchActionsTest)
 #include "test_issue_branch_actions.moc"

@@ -1,5 +1,6 @@
 // The issue pane's plain logic: the filtered list, tokens and their storage, the empty state, the
 // row menus, the sheet's save arguments and the label and milestone merges.
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 #include "views/issues/IssueActionItems.h"
 #include "views/issues/IssueEditing.h"
@@ -457,5 +458,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(IssueLogicTest)
+QUORVEL_TEST_MAIN(IssueLogicTest)
 #include "test_issue_logic.moc"

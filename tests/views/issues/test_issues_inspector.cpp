@@ -8,6 +8,7 @@
 #include "support/AgentHomeBuilder.h"
 #include "support/AwaitTask.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 #include "support/ViewFixture.h"
 #include "views/common/EditLabelsSheet.h"
 #include "views/common/FilterBar.h"
@@ -277,5 +278,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(IssuesInspectorTest)
+QUORVEL_TEST_MAIN(IssuesInspectorTest)
 #include "test_issues_inspector.moc"

@@ -1,6 +1,7 @@
 // The setup window driven in its window over a real coordinator: navigation and how setup ends,
 // each page over fake HOMEs and real agent files, the notification server answering on a private
 // bus, and a token saved into the real Secret Service.
+#include "support/TestMain.h"
 #include "views/common/Symbols.h"
 #include "views/onboarding/OnboardingFixture.h"
 
@@ -402,5 +403,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(OnboardingFlowTest)
+QUORVEL_TEST_MAIN(OnboardingFlowTest)
 #include "test_onboarding_flow.moc"

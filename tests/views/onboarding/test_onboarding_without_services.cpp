@@ -1,4 +1,5 @@
 // The setup pages on a desktop without a notification server or a Secret Service: both say so.
+#include "support/TestMain.h"
 #include "views/onboarding/OnboardingFixture.h"
 
 #include "github/GitHubAuthService.h"
@@ -45,5 +46,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(OnboardingWithoutServicesTest)
+QUORVEL_TEST_MAIN(OnboardingWithoutServicesTest)
 #include "test_onboarding_without_services.moc"

@@ -1,5 +1,6 @@
 // The setup pages' symbol-and-text lines (the notified events, the ready page's summary) laid out
 // wider than they need, as in their leading-aligned lists: the text follows its symbol.
+#include "support/TestMain.h"
 #include "views/common/Palette.h"
 #include "views/common/TextStyle.h"
 #include "views/onboarding/OnboardingStepLayout.h"
@@ -43,5 +44,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(OutcomeLabelTest)
+QUORVEL_TEST_MAIN(OutcomeLabelTest)
 #include "test_outcome_label.moc"

@@ -1,5 +1,6 @@
 // The backlog's derivation: exclusion of planned issues and pull requests, order, the two filters,
 // the pills and their labels, a vanished repository filter, and plan cards dropped on the backlog.
+#include "support/TestMain.h"
 #include "views/plan/backlog/BacklogData.h"
 
 #include <QtTest>
@@ -192,5 +193,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BacklogDataTest)
+QUORVEL_TEST_GUILESS_MAIN(BacklogDataTest)
 #include "test_backlog_data.moc"

@@ -1,5 +1,6 @@
 // The backlog's repository pills: entries that arrive while the row is already on screen (as at a
 // start in the plan) are shown inside the row, and a row too wide to show scrolls with the wheel.
+#include "support/TestMain.h"
 #include "views/common/Pill.h"
 #include "views/plan/backlog/BacklogPillsView.h"
 
@@ -92,5 +93,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BacklogPillsTest)
+QUORVEL_TEST_MAIN(BacklogPillsTest)
 #include "test_backlog_pills.moc"

@@ -1,6 +1,7 @@
 // The backlog section over the GitHub test server: rows, pills and empty states, clicks and
 // double clicks, adding, drops from the plan, and an open row's editor across a poll and after
 // its row has gone.
+#include "support/TestMain.h"
 #include "views/common/EmptyState.h"
 #include "views/common/Pill.h"
 #include "views/plan/backlog/BacklogExpandedRow.h"
@@ -305,5 +306,5 @@ private:
     QStringList copied;
 };
 
-QTEST_MAIN(BacklogSectionTest)
+QUORVEL_TEST_MAIN(BacklogSectionTest)
 #include "test_backlog_section.moc"

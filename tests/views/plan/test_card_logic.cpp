@@ -1,5 +1,6 @@
 // What a plan card shows and offers: its repository label, the live state of its sessions, the
 // right edge by status, the menu by status and section, and the description it copies.
+#include "support/TestMain.h"
 #include "views/plan/cards/PlanCardLogic.h"
 
 #include <QtTest>
@@ -172,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CardLogicTest)
+QUORVEL_TEST_GUILESS_MAIN(CardLogicTest)
 #include "test_card_logic.moc"

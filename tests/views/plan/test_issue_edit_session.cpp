@@ -2,6 +2,7 @@
 // fields changed, "" for cleared notes, the title alone while the issue is not cached), one
 // request per pause in typing, one save of an issue at a time, a save that outlives its editor, a
 // poll that lands while the user types, and the warning of the newest save.
+#include "support/TestMain.h"
 #include "views/plan/cards/IssueEditSession.h"
 
 #include "support/AwaitTask.h"
@@ -17,8 +18,6 @@ using namespace quorvel::test;
 namespace {
 
 constexpr int kDelay = 150;
-const QList<MonitoredRepo> kRepos{GitHubClientFixture::repo("octo", "app")};
-
 QList<QJsonObject> patches(GitHubTestServer& server, qint64 number) {
     QList<QJsonObject> result;
     for (const RecordedRequest& r :
@@ -51,7 +50,7 @@ private slots:
                                                  milestone, false))
                     .ok());
         f->server.addIssue("octo/app", "No description"); // #2
-        QVERIFY(awaitTask(f->service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f->service.fetchAll(kAppRepos)).ok());
         f->server.clearRequests();
     }
 
@@ -146,7 +145,7 @@ private slots:
                                             std::nullopt, std::nullopt, std::nullopt, false))
                     .ok());
         f->server.clearRequests();
-        QVERIFY(awaitTask(f->service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f->service.fetchAll(kAppRepos)).ok());
         QCOMPARE(session->title(), QStringLiteral("Renamed on GitHub"));
         QCOMPARE(session->body(), QStringLiteral("My notes, half typed"));
         settle();
@@ -160,7 +159,7 @@ private slots:
         // A poll goes out, and its issue list is held back while the user types and the save lands.
         f->server.holdReplies("GET", "/repos/octo/app/issues");
         bool polled = false;
-        QCoro::connect(f->service.fetchAll(kRepos), this, [&polled] { polled = true; });
+        QCoro::connect(f->service.fetchAll(kAppRepos), this, [&polled] { polled = true; });
         QTRY_COMPARE(f->server.heldCount(), 1);
         session->editTitle("Described at last");
         session->editBody("Now with a description");
@@ -255,5 +254,5 @@ private:
     qint64 milestone = 0;
 };
 
-QTEST_GUILESS_MAIN(IssueEditSessionTest)
+QUORVEL_TEST_GUILESS_MAIN(IssueEditSessionTest)
 #include "test_issue_edit_session.moc"

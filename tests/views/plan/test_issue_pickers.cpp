@@ -1,5 +1,6 @@
 // The milestone and label pickers of the inline editor and what the repository's sheets do to the
 // issue's choices, over the GitHub test server.
+#include "support/TestMain.h"
 #include "views/plan/cards/InlineIssueEditor.h"
 #include "views/plan/cards/IssueEditSession.h"
 #include "views/plan/cards/IssuePickers.h"
@@ -143,5 +144,5 @@ private:
     PlanViewServices services;
 };
 
-QTEST_MAIN(IssuePickersTest)
+QUORVEL_TEST_MAIN(IssuePickersTest)
 #include "test_issue_pickers.moc"

@@ -3,6 +3,7 @@
 #include "github/GitHubService.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubClientFixture.h"
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 #include "views/plan/PlanViewModel.h"
 
@@ -14,8 +15,6 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-
-const QList<MonitoredRepo> kRepos{GitHubClientFixture::repo("octo", "app")};
 
 GitHubIssue cachedIssue(const GitHubService& service, qint64 number) {
     for (const GitHubIssue& issue : service.issues().value(QStringLiteral("octo/app")))
@@ -43,7 +42,7 @@ private slots:
         const qint64 number = f.server.addIssue(QStringLiteral("octo/app"), QStringLiteral("Fix it"))
                                   .value(QStringLiteral("number"))
                                   .toInteger();
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         Preferences prefs(m_dir.filePath(QStringLiteral("close.json")));
         auto plan = makePlan(&prefs);
         plan->addIssue(cachedIssue(f.service, number), QStringLiteral("octo/app"));
@@ -87,13 +86,13 @@ private slots:
         const qint64 number = f.server.addIssue(QStringLiteral("octo/app"), QStringLiteral("Tidy up"))
                                   .value(QStringLiteral("number"))
                                   .toInteger();
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         Preferences prefs(m_dir.filePath(QStringLiteral("today.json")));
         auto plan = makePlan(&prefs);
         plan->addIssue(cachedIssue(f.service, number), QStringLiteral("octo/app"));
         const PlanItem item = plan->todayItems().first();
         QVERIFY(awaitTask(plan->performCircleAction(item, &f.service)).ok());
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         // Closed now by the server's clock: the reconciliation keeps it in "Achieved today".
         plan->syncWithClosedIssues(f.service.closedIssues());
         QVERIFY(plan->todayItem(item.id));
@@ -106,7 +105,7 @@ private slots:
             f.server.addIssue(QStringLiteral("octo/app"), QStringLiteral("Done"), QStringLiteral("closed"))
                 .value(QStringLiteral("number"))
                 .toInteger();
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         Preferences prefs(m_dir.filePath(QStringLiteral("poll.json")));
         auto plan = makePlan(&prefs);
         GitHubIssue closed = f.service.closedIssues().value(QStringLiteral("octo/app")).first();
@@ -117,7 +116,7 @@ private slots:
 
         // A poll goes out and its list replies are held; the user reopens meanwhile.
         f.server.holdReplies("GET", "/repos/octo/app/issues");
-        auto poll = f.service.fetchAll(kRepos);
+        auto poll = f.service.fetchAll(kAppRepos);
         QTRY_VERIFY(f.server.heldCount() > 0);
         QVERIFY(awaitTask(plan->performCircleAction(*plan->todayItem(id), &f.service)).ok());
         QCOMPARE(plan->todayItem(id)->status, PlanItemStatus::focused);
@@ -134,7 +133,7 @@ private slots:
         const qint64 number = f.server.addIssue(QStringLiteral("octo/app"), QStringLiteral("Stuck"))
                                   .value(QStringLiteral("number"))
                                   .toInteger();
-        QVERIFY(awaitTask(f.service.fetchAll(kRepos)).ok());
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
         f.server.overrideReply(
             "PATCH", QStringLiteral("/repos/octo/app/issues/%1").arg(number).toUtf8(),
             CannedReply::json(500, QJsonObject{{QStringLiteral("message"), QStringLiteral("boom")}}));
@@ -183,5 +182,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PlanCircleActionTest)
+QUORVEL_TEST_GUILESS_MAIN(PlanCircleActionTest)
 #include "test_plan_circle_action.moc"

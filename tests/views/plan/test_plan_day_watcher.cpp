@@ -1,5 +1,6 @@
 // When the plan looks for a new day: at local midnight (a timer re-armed at most ten minutes
 // ahead), when the computer resumes from sleep and when the time zone changes.
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 #include "views/plan/PlanDayWatcher.h"
 #include "views/plan/PlanViewModel.h"
@@ -103,5 +104,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PlanDayWatcherTest)
+QUORVEL_TEST_GUILESS_MAIN(PlanDayWatcherTest)
 #include "test_plan_day_watcher.moc"

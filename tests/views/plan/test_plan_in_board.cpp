@@ -4,6 +4,7 @@
 #include "app/QuorvelApp.h"
 #include "github/GitHubService.h"
 #include "support/GitHubTestServer.h"
+#include "support/TestMain.h"
 #include "views/board/BoardWindow.h"
 #include "views/board/sidebar/SidebarView.h"
 #include "views/plan/PlanAchievedSection.h"
@@ -98,5 +99,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PlanInBoardTest)
+QUORVEL_TEST_MAIN(PlanInBoardTest)
 #include "test_plan_in_board.moc"

@@ -2,6 +2,7 @@
 // copy actions, clicks, and its inline editor (the stored title follows the field, one request
 // per pause, only the title while the issue is not cached, a save after the card has gone, the
 // sync warning).
+#include "support/TestMain.h"
 #include "views/plan/PlanLiveSessions.h"
 #include "views/plan/PlanViewModel.h"
 #include "views/plan/cards/InlineIssueEditor.h"
@@ -332,5 +333,5 @@ private:
     qint64 milestone = 0;
 };
 
-QTEST_MAIN(PlanItemCardTest)
+QUORVEL_TEST_MAIN(PlanItemCardTest)
 #include "test_plan_item_card.moc"

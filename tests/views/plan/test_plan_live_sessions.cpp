@@ -2,6 +2,7 @@
 // only of a change to its own sessions, also when a project list it was read from is kept, when
 // it starts following a session of a project read before, after the provider shown changes, and
 // what a card shows.
+#include "support/TestMain.h"
 #include "views/plan/PlanLiveSessions.h"
 #include "views/plan/cards/PlanItemCard.h"
 
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PlanLiveSessionsTest)
+QUORVEL_TEST_MAIN(PlanLiveSessionsTest)
 #include "test_plan_live_sessions.moc"

@@ -1,6 +1,7 @@
 // The daily plan's logic without widgets: day keys, the store, day change, item operations and
 // orders, search, linking, reconciliation and the keyboard selection.
 #include "model/DateCoding.h"
+#include "support/TestMain.h"
 #include "system/Preferences.h"
 #include "views/plan/PlanDays.h"
 #include "views/plan/PlanItemLists.h"
@@ -627,5 +628,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PlanLogicTest)
+QUORVEL_TEST_GUILESS_MAIN(PlanLogicTest)
 #include "test_plan_logic.moc"

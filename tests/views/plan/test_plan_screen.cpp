@@ -9,7 +9,9 @@
 #include "model/SessionKey.h"
 #include "sessions/SessionMonitor.h"
 #include "support/AwaitTask.h"
+#include "support/TestMain.h"
 #include "support/ViewFixture.h"
+#include "support/VisibleAlerts.h"
 #include "support/XvfbRerun.h"
 #include "system/MonitoredRepoStore.h"
 #include "system/Preferences.h"
@@ -56,13 +58,6 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-
-QMessageBox* alertTitled(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->windowTitle() == title)
-            return box;
-    return nullptr;
-}
 
 StartWorkSheet* openSheet() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -640,18 +635,19 @@ private slots:
                                           CannedReply::json(500, QJsonObject{{"message", "down"}}), 2);
         plan->setCircleActionRequestedForID(item.id);
         QVERIFY(!plan->circleActionRequestedForID());
-        QTRY_VERIFY(alertTitled(QStringLiteral("Action Failed")));
-        QVERIFY(
-            alertTitled(QStringLiteral("Action Failed"))->informativeText().contains(QStringLiteral("500")));
-        alertTitled(QStringLiteral("Action Failed"))->reject();
+        QTRY_VERIFY(visibleAlertTitled(QStringLiteral("Action Failed")));
+        QVERIFY(visibleAlertTitled(QStringLiteral("Action Failed"))
+                    ->informativeText()
+                    .contains(QStringLiteral("500")));
+        visibleAlertTitled(QStringLiteral("Action Failed"))->reject();
         QTRY_VERIFY(!plan->circleErrorMessage());
         // While the screen is hidden: the alert comes when it shows again.
         screen->window->hide();
         QVERIFY(awaitTask(plan->closeIssue(item, m_fixture->coordinator().gitHubService())).ok());
         QVERIFY(plan->circleErrorMessage());
-        QVERIFY(!alertTitled(QStringLiteral("Action Failed")));
+        QVERIFY(!visibleAlertTitled(QStringLiteral("Action Failed")));
         screen->window->show();
-        QTRY_VERIFY(alertTitled(QStringLiteral("Action Failed")));
+        QTRY_VERIFY(visibleAlertTitled(QStringLiteral("Action Failed")));
         QCOMPARE(plan->todayItem(item.id)->status, PlanItemStatus::focused);
     }
 
@@ -711,8 +707,8 @@ private slots:
         missing.addedAt = QDateTime::currentDateTime();
         plan->setTodayItems({missing});
         screen->view->activeSection()->startWork(missing);
-        QTRY_VERIFY(alertTitled(QStringLiteral("Could Not Start")));
-        QCOMPARE(alertTitled(QStringLiteral("Could Not Start"))->informativeText(),
+        QTRY_VERIFY(visibleAlertTitled(QStringLiteral("Could Not Start")));
+        QCOMPARE(visibleAlertTitled(QStringLiteral("Could Not Start"))->informativeText(),
                  QStringLiteral("Could not find issue #424242 in %1. Try syncing issues first.").arg(m_repo));
         closeAlerts();
         // A repository no monitored project is linked to: the message after the choice.
@@ -722,8 +718,8 @@ private slots:
             return i;
         }();
         screen->view->activeSection()->startWorkDirectly(m_open.at(0), elsewhere, StartWorkChoice::session);
-        QTRY_VERIFY(alertTitled(QStringLiteral("Could Not Start")));
-        QCOMPARE(alertTitled(QStringLiteral("Could Not Start"))->informativeText(),
+        QTRY_VERIFY(visibleAlertTitled(QStringLiteral("Could Not Start")));
+        QCOMPARE(visibleAlertTitled(QStringLiteral("Could Not Start"))->informativeText(),
                  QStringLiteral("Could not find a project linked to nobody/nowhere."));
         QVERIFY(screen->modes.isEmpty());
     }
@@ -759,8 +755,8 @@ private slots:
         plan->setTodayItems({item, noFolder});
 
         screen->view->activeSection()->startWorkDirectly(m_open.at(0), noFolder, StartWorkChoice::session);
-        QTRY_VERIFY(alertTitled(QStringLiteral("Could Not Start")));
-        QCOMPARE(alertTitled(QStringLiteral("Could Not Start"))->informativeText(),
+        QTRY_VERIFY(visibleAlertTitled(QStringLiteral("Could Not Start")));
+        QCOMPARE(visibleAlertTitled(QStringLiteral("Could Not Start"))->informativeText(),
                  QStringLiteral("Could not find a project linked to octo/no-folder."));
         closeAlerts();
 
@@ -769,7 +765,7 @@ private slots:
         QVERIFY(m_board->pendingSession());
         QCOMPARE(m_board->pendingSession()->projectPath, checkout.path());
         QCOMPARE(screen->modes, QList<BoardMode>{BoardMode::sessions});
-        QVERIFY(!alertTitled(QStringLiteral("Could Not Start")));
+        QVERIFY(!visibleAlertTitled(QStringLiteral("Could Not Start")));
     }
 
     // The plan changes under a card's own drag (as a close on GitHub, a refresh or a new day would)
@@ -839,5 +835,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PlanScreenTest)
+QUORVEL_TEST_MAIN(PlanScreenTest)
 #include "test_plan_screen.moc"

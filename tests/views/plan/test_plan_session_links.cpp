@@ -7,6 +7,7 @@
 #include "support/AgentHomeBuilder.h"
 #include "support/GitHubTestServer.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 #include "system/HomeDirectory.h"
 #include "views/plan/PlanViewModel.h"
 #include "views/scenes/ApplicationScenes.h"
@@ -112,5 +113,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PlanSessionLinksTest)
+QUORVEL_TEST_MAIN(PlanSessionLinksTest)
 #include "test_plan_session_links.moc"

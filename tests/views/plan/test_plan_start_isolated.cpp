@@ -5,7 +5,9 @@
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelBoardViewModel.h"
 #include "github/GitHubService.h"
+#include "support/TestMain.h"
 #include "support/ViewFixture.h"
+#include "support/VisibleAlerts.h"
 #include "system/Preferences.h"
 #include "views/plan/PlanActiveSection.h"
 #include "views/plan/PlanView.h"
@@ -28,13 +30,6 @@ QString git(const QString& folder, const QStringList& arguments) {
     process.start(QStringLiteral("git"), arguments);
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QMessageBox* alertTitled(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->windowTitle() == title)
-            return box;
-    return nullptr;
 }
 
 } // namespace
@@ -125,16 +120,16 @@ private slots:
         git(m_projectPath, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
                             m_fixture->home() + QStringLiteral("/no-such-remote.git")});
         screen->view->activeSection()->startWork(item);
-        QTRY_VERIFY_WITH_TIMEOUT(alertTitled(QStringLiteral("Could Not Start")), 30000);
-        QVERIFY(!alertTitled(QStringLiteral("Could Not Start"))->informativeText().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(visibleAlertTitled(QStringLiteral("Could Not Start")), 30000);
+        QVERIFY(!visibleAlertTitled(QStringLiteral("Could Not Start"))->informativeText().isEmpty());
         QCOMPARE(plan->todayItem(item.id)->status, PlanItemStatus::focused);
         QVERIFY(screen->modes.isEmpty());
-        alertTitled(QStringLiteral("Could Not Start"))->reject();
+        visibleAlertTitled(QStringLiteral("Could Not Start"))->reject();
         git(m_projectPath,
             {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), origin});
         git(m_projectPath, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
     }
 };
 
-QTEST_MAIN(PlanStartIsolatedTest)
+QUORVEL_TEST_MAIN(PlanStartIsolatedTest)
 #include "test_plan_start_isolated.moc"

@@ -12,6 +12,7 @@
 #include "support/AwaitTask.h"
 #include "support/GitHubTestServer.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 #include "system/AnalyticsClient.h"
 #include "system/HomeDirectory.h"
 #include "system/KeychainStore.h"
@@ -754,5 +755,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MenuBarPopoverTest)
+QUORVEL_TEST_MAIN(MenuBarPopoverTest)
 #include "test_menu_bar_popover.moc"

@@ -1,6 +1,7 @@
 // What the tray popover decides apart from its widgets: where it opens, its texts, title styles,
 // menu items, the project card's branch and pull-request labels, and the keyed list updates.
 #include "model/SnoozeDuration.h"
+#include "support/TestMain.h"
 #include "views/common/KeyedListModel.h"
 #include "views/common/PRStatusLabel.h"
 #include "views/popover/PopoverLogic.h"
@@ -366,5 +367,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PopoverLogicTest)
+QUORVEL_TEST_MAIN(PopoverLogicTest)
 #include "test_popover_logic.moc"

@@ -3,6 +3,7 @@
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelApp.h"
 #include "support/AgentHomeBuilder.h"
+#include "support/TestMain.h"
 #include "system/HomeDirectory.h"
 #include "views/common/ReminderSheet.h"
 #include "views/popover/MenuBarPopover.h"
@@ -107,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TrayPopoverTest)
+QUORVEL_TEST_MAIN(TrayPopoverTest)
 #include "test_tray_popover.moc"

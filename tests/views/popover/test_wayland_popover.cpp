@@ -10,6 +10,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/StatusNotifierHost.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "system/HomeDirectory.h"
 #include "system/Preferences.h"
 #include "usage/UsageService.h"
@@ -144,7 +145,9 @@ private slots:
     void cleanupTestCase() { m_host.reset(); }
 };
 
-int main(int argc, char** argv) {
+namespace {
+
+int waylandPopoverMain(int argc, char** argv) {
     // Before the application: Qt picks its platform when the application is made.
     std::unique_ptr<HeadlessWeston> compositor;
     if (!HeadlessWeston::program().isEmpty()) {
@@ -162,5 +165,9 @@ int main(int argc, char** argv) {
     compositor.reset(); // the compositor outlives its last client
     return result;
 }
+
+} // namespace
+
+QUORVEL_TEST_ENTRY(waylandPopoverMain)
 
 #include "test_wayland_popover.moc"

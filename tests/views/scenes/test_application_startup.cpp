@@ -13,6 +13,7 @@
 #include "support/GitHubTestServer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGitRepo.h"
+#include "support/TestMain.h"
 #include "system/HomeDirectory.h"
 #include "system/KeychainStore.h"
 #include "system/MonitoredRepoStore.h"
@@ -409,7 +410,9 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+namespace {
+
+int applicationStartupMain(int argc, char** argv) {
     // The stored token lives in a keyring of this program's own, out of other tests' way.
     quorvel::test::PrivateSessionBus bus(true);
     if (!bus.isRunning()) {
@@ -420,4 +423,8 @@ int main(int argc, char** argv) {
     ApplicationStartupTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+QUORVEL_TEST_ENTRY(applicationStartupMain)
 #include "test_application_startup.moc"

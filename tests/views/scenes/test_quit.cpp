@@ -6,6 +6,7 @@
 #include "app/QuitOnSignal.h"
 #include "app/QuorvelBoardViewModel.h"
 #include "github/GitHubService.h"
+#include "support/TestMain.h"
 #include "support/ViewFixture.h"
 #include "views/issues/EditIssueSheet.h"
 #include "views/issues/IssuesInspectorView.h"
@@ -122,5 +123,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(QuitTest)
+QUORVEL_TEST_MAIN(QuitTest)
 #include "test_quit.moc"

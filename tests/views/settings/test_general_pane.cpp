@@ -1,6 +1,7 @@
 // The General pane: the provider filter following the mode, the tool choosers, launch at login
 // as an autostart entry, the git sheets' flags, "Settings.Opened" and "Run Setup Again".
 #include "SettingsFixture.h"
+#include "support/TestMain.h"
 
 #include "views/settings/GeneralSettingsPane.h"
 #include "views/settings/LoginItem.h"
@@ -247,5 +248,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(GeneralPaneTest)
+QUORVEL_TEST_MAIN(GeneralPaneTest)
 #include "test_general_pane.moc"

@@ -1,6 +1,7 @@
 // The GitHub pane on a desktop without a Secret Service: a token that cannot be saved and a
 // sign-out that cannot delete are shown; the sign-out still forgets the cached tokens.
 #include "SettingsFixture.h"
+#include "support/TestMain.h"
 
 #include "github/GitHubAuthService.h"
 #include "support/PrivateSessionBus.h"
@@ -52,5 +53,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(GitHubKeyringFailuresTest)
+QUORVEL_TEST_MAIN(GitHubKeyringFailuresTest)
 #include "test_github_keyring_failures.moc"

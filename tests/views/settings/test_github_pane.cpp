@@ -2,6 +2,7 @@
 // the browser sign-in registered and cancelled, repositories added from folders, linked by hand (names
 // checked), coloured, removed.
 #include "SettingsFixture.h"
+#include "support/TestMain.h"
 
 #include "github/GitHubAuthService.h"
 #include "github/GitHubService.h"
@@ -336,5 +337,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(GitHubPaneTest)
+QUORVEL_TEST_MAIN(GitHubPaneTest)
 #include "test_github_pane.moc"

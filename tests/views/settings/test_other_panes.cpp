@@ -1,5 +1,6 @@
 // The Notifications, Calendar, Updates, Feature Requests and Experimental panes.
 #include "SettingsFixture.h"
+#include "support/TestMain.h"
 
 #include "calendar/CalendarService.h"
 #include "sessions/NotificationService.h"
@@ -276,5 +277,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(OtherPanesTest)
+QUORVEL_TEST_MAIN(OtherPanesTest)
 #include "test_other_panes.moc"

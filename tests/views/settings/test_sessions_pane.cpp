@@ -1,6 +1,7 @@
 // The Sessions pane: scrollback applied to live terminals, the tracking hooks installed into and
 // taken out of real agent files, and the display and staleness controls.
 #include "SettingsFixture.h"
+#include "support/TestMain.h"
 
 #include "sessions/HooksManager.h"
 #include "sessions/SessionMonitor.h"
@@ -223,5 +224,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SessionsPaneTest)
+QUORVEL_TEST_MAIN(SessionsPaneTest)
 #include "test_sessions_pane.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "views/settings/SettingsLabel.h"
 
 #include <QApplication>
@@ -86,5 +87,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SettingsLabelTest)
+QUORVEL_TEST_MAIN(SettingsLabelTest)
 #include "test_settings_label.moc"

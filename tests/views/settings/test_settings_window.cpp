@@ -1,6 +1,7 @@
 // The settings window: the category search, the sidebar and the detail, panes made anew on each
 // choice and filled without running any change handler.
 #include "SettingsFixture.h"
+#include "support/TestMain.h"
 
 #include "views/common/EmptyState.h"
 #include "views/settings/GitHubSettingsPane.h"
@@ -178,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SettingsWindowTest)
+QUORVEL_TEST_MAIN(SettingsWindowTest)
 #include "test_settings_window.moc"

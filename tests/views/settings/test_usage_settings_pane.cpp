@@ -1,6 +1,7 @@
 // The "Claude Usage" settings pane driven as the user does: what it shows for the stored choices,
 // that showing it writes nothing, that each control writes at once, and the sign-in check it runs
 // on show.
+#include "support/TestMain.h"
 #include "views/settings/UsageSettingsPane.h"
 
 #include "support/PrivateSessionBus.h"
@@ -130,5 +131,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(UsageSettingsPaneTest)
+QUORVEL_TEST_MAIN(UsageSettingsPaneTest)
 #include "test_usage_settings_pane.moc"

@@ -4,6 +4,7 @@
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelApp.h"
 #include "support/TempHome.h"
+#include "support/TestMain.h"
 #include "usage/UsageService.h"
 #include "usage/UsageTestSupport.h"
 #include "views/popover/MenuBarPopover.h"
@@ -35,10 +36,11 @@ private slots:
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
             child.setProcessEnvironment(environment);
-            child.start(xvfb,
-                        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"),
-                         QCoreApplication::applicationFilePath(),
-                         QStringLiteral("clicksInThePanelKeepThePopoverOpen")});
+            const quorvel::test::TestCommand command =
+                quorvel::test::thisTest({QStringLiteral("clicksInThePanelKeepThePopoverOpen")});
+            child.start(xvfb, QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                                          QStringLiteral("-screen 0 1600x1000x24"), command.program} +
+                                  command.arguments);
             QVERIFY(child.waitForFinished(120000));
             const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
             QVERIFY2(child.exitCode() == 0, output.constData());
@@ -114,5 +116,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(UsagePanelInPopoverTest)
+QUORVEL_TEST_MAIN(UsagePanelInPopoverTest)
 #include "test_usage_panel_in_popover.moc"

@@ -1,5 +1,6 @@
 // The usage strip and detail panel: the figures' levels and texts, the panel's placement, and the
 // strip and panel driven as the user does, over a usage service fed by the loopback API stand-in.
+#include "support/TestMain.h"
 #include "usage/UsageFigures.h"
 #include "usage/UsageService.h"
 #include "views/usage/UsageDetailPanel.h"
@@ -284,5 +285,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(UsageViewsTest)
+QUORVEL_TEST_MAIN(UsageViewsTest)
 #include "test_usage_views.moc"
