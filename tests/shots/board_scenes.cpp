@@ -163,7 +163,7 @@ const SceneRegistration newWorktree("board-new-worktree", [](ShotContext& contex
     return Shot{window, window->newWorktreeSheet(), {1400, 900}, 1200};
 });
 
-const SceneRegistration reminder("board-reminder", [](ShotContext& context) {
+const SceneRegistration boardReminder("board-reminder", [](ShotContext& context) {
     BoardWindow* window = boardOnSession(context);
     const auto session = firstSession(context.coordinator);
     ReminderTarget::Session target;
