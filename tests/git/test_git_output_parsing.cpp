@@ -1,4 +1,5 @@
 #include "git/GitOutputParsing.h"
+#include "support/OptionalMetaTypes.h"
 #include "support/TestMain.h"
 
 #include <QtTest>
@@ -8,7 +9,6 @@ using Status = BranchDiffSummary::FileChange::Status;
 using Changes = QList<BranchDiffSummary::FileChange>;
 
 Q_DECLARE_METATYPE(Changes)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<AheadBehind>)
 
 namespace {

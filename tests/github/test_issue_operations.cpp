@@ -1,6 +1,7 @@
 #include "github/GitHubError.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubClientFixture.h"
+#include "support/OptionalMetaTypes.h"
 #include "support/TestMain.h"
 
 #include <QJsonArray>
@@ -9,10 +10,6 @@
 
 using namespace quorvel;
 using namespace quorvel::test;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<QStringList>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {} // namespace
 

@@ -4,6 +4,7 @@
 #include "github/NetworkAccess.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubClientFixture.h"
+#include "support/OptionalMetaTypes.h"
 #include "support/TestMain.h"
 
 #include <QJsonDocument>
@@ -13,9 +14,6 @@
 
 using namespace quorvel;
 using namespace quorvel::test;
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 // What every GitHub request shares: addresses, headers, status rule, rate limit, errors.
 class RestConventionsTest : public QObject {

@@ -1,13 +1,11 @@
 #include "model/BranchDiffSummary.h"
 #include "model/CommitMessage.h"
+#include "support/OptionalMetaTypes.h"
 #include "support/TestMain.h"
 
 #include <QtTest>
 
 using namespace quorvel;
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class CommitMessageTest : public QObject {
     Q_OBJECT

@@ -27,8 +27,8 @@ ReminderTarget issueTarget() {
 }
 
 // A service with its centre, the fake server and a sound player without an audio device.
-struct Fixture {
-    explicit Fixture(const QStringList& capabilities = {"actions", "body"})
+struct NotificationFixture {
+    explicit NotificationFixture(const QStringList& capabilities = {"actions", "body"})
         : server(capabilities)
         , center(QDBusConnection::sessionBus(), home.filePath("data/scheduled.json"))
         , player(std::make_unique<test::RecordingSoundOutput>(&plays),
@@ -90,7 +90,7 @@ private slots:
         QFETCH(QString, summary);
         QFETCH(QString, body);
         QFETCH(QString, sound);
-        Fixture f;
+        NotificationFixture f;
         QVERIFY(f.server.isRegistered());
         if (kind == 0)
             f.service.notifySessionFinished("shop", "Fix the login", message, branch, "abc-123", "/src/shop");
@@ -122,7 +122,7 @@ private slots:
     }
 
     void storedSoundChoicesDecide() {
-        Fixture f;
+        NotificationFixture f;
         NotificationService::setSoundForType(NotificationSound::none, NotificationType::sessionWaiting);
         Preferences().setValue("soundForSessionStale", "Glass"); // not a raw value
         NotificationService::setSoundForType(NotificationSound::hero, NotificationType::sessionFinished);
@@ -175,7 +175,7 @@ private slots:
     }
 
     void bodiesAreEscapedForMarkupServers() {
-        Fixture f({"actions", "body", "body-markup"});
+        NotificationFixture f({"actions", "body", "body-markup"});
         f.service.notifySessionFinished("a&b", "t", QString("<a href=\"x\">click</a> & <b>more</b>"),
                                         std::nullopt, "m1", "/p");
         QVERIFY(f.waitFor(1));
@@ -185,7 +185,7 @@ private slots:
     }
 
     void directionControlsInTitlesAndBodiesAreNeutralised() {
-        Fixture f;
+        NotificationFixture f;
         const QString rlo = QString(QChar(0x202E));
         f.center.add({"spoof",
                       {"Invoice " + rlo + "fdp.exe", rlo + "evil", "line " + rlo + "one\nline two", "", {}},
@@ -197,7 +197,7 @@ private slots:
     }
 
     void onlyTheServersOwnOfferedActionsCount() {
-        Fixture f;
+        NotificationFixture f;
         QSignalSpy responses(&f.center, &NotificationCenter::responseReceived);
         f.service.notifySessionFinished("shop", "t", std::nullopt, std::nullopt, "s1", "/p");
         f.center.add({"issue-note", {"Reminder", "acme/shop #42", "x", "ISSUE_REMINDER", {}}, std::nullopt});
@@ -234,7 +234,7 @@ private slots:
     }
 
     void remindersWaitForTheirTime() {
-        Fixture f;
+        NotificationFixture f;
         const QDateTime start(QDate(2026, 3, 9), QTime(14, 0, 0), Qt::LocalTime);
         QDateTime clock = start;
         f.center.setClock([&] { return clock; });

@@ -22,7 +22,7 @@ using quorvel::test::TempHome;
 
 namespace {
 
-QDateTime now() {
+QDateTime utcNow() {
     return QDateTime::currentDateTimeUtc();
 }
 
@@ -80,9 +80,9 @@ private slots:
 void SessionMonitorTest::startLoadsStoredChoices() {
     TempHome home;
     AgentHomeBuilder agent(home.path());
-    agent.addPrompt("d", "/work/a", "dismissed one", now());
-    agent.addPrompt("p", "/work/a", "pinned one", now());
-    agent.addPrompt("n", "/work/a", "named one", now());
+    agent.addPrompt("d", "/work/a", "dismissed one", utcNow());
+    agent.addPrompt("p", "/work/a", "pinned one", utcNow());
+    agent.addPrompt("n", "/work/a", "named one", utcNow());
     {
         Preferences preferences;
         preferences.setValue("dismissedSessionIds", QStringList{"claude:d"});
@@ -127,13 +127,13 @@ void SessionMonitorTest::malformedStoredChoicesLoadAsEmpty() {
 void SessionMonitorTest::splitRecencyAndProjectCount() {
     TempHome home;
     AgentHomeBuilder agent(home.path());
-    const QDateTime weekAgo = now().addDays(-7);
-    agent.addPrompt("recent", "/work/alpha", "r", now().addSecs(-60));
+    const QDateTime weekAgo = utcNow().addDays(-7);
+    agent.addPrompt("recent", "/work/alpha", "r", utcNow().addSecs(-60));
     agent.addPrompt("old", "/work/beta", "o", weekAgo);
     agent.addPrompt("old-pinned", "/work/gamma", "op", weekAgo);
     agent.addPrompt("old-dismissed", "/work/delta", "od", weekAgo);
-    agent.addPrompt("both", "/work/alpha", "b", now());
-    agent.addPrompt("tree", "/work/alpha/.claude/worktrees/fix", "t", now().addSecs(-30));
+    agent.addPrompt("both", "/work/alpha", "b", utcNow());
+    agent.addPrompt("tree", "/work/alpha/.claude/worktrees/fix", "t", utcNow().addSecs(-30));
     {
         Preferences preferences;
         preferences.setValue("pinnedSessionIds", QStringList{"claude:old-pinned", "claude:both"});
@@ -168,12 +168,12 @@ void SessionMonitorTest::worktreeGroupingAndBranches() {
     const QString tree = repo.path() + "/.claude/worktrees/fix-login";
 
     AgentHomeBuilder agent(home.path());
-    agent.addPrompt("in-tree", tree, "worktree session", now().addSecs(-20));
-    agent.addPrompt("main-session", repo.path(), "main session", now().addSecs(-10));
-    agent.addPrompt("hooked", repo.path(), "cwd from hook", now().addSecs(-30));
-    agent.addPrompt("blank-cwd", repo.path(), "blank hook cwd", now().addSecs(-40));
-    agent.appendEvent("Stop", "hooked", tree + "/src", now().addSecs(-30).toSecsSinceEpoch());
-    agent.appendEvent("Stop", "blank-cwd", QString("   "), now().addSecs(-40).toSecsSinceEpoch());
+    agent.addPrompt("in-tree", tree, "worktree session", utcNow().addSecs(-20));
+    agent.addPrompt("main-session", repo.path(), "main session", utcNow().addSecs(-10));
+    agent.addPrompt("hooked", repo.path(), "cwd from hook", utcNow().addSecs(-30));
+    agent.addPrompt("blank-cwd", repo.path(), "blank hook cwd", utcNow().addSecs(-40));
+    agent.appendEvent("Stop", "hooked", tree + "/src", utcNow().addSecs(-30).toSecsSinceEpoch());
+    agent.appendEvent("Stop", "blank-cwd", QString("   "), utcNow().addSecs(-40).toSecsSinceEpoch());
 
     SessionMonitor monitor;
     QSignalSpy branches(&monitor, &SessionMonitor::workspaceBranchesRefreshed);
@@ -239,9 +239,9 @@ void SessionMonitorTest::worktreesFolderIsCreatedOnlyBesideAProjectsOwnClaudeFol
     TempGitRepo repo;
     QDir().mkpath(repo.path() + "/.claude");
     AgentHomeBuilder agent(home.path());
-    agent.addPrompt("a", repo.path(), "x", now());
-    agent.addPrompt("h", home.path(), "started in home", now());
-    agent.addPrompt("gone", "/nonexistent/project", "x", now());
+    agent.addPrompt("a", repo.path(), "x", utcNow());
+    agent.addPrompt("h", home.path(), "started in home", utcNow());
+    agent.addPrompt("gone", "/nonexistent/project", "x", utcNow());
     SessionMonitor monitor;
     QVERIFY(startAndWait(monitor));
     QVERIFY(QFileInfo(repo.path() + "/.claude/worktrees").isDir());
@@ -262,7 +262,7 @@ void SessionMonitorTest::worktreeWatchesDoNotGrowWithTheCheckouts() {
     const QString tree = repo.path() + "/.claude/worktrees/feature";
     for (int i = 0; i < 300; ++i)
         QVERIFY(QDir().mkpath(tree + QString("/node_modules/package%1/dist").arg(i)));
-    AgentHomeBuilder(home.path()).addPrompt("a", repo.path(), "a", now());
+    AgentHomeBuilder(home.path()).addPrompt("a", repo.path(), "a", utcNow());
     const int before = InotifyHub::instance()->watchCount();
     SessionMonitor monitor;
     QVERIFY(startAndWait(monitor));
@@ -279,9 +279,9 @@ void SessionMonitorTest::worktreeWatchesDoNotGrowWithTheCheckouts() {
 void SessionMonitorTest::listActionsMoveSessionsAndAreStored() {
     TempHome home;
     AgentHomeBuilder agent(home.path());
-    agent.addPrompt("a", "/work/app", "a", now());
-    agent.addPrompt("b", "/work/app/.claude/worktrees/t", "b", now().addSecs(-5));
-    agent.addPrompt("c", "/work/other", "c", now().addSecs(-10));
+    agent.addPrompt("a", "/work/app", "a", utcNow());
+    agent.addPrompt("b", "/work/app/.claude/worktrees/t", "b", utcNow().addSecs(-5));
+    agent.addPrompt("c", "/work/other", "c", utcNow().addSecs(-10));
     SessionMonitor monitor;
     QVERIFY(startAndWait(monitor));
 
@@ -350,9 +350,9 @@ void SessionMonitorTest::emptySelectionsChangeNothing() {
 void SessionMonitorTest::renamePatchesListsAndDropsRefreshUnderWay() {
     TempHome home;
     AgentHomeBuilder agent(home.path());
-    agent.addPrompt("listed", "/work/app", "l", now(), QString("History name"));
-    agent.addPrompt("pinned", "/work/app", "p", now());
-    agent.addPrompt("gone", "/work/app", "g", now());
+    agent.addPrompt("listed", "/work/app", "l", utcNow(), QString("History name"));
+    agent.addPrompt("pinned", "/work/app", "p", utcNow());
+    agent.addPrompt("gone", "/work/app", "g", utcNow());
     {
         Preferences preferences;
         preferences.setValue("pinnedSessionIds", QStringList{"claude:pinned"});
@@ -385,7 +385,7 @@ void SessionMonitorTest::renamePatchesListsAndDropsRefreshUnderWay() {
 
 void SessionMonitorTest::refreshesAreCoalesced() {
     TempHome home;
-    AgentHomeBuilder(home.path()).addPrompt("a", "/work/app", "a", now());
+    AgentHomeBuilder(home.path()).addPrompt("a", "/work/app", "a", utcNow());
     SessionMonitor monitor;
     QSignalSpy applied(&monitor, &SessionMonitor::refreshApplied);
     QSignalSpy discarded(&monitor, &SessionMonitor::refreshDiscarded);
@@ -409,10 +409,10 @@ void SessionMonitorTest::refreshesKeepBeingAppliedWhileTriggersKeepComing() {
     AgentHomeBuilder agent(home.path());
     for (int i = 0; i < 40; ++i) {
         const QString id = QString("s%1").arg(i);
-        agent.addPrompt(id, QString("/work/p%1").arg(i % 7), "prompt", now().addSecs(-i));
+        agent.addPrompt(id, QString("/work/p%1").arg(i % 7), "prompt", utcNow().addSecs(-i));
         agent.writeTranscript(id, QString("/work/p%1").arg(i % 7),
                               {AgentHomeBuilder::userLine("hello"), AgentHomeBuilder::userLine("again")},
-                              now().addSecs(-i));
+                              utcNow().addSecs(-i));
     }
     SessionMonitor monitor;
     QSignalSpy applied(&monitor, &SessionMonitor::refreshApplied);
@@ -439,9 +439,9 @@ void SessionMonitorTest::refreshesKeepBeingAppliedWhileTriggersKeepComing() {
 void SessionMonitorTest::unchangedRefreshNotifiesNothing() {
     TempHome home;
     AgentHomeBuilder agent(home.path());
-    agent.addPrompt("a", "/work/app", "a", now().addSecs(-30));
-    agent.addPrompt("b", "/work/other", "b", now().addSecs(-60));
-    agent.addPrompt("c", "/work/App", "c", now().addSecs(-90));
+    agent.addPrompt("a", "/work/app", "a", utcNow().addSecs(-30));
+    agent.addPrompt("b", "/work/other", "b", utcNow().addSecs(-60));
+    agent.addPrompt("c", "/work/App", "c", utcNow().addSecs(-90));
     SessionMonitor monitor;
     QVERIFY(startAndWait(monitor));
     QSignalSpy projects(&monitor, &SessionMonitor::projectsChanged);
@@ -481,10 +481,10 @@ void SessionMonitorTest::watchersAppearWithTheirFolders() {
     QTRY_COMPARE_WITH_TIMEOUT(monitor.projects().size(), 2, 10000);
 
     // "~/.claude" made after the start: watched from the next refresh on.
-    agent.addPrompt("late", "/work/late", "x", now());
+    agent.addPrompt("late", "/work/late", "x", utcNow());
     QVERIFY(refreshAndWait(monitor));
     QCOMPARE(monitor.projects().size(), 3);
-    agent.addPrompt("later", "/work/later", "x", now());
+    agent.addPrompt("later", "/work/later", "x", utcNow());
     QTRY_COMPARE_WITH_TIMEOUT(monitor.projects().size(), 4, 10000);
 }
 
@@ -509,7 +509,7 @@ void SessionMonitorTest::changedFilesAreSeenAfterQuietRefreshes() {
     // Files nothing touched are not looked at again; every kind of change still shows.
     TempHome home;
     AgentHomeBuilder agent(home.path());
-    const QDateTime earlier = now().addSecs(-600);
+    const QDateTime earlier = utcNow().addSecs(-600);
     agent.addPrompt("c", "/work/app", "claude", earlier);
     agent.addPrompt("untitled", "/work/app", "no summary yet", earlier);
     const QString transcript =
@@ -533,7 +533,7 @@ void SessionMonitorTest::changedFilesAreSeenAfterQuietRefreshes() {
     };
     QCOMPARE(find("c").lastActive, earlier);
 
-    const QDateTime later = now().addSecs(-5);
+    const QDateTime later = utcNow().addSecs(-5);
     AgentHomeBuilder::setModified(transcript, later);
     agent.writeRollout(QDate::currentDate(), "r.jsonl",
                        {AgentHomeBuilder::sessionMetaLine("x", "/work/app", "2025-01-01T00:00:00Z"),

@@ -86,7 +86,7 @@ BoardWindow* boardOnSession(ShotContext& context) {
     return window;
 }
 
-const SceneRegistration sessions("board-sessions", [](ShotContext& context) {
+const SceneRegistration boardSessions("board-sessions", [](ShotContext& context) {
     return Shot{boardOnSession(context), nullptr, {1400, 900}, 1200};
 });
 

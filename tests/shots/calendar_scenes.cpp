@@ -119,7 +119,7 @@ const SceneRegistration fullDay("calendar-pane", [](ShotContext& context) {
     });
 });
 
-const SceneRegistration issueSheet("calendar-reminder-sheet-issue", [](ShotContext& context) {
+const SceneRegistration issueReminderSheet("calendar-reminder-sheet-issue", [](ShotContext& context) {
     auto* window = new QMainWindow;
     window->setWindowTitle(QStringLiteral("Quorvel"));
     window->setCentralWidget(new QWidget);

@@ -83,8 +83,9 @@ const SceneRegistration hooksError("onboarding-hooks-error", [](ShotContext& c) 
             QStringLiteral("Failed to write Claude settings: Permission denied"));
     });
 });
-const SceneRegistration notifications("onboarding-notifications",
-                                      [](ShotContext& c) { return setupShot(c, Step::notifications); });
+const SceneRegistration onboardingNotifications("onboarding-notifications", [](ShotContext& c) {
+    return setupShot(c, Step::notifications);
+});
 const SceneRegistration notificationsOn("onboarding-notifications-enabled", [](ShotContext& c) {
     return setupShot(c, Step::notifications, [](OnboardingView* w) {
         w->model()->setNotificationsRequested(true);
@@ -95,7 +96,7 @@ const SceneRegistration notificationsOff("onboarding-notifications-not-enabled",
     return setupShot(c, Step::notifications,
                      [](OnboardingView* w) { w->model()->setNotificationsRequested(true); });
 });
-const SceneRegistration gitHub("onboarding-github", [](ShotContext& c) {
+const SceneRegistration onboardingGitHub("onboarding-github", [](ShotContext& c) {
     return setupShot(c, Step::gitHub, [&c](OnboardingView* w) { signedOut(w, c.coordinator); });
 });
 const SceneRegistration gitHubToken("onboarding-github-token-field", [](ShotContext& c) {

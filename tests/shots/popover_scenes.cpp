@@ -63,7 +63,7 @@ Shot emptyPopover(ProviderMode mode, Provider filter) {
     return shotOf(popover);
 }
 
-const SceneRegistration sessions("popover-sessions", [](ShotContext& context) {
+const SceneRegistration popoverSessions("popover-sessions", [](ShotContext& context) {
     return shotOf(popoverOver(context.coordinator));
 });
 

@@ -50,9 +50,10 @@ Shot settingsShot(ShotContext& context, SettingsCategory category, const QString
 
 const SceneRegistration general("settings-general",
                                 [](ShotContext& c) { return settingsShot(c, SettingsCategory::general); });
-const SceneRegistration sessions("settings-sessions",
-                                 [](ShotContext& c) { return settingsShot(c, SettingsCategory::sessions); });
-const SceneRegistration notifications("settings-notifications", [](ShotContext& c) {
+const SceneRegistration settingsSessions("settings-sessions", [](ShotContext& c) {
+    return settingsShot(c, SettingsCategory::sessions);
+});
+const SceneRegistration settingsNotifications("settings-notifications", [](ShotContext& c) {
     return settingsShot(c, SettingsCategory::notifications);
 });
 const SceneRegistration calendar("settings-calendar",
@@ -73,7 +74,7 @@ const SceneRegistration noResults("settings-no-results", [](ShotContext& c) {
 
 // The linked repositories, with the fixture's folder that has no remote added as a warning row
 // (taken out again when the window goes).
-const SceneRegistration gitHub("settings-github", [](ShotContext& c) {
+const SceneRegistration settingsGitHub("settings-github", [](ShotContext& c) {
     MonitoredRepoStore* store = c.coordinator.modelContainer();
     MonitoredRepo scratch;
     scratch.localPath = c.fixture.home() + QStringLiteral("/code/scratch");

@@ -32,7 +32,7 @@ void waitForRefresh(SessionMonitor* monitor) {
     bool applied = false;
     const QMetaObject::Connection connection =
         QObject::connect(monitor, &SessionMonitor::refreshApplied, [&applied] { applied = true; });
-    QTest::qWaitFor([&applied] { return applied; }, 5000);
+    (void)QTest::qWaitFor([&applied] { return applied; }, 5000);
     QObject::disconnect(connection);
 }
 

@@ -16,7 +16,7 @@ const FigureRegistration applyRefresh("board_apply_refresh_ms", "ms", [](ViewBen
     });
 });
 
-const FigureRegistration applyUnchanged("board_apply_unchanged_ms", "ms", [](ViewBench& bench) {
+const FigureRegistration boardApplyUnchanged("board_apply_unchanged_ms", "ms", [](ViewBench& bench) {
     return medianOf(9, [&bench] { return bench.applyRefresh(); });
 });
 

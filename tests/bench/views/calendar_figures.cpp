@@ -106,7 +106,7 @@ const FigureRegistration applyChanged("calendar_apply_ms", "ms", [](ViewBench&) 
     return medianOf(9, [] { return calendarBench().apply(true); });
 });
 
-const FigureRegistration applyUnchanged("calendar_apply_unchanged_ms", "ms", [](ViewBench&) {
+const FigureRegistration calendarApplyUnchanged("calendar_apply_unchanged_ms", "ms", [](ViewBench&) {
     return medianOf(9, [] { return calendarBench().apply(false); });
 });
 

@@ -17,7 +17,7 @@ namespace quorvel::bench {
 
 namespace {
 
-constexpr int kRepositories = 10;
+constexpr int kGitRepositories = 10;
 constexpr int kPullRequests = 100;
 constexpr int kFiles = 5000;
 
@@ -45,7 +45,7 @@ struct GitToolbarBench {
         // What a link pass and a status refresh hand over: all new values.
         QHash<QString, ProjectLink> links;
         QHash<QString, QList<GitHubPR>> pullsByRepo;
-        for (int r = 0; r < kRepositories; ++r) {
+        for (int r = 0; r < kGitRepositories; ++r) {
             ProjectLink link;
             link.branch = QStringLiteral("feature/%1-work-%2").arg(r).arg(round);
             links.insert(QStringLiteral("/bench/repo-%1").arg(r), link);

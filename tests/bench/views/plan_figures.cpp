@@ -47,7 +47,7 @@ PlanViewModel* plannedBoard(ViewBench& b) {
     return plan;
 }
 
-const FigureRegistration open("plan_open_ms", "ms", [](ViewBench& b) {
+const FigureRegistration planOpen("plan_open_ms", "ms", [](ViewBench& b) {
     plannedBoard(b);
     BoardWindow& board = b.board();
     return medianOf(9, [&] {

@@ -12,7 +12,7 @@ namespace quorvel::bench {
 
 namespace {
 
-const FigureRegistration open("popover_open_ms", "ms", [](ViewBench& bench) {
+const FigureRegistration popoverOpen("popover_open_ms", "ms", [](ViewBench& bench) {
     MenuBarPopover& popover = bench.popover();
     return medianOf(9, [&popover] {
         popover.hide();

@@ -17,7 +17,7 @@ namespace quorvel::bench {
 
 namespace {
 
-constexpr int kRepositories = 50;
+constexpr int kSettingsRepositories = 50;
 constexpr int kWithoutRemote = 5;
 
 struct SettingsBench {
@@ -28,7 +28,7 @@ struct SettingsBench {
 
     explicit SettingsBench(MenuBarViewModel& coordinator) {
         store.open();
-        for (int i = 0; i < kRepositories; ++i) {
+        for (int i = 0; i < kSettingsRepositories; ++i) {
             MonitoredRepo repo;
             repo.localPath = QStringLiteral("/home/dev/code/project-%1").arg(i);
             repo.linkMethodRaw = QStringLiteral("detectedFromLocal");

@@ -139,7 +139,7 @@ private slots:
         outer->setContentsMargins(7, 5, 0, 0);
         outer->addLayout(flow);
         QList<Badge*> badges;
-        for (const QString& name : {"alpha", "beta", "gamma", "delta"}) {
+        for (const char* name : {"alpha", "beta", "gamma", "delta"}) {
             auto* b = new Badge(labelBadge({std::nullopt, name, "0e8a16"}));
             flow->addWidget(b);
             badges.append(b);

@@ -1,4 +1,6 @@
 // The filter bar and the reminder sheet, driven as a user would.
+#include "support/NamedWidgets.h"
+#include "support/OptionalMetaTypes.h"
 #include "support/TestMain.h"
 #include "views/common/FilterBar.h"
 #include "views/common/ReminderSheet.h"
@@ -15,19 +17,11 @@
 #include <QtTest>
 
 using namespace quorvel;
+using namespace quorvel::test;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(ReminderTarget)
 
 namespace {
-
-template <typename T>
-T* named(QWidget* root, const QString& name) {
-    for (T* widget : root->findChildren<T*>())
-        if (widget->accessibleName() == name)
-            return widget;
-    return nullptr;
-}
 
 bool shown(QWidget* widget) {
     return widget && widget->isVisible();

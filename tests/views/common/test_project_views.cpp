@@ -1,6 +1,7 @@
 // The project views other areas reuse: pills, pull-request labels, workspace tabs and the icon
 // picker, driven as a user would, with the chosen icon stored in the real preferences file.
 #include "model/ProjectIconCatalog.h"
+#include "support/NamedWidgets.h"
 #include "support/TestMain.h"
 #include "system/Preferences.h"
 #include "system/ProjectIcons.h"
@@ -18,18 +19,11 @@
 #include <QtTest>
 
 using namespace quorvel;
+using namespace quorvel::test;
 
 Q_DECLARE_METATYPE(std::optional<PRStatus>)
 
 namespace {
-
-template <typename T = QAbstractButton>
-T* named(QWidget* root, const QString& name) {
-    for (T* widget : root->findChildren<T*>())
-        if (widget->accessibleName() == name)
-            return widget;
-    return nullptr;
-}
 
 QStringList visibleLabels(QWidget* root) {
     QStringList texts;

@@ -1,6 +1,7 @@
 // The backlog section over the GitHub test server: rows, pills and empty states, clicks and
 // double clicks, adding, drops from the plan, and an open row's editor across a poll and after
 // its row has gone.
+#include "support/SaveDelay.h"
 #include "support/TestMain.h"
 #include "views/common/EmptyState.h"
 #include "views/common/Pill.h"
@@ -33,8 +34,6 @@ using namespace quorvel::test;
 
 namespace {
 
-constexpr int kDelay = 150;
-
 QStringList shownTitles(PlanBacklogSection& section) {
     QStringList titles;
     for (const BacklogRow& row : section.listView()->backlogModel()->rows())
@@ -52,7 +51,7 @@ class BacklogSectionTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { IssueEditSession::setSaveDelayMsForTesting(kDelay); }
+    void initTestCase() { IssueEditSession::setSaveDelayMsForTesting(kSaveDelayMs); }
 
     void init() {
         f = std::make_unique<GitHubClientFixture>();
@@ -276,7 +275,7 @@ private slots:
         BacklogExpandedRow* row = section->expandedRow();
         QVERIFY(row);
         // Opening sent nothing.
-        QTest::qWait(kDelay * 2);
+        QTest::qWait(kSaveDelayMs * 2);
         QVERIFY(f->server.requests().isEmpty());
         row->editor()->notesField()->setFocus();
         QTest::keyClicks(row->editor()->notesField(), "Steps");

@@ -2,6 +2,7 @@
 // fields changed, "" for cleared notes, the title alone while the issue is not cached), one
 // request per pause in typing, one save of an issue at a time, a save that outlives its editor, a
 // poll that lands while the user types, and the warning of the newest save.
+#include "support/SaveDelay.h"
 #include "support/TestMain.h"
 #include "views/plan/cards/IssueEditSession.h"
 
@@ -17,7 +18,6 @@ using namespace quorvel::test;
 
 namespace {
 
-constexpr int kDelay = 150;
 QList<QJsonObject> patches(GitHubTestServer& server, qint64 number) {
     QList<QJsonObject> result;
     for (const RecordedRequest& r :
@@ -27,7 +27,7 @@ QList<QJsonObject> patches(GitHubTestServer& server, qint64 number) {
 }
 
 // Lets every pending save fire and its reply arrive.
-void settle(int ms = kDelay * 3) {
+void waitForSaves(int ms = kSaveDelayMs * 3) {
     QTest::qWait(ms);
 }
 
@@ -37,7 +37,7 @@ class IssueEditSessionTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { IssueEditSession::setSaveDelayMsForTesting(kDelay); }
+    void initTestCase() { IssueEditSession::setSaveDelayMsForTesting(kSaveDelayMs); }
 
     void init() {
         f = std::make_unique<GitHubClientFixture>();
@@ -60,21 +60,21 @@ private slots:
         QCOMPARE(session->labelNames(), QSet<QString>{"bug"});
         QCOMPARE(session->milestoneNumber(), std::optional<qint64>(milestone));
         session->release();
-        settle();
+        waitForSaves();
         QVERIFY(f->server.requests().isEmpty());
     }
 
     void typingSendsOneRequestWithOnlyTheChangedFields() {
         auto* session = new IssueEditSession(&f->service, "octo/app", 1);
         QSignalSpy titles(session, &IssueEditSession::titleEdited);
-        for (const QString& text : {"Steps", "Steps to", "Steps to fix", ""}) {
+        for (const char* text : {"Steps", "Steps to", "Steps to fix", ""}) {
             session->editBody(text);
-            QTest::qWait(kDelay / 3);
+            QTest::qWait(kSaveDelayMs / 3);
         }
         session->editTitle("  Crash at start ");
-        QTest::qWait(kDelay / 3);
+        QTest::qWait(kSaveDelayMs / 3);
         QVERIFY(patches(f->server, 1).isEmpty());
-        settle();
+        waitForSaves();
         // The cleared notes go as "", the title trimmed; labels and milestone are left alone.
         QCOMPARE(patches(f->server, 1), (QList<QJsonObject>{{{"title", "Crash at start"}, {"body", ""}}}));
         QCOMPARE(titles.size(), 1);
@@ -82,7 +82,7 @@ private slots:
         QVERIFY(!session->syncError());
         // Nothing changed since: another pause sends nothing more.
         session->editBody("");
-        settle();
+        waitForSaves();
         QCOMPARE(patches(f->server, 1).size(), 1);
         delete session;
     }
@@ -90,13 +90,13 @@ private slots:
     void picksSendOnlyTheirField() {
         auto* session = new IssueEditSession(&f->service, "octo/app", 1);
         session->toggleLabel("ui");
-        settle(kDelay);
+        waitForSaves(kSaveDelayMs);
         session->chooseMilestone(std::nullopt);
-        settle(kDelay);
+        waitForSaves(kSaveDelayMs);
         auto* plain = new IssueEditSession(&f->service, "octo/app", 2);
         plain->chooseMilestone(std::nullopt); // it had none: nothing to send
         plain->clearLabels();                 // it had none either
-        settle(kDelay);
+        waitForSaves(kSaveDelayMs);
         QCOMPARE(patches(f->server, 1), (QList<QJsonObject>{{{"labels", QJsonArray{"bug", "ui"}}},
                                                             {{"milestone", QJsonValue::Null}}}));
         QVERIFY(patches(f->server, 2).isEmpty());
@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(session->body(), QString());
         QVERIFY(session->labelNames().isEmpty());
         session->editTitle("Fetched later");
-        settle();
+        waitForSaves();
         QCOMPARE(patches(f->server, 3), (QList<QJsonObject>{{{"title", "Fetched later"}}}));
         delete session;
     }
@@ -125,7 +125,7 @@ private slots:
         session->editBody("Written just before closing");
         session->release();
         QVERIFY(session); // still waiting for its pause
-        settle();
+        waitForSaves();
         QCOMPARE(patches(f->server, 2), (QList<QJsonObject>{{{"body", "Written just before closing"}}}));
         QTRY_VERIFY(!session);
     }
@@ -148,7 +148,7 @@ private slots:
         QVERIFY(awaitTask(f->service.fetchAll(kAppRepos)).ok());
         QCOMPARE(session->title(), QStringLiteral("Renamed on GitHub"));
         QCOMPARE(session->body(), QStringLiteral("My notes, half typed"));
-        settle();
+        waitForSaves();
         QCOMPARE(patches(f->server, 1), (QList<QJsonObject>{{{"body", "My notes, half typed"}}}));
         QCOMPARE(session->title(), QStringLiteral("Renamed on GitHub"));
         delete session;
@@ -174,7 +174,7 @@ private slots:
         for (const GitHubIssue& issue : f->service.issues().value("octo/app"))
             if (issue.number == 2)
                 QCOMPARE(issue.title, QStringLiteral("Described at last"));
-        settle();
+        waitForSaves();
         QCOMPARE(patches(f->server, 2).size(), 1);
         delete session;
     }
@@ -191,7 +191,7 @@ private slots:
         session->editBody("second");
         QTRY_COMPARE(f->server.heldCount(), 1);
         session->toggleLabel("ui");
-        settle(kDelay);
+        waitForSaves(kSaveDelayMs);
         QCOMPARE(f->server.heldCount(), 1);
         f->server.releaseHeld();
         QTRY_COMPARE(patches(f->server, 2).size(), 3);
@@ -216,11 +216,11 @@ private slots:
         QTRY_COMPARE(f->server.heldCount(), 1);
         first->editTitle("Newer title");
         first->editBody("Newer notes");
-        settle();
+        waitForSaves();
         first->release();
         auto* second = new IssueEditSession(&f->service, "octo/app", 2);
         second->toggleLabel("ui");
-        settle();
+        waitForSaves();
         QCOMPARE(patches(f->server, 2).size(), 1);
         f->server.releaseHeld();
         QTRY_COMPARE(patches(f->server, 2).size(), 3);
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(awaitTask(f->service.deleteMilestone("octo", "app", milestone)).ok());
         QCOMPARE(session->milestoneNumber(), std::nullopt);
         session->toggleLabel("ui");
-        settle(kDelay);
+        waitForSaves(kSaveDelayMs);
         // The label pick does not carry the vanished milestone along.
         QCOMPARE(patches(f->server, 1), (QList<QJsonObject>{{{"labels", QJsonArray{"bug", "ui"}}}}));
         delete session;

@@ -2,6 +2,7 @@
 // copy actions, clicks, and its inline editor (the stored title follows the field, one request
 // per pause, only the title while the issue is not cached, a save after the card has gone, the
 // sync warning).
+#include "support/SaveDelay.h"
 #include "support/TestMain.h"
 #include "views/plan/PlanLiveSessions.h"
 #include "views/plan/PlanViewModel.h"
@@ -30,8 +31,6 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-
-constexpr int kDelay = 150;
 
 struct Toasts : ToastTarget {
     QStringList shown;
@@ -67,7 +66,7 @@ class PlanItemCardTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { IssueEditSession::setSaveDelayMsForTesting(kDelay); }
+    void initTestCase() { IssueEditSession::setSaveDelayMsForTesting(kSaveDelayMs); }
 
     void init() {
         f = std::make_unique<GitHubClientFixture>();
@@ -245,7 +244,7 @@ private slots:
         QCOMPARE(card->editor()->notesField()->toPlainText(), QStringLiteral("  Steps \n"));
         QCOMPARE(card->editor()->shownMilestoneTitle(), std::optional<QString>("Sprint 4"));
         // Opening sends nothing.
-        QTest::qWait(kDelay * 2);
+        QTest::qWait(kSaveDelayMs * 2);
         QVERIFY(f->server.requests().isEmpty());
 
         card->titleField()->setFocus();

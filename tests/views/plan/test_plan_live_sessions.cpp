@@ -15,7 +15,7 @@ using namespace quorvel;
 
 namespace {
 
-AgentSession session(const QString& id, SessionState state, Provider provider = Provider::claude) {
+AgentSession liveSession(const QString& id, SessionState state, Provider provider = Provider::claude) {
     AgentSession s;
     s.id = id;
     s.state = state;
@@ -24,7 +24,7 @@ AgentSession session(const QString& id, SessionState state, Provider provider = 
     return s;
 }
 
-Project project(const QString& id, const QList<AgentSession>& sessions) {
+Project liveProject(const QString& id, const QList<AgentSession>& sessions) {
     Project p;
     p.id = id;
     p.path = QStringLiteral("/src/") + id;
@@ -61,9 +61,10 @@ private:
 
 private slots:
     void init() {
-        projects = {project("p1", {session("a", SessionState::waitingForInput),
-                                   session("other", SessionState::idle)}),
-                    project("p2", {session("b", SessionState::idle), session("c", SessionState::completed)})};
+        projects = {liveProject("p1", {liveSession("a", SessionState::waitingForInput),
+                                       liveSession("other", SessionState::idle)}),
+                    liveProject("p2", {liveSession("b", SessionState::idle),
+                                       liveSession("c", SessionState::completed)})};
     }
 
     void onlyTheFollowersWhoseStateChangedHearOfIt() {
@@ -81,12 +82,12 @@ private slots:
         QCOMPARE(first.told + second.told + none.told, 0);
 
         // A session nobody follows changes.
-        setSession(0, session("other", SessionState::running));
+        setSession(0, liveSession("other", SessionState::running));
         live.refresh();
         QCOMPARE(first.told + second.told + none.told, 0);
 
         // One of the second's sessions waits now: only the second hears, and reads the new state.
-        setSession(1, session("c", SessionState::waitingForInput));
+        setSession(1, liveSession("c", SessionState::waitingForInput));
         live.refresh();
         QCOMPARE(first.told, 0);
         QCOMPARE(second.told, 1);
@@ -98,7 +99,7 @@ private slots:
         QCOMPARE(first.told, 1);
         QCOMPARE(live.status(first.object.get(), {"a"}).text, QStringLiteral("In progress"));
         QCOMPARE(live.status(first.object.get(), {"b"}).text, QStringLiteral("1 session"));
-        setSession(1, session("b", SessionState::waitingForInput));
+        setSession(1, liveSession("b", SessionState::waitingForInput));
         live.refresh();
         QCOMPARE(first.told, 2);
         QCOMPARE(second.told, 1); // "Waiting" already
@@ -106,7 +107,7 @@ private slots:
 
         // A follower gone is forgotten; the others still hear.
         second.object.reset();
-        setSession(1, session("b", SessionState::completed));
+        setSession(1, liveSession("b", SessionState::completed));
         live.refresh();
         QCOMPARE(first.told, 3);
         QCOMPARE(live.status(first.object.get(), {"b"}).text, QStringLiteral("1 session"));
@@ -117,7 +118,8 @@ private slots:
         follower.watch(live);
         QCOMPARE(live.status(follower.object.get(), {"a", "x"}).text, QStringLiteral("Waiting"));
         // The same projects narrowed to another agent: new lists of the same projects.
-        projects = {project("p1", {session("x", SessionState::idle, Provider::codex)}), projects.at(1)};
+        projects = {liveProject("p1", {liveSession("x", SessionState::idle, Provider::codex)}),
+                    projects.at(1)};
         live.refresh();
         QCOMPARE(follower.told, 1);
         QCOMPARE(live.status(follower.object.get(), {"a", "x"}).text, QStringLiteral("1 session"));
@@ -138,10 +140,10 @@ private slots:
         card.setActions({});
         card.setState({});
         QCOMPARE(card.trailingText(), QStringLiteral("1 session"));
-        setSession(1, session("b", SessionState::waitingForInput));
+        setSession(1, liveSession("b", SessionState::waitingForInput));
         live.refresh();
         QCOMPARE(card.trailingText(), QStringLiteral("Waiting"));
-        setSession(1, session("b", SessionState::completed));
+        setSession(1, liveSession("b", SessionState::completed));
         live.refresh();
         QCOMPARE(card.trailingText(), QStringLiteral("1 session"));
     }

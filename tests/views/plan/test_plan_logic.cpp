@@ -199,7 +199,7 @@ private slots:
     void pruningKeepsThirtyDaysAndSavesOnlyWhenItRemoves() {
         auto prefs = preferences();
         PlanMap plans;
-        for (const QString key :
+        for (const QString& key :
              {QStringLiteral("2026-11-13"), QStringLiteral("2026-11-14"), QStringLiteral("2026-12-14")})
             plans.insert(key, DailyPlan{key, {item(1, PlanItemStatus::focused)}});
         prefs->setValue(QLatin1String(PlanViewModel::kStorageKey), encodePlans(plans));

@@ -1,6 +1,7 @@
 // What the tray popover decides apart from its widgets: where it opens, its texts, title styles,
 // menu items, the project card's branch and pull-request labels, and the keyed list updates.
 #include "model/SnoozeDuration.h"
+#include "support/OptionalMetaTypes.h"
 #include "support/TestMain.h"
 #include "views/common/KeyedListModel.h"
 #include "views/common/PRStatusLabel.h"
@@ -14,7 +15,6 @@ using namespace quorvel;
 using namespace quorvel::popover;
 
 Q_DECLARE_METATYPE(std::optional<QRect>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(ProviderMode)
 Q_DECLARE_METATYPE(Provider)
 

@@ -3,6 +3,7 @@
 #include "app/MenuBarViewModel.h"
 #include "app/UpdaterViewModel.h"
 #include "support/FakeCalendarBackend.h"
+#include "support/NamedWidgets.h"
 #include "support/TempHome.h"
 #include "system/AnalyticsClient.h"
 #include "system/Preferences.h"
@@ -68,15 +69,6 @@ struct SettingsFixture {
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 };
-
-// The first widget of type T under `root` whose accessible name is `name` (visible or not).
-template <typename T = QWidget>
-T* named(QWidget* root, const QString& name) {
-    for (T* widget : root->findChildren<T*>())
-        if (widget->accessibleName() == name)
-            return widget;
-    return nullptr;
-}
 
 // Picks the entry of `box` with that text, as a user would.
 inline void choose(QComboBox* box, const QString& text) {

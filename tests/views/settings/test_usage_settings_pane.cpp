@@ -1,6 +1,7 @@
 // The "Claude Usage" settings pane driven as the user does: what it shows for the stored choices,
 // that showing it writes nothing, that each control writes at once, and the sign-in check it runs
 // on show.
+#include "support/NamedWidgets.h"
 #include "support/TestMain.h"
 #include "views/settings/UsageSettingsPane.h"
 
@@ -17,17 +18,7 @@
 using namespace quorvel;
 using namespace quorvel::test;
 
-namespace {
-
-template <typename T>
-T* named(QWidget& root, const QString& name) {
-    for (T* widget : root.findChildren<T*>())
-        if (widget->accessibleName() == name)
-            return widget;
-    return nullptr;
-}
-
-} // namespace
+namespace {} // namespace
 
 class UsageSettingsPaneTest : public QObject {
     Q_OBJECT
@@ -45,12 +36,12 @@ private slots:
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
 
-        auto* show = named<QCheckBox>(pane, "Show usage in tray popover");
+        auto* show = named<QCheckBox>(&pane, "Show usage in tray popover");
         QVERIFY(show && !show->isChecked());
-        QVERIFY(!named<QWidget>(pane, "Display style")->isVisibleTo(&pane));
-        QCOMPARE(named<QComboBox>(pane, "Refresh interval")->currentIndex(), -1);
-        QVERIFY(named<QCheckBox>(pane, "90% usage")->isChecked());
-        QVERIFY(!named<QCheckBox>(pane, "75% usage")->isChecked());
+        QVERIFY(!named<QWidget>(&pane, "Display style")->isVisibleTo(&pane));
+        QCOMPARE(named<QComboBox>(&pane, "Refresh interval")->currentIndex(), -1);
+        QVERIFY(named<QCheckBox>(&pane, "90% usage")->isChecked());
+        QVERIFY(!named<QCheckBox>(&pane, "75% usage")->isChecked());
         QTest::qWait(100);
         // Nothing written by filling the pane.
         QVERIFY(!preferences.contains(UsageService::kShowUsageKey));
@@ -62,22 +53,22 @@ private slots:
         QVERIFY(service.showUsage());
         QVERIFY(service.isPolling());
         QCOMPARE(preferences.value(UsageService::kShowUsageKey), QVariant(true));
-        QVERIFY(named<QWidget>(pane, "Display style")->isVisible());
-        QVERIFY(named<QAbstractButton>(pane, "Hairline")->isChecked());
-        named<QAbstractButton>(pane, "Hero")->click();
+        QVERIFY(named<QWidget>(&pane, "Display style")->isVisible());
+        QVERIFY(named<QAbstractButton>(&pane, "Hairline")->isChecked());
+        named<QAbstractButton>(&pane, "Hero")->click();
         QCOMPARE(preferences.string(kUsageDisplayStyleKey), QString("hero"));
 
-        auto* interval = named<QComboBox>(pane, "Refresh interval");
+        auto* interval = named<QComboBox>(&pane, "Refresh interval");
         interval->setCurrentIndex(3);
         emit interval->activated(3);
         QCOMPARE(service.refreshIntervalSeconds(), 1800);
         QCOMPARE(preferences.value(UsageService::kRefreshIntervalKey).toInt(), 1800);
 
-        named<QCheckBox>(pane, "75% usage")->click();
+        named<QCheckBox>(&pane, "75% usage")->click();
         QCOMPARE(preferences.value(UsageService::kNotify75Key), QVariant(true));
         show->click();
         QVERIFY(!service.isPolling());
-        QVERIFY(!named<QWidget>(pane, "Display style")->isVisibleTo(&pane));
+        QVERIFY(!named<QWidget>(&pane, "Display style")->isVisibleTo(&pane));
         QCOMPARE(preferences.string(kUsageDisplayStyleKey), QString("hero")); // the style stays
     }
 
