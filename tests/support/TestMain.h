@@ -2,8 +2,8 @@
 
 // The test classes of one area are linked into one program, build/bin/test-<area>, which runs one
 // of them per process: `test-views-plan backlog-section -v2` runs the class of
-// tests/views/plan/test_backlog_section.cpp with QtTest's options. Each test source registers itself under
-// its file's name with one of the macros below, in place of QtTest's QTEST_MAIN.
+// tests/views/plan/test_backlog_section.cpp with QtTest's options. Each test source registers
+// itself under its file's name with one of the macros below, in place of QtTest's QTEST_MAIN.
 #include <QStringList>
 #include <QtTest>
 
