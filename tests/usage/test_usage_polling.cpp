@@ -47,7 +47,7 @@ class UsagePollingTest : public QObject {
             return usage;
         }
         QStringList titlesAfter(int count) {
-            QTest::qWaitFor([&] { return notifications.notifications().size() >= count; }, 3000);
+            (void)QTest::qWaitFor([&] { return notifications.notifications().size() >= count; }, 3000);
             QTest::qWait(100); // nothing more arrives
             QStringList titles;
             for (const Notification& n : notifications.notifications())

@@ -9,9 +9,12 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QToolButton>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -141,6 +144,16 @@ void BoardToolbar::apply(const State& state) {
     m_calendar->setToolTip(calendarHelp);
     if (QWidget* button = widgetForAction(m_calendar))
         button->setAccessibleDescription(calendarHelp);
+}
+
+QSize BoardToolbar::sizeHint() const {
+    // Both modes take the height of the sessions' git items, the tallest: switching between
+    // Sessions and Plan must not move the content below.
+    QSize size = QToolBar::sizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    size.setHeight(
+        std::max(size.height(), m_gitItems->sizeHint().height() + margins.top() + margins.bottom()));
+    return size;
 }
 
 void BoardToolbar::paintEvent(QPaintEvent*) {

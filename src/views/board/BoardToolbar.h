@@ -34,6 +34,7 @@ public:
     explicit BoardToolbar(QWidget* parent = nullptr);
 
     void apply(const State& state);
+    QSize sizeHint() const override;
 
     // Where the git toolbar places its items (fetch, pull, push, commit, merge, pull request, the
     // diff badges, the branch picker and the "Open in" buttons).

@@ -181,7 +181,7 @@ private slots:
 
     void projectsAreFoundByTheirNormalisedFolder() {
         const BoardSelection s = fixture();
-        for (const QString& path : {"/src/app", "/src/app/", "/src/./app", "src/app", "/src/lib/../app"})
+        for (const char* path : {"/src/app", "/src/app/", "/src/./app", "src/app", "/src/lib/../app"})
             QVERIFY2(s.projectAtPath(path) && s.projectAtPath(path)->path == "/src/app", qPrintable(path));
         QVERIFY(!s.projectAtPath("/src/App"));
         // An unmonitored session gets a one-session project of its own, without workspaces.

@@ -162,7 +162,7 @@ private slots:
             qPrintable(QStringLiteral("%1 < %2").arg(picker->width()).arg(picker->sizeHint().width())));
     }
 
-    void choosingASessionKeepsTheToolbarHeight() {
+    void choosingASessionOrThePlanKeepsTheToolbarHeight() {
         BoardFixture f;
         BoardWindow* board = f.openBoard();
         QVERIFY(board);
@@ -174,6 +174,11 @@ private slots:
         const int before = toolbar->height();
         board->boardViewModel()->selectSession(f.session(kFirstSession), true);
         QTRY_VERIFY(board->gitToolbar()->branchPicker()->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(toolbar->height(), before);
+        // The plan's toolbar holds fewer, smaller items; the content under it stays put all the same.
+        board->setBoardMode(BoardMode::plan);
+        QTRY_VERIFY(!board->gitToolbar()->isVisible());
         QCoreApplication::processEvents();
         QCOMPARE(toolbar->height(), before);
     }

@@ -313,7 +313,8 @@ private slots:
         QCOMPARE(plan->selectedItemID(), plan->todayItems().at(1).id);
 
         // The menu key opens the selected card's menu.
-        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10));
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                                  screen->view->mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(screen->view, &menuKey);
         QMenu* menu = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
