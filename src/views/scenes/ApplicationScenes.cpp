@@ -11,6 +11,7 @@
 #include "views/onboarding/OnboardingView.h"
 #include "views/scenes/IssuesWiring.h"
 #include "views/scenes/PlanWiring.h"
+#include "views/scenes/WindowPlacement.h"
 #include "views/settings/SettingsView.h"
 #include "views/usage/UsageDetailPanel.h"
 #include "views/usage/UsageStatusStrip.h"
@@ -25,14 +26,6 @@
 namespace quorvel {
 
 namespace {
-
-QWidget* makePlainWindow(const QString& id, const QString& title) {
-    auto* window = new QWidget(nullptr, Qt::Window);
-    window->setObjectName(id);
-    window->setWindowTitle(title);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    return window;
-}
 
 void bringForward(QWidget* window) {
     window->show();
@@ -115,6 +108,7 @@ bool ApplicationScenes::openWindow(const QString& id) {
             m_board = new BoardWindow(m_coordinator, [this](const QString& other) { openWindow(other); });
             attachPlanArea(m_board);
             attachIssuesArea(m_board);
+            placeNewWindow(m_board, nullptr);
         }
         bringForward(m_board);
         return true;
@@ -124,6 +118,7 @@ bool ApplicationScenes::openWindow(const QString& id) {
         if (!m_onboarding) {
             m_onboarding = new OnboardingView(m_coordinator);
             addApplicationCommands(m_onboarding);
+            placeNewWindow(m_onboarding, m_board);
         }
         bringForward(m_onboarding);
         return true;
@@ -137,6 +132,7 @@ bool ApplicationScenes::openWindow(const QString& id) {
             m_settings = new SettingsView(environment);
             m_settings->setAttribute(Qt::WA_DeleteOnClose);
             addApplicationCommands(m_settings);
+            placeNewWindow(m_settings, m_board);
         }
         bringForward(m_settings);
         return true;
