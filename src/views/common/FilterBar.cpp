@@ -183,6 +183,8 @@ FilterBar::FilterBar(QWidget* parent)
     m_strip->setWidget(chips);
     m_strip->setWidgetResizable(true);
     m_strip->setFrameShape(QFrame::NoFrame);
+    // Its remove buttons take the focus; the strip itself is no stop of its own.
+    m_strip->setFocusPolicy(Qt::NoFocus);
     m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -244,10 +246,14 @@ void FilterBar::setChips(const QList<FilterChip>& chips) {
         gone->deleteLater();
     }
     m_chips = next;
-    // In the order given, before the closing stretch.
+    // In the order given, before the closing stretch; Tab goes from the bar's clear button through
+    // the chips' remove buttons in that order (new widgets otherwise join the window's tab chain last).
+    QWidget* before = m_clear;
     for (int i = 0; i < m_chips.size(); ++i) {
         m_chipRow->removeWidget(m_chips.at(i));
         m_chipRow->insertWidget(i, m_chips.at(i));
+        QWidget::setTabOrder(before, m_chips.at(i)->removeButton());
+        before = m_chips.at(i)->removeButton();
     }
     m_strip->setVisible(!m_chips.isEmpty());
     fitChips();

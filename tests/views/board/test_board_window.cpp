@@ -116,6 +116,27 @@ class BoardWindowTest : public QObject {
     }
 
 private slots:
+    // Tabbing into the session list marks the row the keyboard is on, header or session.
+    void theSessionListShowsTheKeyboardsRow() {
+        BoardFixture f;
+        BoardWindow* board = f.openBoard();
+        QVERIFY(board);
+        board->setBoardMode(BoardMode::sessions);
+        QApplication::setActiveWindow(board);
+        SidebarListView* list = board->sidebarView()->listView();
+        board->setAttribute(Qt::WA_KeyboardFocusChange); // as after a Tab
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        const QModelIndex current = list->currentIndex();
+        QVERIFY(current.isValid());
+        const QRect row = list->visualRect(current);
+        const QImage focused = list->viewport()->grab(row).toImage();
+        list->clearFocus();
+        QTRY_VERIFY(!list->hasFocus());
+        const QImage unfocused = list->viewport()->grab(row).toImage();
+        QVERIFY(focused != unfocused);
+    }
+
     void initTestCase() { installFakeAgent(m_bin); }
     void init() { m_f = std::make_unique<BoardFixture>(); }
     void cleanup() { m_f.reset(); }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace quorvel;
@@ -167,6 +168,36 @@ private slots:
         QVERIFY(!named<QWidget>(&bar, "REPO acme/shop"));
         bar.setChips({});
         QVERIFY(!shown(bar.findChild<QScrollArea*>()));
+    }
+
+    // Tab goes from the bar's clear button to the chips' remove buttons, in the chips' order, even
+    // for chips made after the bar; the strip holding them is no stop of its own.
+    void tabReachesTheChipsAfterTheBar() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* bar = new FilterBar(&window);
+        layout->addWidget(bar);
+        auto* after = new QPushButton(QStringLiteral("After"), &window);
+        layout->addWidget(after);
+        const auto chip = [](const QString& id, const QString& value) {
+            return FilterChip{id, QStringLiteral("REPO"), value, [] {}};
+        };
+        bar->setHasActiveFilters(true); // the clear button shows
+        bar->setChips({chip("y", "octo/docs")});
+        bar->setChips({chip("x", "acme/shop"), chip("y", "octo/docs")});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* clear = named<QWidget>(&window, "Clear All Filters");
+        QVERIFY(clear && clear->isVisible());
+        clear->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> reached;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        const QList<QWidget*> expected{named<QWidget>(&window, "Remove REPO acme/shop"),
+                                       named<QWidget>(&window, "Remove REPO octo/docs"), after};
+        QCOMPARE(reached, expected);
     }
 
     void reminderSheetShowsTheTarget_data() {

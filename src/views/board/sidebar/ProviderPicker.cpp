@@ -33,10 +33,16 @@ protected:
                                    : palette::color(ColorName::secondary, palette()));
         painter.drawText(rect(), Qt::AlignCenter, text());
         if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            // On the chosen segment's fill the accent would vanish: the ring is drawn inside it in
+            // the title's colour, as on prominent buttons.
+            const bool chosen = isChecked();
+            const qreal inset = chosen ? 2.25 : 1;
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(palette::color(ColorName::accent, palette()), 1.5));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1,
-                                    height() / 2.0 - 1);
+            painter.setPen(QPen(chosen ? palette::prominentText(palette())
+                                       : palette::color(ColorName::accent, palette()),
+                                1.5));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                                    height() / 2.0 - inset, height() / 2.0 - inset);
         }
     }
 };

@@ -44,6 +44,11 @@ void SidebarListView::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
         opt.state |= QStyle::State_Selected;
     else
         opt.state &= ~QStyle::State_Selected;
+    // The row the keyboard is on (QTreeView's own row painting, replaced here, would mark it).
+    if (hasFocus() && index == currentIndex())
+        opt.state |= QStyle::State_HasFocus;
+    else
+        opt.state &= ~QStyle::State_HasFocus;
     m_delegate->paint(painter, opt, index);
 }
 

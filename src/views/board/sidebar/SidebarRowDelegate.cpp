@@ -117,6 +117,12 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         paintHeader(painter, option, index);
     else if (m_model->rowAt(index))
         paintRow(painter, option, index);
+    // The keyboard's place in the list, once the keyboard has moved the focus.
+    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange)) {
+        painter->setPen(QPen(palette::color(ColorName::accent, option.palette), 1.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(4.75, 1.75, -4.75, -1.75), 6, 6);
+    }
     painter->restore();
 }
 
