@@ -1,5 +1,6 @@
 #include "views/common/ProminentStyle.h"
 
+#include "views/common/FocusRing.h"
 #include "views/common/Palette.h"
 
 #include <QAbstractButton>
@@ -60,22 +61,10 @@ public:
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
-        if (isProminent(widget) && (option->state & State_Enabled)) {
-            if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-                button && element == CE_PushButtonLabel) {
-                QStyleOptionButton copy(*button);
-                dress(copy, ratioOf(painter));
-                QProxyStyle::drawControl(element, &copy, painter, widget);
-                return;
-            }
-            if (const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
-                tool && element == CE_ToolButtonLabel) {
-                QStyleOptionToolButton copy(*tool);
-                dress(copy, ratioOf(painter));
-                QProxyStyle::drawControl(element, &copy, painter, widget);
-                return;
-            }
-        }
+        if (isProminent(widget) && (option->state & State_Enabled) &&
+            (drawDressed<QStyleOptionButton>(CE_PushButtonLabel, element, option, painter, widget) ||
+             drawDressed<QStyleOptionToolButton>(CE_ToolButtonLabel, element, option, painter, widget)))
+            return;
         QProxyStyle::drawControl(element, option, painter, widget);
     }
 
@@ -94,6 +83,19 @@ public:
     }
 
 private:
+    // Draws a button's label in the prominent text colour; false when `element` is not `label`.
+    template <typename Option>
+    bool drawDressed(ControlElement label, ControlElement element, const QStyleOption* option,
+                     QPainter* painter, const QWidget* widget) const {
+        const auto* typed = qstyleoption_cast<const Option*>(option);
+        if (element != label || !typed)
+            return false;
+        Option copy(*typed);
+        dress(copy, ratioOf(painter));
+        QProxyStyle::drawControl(element, &copy, painter, widget);
+        return true;
+    }
+
     template <typename Option>
     static void dress(Option& option, qreal ratio) {
         const QColor text = palette::prominentText(option.palette);
@@ -135,13 +137,8 @@ void paintProminentPanel(QPainter& painter, const QRectF& rect, const QPalette& 
     QPainterPath shape;
     shape.addRoundedRect(box, corner, corner);
     painter.fillPath(shape, fill);
-    if (focusRing) {
-        painter.setPen(QPen(text, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF ring = box.adjusted(2.25, 2.25, -2.25, -2.25);
-        const qreal ringCorner = std::max<qreal>(corner - 2, 1);
-        painter.drawRoundedRect(ring, ringCorner, ringCorner);
-    }
+    if (focusRing)
+        paintFocusRingOnFill(painter, box, palette, corner);
     painter.restore();
 }
 

@@ -1,5 +1,6 @@
 #include "views/common/StatusCircle.h"
 
+#include "views/common/FocusRing.h"
 #include "views/common/Palette.h"
 
 #include <QPainter>
@@ -107,11 +108,8 @@ void StatusCircle::paintEvent(QPaintEvent*) {
         break;
     }
     }
-    if (hasFocus() && m_hasAction) {
-        painter.setPen(QPen(palette::color(ColorName::accent, palette()), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-    }
+    if (hasFocus() && m_hasAction)
+        paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), palette(), 6);
 }
 
 } // namespace quorvel

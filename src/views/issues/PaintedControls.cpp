@@ -1,5 +1,6 @@
 #include "views/issues/PaintedControls.h"
 
+#include "views/common/FocusRing.h"
 #include "views/common/Palette.h"
 #include "views/common/ProminentStyle.h"
 #include "views/common/Symbols.h"
@@ -169,10 +170,8 @@ void StripMenuButton::paintEvent(QPaintEvent*) {
     // The text is a button's ("&&" for "&"), drawn as the button would.
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
                      metrics.elidedText(text(), Qt::ElideRight, title.width(), Qt::TextShowMnemonic));
-    if (hasFocus()) {
-        painter.setPen(QPen(palette::color(ColorName::accent, palette()), 1.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
-    }
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), palette(), 6);
 }
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #include "views/board/sidebar/ProviderPicker.h"
 
+#include "views/common/FocusRing.h"
 #include "views/common/Palette.h"
 #include "views/common/TextStyle.h"
 
@@ -33,16 +34,12 @@ protected:
                                    : palette::color(ColorName::secondary, palette()));
         painter.drawText(rect(), Qt::AlignCenter, text());
         if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-            // On the chosen segment's fill the accent would vanish: the ring is drawn inside it in
-            // the title's colour, as on prominent buttons.
-            const bool chosen = isChecked();
-            const qreal inset = chosen ? 2.25 : 1;
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(chosen ? palette::prominentText(palette())
-                                       : palette::color(ColorName::accent, palette()),
-                                1.5));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
-                                    height() / 2.0 - inset, height() / 2.0 - inset);
+            // On the chosen segment's fill the accent would vanish.
+            const qreal radius = height() / 2.0;
+            if (isChecked())
+                paintFocusRingOnFill(painter, QRectF(rect()), palette(), radius);
+            else
+                paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), palette(), radius - 1);
         }
     }
 };

@@ -1,5 +1,6 @@
 #include "views/board/sidebar/SidebarNavigationZone.h"
 
+#include "views/common/FocusRing.h"
 #include "views/common/Palette.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
@@ -112,11 +113,8 @@ void NavigationRow::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(textLeft, 0, right - textLeft, height()), int(Qt::AlignVCenter | Qt::AlignLeft),
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, right - textLeft));
     // The focus ring only after the keyboard moved the focus, not on the window's first focus.
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(accent, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), 6, 6);
-    }
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        paintFocusRing(painter, QRectF(area).adjusted(1, 1, -1, -1), pal, 6);
 }
 
 SidebarNavigationZone::SidebarNavigationZone(QWidget* parent)

@@ -3,6 +3,7 @@
 
 #include "app/MenuBarViewModel.h"
 #include "views/board/sidebar/SidebarListModel.h"
+#include "views/common/FocusRing.h"
 #include "views/common/Palette.h"
 #include "views/common/SessionRail.h"
 #include "views/common/StatusBadge.h"
@@ -118,11 +119,8 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     else if (m_model->rowAt(index))
         paintRow(painter, option, index);
     // The keyboard's place in the list, once the keyboard has moved the focus.
-    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange)) {
-        painter->setPen(QPen(palette::color(ColorName::accent, option.palette), 1.5));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(option.rect).adjusted(4.75, 1.75, -4.75, -1.75), 6, 6);
-    }
+    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange))
+        paintFocusRing(*painter, QRectF(option.rect).adjusted(4.75, 1.75, -4.75, -1.75), option.palette, 6);
     painter->restore();
 }
 
