@@ -11,10 +11,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -22,6 +24,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace quorvel;
 
@@ -124,6 +127,34 @@ private slots:
         QCOMPARE(activated.count(), 1);
         QCOMPARE(activated.first().first().toStringList(),
                  (QStringList{callback, QStringLiteral("https://example.invalid/not-ours")}));
+    }
+
+    // Launches at the same instant: one stays and listens, every other hands over and exits.
+    void simultaneousLaunchesLeaveOne() {
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::unique_ptr<QProcess>> launches;
+            for (int i = 0; i < 4; ++i) {
+                launches.push_back(std::make_unique<QProcess>());
+                launches.back()->start(quorvel(), {});
+            }
+            const auto running = [&launches] {
+                return std::count_if(launches.begin(), launches.end(), [](const auto& launch) {
+                    return launch->state() != QProcess::NotRunning;
+                });
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(running(), 1L, 20000);
+            QTest::qWait(1000); // a second instance would be listening by now
+            QCOMPARE(running(), 1L);
+            for (const auto& launch : launches) {
+                if (launch->state() != QProcess::NotRunning) {
+                    launch->terminate();
+                    QVERIFY(launch->waitForFinished(10000));
+                    continue;
+                }
+                QCOMPARE(launch->exitStatus(), QProcess::NormalExit);
+                QCOMPARE(launch->exitCode(), 0);
+            }
+        }
     }
 
     // A socket left behind by an instance that died is taken over.
