@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <array>
+
 namespace quorvel {
 
 namespace {
@@ -17,7 +19,45 @@ QString sessionFolder(const QString& home, const QString& projectPath) {
     return home + QLatin1String("/.claude/projects/") + projectDirectoryName(projectPath);
 }
 
-// The text of one transcript line when it is the user's message, else none.
+// The wrappers the agent puts around what a slash command or a local command said; a message
+// made of these alone was not typed by the user.
+constexpr std::array<QLatin1StringView, 6> kCommandWrappers = {
+    QLatin1StringView("command-name"),         QLatin1StringView("command-message"),
+    QLatin1StringView("command-args"),         QLatin1StringView("local-command-stdout"),
+    QLatin1StringView("local-command-stderr"), QLatin1StringView("local-command-caveat"),
+};
+
+bool isOnlyCommandWrappers(const QString& text) {
+    qsizetype at = 0;
+    auto skipSpace = [&] {
+        while (at < text.size() && text.at(at).isSpace())
+            ++at;
+    };
+    skipSpace();
+    if (at == text.size())
+        return false;
+    while (at < text.size()) {
+        bool matched = false;
+        for (const QLatin1StringView tag : kCommandWrappers) {
+            const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
+            if (!QStringView(text).sliced(at).startsWith(open))
+                continue;
+            const QString close = QLatin1String("</") + tag + QLatin1Char('>');
+            const qsizetype closeAt = text.indexOf(close, at + open.size());
+            if (closeAt < 0)
+                return false;
+            at = closeAt + close.size();
+            matched = true;
+            break;
+        }
+        if (!matched)
+            return false;
+        skipSpace();
+    }
+    return true;
+}
+
+// The text of one transcript line when it is a message the user typed, else none.
 std::optional<QString> userMessageText(QByteArrayView line) {
     // Bad bytes cost only their own line.
     if (!isValidUtf8(line))
@@ -28,6 +68,10 @@ std::optional<QString> userMessageText(QByteArrayView line) {
     const QJsonObject object = document.object();
     if (object.value(QLatin1String("type")).toString() != QLatin1String("user"))
         return std::nullopt;
+    // Lines the agent adds itself (a caveat before local commands' output, a slash command's
+    // expanded prompt) are marked so.
+    if (object.value(QLatin1String("isMeta")).toBool(false))
+        return std::nullopt;
     const QJsonValue message = object.value(QLatin1String("message"));
     if (!message.isObject())
         return std::nullopt;
@@ -36,7 +80,7 @@ std::optional<QString> userMessageText(QByteArrayView line) {
     if (!role.isString() || role.toString() != QLatin1String("user"))
         return std::nullopt;
     auto text = messageContentText(messageObject.value(QLatin1String("content")));
-    if (!text || text->isEmpty())
+    if (!text || text->isEmpty() || isOnlyCommandWrappers(*text))
         return std::nullopt;
     return text;
 }

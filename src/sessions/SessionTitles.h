@@ -15,7 +15,9 @@ namespace quorvel {
 std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QString& projectPath,
                                               const QString& home);
 
-// The first line of the first user message found in the first 65,536 bytes of the transcript.
+// The first line of the first message the user typed found in the first 65,536 bytes of the
+// transcript: lines the agent marks as its own ("isMeta") and lines holding only its command
+// wrappers (after /clear, a resume, a local command) are passed over.
 std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QString& projectPath,
                                             const QString& home);
 
