@@ -2,6 +2,7 @@
 
 #include "model/AgentSession.h"
 #include "sessions/AgentFileText.h"
+#include "sessions/JsonLine.h"
 #include "sessions/RawFile.h"
 
 #include <QFile>
@@ -57,29 +58,8 @@ bool isOnlyCommandWrappers(const QString& text) {
     return true;
 }
 
-// The text of one transcript line when it is a message the user typed, else none.
-std::optional<QString> userMessageText(QByteArrayView line) {
-    // Bad bytes cost only their own line.
-    if (!isValidUtf8(line))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
-    if (!document.isObject())
-        return std::nullopt;
-    const QJsonObject object = document.object();
-    if (object.value(QLatin1String("type")).toString() != QLatin1String("user"))
-        return std::nullopt;
-    // Lines the agent adds itself (a caveat before local commands' output, a slash command's
-    // expanded prompt) are marked so.
-    if (object.value(QLatin1String("isMeta")).toBool(false))
-        return std::nullopt;
-    const QJsonValue message = object.value(QLatin1String("message"));
-    if (!message.isObject())
-        return std::nullopt;
-    const QJsonObject messageObject = message.toObject();
-    const QJsonValue role = messageObject.value(QLatin1String("role"));
-    if (!role.isString() || role.toString() != QLatin1String("user"))
-        return std::nullopt;
-    auto text = messageContentText(messageObject.value(QLatin1String("content")));
+// The text of a typed message, when it is one.
+std::optional<QString> typedText(std::optional<QString> text) {
     if (!text || text->isEmpty() || isOnlyCommandWrappers(*text))
         return std::nullopt;
     return text;
@@ -104,6 +84,71 @@ std::optional<QString> messageContentText(const QJsonValue& content) {
     if (texts.isEmpty())
         return std::nullopt;
     return texts.join(QLatin1Char(' '));
+}
+
+std::optional<QString> typedUserMessageFull(QByteArrayView line) {
+    // Bad bytes cost only their own line.
+    if (!isValidUtf8(line))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    if (object.value(QLatin1String("type")).toString() != QLatin1String("user"))
+        return std::nullopt;
+    // Lines the agent adds itself (a caveat before local commands' output, a slash command's
+    // expanded prompt) are marked so.
+    if (object.value(QLatin1String("isMeta")).toBool(false))
+        return std::nullopt;
+    const QJsonValue message = object.value(QLatin1String("message"));
+    if (!message.isObject())
+        return std::nullopt;
+    const QJsonObject messageObject = message.toObject();
+    const QJsonValue role = messageObject.value(QLatin1String("role"));
+    if (!role.isString() || role.toString() != QLatin1String("user"))
+        return std::nullopt;
+    return typedText(messageContentText(messageObject.value(QLatin1String("content"))));
+}
+
+std::optional<QString> typedUserMessage(QByteArrayView line) {
+    if (!isValidUtf8(line))
+        return std::nullopt;
+    using Kind = JsonLine::Kind;
+    JsonLine object;
+    if (!object.read(line))
+        return typedUserMessageFull(line);
+    if (!JsonLine::isText(object.value(QLatin1StringView("type")), QLatin1StringView("user")))
+        return std::nullopt;
+    const JsonLine::Value meta = object.value(QLatin1StringView("isMeta"));
+    if (meta.kind == Kind::boolean && meta.raw == QByteArrayView("true"))
+        return std::nullopt;
+    const JsonLine::Value message = object.value(QLatin1StringView("message"));
+    if (message.kind != Kind::object)
+        return std::nullopt;
+    JsonLine messageObject;
+    if (!messageObject.read(message.raw))
+        return typedUserMessageFull(line);
+    if (!JsonLine::isText(messageObject.value(QLatin1StringView("role")), QLatin1StringView("user")))
+        return std::nullopt;
+    const JsonLine::Value content = messageObject.value(QLatin1StringView("content"));
+    if (content.kind == Kind::string)
+        return typedText(JsonLine::text(content));
+    if (content.kind != Kind::array)
+        return std::nullopt;
+    QStringList texts;
+    JsonLine block;
+    for (const JsonLine::Value& element : JsonLine::elements(content)) {
+        if (element.kind != Kind::object)
+            return std::nullopt;
+        if (!block.read(element.raw))
+            return typedUserMessageFull(line);
+        const JsonLine::Value text = block.value(QLatin1StringView("text"));
+        if (text.kind == Kind::string)
+            texts.append(JsonLine::text(text));
+    }
+    if (texts.isEmpty())
+        return std::nullopt;
+    return typedText(texts.join(QLatin1Char(' ')));
 }
 
 std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QString& projectPath,
@@ -149,11 +194,11 @@ std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QStr
     // answer is the same as reading the whole prefix.
     QByteArray buffer;
     qsizetype scanned = 0;
-    qsizetype step = 8192;
+    qsizetype step = 4096;
     std::optional<QString> found;
     auto scan = [&](QByteArrayView part) {
         forEachLine(part, [&](QByteArrayView line) {
-            found = userMessageText(line);
+            found = typedUserMessage(line);
             return !found.has_value();
         });
     };

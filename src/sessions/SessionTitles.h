@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QJsonValue>
 #include <QString>
 
@@ -20,6 +21,12 @@ std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QS
 // wrappers (after /clear, a resume, a local command) are passed over.
 std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QString& projectPath,
                                             const QString& home);
+
+// The text of one transcript line when it is a message the user typed, else none. Common lines
+// are read by a quick reader; the rest by the full JSON parser (typedUserMessageFull), with the
+// same result.
+std::optional<QString> typedUserMessage(QByteArrayView line);
+std::optional<QString> typedUserMessageFull(QByteArrayView line);
 
 // A message's "content": a string as it is, or the "text" of its blocks joined with one blank.
 std::optional<QString> messageContentText(const QJsonValue& content);

@@ -1,5 +1,6 @@
 // The Claude and Codex session stores and the session titles, read from real-shaped agent files
 // in a temporary home folder.
+#include "sessions/AgentFileText.h"
 #include "sessions/ClaudeSessionStore.h"
 #include "sessions/CodexSessionStore.h"
 #include "sessions/SessionTitles.h"
@@ -65,6 +66,7 @@ private slots:
     void firstUserMessage();
     void firstUserMessageOnlyWithinReadLimit();
     void historyCacheGivesTheSameAsAFreshRead();
+    void historyReadMatchesAFullParseOfEveryLine();
     void codexRolloutGivesSession();
     void codexDisplayTextRules_data();
     void codexDisplayTextRules();
@@ -403,6 +405,100 @@ void SessionStoresTest::historyCacheGivesTheSameAsAFreshRead() {
     // Removed: nothing.
     QFile::remove(agent.historyPath());
     QVERIFY(readClaude(home.path(), {}, &cache).sessions.isEmpty());
+}
+
+namespace {
+
+// What the history gives, session by session, when every line goes through the full JSON parser.
+QStringList sessionsByFullParse(const QByteArray& history) {
+    QList<HistoryEntry> winners;
+    QHash<QString, qsizetype> indexById;
+    forEachJsonLine(history, [&](QByteArrayView line) {
+        auto entry = HistoryEntry::fromFullJson(line);
+        if (!entry)
+            return false;
+        if (!isSafePathComponent(entry->sessionId))
+            return true;
+        const auto found = indexById.constFind(entry->sessionId);
+        if (found == indexById.constEnd()) {
+            indexById.insert(entry->sessionId, winners.size());
+            winners.append(*entry);
+        } else if (entry->timestamp > winners.at(*found).timestamp) {
+            winners[*found] = *entry;
+        }
+        return true;
+    });
+    QStringList out;
+    for (const HistoryEntry& e : std::as_const(winners))
+        out.append(
+            QStringList{e.sessionId, e.project, e.display, QString::number(e.timestamp), e.name.value_or("-")}
+                .join('|'));
+    return out;
+}
+
+QStringList described(const QList<AgentSession>& sessions) {
+    QStringList out;
+    for (const AgentSession& s : sessions)
+        out.append(QStringList{s.id, s.projectPath, s.displayText,
+                               QString::number(s.startedAt.toMSecsSinceEpoch()), s.customName.value_or("-")}
+                       .join('|'));
+    return out;
+}
+
+} // namespace
+
+void SessionStoresTest::historyReadMatchesAFullParseOfEveryLine() {
+    // Lines whose identifiers are written in different ways, lines only the full parser reads,
+    // lines it refuses, and one longer than any read buffer.
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray longDisplay = QByteArray(300 * 1024, 'w');
+    const QList<QByteArray> lines{
+        R"({"display":"plain","timestamp":10,"project":"/w/a","sessionId":"abc"})",
+        R"({"display":"raw mark before the id","timestamp":20,"project":"/w/a","sessionId":")" + bom +
+            R"(abc"})",
+        R"({"display":"escaped id","timestamp":30,"project":"/w/b","sessionId":"\u0061bc"})",
+        R"({"display":"not newer","timestamp":30,"project":"/w/b","sessionId":"abc"})",
+        R"({"display":"escaped mark is another id","timestamp":5,"project":"/w","sessionId":"\ufeffabc"})",
+        R"({"display":"lone high","timestamp":1,"project":"/w","sessionId":"\ud800"})",
+        R"({"display":"lone low","timestamp":1,"project":"/w","sessionId":"\udc00"})",
+        R"({"display":")" + bom +
+            R"(\nmark after an escape","timestamp":2,"project":"/w","sessionId":"\ud800"})",
+        R"({"display":"pair","timestamp":1,"project":"/w","sessionId":"\ud83d\ude00"})",
+        "{\"display\":\"raw pair\",\"timestamp\":2,\"project\":\"/w\",\"sessionId\":\"\xF0\x9F\x98\x80\"}",
+        R"({"display":"refused: a number no double holds","timestamp":99,"project":"/w","sessionId":"abc","n":1e999})",
+        R"({"display":"zero fraction, full parser","timestamp":40.0,"project":"/w/c","sessionId":"abc","name":"Named"})",
+        R"({"display":"duplicate key","display":"second","timestamp":41,"project":"/w/c","sessionId":"dup","name":null})",
+        R"({"display":")" + longDisplay + R"(","timestamp":50,"project":"/w/long","sessionId":"long"})",
+        R"({"display":"unsafe","timestamp":1,"project":"/w","sessionId":"a\/b"})",
+        R"({"display":"crlf","timestamp":3,"project":"/w","sessionId":"crlf"})"
+        "\r",
+        "not json at all",
+        "{\"display\":\"bad bytes \xff\",\"timestamp\":100,\"project\":\"/w\",\"sessionId\":\"abc\"}",
+    };
+    QByteArray history;
+    for (const QByteArray& line : lines)
+        history += line + '\n';
+    const QStringList expected = sessionsByFullParse(history);
+    // abc (three spellings), U+FEFF abc, two lone halves, the pair (two spellings), dup, long,
+    // crlf; not the unsafe one.
+    QCOMPARE(expected.size(), 8);
+    QVERIFY(expected.contains("abc|/w/c|zero fraction, full parser|40|Named"));
+
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    AgentHomeBuilder::writeFile(agent.historyPath(), history);
+    QCOMPARE(described(readClaude(home.path()).sessions), expected);
+
+    // Read as it grows, cut anywhere (inside characters and marks too): each reading gives what
+    // a fresh read of the same bytes gives, and the last the whole file's answer.
+    ClaudeStoreCache cache;
+    AgentHomeBuilder::writeFile(agent.historyPath(), {});
+    for (qsizetype at = 0; at < history.size(); at += 4099) {
+        agent.appendHistory(history.mid(at, 4099));
+        const QStringList grown = described(readClaude(home.path(), {}, &cache).sessions);
+        QCOMPARE(grown, described(readClaude(home.path()).sessions));
+    }
+    QCOMPARE(described(readClaude(home.path(), {}, &cache).sessions), expected);
 }
 
 void SessionStoresTest::codexRolloutGivesSession() {
