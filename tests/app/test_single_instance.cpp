@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QScopeGuard>
@@ -19,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -155,6 +159,41 @@ private slots:
                 QCOMPARE(launch->exitCode(), 0);
             }
         }
+    }
+
+    // A launch that finds another between taking the lock and listening neither listens nor runs
+    // on: it waits for the other and hands over. (Before the lock, both kept running.)
+    void aLaunchWaitsForTheOneHoldingTheLock() {
+        const QString name = SingleInstance::defaultServerName();
+        const int lock =
+            ::open(QFile::encodeName(name + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(lock >= 0);
+        const auto unlock = qScopeGuard([lock] { ::close(lock); });
+        QVERIFY(::flock(lock, LOCK_EX | LOCK_NB) == 0);
+        const QString callback = QStringLiteral("quorvel://oauth-callback?code=7&state=8");
+        QProcess launch;
+        launch.start(quorvel(), {callback});
+        QVERIFY(launch.waitForStarted());
+        QTest::qWait(3000);
+        QCOMPARE(launch.state(), QProcess::Running);
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        QVERIFY(!probe.waitForConnected(500)); // nobody listens in the lock holder's place
+
+        QLocalServer holder;
+        holder.setSocketOptions(QLocalServer::UserAccessOption);
+        QLocalServer::removeServer(name);
+        QVERIFY(holder.listen(name));
+        QVERIFY(holder.waitForNewConnection(10000));
+        QLocalSocket* connection = holder.nextPendingConnection();
+        QByteArray received;
+        while (!received.contains('\n') && connection->waitForReadyRead(5000))
+            received += connection->readAll();
+        QCOMPARE(QJsonDocument::fromJson(received).array().first().toString(), callback);
+        connection->write("ok\n");
+        QVERIFY(connection->waitForBytesWritten(5000));
+        QVERIFY(launch.waitForFinished(10000));
+        QCOMPARE(launch.exitCode(), 0);
     }
 
     // A socket left behind by an instance that died is taken over.

@@ -53,7 +53,8 @@ private slots:
         QVERIFY(running.app);
         QMessageBox* alert = nullptr;
         QTRY_VERIFY((alert = visibleAlertTitled("Settings Were Reset")));
-        QVERIFY2(alert->text().contains("Quorvel.json.broken"), qPrintable(alert->text()));
+        QVERIFY2(alert->informativeText().contains("Quorvel.json.broken"),
+                 qPrintable(alert->informativeText()));
         QCOMPARE(alert->parentWidget(), running.windows->window(ApplicationScenes::kBoardId));
         alert->buttons().first()->click();
         QTRY_COMPARE(alertsTitled("Settings Were Reset"), 0);
@@ -76,7 +77,8 @@ private slots:
         disk.fill();
         preferences->setValue("providerMode", "codex");
         QTRY_COMPARE(alertsTitled("Settings Not Saved"), 1);
-        QVERIFY(visibleAlertTitled("Settings Not Saved")->text().contains(preferences->filePath()));
+        QVERIFY(
+            visibleAlertTitled("Settings Not Saved")->informativeText().contains(preferences->filePath()));
         preferences->setValue("resumeInBoard", true);
         preferences->sync();
         QTest::qWait(200);
