@@ -301,8 +301,9 @@ private slots:
         QTRY_VERIFY(firstDone && secondDone);
         QVERIFY(!f.service.isLoading());
         QCOMPARE(f.service.issues().value("octo/app").size(), 1);
-        for (const char* list : {"/repos/octo/app/issues", "/repos/octo/app/pulls", "/repos/octo/app/labels"})
-            QCOMPARE(f.server.requestsTo("GET", list).size(), 1);
+        QCOMPARE(f.server.requestsTo("GET", "/repos/octo/app/issues").size(), 2); // open and closed
+        QCOMPARE(f.server.requestsTo("GET", "/repos/octo/app/pulls").size(), 1);
+        QCOMPARE(f.server.requestsTo("GET", "/repos/octo/app/labels").size(), 1);
     }
 
     // The automatic passes (the poll timer, the link pass) fetch a repository once per interval,

@@ -153,7 +153,8 @@ QUrl GitHubTestServer::url() const {
 }
 
 void GitHubTestServer::acceptToken(const QString& token) {
-    m_tokens.append(token);
+    // A header value's surrounding blanks are not part of it (HTTP).
+    m_tokens.append(token.trimmed());
 }
 
 void GitHubTestServer::setOAuthApp(const QString& clientId, const QString& clientSecret) {
@@ -299,11 +300,13 @@ CannedReply GitHubTestServer::handle(const RecordedRequest& request) {
         return handleTokenExchange(request);
 
     const QByteArray authorization = request.header("Authorization");
-    const bool authorized =
-        authorization.startsWith("Bearer ") && m_tokens.contains(QString::fromUtf8(authorization.mid(7)));
+    const bool authorized = authorization.startsWith("Bearer ") &&
+                            m_tokens.contains(QString::fromUtf8(authorization.mid(7)).trimmed());
+    // GitHub's refusals carry the rate-limit headers too (not counted here).
     if (!authorized)
-        return CannedReply::json(401,
-                                 QJsonObject{{"message", "Bad credentials"}, {"documentation_url", kDocs}});
+        return withRateLimit(
+            CannedReply::json(401, QJsonObject{{"message", "Bad credentials"}, {"documentation_url", kDocs}}),
+            false);
 
     if (request.path == "/graphql" && request.method == "POST")
         return handleGraphql(request);

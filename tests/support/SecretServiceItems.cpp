@@ -97,6 +97,8 @@ bool unlockDefaultCollection(const QByteArray& password) {
                     QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
                     QStringLiteral("UnlockWithMasterPassword"),
                     {QVariant::fromValue(defaultCollection()), QVariant::fromValue(master)});
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        qWarning("Unlocking the keyring failed: %s", qUtf8Printable(reply.errorMessage()));
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 

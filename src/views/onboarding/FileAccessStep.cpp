@@ -21,7 +21,6 @@ public:
         : OnboardingOutcomeLabel(QStringLiteral("checkmark.circle.fill"),
                                  QStringLiteral("File access granted"), ColorName::green, TextStyle::body,
                                  parent)
-        , m_coordinator(coordinator)
         , m_model(model) {}
 
 protected:

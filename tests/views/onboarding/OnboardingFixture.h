@@ -46,7 +46,9 @@ struct OnboardingFixture {
         if (codex)
             QDir().mkpath(home->filePath(".codex"));
         coordinator = std::make_unique<MenuBarViewModel>(nullptr, [] { return new FakeCalendarBackend; });
-        const GitHubEndpoints endpoints{gitHub->url(), gitHub->url()};
+        // Only the API: the web host decides which remotes are GitHub's.
+        GitHubEndpoints endpoints;
+        endpoints.api = gitHub->url();
         coordinator->gitHubAuthService()->setEndpoints(endpoints);
         coordinator->gitHubService()->setEndpoints(endpoints);
     }

@@ -19,6 +19,7 @@
 #include <QDesktopServices>
 #include <QStandardPaths>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -46,6 +47,15 @@ private:
 };
 
 } // namespace
+
+namespace onboardingflow {
+// Whether a label of the window shows exactly `text`.
+bool shownLabel(const OnboardingFixture& f, const QString& text) {
+    const QList<QLabel*> labels = f.window->findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(), [&](const QLabel* l) { return l->text() == text; });
+}
+} // namespace onboardingflow
+using onboardingflow::shownLabel;
 
 class OnboardingFlowTest : public QObject {
     Q_OBJECT
@@ -250,9 +260,9 @@ private slots:
             f.window->model()->setCurrentStep(Step::fileAccess);
             f.window->model()->checkFileAccess(ProviderMode::both);
             QVERIFY(f.hasText("Access not available"));
-            QVERIFY(f.hasText(
-                "If Claude Code isn’t installed yet, this is expected. You can also check the folder’s "
-                "permissions."));
+            QVERIFY(shownLabel(
+                f, "If Claude Code isn’t installed yet, this is expected. You can also check the folder’s "
+                   "permissions."));
         }
         // Codex alone with ~/.codex unreadable (a file in its place) names Codex.
         OnboardingFixture codexOnly(false, false);
@@ -261,8 +271,9 @@ private slots:
         QVERIFY(codexOnly.open());
         codexOnly.window->model()->setCurrentStep(Step::fileAccess);
         codexOnly.button("Grant Access")->click();
-        QVERIFY(codexOnly.hasText("If Codex isn’t installed yet, this is expected. You can also check the "
-                                  "folder’s permissions."));
+        QVERIFY(shownLabel(codexOnly,
+                           "If Codex isn’t installed yet, this is expected. You can also check the "
+                           "folder’s permissions."));
     }
 
     // With no agent folder at all, nothing can be installed: the page says so, and the ready
@@ -307,11 +318,12 @@ private slots:
         QVERIFY(broken.hasText(*error));
         QCOMPARE(broken.home->read(".claude/settings.json"), QByteArray("{ \"model\": "));
 
-        // No agent folder at all: nothing to track counts as done.
+        // No agent folder at all: nothing was installed, and the page does not say otherwise.
         OnboardingFixture none(false, false);
         QVERIFY(none.open());
         none.window->model()->setCurrentStep(Step::hooks);
-        QVERIFY(none.hasText("Tracking installed"));
+        QVERIFY(!none.hasText("Tracking installed"));
+        QVERIFY(none.hasText(HooksStep::noAgentText(ProviderMode::claude)));
     }
 
     void notificationsWithAServer() {
@@ -435,10 +447,11 @@ private slots:
         QTest::addColumn<bool>("folders");
         QTest::addColumn<QList<bool>>("hooks");
         QTest::addColumn<QList<bool>>("done");
+        // Nothing to track is not tracking installed.
         QTest::newRow("no agent folder") << int(ProviderMode::claude) << false << QList<bool>{}
-                                         << QList<bool>{false, false, true, false, false};
+                                         << QList<bool>{false, false, false, false, false};
         QTest::newRow("codex mode, claude folder") << int(ProviderMode::codex) << true << QList<bool>{}
-                                                   << QList<bool>{true, false, true, false, false};
+                                                   << QList<bool>{true, false, false, false, false};
         QTest::newRow("both, only claude hooks")
             << int(ProviderMode::both) << true << QList<bool>{true, false}
             << QList<bool>{true, false, false, false, false};

@@ -147,6 +147,13 @@ private slots:
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(hasSession(), 20000);
+        // The session's repository is known (the first link pass found it from the remote).
+        MenuBarViewModel* coordinator = scene.app->coordinator();
+        QTRY_VERIFY_WITH_TIMEOUT(coordinator->repositoriesKnown() &&
+                                     coordinator->repoFullName(scene.repo.path()) ==
+                                         QStringLiteral("octo/app"),
+                                 20000);
+        QTRY_VERIFY(!coordinator->isResolvingLinks());
 
         QSignalSpy refreshes(monitor, &SessionMonitor::projectsChanged);
         scene.addIssue(1200, 12, QStringLiteral("Header"));

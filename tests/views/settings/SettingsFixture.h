@@ -50,7 +50,9 @@ struct SettingsFixture {
             calendarStore = new FakeCalendarBackend;
             return calendarStore;
         });
-        const GitHubEndpoints endpoints{gitHub.url(), gitHub.url()};
+        // Only the API: the web host decides which remotes are GitHub's.
+        GitHubEndpoints endpoints;
+        endpoints.api = gitHub.url();
         coordinator->gitHubAuthService()->setEndpoints(endpoints);
         coordinator->gitHubService()->setEndpoints(endpoints);
         updater = std::make_unique<UpdaterViewModel>(coordinator->preferences(), withoutFeed());

@@ -4,6 +4,7 @@
 #include "support/TestMain.h"
 
 #include "github/GitHubAuthService.h"
+#include "support/AwaitTask.h"
 #include "support/PrivateSessionBus.h"
 #include "views/settings/GitHubSettingsPane.h"
 
@@ -27,6 +28,13 @@ private slots:
         GitHubAuthService* auth = fixture.coordinator->gitHubAuthService();
         GitHubSettingsPane pane(fixture.coordinator.get(), fixture.coordinator->gitHubService(), nullptr);
         pane.show();
+        // Reading finds no keyring service: said so, not just "Not connected".
+        QVERIFY(awaitTask(auth->loadStoredTokens(), 30000).ok());
+        QCOMPARE(auth->keyringState(), GitHubAuthService::KeyringState::noService);
+        QPointer<QWidget> problem = pane.findChild<QWidget*>(QStringLiteral("keyringProblem"));
+        QVERIFY(problem);
+        QTRY_VERIFY(problem->isVisible());
+        QVERIFY(problem->accessibleName().startsWith(QStringLiteral("No keyring service is running")));
         auto* field = named<QLineEdit>(&pane, QStringLiteral("Personal Access Token"));
         QTest::keyClicks(field, QStringLiteral("ghp_nowhere"));
         fixture.gitHub.acceptToken(QStringLiteral("ghp_nowhere"));

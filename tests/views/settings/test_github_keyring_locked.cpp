@@ -10,6 +10,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/SecretServiceItems.h"
 #include "system/KeychainStore.h"
+#include "system/SecretService.h"
 #include "views/settings/GitHubSettingsPane.h"
 
 #include <QPushButton>
@@ -32,9 +33,11 @@ class GitHubKeyringLockedTest : public QObject {
 private slots:
     void aLockedKeyringIsNamedAndALaterUnlockReadsTheToken() {
         QVERIFY(m_bus.isRunning());
-        QVERIFY(awaitTask(KeychainStore::save(QString::fromLatin1(GitHubAuthService::kPATItem),
-                                              QStringLiteral("ghp_stored")))
-                    .ok());
+        // The keyring makes its collection a moment after it starts.
+        QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(SecretService::defaultCollectionIsUnlocked()), 10000);
+        const auto saved = awaitTask(KeychainStore::save(QString::fromLatin1(GitHubAuthService::kPATItem),
+                                                         QStringLiteral("ghp_stored")));
+        QVERIFY2(saved.ok(), qPrintable(saved.errorText()));
         QVERIFY(SecretServiceItems::lockDefaultCollection());
 
         SettingsFixture fixture;
@@ -64,12 +67,13 @@ private slots:
                                 "not unlocked."));
         QCOMPARE(SecretServiceItems::count(patItem()), 1);
 
-        // Unlocked (as the desktop would after the user typed the password): a retry reads it.
-        QVERIFY(SecretServiceItems::unlockDefaultCollection("test"));
+        // Unlocked (as the desktop would after the user typed the password, here the one the test
+        // bus gave the keyring): a retry reads it.
+        QVERIFY(SecretServiceItems::unlockDefaultCollection("test\n"));
         named<QPushButton>(&pane, QStringLiteral("Read the Stored Token Again"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(named(&pane, QStringLiteral("Connected via Personal Access Token")), 30000);
         QCOMPARE(auth->cachedPAT(), std::optional<QString>(QStringLiteral("ghp_stored")));
-        QCOMPARE(auth->keyringState(), GitHubAuthService::KeyringState::readable);
+        QTRY_COMPARE(auth->keyringState(), GitHubAuthService::KeyringState::readable);
         QVERIFY(!pane.findChild<QWidget*>(QStringLiteral("keyringProblem")));
     }
 };
