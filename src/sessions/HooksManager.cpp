@@ -315,8 +315,16 @@ void HooksManager::uninstallCodexNotify() {
             setLastError(kCodexFailure + *current.error);
             return {};
         }
-        if (!current.items || !isOwnNotifyCommand(*current.items))
+        if (!current.items)
             return {};
+        if (!isOwnNotifyCommand(*current.items)) {
+            // The user put a notify line of their own where the app's was: the app's marker above
+            // it is the app's to take away, their line is not.
+            const TomlEdit edit = removeTomlMarker(key, kCodexMarkerComment, text);
+            if (edit.error)
+                return {std::nullopt, edit.error};
+            return {edit.text != text ? std::optional(edit.text) : std::nullopt, std::nullopt};
+        }
         std::optional<QStringList> backup = loadCodexNotifyBackup();
         if (backup && backup->contains(QString::fromLatin1(kCodexNotifyFlag)))
             backup.reset();
