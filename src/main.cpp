@@ -2,6 +2,7 @@
 #include "app/QuitOnSignal.h"
 #include "app/QuorvelApp.h"
 #include "app/SingleInstance.h"
+#include "views/common/ReadableStyle.h"
 #include "views/scenes/ApplicationScenes.h"
 #include "views/scenes/StartFailure.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(kApplicationName);
     QApplication::setDesktopFileName(kDesktopFileName);
     QApplication app(argc, argv);
+    // Selections, hovered menu items and placeholders read well whatever the theme's colours.
+    makeApplicationReadable();
     QuitOnSignal quitOnSignal;
 
     // One Quorvel per user: a later launch (the desktop handing over "quorvel://oauth-callback…",

@@ -14,6 +14,8 @@
 #include "support/TestPalettes.h"
 #include "support/ViewFixture.h"
 #include "views/common/Motion.h"
+#include "views/common/Palette.h"
+#include "views/common/ReadableStyle.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    makeApplicationReadable();
     // Pictures show where a change ends, never halfway through its animation.
     motion::setTransitionsEnabled(false);
 
@@ -146,7 +149,8 @@ int main(int argc, char** argv) {
     for (const shots::Scene& scene : scenes) {
         QImage pictures[2];
         for (const bool dark : {false, true}) {
-            QApplication::setPalette(dark ? test::darkPalette() : test::lightPalette());
+            // As the application's style makes a theme's palette readable.
+            QApplication::setPalette(palette::readable(dark ? test::darkPalette() : test::lightPalette()));
             shots::ShotContext context{fixture, fixture.coordinator(), dark};
             shots::Shot shot = scene.make(context);
             if (!shot.window) {

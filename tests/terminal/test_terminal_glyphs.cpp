@@ -52,7 +52,7 @@ private slots:
     // cell's colour, inside their cell. Emoji are pictures over two cells, fitted, never cut.
     void symbolsTakeTheCellColourAndEmojiFitTwoCells() {
         QVERIFY2(!TerminalGlyphFallback().symbolFamilyFor(U'\u23FA').isEmpty(),
-                 "no monochrome font has U+23FA: install fonts-noto-core");
+                 "no monochrome font has U+23FA: install fonts-symbola");
         TerminalView view;
         view.resize(600, 120);
         view.show();

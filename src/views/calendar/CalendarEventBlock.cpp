@@ -128,18 +128,20 @@ QList<CalendarEventBlock::TextLine> CalendarEventBlock::textLines() const {
 void CalendarEventBlock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_isPast)
-        painter.setOpacity(kPastOpacity);
+    // A past event fades its fill and bar; its text only dims as far as it still reads on them.
+    const qreal opacity = m_isPast ? kPastOpacity : 1.0;
     const QColor tint = color();
+    const QColor fill = palette::withOpacity(tint, 0.1 * opacity);
 
     QPainterPath background;
     background.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    painter.fillPath(background, palette::withOpacity(tint, 0.1));
+    painter.fillPath(background, fill);
 
     const QRect inner = rect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
     QPainterPath bar;
     bar.addRoundedRect(QRectF(inner.left(), inner.top(), kBarWidth, inner.height()), 2, 2);
-    painter.fillPath(bar, tint);
+    painter.fillPath(bar, palette::withOpacity(tint, opacity));
+    const QList<QColor> surface{palette::over(fill, palette::surfaceBehind(this))};
 
     const QFont titleFont = textstyle::font(TextStyle::caption, QFont::Bold);
     const QFont captionFont = textstyle::font(TextStyle::caption);
@@ -148,10 +150,10 @@ void CalendarEventBlock::paintEvent(QPaintEvent*) {
     for (const TextLine& line : textLines()) {
         const bool isTitle = line.role == TextLine::Role::title;
         painter.setFont(isTitle ? titleFont : captionFont);
-        const ColorName colorName = isTitle                                  ? ColorName::primary
-                                    : line.role == TextLine::Role::timeRange ? ColorName::secondary
-                                                                             : ColorName::tertiary;
-        painter.setPen(palette::color(colorName, palette()));
+        const ColorName colorName = isTitle && !m_isPast                                ? ColorName::primary
+                                    : isTitle || line.role == TextLine::Role::timeRange ? ColorName::secondary
+                                                                                        : ColorName::tertiary;
+        painter.setPen(palette::readableOn(palette::color(colorName, palette()), surface));
         painter.drawText(line.rect, Qt::AlignLeft | Qt::AlignVCenter, isolatedLine(line.text));
     }
     painter.restore();

@@ -7,7 +7,6 @@
 #include "views/common/TextStyle.h"
 
 #include <QContextMenuEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -20,7 +19,9 @@ namespace quorvel {
 
 namespace {
 
+// A completed reminder fades its fill and symbol; its text is dimmed only as far as it still reads.
 constexpr qreal kCompletedOpacity = 0.5;
+constexpr qreal kFillOpacity = 0.08;
 
 // The completion circle: an outline in the reminder colour while open, a filled circle with a
 // tick once completed.
@@ -125,35 +126,34 @@ void CalendarReminderRow::refresh() {
     m_title->setFont(titleFont);
     m_title->setText(title);
 
-    const QColor secondary = palette::color(ColorName::secondary, palette());
+    // Every line reads on the row's own tinted fill.
+    const QList<QColor> surface{
+        palette::over(palette::withOpacity(m_tint, fillOpacity()), palette::surfaceBehind(this))};
+    const auto readable = [&](ColorName name) {
+        return palette::readableOn(palette::color(name, palette()), surface);
+    };
+    const QColor secondary = readable(ColorName::secondary);
+    setTextColor(m_title, completed ? secondary : readable(ColorName::primary));
     m_completion->setAccessibleName(completed ? QString::fromLatin1(kReopenText)
                                               : QString::fromLatin1(kCompleteText));
-    m_completion->setIcon(completionIcon(completed, completed ? secondary : m_tint, 18, devicePixelRatioF()));
+    m_completion->setIcon(
+        completionIcon(completed, completed ? palette::withOpacity(secondary, kCompletedOpacity) : m_tint, 18,
+                       devicePixelRatioF()));
 
     const std::optional<QString> due = reminderDueText(m_reminder, m_now);
     m_due->setVisible(due.has_value());
     m_due->setText(due.value_or(QString()));
-    setTextColor(m_due, isOverdue(m_reminder, m_now) ? palette::color(ColorName::red, palette()) : secondary);
+    setTextColor(m_due, isOverdue(m_reminder, m_now) ? readable(ColorName::red) : secondary);
 
     const std::optional<QString> notes = reminderNotesLine(m_reminder);
     m_notes->setVisible(notes.has_value());
     m_notes->setText(notes.value_or(QString()));
-    setTextColor(m_notes, palette::color(ColorName::tertiary, palette()));
+    setTextColor(m_notes, readable(ColorName::tertiary));
 
     setAccessibleName(title);
     setAccessibleDescription(
         QStringList{completed ? QStringLiteral("completed") : QStringLiteral("open"), due.value_or(QString())}
             .join(QStringLiteral(", ")));
-    if (completed) {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(effect);
-        }
-        effect->setOpacity(kCompletedOpacity);
-    } else if (graphicsEffect()) {
-        setGraphicsEffect(nullptr);
-    }
     update();
 }
 
@@ -162,7 +162,11 @@ void CalendarReminderRow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath background;
     background.addRoundedRect(QRectF(rect()), 6, 6);
-    painter.fillPath(background, palette::withOpacity(m_tint, 0.08));
+    painter.fillPath(background, palette::withOpacity(m_tint, fillOpacity()));
+}
+
+qreal CalendarReminderRow::fillOpacity() const {
+    return m_reminder.isCompleted ? kFillOpacity * kCompletedOpacity : kFillOpacity;
 }
 
 void CalendarReminderRow::contextMenuEvent(QContextMenuEvent* event) {

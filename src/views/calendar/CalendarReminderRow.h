@@ -48,6 +48,8 @@ protected:
 
 private:
     void refresh();
+    // How strongly the tint fills the row.
+    qreal fillOpacity() const;
 
     Reminder m_reminder;
     QColor m_tint;

@@ -5,7 +5,6 @@
 #include "views/common/PlainText.h"
 #include "views/common/TextStyle.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,7 +13,12 @@
 
 namespace quorvel {
 
+namespace alert {
+constexpr int kMessageWidth = 360;
+} // namespace alert
+
 QMessageBox* showAlert(QWidget* parent, const AlertSpec& spec) {
+    using alert::kMessageWidth;
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
@@ -35,10 +39,14 @@ QMessageBox* showAlert(QWidget* parent, const AlertSpec& spec) {
             label->setFont(textstyle::font(TextStyle::headline));
     }
 
-    // Room for a message of a few lines rather than a narrow column of words.
-    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-        grid->addItem(new QSpacerItem(380, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
-                      1, grid->columnCount());
+    // Room for a message of a few lines, as wide as a sheet, rather than a narrow column of words
+    // (git's messages are long and unbroken). The box lays itself out again when it shows, so the
+    // width is the message's own minimum.
+    for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->objectName() == QLatin1String("qt_msgbox_informativelabel")) {
+            label->setWordWrap(true);
+            label->setMinimumWidth(kMessageWidth);
+        }
 
     // Which action to run is decided by the pressed button; closing by other means is the cancel.
     auto actions = std::make_shared<QList<QPair<QPushButton*, std::function<void()>>>>();

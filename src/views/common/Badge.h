@@ -28,6 +28,17 @@ BadgeSpec labelBadge(const GitHubIssue::Label& label);
 QList<BadgeSpec> issueBadges(const GitHubIssue& issue);
 
 QSize badgeSize(const BadgeSpec& badge);
+// The narrowest a badge gets: its symbol and an ellipsis. A badge given less room than its text
+// needs shows the start of it and "…".
+QSize badgeMinimumSize(const BadgeSpec& badge);
+// The text a badge shows in `width` pixels: all of it, or its start and "…".
+QString badgeShownText(const BadgeSpec& badge, int width);
+// Which of `badges` flowed into `width` from `topLeft` is at `position`; -1 for none.
+int badgeAt(const QPoint& topLeft, int width, const QList<BadgeSpec>& badges, const QPoint& position,
+            int spacing = 4);
+// The tooltip of the badge at `position` when it is cut short; empty otherwise.
+QString badgeToolTipAt(const QPoint& topLeft, int width, const QList<BadgeSpec>& badges,
+                       const QPoint& position, int spacing = 4);
 // `surface` is the opaque colour the badge is painted on (a list row's own fill, a card's): the
 // capsule is a faint tint of the badge's colour over it, and the text is made to read on that tint.
 QColor badgeFillColor(const BadgeSpec& badge, const QColor& surface);
@@ -44,9 +55,11 @@ public:
     explicit Badge(BadgeSpec badge, QWidget* parent = nullptr);
     const BadgeSpec& badge() const { return m_badge; }
     QSize sizeHint() const override { return badgeSize(m_badge); }
+    QSize minimumSizeHint() const override { return badgeMinimumSize(m_badge); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     BadgeSpec m_badge;

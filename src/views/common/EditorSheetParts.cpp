@@ -1,5 +1,6 @@
 #include "views/common/EditorSheetParts.h"
 #include "model/DisplayText.h"
+#include "views/common/DirectionControls.h"
 
 #include "views/common/Alert.h"
 #include "views/common/FocusFrame.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace quorvel::editorparts {
 
@@ -45,13 +47,15 @@ void showError(QLabel* line, const std::optional<QString>& message) {
 QWidget* framedField(QLineEdit* field, const QString& placeholder, QWidget* parent) {
     // The border keeps its resting look while typing, like the other editor fields.
     auto* frame = new FocusFrame(8, parent);
-    auto* layout = new QHBoxLayout(frame);
+    auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(2);
     field->setParent(frame);
     field->setFrame(false);
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(placeholder);
     layout->addWidget(field);
+    layout->addWidget(directionControlsCaption(field, frame));
     return frame;
 }
 

@@ -43,6 +43,27 @@ void setSymbol(QToolButton* button, const QString& symbol, const QColor& color, 
     button->setIconSize(QSize(size, size));
 }
 
+// A toggle that is on: `symbol` in `color` on a round `fill`, as the other toggles fill when on.
+void setSymbolOnFill(QToolButton* button, const QString& name, const QString& symbol, const QColor& fill,
+                     const QColor& color, int size = kButtonIconSize) {
+    button->setProperty("symbol", name);
+    const qreal ratio = button->devicePixelRatioF();
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(QRectF(0, 0, size, size));
+    const int inner = size * 5 / 8;
+    const QRect glyph((size - inner) / 2, (size - inner) / 2, inner, inner);
+    painter.drawPixmap(glyph, symbols::tintedPixmap(symbol, glyph.size(), color, ratio));
+    painter.end();
+    button->setIcon(QIcon(pixmap));
+    button->setIconSize(QSize(size, size));
+}
+
 QToolButton* plainButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
@@ -320,8 +341,8 @@ void FilterBar::updateTodayToggle() {
     m_today->setToolTip(help);
     m_today->setAccessibleName(help);
     if (m_todayActive)
-        setSymbol(m_today, QStringLiteral("calendar.circle.fill"),
-                  palette::color(ColorName::accent, palette()));
+        setSymbolOnFill(m_today, QStringLiteral("calendar.circle.fill"), QStringLiteral("calendar"),
+                        palette::prominentFill(palette()), palette::prominentText(palette()));
     else
         setSymbol(m_today, m_todayOffSymbol, palette::color(ColorName::secondary, palette()));
 }

@@ -49,13 +49,16 @@ QLayoutItem* FlowLayout::takeAt(int index) {
     return m_items.takeAt(index);
 }
 
-QList<QSize> FlowLayout::visibleSizes(QList<QLayoutItem*>* items) const {
-    // A hidden widget takes no place and no spacing.
+QList<QSize> FlowLayout::visibleSizes(QList<QLayoutItem*>* items, std::optional<int> width) const {
+    // A hidden widget takes no place and no spacing; none is wider than the row.
     QList<QSize> sizes;
     for (QLayoutItem* item : m_items) {
         if (item->widget() && item->widget()->isHidden())
             continue;
-        sizes.append(item->sizeHint());
+        QSize size = item->sizeHint();
+        if (width)
+            size.setWidth(std::max(std::min(size.width(), *width), item->minimumSize().width()));
+        sizes.append(size);
         if (items)
             items->append(item);
     }
@@ -67,20 +70,23 @@ QSize FlowLayout::sizeHint() const {
 }
 
 QSize FlowLayout::minimumSize() const {
-    QSize widest;
-    for (const QSize& s : visibleSizes())
-        widest = widest.expandedTo(QSize(s.width(), 0));
-    return QSize(widest.width(), heightForWidth(widest.width()));
+    // An item narrower than its size hint fits (a badge cut short), so the narrowest the layout
+    // gets is its widest item's minimum.
+    int widest = 0;
+    for (QLayoutItem* item : m_items)
+        if (!(item->widget() && item->widget()->isHidden()))
+            widest = std::max(widest, item->minimumSize().width());
+    return QSize(widest, heightForWidth(widest));
 }
 
 int FlowLayout::heightForWidth(int width) const {
-    return arrangeFlowRows(width, visibleSizes(), m_spacing).size.height();
+    return arrangeFlowRows(width, visibleSizes(nullptr, width), m_spacing).size.height();
 }
 
 void FlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     QList<QLayoutItem*> items;
-    const QList<QSize> sizes = visibleSizes(&items);
+    const QList<QSize> sizes = visibleSizes(&items, rect.width());
     const FlowArrangement arrangement = arrangeFlowRows(rect.width(), sizes, m_spacing);
     for (int i = 0; i < items.size(); ++i)
         items.at(i)->setGeometry(QRect(rect.topLeft() + arrangement.positions.at(i), sizes.at(i)));

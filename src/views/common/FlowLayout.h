@@ -38,7 +38,7 @@ public:
     Qt::Orientations expandingDirections() const override { return {}; }
 
 private:
-    QList<QSize> visibleSizes(QList<QLayoutItem*>* items = nullptr) const;
+    QList<QSize> visibleSizes(QList<QLayoutItem*>* items = nullptr, std::optional<int> width = {}) const;
 
     QList<QLayoutItem*> m_items;
     int m_spacing;

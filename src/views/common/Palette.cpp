@@ -40,6 +40,15 @@ QColor mixed(const QColor& from, const QColor& to, qreal t) {
                             float(from.blueF() + (to.blueF() - from.blueF()) * t), from.alphaF());
 }
 
+// `from` moved a fraction `t` of the way to black or white in lightness alone: a colour keeps its
+// hue and saturation as it darkens or lightens (a red mixed with white turns pink).
+QColor towardsEnd(const QColor& from, bool lighter, qreal t) {
+    float h = 0, s = 0, l = 0, a = 1;
+    from.getHslF(&h, &s, &l, &a);
+    const float end = lighter ? 1.0f : 0.0f;
+    return QColor::fromHslF(std::max(h, 0.0f), s, l + (end - l) * float(t), a);
+}
+
 double leastContrast(const QColor& text, const QList<QColor>& surfaces) {
     double least = 21;
     for (const QColor& surface : surfaces)
@@ -88,16 +97,22 @@ QColor readableOn(const QColor& text, const QList<QColor>& surfaces, double mini
     const QColor end = mean > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
     if (leastContrast(end, surfaces) < minimum)
         return end;
-    return mixed(opaque, end, smallestReaching([&](qreal t) {
-                     return leastContrast(mixed(opaque, end, t), surfaces) >= minimum;
-                 }));
+    const bool lighter = end == QColor(Qt::white);
+    return towardsEnd(opaque, lighter, smallestReaching([&](qreal t) {
+                          return leastContrast(towardsEnd(opaque, lighter, t), surfaces) >= minimum;
+                      }));
+}
+
+QColor selectedRowFill(const QPalette& palette) {
+    return over(withOpacity(palette.color(QPalette::Highlight), 0.24), palette.color(QPalette::Window));
 }
 
 QList<QColor> textSurfaces(const QPalette& palette) {
     // Cards and hovered rows lay a faint wash of the text colour over the window. Fields of the
     // other brightness (light fields in a dark theme) draw their text in their own colour.
     const QColor window = palette.color(QPalette::Window);
-    QList<QColor> surfaces{window, over(withOpacity(palette.color(QPalette::WindowText), 0.08), window)};
+    QList<QColor> surfaces{window, over(withOpacity(palette.color(QPalette::WindowText), 0.08), window),
+                           selectedRowFill(palette)};
     for (const QPalette::ColorRole role : {QPalette::Base, QPalette::AlternateBase}) {
         const QColor surface = palette.color(role);
         if ((surface.lightness() < 128) == (window.lightness() < 128))
@@ -106,15 +121,22 @@ QList<QColor> textSurfaces(const QPalette& palette) {
     return surfaces;
 }
 
-QColor fillBehind(const QColor& text, const QColor& fill) {
-    if (contrastRatio(text, fill) >= kTextContrast)
+namespace {
+
+QColor fillBehindBy(const QColor& text, const QColor& fill, double minimum) {
+    if (contrastRatio(text, fill) >= minimum)
         return fill;
     // Light text wants a darker fill, dark text a lighter one. The fill is judged as it is painted,
     // in whole 8-bit channels, so rounding cannot take it back under the ratio.
     const QColor end = luminance(text) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
     const auto painted = [&](qreal t) { return QColor::fromRgb(mixed(fill, end, t).rgb()); };
-    return painted(
-        smallestReaching([&](qreal t) { return contrastRatio(text, painted(t)) >= kTextContrast; }));
+    return painted(smallestReaching([&](qreal t) { return contrastRatio(text, painted(t)) >= minimum; }));
+}
+
+} // namespace
+
+QColor fillBehind(const QColor& text, const QColor& fill) {
+    return fillBehindBy(text, fill, kTextContrast);
 }
 
 QColor prominentText(const QPalette& palette) {
@@ -123,6 +145,28 @@ QColor prominentText(const QPalette& palette) {
 
 QColor prominentFill(const QPalette& palette) {
     return fillBehind(prominentText(palette), palette.color(QPalette::Highlight));
+}
+
+QPalette readable(const QPalette& theme) {
+    QPalette result = theme;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor highlight = theme.color(group, QPalette::Highlight);
+        // A little past the ratio: styles shade their selections a step lighter or darker.
+        const QColor fill =
+            fillBehindBy(theme.color(group, QPalette::HighlightedText), highlight, kTextContrast + 0.15);
+        if (fill != highlight)
+            result.setColor(group, QPalette::Highlight, fill);
+        // Placeholders are drawn on the fields, and on the window where a field draws no frame.
+        const QColor window = theme.color(group, QPalette::Window);
+        QList<QColor> fields{theme.color(group, QPalette::Base)};
+        if ((window.lightness() < 128) == (fields.constFirst().lightness() < 128))
+            fields.append(window);
+        const QColor placeholder = theme.color(group, QPalette::PlaceholderText);
+        const QColor readablePlaceholder = readableOn(placeholder, fields);
+        if (readablePlaceholder != placeholder)
+            result.setColor(group, QPalette::PlaceholderText, readablePlaceholder);
+    }
+    return result;
 }
 
 QColor surfaceBehind(const QWidget* widget) {

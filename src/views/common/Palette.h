@@ -49,7 +49,11 @@ double contrastRatio(const QColor& a, const QColor& b);
 // `text` (maybe translucent) made readable on each of `surfaces`: first made more opaque, then moved
 // towards black or white, only as far as needed for the ratio `minimum` against every surface.
 QColor readableOn(const QColor& text, const QList<QColor>& surfaces, double minimum = kTextContrast);
-// The surfaces text is drawn on in `palette`: the window, the fields and lists, alternate rows.
+// The fill of a selected row whose text keeps its own colours (the sidebar's sessions): a wash of
+// the highlight over the window.
+QColor selectedRowFill(const QPalette& palette);
+// The surfaces text is drawn on in `palette`: the window, the fields and lists, alternate rows,
+// hovered rows and cards (a faint wash of the text colour) and selected rows.
 QList<QColor> textSurfaces(const QPalette& palette);
 // A colour to fill a button whose text is `text`: `fill` darkened or lightened until the text
 // on it reaches the text contrast.
@@ -59,6 +63,10 @@ QColor fillBehind(const QColor& text, const QColor& fill);
 // only as far as the text needs to read on it.
 QColor prominentFill(const QPalette& palette);
 QColor prominentText(const QPalette& palette);
+// The theme's palette made readable: the highlight behind selected items and hovered menu items
+// moved as the prominent fill is, until the highlighted text reads on it, and placeholder text
+// made strong enough to read on the fields. Every other colour stays the theme's.
+QPalette readable(const QPalette& palette);
 // The colour behind `widget`: that of the nearest of it and its ancestors that fills its background.
 QColor surfaceBehind(const QWidget* widget);
 

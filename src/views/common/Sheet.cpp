@@ -137,8 +137,10 @@ void Sheet::fitHeightToContent() {
     const int needed = root->totalMinimumHeightForWidth(width());
     if (needed <= 0 || needed == minimumHeight())
         return;
+    // A sheet that fitted its content follows it down too (a deleted row leaves no blank band).
+    const bool fitted = height() <= minimumHeight();
     setMinimumHeight(needed);
-    if (height() < needed)
+    if (height() < needed || fitted)
         resize(width(), needed);
 }
 

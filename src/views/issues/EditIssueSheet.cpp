@@ -2,8 +2,10 @@
 
 #include "system/Preferences.h"
 #include "views/common/Badge.h"
+#include "views/common/DirectionControls.h"
 #include "views/common/FlowLayout.h"
 #include "views/common/FocusFrame.h"
+#include "views/common/MenuArrowStyle.h"
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
 #include "views/common/Symbols.h"
@@ -51,6 +53,7 @@ QToolButton* menuButton(const QString& accessibleName, QWidget* parent) {
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMenu(new QMenu(button));
+    drawMenuArrowAtEnd(button);
     return button;
 }
 
@@ -101,6 +104,7 @@ EditIssueSheet::EditIssueSheet(QWidget* parent, Inputs inputs, Preferences* pref
         refresh();
     });
     form->addWidget(FocusFrame::around(m_title, 6, m_form));
+    form->addWidget(directionControlsCaption(m_title, m_form));
 
     auto* description = new QVBoxLayout;
     description->setSpacing(4);

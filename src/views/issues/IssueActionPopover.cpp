@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -28,6 +29,21 @@
 namespace quorvel {
 
 namespace {
+
+constexpr int kActionIconSide = 16;
+
+// `symbol` centred on a square: a narrow glyph keeps the titles of the rows in one column.
+QIcon squareIcon(const QString& symbol, const QColor& color, int side, qreal ratio) {
+    QPixmap canvas(QSize(side, side) * ratio);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    const QPixmap glyph = symbols::tintedPixmap(symbol, QSize(side, side), color, ratio);
+    const QSizeF size = glyph.deviceIndependentSize();
+    QPainter painter(&canvas);
+    painter.drawPixmap(QPointF((side - size.width()) / 2, (side - size.height()) / 2), glyph);
+    painter.end();
+    return QIcon(canvas);
+}
 
 constexpr int kWidth = 340;
 constexpr int kPadding = 10;
@@ -156,8 +172,10 @@ IssueActionPopover::IssueActionPopover(const GitHubIssue& issue, const std::opti
     auto* actions = new QVBoxLayout;
     actions->setSpacing(2);
     for (const IssueActionItem& item : issuePopoverItems(issue, link)) {
-        auto* button = new QPushButton(symbols::tintedIcon(item.symbol, palette::color(ColorName::secondary)),
+        auto* button = new QPushButton(squareIcon(item.symbol, palette::color(ColorName::secondary),
+                                                  kActionIconSide, devicePixelRatioF()),
                                        item.title, this);
+        button->setIconSize(QSize(kActionIconSide, kActionIconSide));
         button->setAccessibleName(item.title);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,6 @@
 #include "views/issues/IssueListModel.h"
 
+#include "model/DisplayText.h"
 #include <QHash>
 #include <QSet>
 
@@ -20,19 +21,20 @@ QVariant IssueListModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return r->issue.title;
+    case Qt::AccessibleTextRole:
+        return isolatedLine(r->issue.title);
     case Qt::AccessibleDescriptionRole: {
         QStringList words{QStringLiteral("#") + QString::number(r->issue.number)};
         if (r->issue.milestone)
-            words.append(QStringLiteral("milestone ") + r->issue.milestone->title);
+            words.append(QStringLiteral("milestone ") + isolatedLine(r->issue.milestone->title));
         for (const auto& label : r->issue.labels)
-            words.append(QStringLiteral("label ") + label.name);
+            words.append(QStringLiteral("label ") + isolatedLine(label.name));
         if (r->workLink && r->workLink->branchName)
             words.append(QStringLiteral("Linked branch"));
         if (r->isSelected)
             words.append(QStringLiteral("selected"));
-        return words.join(QStringLiteral(", "));
+        return isolatedLine(words.join(QStringLiteral(", ")));
     }
     case IssueIdRole:
         return r->issue.id;

@@ -9,8 +9,10 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <QToolTip>
 
 namespace quorvel {
 
@@ -99,6 +101,23 @@ QSize IssueRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
         return {};
     const int width = rowWidth(option);
     return QSize(width, layoutRow(*row, width).height);
+}
+
+bool IssueRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const auto* row = index.data(IssueListModel::RowRole).value<const IssueRow*>();
+    if (event->type() == QEvent::ToolTip && row) {
+        const QRect r(option.rect.topLeft(),
+                      QSize(std::min(option.rect.width(), rowWidth(option)), option.rect.height()));
+        const Geometry g = layoutRow(*row, r.width());
+        const QString tip =
+            badgeToolTipAt(g.badges, g.badgesWidth, issueBadges(row->issue), event->pos() - r.topLeft());
+        if (!tip.isEmpty()) {
+            QToolTip::showText(event->globalPos(), tip, view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void IssueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

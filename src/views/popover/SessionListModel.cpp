@@ -1,6 +1,7 @@
 #include "views/popover/SessionListModel.h"
 
 #include "app/MenuBarViewModel.h"
+#include "model/DisplayText.h"
 
 namespace quorvel {
 
@@ -26,8 +27,9 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const {
     const SessionRow& r = row(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return r.title;
+    case Qt::AccessibleTextRole:
+        return isolatedLine(r.title);
     case Qt::AccessibleDescriptionRole:
         return sessionStateText(r.session.state) + QStringLiteral(", ") +
                MenuBarViewModel::relativeTimeString(r.session.lastActive);

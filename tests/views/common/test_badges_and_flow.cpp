@@ -4,10 +4,16 @@
 #include "views/common/FlowLayout.h"
 #include "views/common/LabelColor.h"
 #include "views/common/Palette.h"
+#include "views/common/PlainText.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QScreen>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <cmath>
@@ -154,6 +160,72 @@ private slots:
         QCOMPARE(badges.at(3)->pos().x(), 7); // wrapped
         QVERIFY(badges.at(3)->pos().y() > 5);
         QCOMPARE(flow->heightForWidth(w), 2 * badges.at(0)->sizeHint().height() + 4);
+    }
+
+    // A badge longer than its row is cut short with "…" inside the row, and its whole name is its
+    // tooltip, painted in a list row or as a widget in a form; a short one shows all and no tip.
+    void longBadgesAreCutShortWithTheNameInATooltip() {
+        const QString name =
+            QStringLiteral("needs-design-review-before-the-next-release-") + QString(60, u'x');
+        const QList<BadgeSpec> badges{labelBadge({std::nullopt, QStringLiteral("bug"), "d73a4a"}),
+                                      milestoneBadge(name)};
+        const int width = 160;
+        QVERIFY(badgeSize(badges.at(1)).width() > width);
+        const QString shown = badgeShownText(badges.at(1), width);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(name.startsWith(shown.chopped(1)));
+        QCOMPARE(badgeShownText(badges.at(0), width), QStringLiteral("bug"));
+
+        // Painted in a row: nothing reaches past the row's width, the tooltip names it whole.
+        QImage image(width + 40, 60, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            paintBadgeFlow(painter, QPoint(0, 0), width, badges, Qt::white);
+        }
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = width; x < image.width(); ++x)
+                QCOMPARE(image.pixelColor(x, y), QColor(Qt::white));
+        const int second = badgeSize(badges.at(0)).height() + 4 + 3;
+        QTextDocument tip;
+        tip.setHtml(badgeToolTipAt(QPoint(0, 0), width, badges, QPoint(20, second)));
+        QCOMPARE(tip.toPlainText().remove(QChar(0x200B)), name);
+        QCOMPARE(badgeToolTipAt(QPoint(0, 0), width, badges, QPoint(5, 3)), QString());
+
+        // As widgets in a narrow form.
+        QWidget host;
+        auto* flow = new FlowLayout(&host, 4);
+        auto* shortBadge = new Badge(badges.at(0));
+        auto* longBadge = new Badge(badges.at(1));
+        flow->addWidget(shortBadge);
+        flow->addWidget(longBadge);
+        host.setFixedWidth(width);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(longBadge->geometry().right() < width);
+        QVERIFY(!longBadge->toolTip().isEmpty());
+        QVERIFY(shortBadge->toolTip().isEmpty());
+    }
+
+    // Tooltips wrap within the screen, a word of 300 letters too.
+    void longToolTipsWrap() {
+        const QString word(300, QLatin1Char('w'));
+        QWidget anchor;
+        anchor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+        QToolTip::showText(anchor.mapToGlobal(QPoint(0, 0)), plainToolTip(word), &anchor);
+        QLabel* tip = nullptr;
+        QTRY_VERIFY((tip = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel") && w->isVisible())
+                    return static_cast<QLabel*>(w);
+            return static_cast<QLabel*>(nullptr);
+        }()));
+        const QRect screen = anchor.screen()->geometry();
+        QVERIFY2(tip->width() <= screen.width(), qPrintable(QString::number(tip->width())));
+        QVERIFY(tip->height() > 2 * tip->fontMetrics().height());
+        QToolTip::hideText();
+        QCOMPARE(plainToolTip(QStringLiteral("short")), QStringLiteral("short"));
     }
 
     void labelBadgePaintsInItsColour() {

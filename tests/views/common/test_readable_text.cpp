@@ -3,22 +3,29 @@
 #include "model/DisplayText.h"
 #include "support/TestMain.h"
 #include "support/TestPalettes.h"
+#include "views/common/DirectionControls.h"
 #include "views/common/EmptyState.h"
 #include "views/common/FilterBar.h"
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
+#include "views/common/ReadableStyle.h"
+#include "views/issues/IssueListModel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace quorvel;
@@ -40,12 +47,14 @@ qreal drawnAt(const QString& text, int position) {
 }
 
 // What a tooltip shows: Qt reads a string that looks like markup as markup.
+// What a tooltip shows: Qt reads a string that looks like markup as markup; the places a long
+// word may wrap are invisible.
 QString shownByToolTip(const QString& tip) {
     if (!Qt::mightBeRichText(tip))
         return tip;
     QTextDocument document;
     document.setHtml(tip);
-    return document.toPlainText();
+    return document.toPlainText().remove(QChar(0x200B));
 }
 
 QList<ColorName> textRoles() {
@@ -85,6 +94,51 @@ private slots:
             QVERIFY2(drawnAt(shown, i) > previous, qPrintable(QString::number(i)));
             previous = drawnAt(shown, i);
         }
+    }
+
+    // A field keeps the direction controls of the text it edits, and the caption under it shows
+    // each of them where it sits, in stored order, until the user deletes them.
+    void editableFieldsShowTheirDirectionControls() {
+        const QString spoof =
+            QStringLiteral("Invoice ") + RLO + QStringLiteral("fdp.exe") + PDF + QStringLiteral(" review");
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* field = new QLineEdit(spoof);
+        layout->addWidget(field);
+        QLabel* caption = directionControlsCaption(field, &form);
+        layout->addWidget(caption);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(caption->isVisible());
+        QCOMPARE(caption->text(), QStringLiteral("Direction controls: Invoice [RLO]fdp.exe[PDF] review"));
+        QCOMPARE(field->text(), spoof);
+        // Typing elsewhere keeps them; deleting them hides the caption.
+        field->end(false);
+        QTest::keyClicks(field, QStringLiteral(" now"));
+        QCOMPARE(field->text(), spoof + QStringLiteral(" now"));
+        QVERIFY(caption->text().contains(QStringLiteral("[PDF] review now")));
+        field->setText(QStringLiteral("Invoice fdp.exe review"));
+        QVERIFY(caption->isHidden());
+        QCOMPARE(visibleDirectionControls(QStringLiteral("plain")), QString());
+        const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD") + QChar(0x200F);
+        QCOMPARE(visibleDirectionControls(hebrew),
+                 isolatedLine(QStringLiteral("\u05E9\u05DC\u05D5\u05DD[RLM]")));
+    }
+
+    // Screen readers hear issue rows as they are drawn: no direction control acts in their names.
+    void accessibleNamesAreIsolated() {
+        GitHubIssue issue;
+        issue.id = 7;
+        issue.number = 7;
+        issue.title = QStringLiteral("Invoice ") + RLO + QStringLiteral("fdp.exe") + PDF;
+        issue.labels.append({std::nullopt, RLO + QStringLiteral("gub"), QStringLiteral("d73a4a")});
+        IssueListModel model;
+        model.setRows({IssueRow{issue, std::nullopt, false, true}});
+        const QModelIndex row = model.index(0);
+        QCOMPARE(row.data(Qt::AccessibleTextRole).toString(), isolatedLine(issue.title));
+        QVERIFY(!row.data(Qt::AccessibleTextRole).toString().contains(RLO));
+        QVERIFY(!row.data(Qt::AccessibleDescriptionRole).toString().contains(RLO));
+        QCOMPARE(row.data(Qt::DisplayRole).toString(), issue.title);
     }
 
     void toolTipsShowTheirTextExactly_data() {
@@ -141,6 +195,82 @@ private slots:
                         QStringLiteral("role %1 on %2: %3").arg(int(role)).arg(surface.name()).arg(ratio)));
             }
         }
+    }
+
+    // What a theme gives is made readable where it falls short: the fill behind selected rows and
+    // hovered menu items keeps its hue and carries its text; placeholders read on the fields; every
+    // text role reads on selected, hovered and card fills as on the window.
+    void selectionHoverAndPlaceholdersRead_data() { addPaletteRows(); }
+
+    void selectionHoverAndPlaceholdersRead() {
+        QFETCH(QPalette, palette);
+        const QPalette readable = palette::readable(palette);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor fill = readable.color(group, QPalette::Highlight);
+            const double ratio =
+                palette::contrastRatio(readable.color(group, QPalette::HighlightedText), fill);
+            QVERIFY2(ratio >= palette::kTextContrast, qPrintable(fill.name() + QString::number(ratio)));
+            QVERIFY(std::abs(fill.hslHue() - palette.color(group, QPalette::Highlight).hslHue()) <= 6);
+            const QColor base = readable.color(group, QPalette::Base);
+            const QColor placeholder = palette::over(readable.color(group, QPalette::PlaceholderText), base);
+            QVERIFY2(palette::contrastRatio(placeholder, base) >= palette::kTextContrast,
+                     qPrintable(placeholder.name()));
+        }
+        // Colours already readable stay the theme's.
+        QCOMPARE(palette::readable(readable), readable);
+        QCOMPARE(readable.color(QPalette::Window), palette.color(QPalette::Window));
+
+        const QColor window = palette.color(QPalette::Window);
+        const QColor text = palette.color(QPalette::WindowText);
+        const QList<QColor> fills{palette::selectedRowFill(palette),
+                                  palette::over(palette::withOpacity(text, 0.05), window),
+                                  palette::over(palette::withOpacity(text, 0.08), window)};
+        for (const ColorName role : textRoles()) {
+            const QColor colour = palette::color(role, palette);
+            for (const QColor& fill : fills) {
+                const double ratio = palette::contrastRatio(palette::over(colour, fill), fill);
+                QVERIFY2(ratio >= palette::kTextContrast,
+                         qPrintable(
+                             QStringLiteral("role %1 on %2: %3").arg(int(role)).arg(fill.name()).arg(ratio)));
+            }
+        }
+    }
+
+    // As the user sees them under the application's style, which makes the theme's palette
+    // readable: a selected list row and a hovered menu item, drawn in a fill their text reads on.
+    void selectedRowsAndHoveredMenuItemsReadOnScreen() {
+        ReadableStyle style(QStringLiteral("Fusion"));
+        QPalette theme = style.standardPalette();
+        style.polish(theme);
+        const QColor text = theme.color(QPalette::HighlightedText);
+        QVERIFY(palette::contrastRatio(text, theme.color(QPalette::Highlight)) >= palette::kTextContrast);
+
+        QListWidget list;
+        list.setStyle(&style);
+        list.setPalette(theme);
+        list.addItems({QStringLiteral("General"), QStringLiteral("Sessions")});
+        list.resize(200, 100);
+        list.setCurrentRow(1);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QRect selected = list.visualItemRect(list.item(1));
+        const QImage rows = list.viewport()->grab().toImage();
+        const QColor rowFill = rows.pixelColor(selected.right() - 4, selected.center().y());
+        QVERIFY2(palette::contrastRatio(text, rowFill) >= palette::kTextContrast, qPrintable(rowFill.name()));
+
+        QMenu menu;
+        menu.setStyle(&style);
+        menu.setPalette(theme);
+        menu.addAction(QStringLiteral("Rename…"));
+        QAction* hovered = menu.addAction(QStringLiteral("Dismiss"));
+        menu.popup(QPoint(300, 300));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        menu.setActiveAction(hovered);
+        const QRect item = menu.actionGeometry(hovered);
+        QTRY_VERIFY(palette::contrastRatio(
+                        text, menu.grab().toImage().pixelColor(item.right() - 6, item.center().y())) >=
+                    palette::kTextContrast);
+        menu.close();
     }
 
     void prominentButtonsKeepTheirTextReadable_data() { addPaletteRows(); }

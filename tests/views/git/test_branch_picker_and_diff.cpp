@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
 
@@ -237,7 +238,10 @@ private slots:
         QVERIFY(row->text().startsWith("feature/"));
         QVERIFY(row->text().endsWith("end"));
         QVERIFY(row->fontMetrics().horizontalAdvance(row->text()) < picker->popover()->width());
-        QCOMPARE(row->toolTip(), longName);
+        // The whole name, as the tooltip shows it (long lines wrap at invisible break points).
+        QTextDocument shown;
+        shown.setHtml(row->toolTip());
+        QCOMPARE(shown.toPlainText().remove(QChar(0x200B)), longName);
         picker->popover()->close();
         delete picker;
     }

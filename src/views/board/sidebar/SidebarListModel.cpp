@@ -1,6 +1,7 @@
 #include "views/board/sidebar/SidebarListModel.h"
 
 #include "app/MenuBarViewModel.h"
+#include "model/DisplayText.h"
 #include "views/board/sidebar/SidebarFilterState.h"
 #include "views/common/PlainText.h"
 
@@ -210,8 +211,9 @@ QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
     if (const SidebarSection* section = sectionAt(index)) {
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
             return section->title;
+        case Qt::AccessibleTextRole:
+            return isolatedLine(section->title);
         case Qt::AccessibleDescriptionRole:
             return section->hasRunningSession ? QStringLiteral("Section, a session is running")
                                               : QStringLiteral("Section");
@@ -233,8 +235,9 @@ QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return row->pending ? row->pending->displayName : row->model.title;
+    case Qt::AccessibleTextRole:
+        return isolatedLine(row->pending ? row->pending->displayName : row->model.title);
     case Qt::AccessibleDescriptionRole: {
         if (row->pending)
             return QStringLiteral("Starting");
@@ -243,7 +246,7 @@ QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
                                                          : stateWords(row->session.state));
         words << MenuBarViewModel::relativeTimeString(row->session.lastActive, m_clock());
         if (row->kind == SidebarRowKind::pinned)
-            words << QStringLiteral("Pinned in ") + row->model.projectName;
+            words << QStringLiteral("Pinned in ") + isolatedLine(row->model.projectName);
         return words.join(QStringLiteral(", "));
     }
     case Qt::ToolTipRole:

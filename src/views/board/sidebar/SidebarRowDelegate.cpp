@@ -185,7 +185,7 @@ void SidebarRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
     const QRectF background = QRectF(option.rect).adjusted(4, 1, -4, -1);
     if (selected || hovered) {
         painter->setPen(Qt::NoPen);
-        painter->setBrush(selected ? palette::withOpacity(palette::color(ColorName::accent, pal), 0.24)
+        painter->setBrush(selected ? palette::selectedRowFill(pal)
                                    : palette::withOpacity(palette::color(ColorName::primary, pal), 0.05));
         painter->drawRoundedRect(background, 6, 6);
     }

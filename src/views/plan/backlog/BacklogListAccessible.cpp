@@ -1,5 +1,6 @@
 #include "views/plan/backlog/BacklogListAccessible.h"
 
+#include "model/DisplayText.h"
 #include "views/plan/backlog/BacklogListModel.h"
 #include "views/plan/backlog/BacklogListView.h"
 #include "views/plan/backlog/BacklogRowDelegate.h"
@@ -59,14 +60,14 @@ public:
         switch (m_part) {
         case Part::row:
             if (t == QAccessible::Name)
-                return r.entry.issue.title;
+                return isolatedLine(r.entry.issue.title);
             if (t == QAccessible::Description)
                 return backlogRowDescription(r);
             return {};
         case Part::addCircle:
-            return t == QAccessible::Name
-                       ? QStringLiteral("Add ") + r.entry.issue.title + QStringLiteral(" to plan")
-                       : QString();
+            return t == QAccessible::Name ? QStringLiteral("Add ") + isolatedLine(r.entry.issue.title) +
+                                                QStringLiteral(" to plan")
+                                          : QString();
         case Part::trailingAdd:
             return t == QAccessible::Name ? QStringLiteral("Add to plan") : QString();
         }

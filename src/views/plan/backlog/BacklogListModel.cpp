@@ -1,5 +1,6 @@
 #include "views/plan/backlog/BacklogListModel.h"
 
+#include "model/DisplayText.h"
 #include <QMimeData>
 
 namespace quorvel {
@@ -20,14 +21,15 @@ bool BacklogRow::shows(const BacklogEntry& other, const QColor& color, bool sele
 }
 
 QString backlogRowDescription(const BacklogRow& row) {
-    QStringList parts{row.entry.projectName, QLatin1Char('#') + QString::number(row.entry.issue.number)};
+    QStringList parts{isolatedLine(row.entry.projectName),
+                      QLatin1Char('#') + QString::number(row.entry.issue.number)};
     QStringList labels;
     for (const GitHubIssue::Label& label : row.entry.issue.labels)
-        labels << label.name;
+        labels << isolatedLine(label.name);
     if (!labels.isEmpty())
         parts << labels.join(QStringLiteral(", "));
     if (row.entry.issue.milestone)
-        parts << row.entry.issue.milestone->title;
+        parts << isolatedLine(row.entry.issue.milestone->title);
     if (row.isSelected)
         parts << QStringLiteral("selected");
     return parts.join(QStringLiteral(" · "));
@@ -39,8 +41,9 @@ QVariant BacklogListModel::data(const QModelIndex& index, int role) const {
     const BacklogRow& r = row(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return r.entry.issue.title;
+    case Qt::AccessibleTextRole:
+        return isolatedLine(r.entry.issue.title);
     case Qt::AccessibleDescriptionRole:
         return backlogRowDescription(r);
     case IssueIdRole:
