@@ -111,6 +111,8 @@ QCoro::Task<void> QuorvelBoardViewModel::createBranchForIssue(GitHubIssue issue,
 void QuorvelBoardViewModel::applyIssueLaunch(const GitHubIssue& issue, const QString& repoFullName,
                                              const QString& projectPath, Provider provider,
                                              const std::optional<QString>& branchName, bool startedWork) {
+    // A launch still waiting for its session keeps running beside the new one.
+    setPendingLaunchAside();
     const QString linkKey = IssueWorkLinkStore::linkKey(repoFullName, issue.number);
     m_workLinks->setLink(linkKey, newWorkLink(issue, repoFullName, branchName));
 

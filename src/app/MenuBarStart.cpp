@@ -1,6 +1,7 @@
 // The coordinator's start routine, the linked-repository store and the state-change handler.
 #include "app/DebugLine.h"
 #include "app/MenuBarViewModel.h"
+#include "model/SessionKey.h"
 
 #include "github/GitHubAuthService.h"
 #include "github/GitHubService.h"
@@ -126,17 +127,8 @@ QCoro::Task<void> MenuBarViewModel::autoDetectRepos() {
 void MenuBarViewModel::handleSessionStateChange(const QString& sessionId, Provider provider,
                                                 SessionState state, const QString& projectPath) {
     const QString projectName = QFileInfo(projectPath).fileName();
-    std::optional<AgentSession> found;
-    for (const Project& project : m_sessionMonitor->projects()) {
-        for (const AgentSession& s : project.sessions) {
-            if (s.id == sessionId && s.provider == provider) {
-                found = s;
-                break;
-            }
-        }
-        if (found)
-            break;
-    }
+    // Pinned and dismissed sessions are named and read like any other.
+    const std::optional<AgentSession> found = session(sessionKey(provider, sessionId));
     const QString title = found ? sessionDisplayTitle(*found)
                                 : QStringLiteral("Session ") + sessionId.left(8) + QStringLiteral("…");
     std::optional<QString> branch;

@@ -39,6 +39,12 @@ MenuBarViewModel::MenuBarViewModel(QObject* parent, CalendarStoreMaker calendarS
     m_hooksManager = new HooksManager(this); // writes the hook helper and reads the hook status
     m_soundPlayer = new SoundPlayer(this);
     m_embeddedTerminalManager = new EmbeddedTerminalManager(m_preferences, {}, this);
+    // A terminal's agent works while its session's state says so; a launch whose session is not
+    // known yet has not been given anything to work on.
+    m_embeddedTerminalManager->setWorkingCheck([this](const QString& key) {
+        const auto found = session(key);
+        return found && found->state == SessionState::running;
+    });
     m_calendarService =
         new CalendarService(calendarStore ? calendarStore() : new EdsCalendarBackend, m_preferences, this);
     // With sync stored on, reminders are written from the start, not only after the setting is

@@ -154,6 +154,9 @@ std::optional<QString> QuorvelBoardViewModel::selectedSessionID() const {
 
 void QuorvelBoardViewModel::showSessionKey(const AgentSession& session, bool renewPresentation) {
     const QString key = sessionKey(session);
+    // A selection restored with its terminal key (switchProviderSelection) shows what was there.
+    if (renewPresentation && m_activeTerminalKey != key)
+        emit sessionChosen(key);
     setSelectedProjectPath(session.projectPath);
     setSelectedWorkspacePath(session.workingDirectory.value_or(session.projectPath));
     setIsNewSession(false);
@@ -268,6 +271,8 @@ QuorvelBoardViewModel::workspaceSelectionBinding(const QString& projectPath) {
 void QuorvelBoardViewModel::startNewSessionInWorkspace(const QString& projectPath,
                                                        const std::optional<QString>& workspacePath,
                                                        Provider provider) {
+    // A launch still waiting for its session keeps running beside the new one.
+    setPendingLaunchAside();
     const QString launchKey = PendingSession::newLaunchKey();
     setSelectedSessionIDs({launchKey});
     setPrimarySelectedSessionKey(launchKey);
@@ -291,6 +296,7 @@ void QuorvelBoardViewModel::startSessionInNewWorktree(const QString& worktreeNam
                                                       const QString& projectPath) {
     if (worktreeName.isEmpty())
         return;
+    setPendingLaunchAside();
     const QString launchKey = PendingSession::newLaunchKey();
     setSelectedSessionIDs({launchKey});
     setPrimarySelectedSessionKey(launchKey);
@@ -369,6 +375,9 @@ struct GuessLimits {
     // A younger launch of the same folder and agent waits: sessions that started this late may
     // be its own, so they are left to it.
     std::optional<QDateTime> startedBefore;
+    // An older launch of the same folder and agent is still unmatched: a session that started
+    // before this launch was made is the older one's, never this one's.
+    std::optional<QDateTime> startedFrom;
     // The launch's agent has ended: all it wrote is there, so the guesses need not wait for it.
     bool ended = false;
 };
@@ -381,7 +390,7 @@ std::optional<AgentSession> findLaunchedSession(const PendingSession& pending, b
                                                 const QList<AgentSession>& sessions, const QDateTime& now,
                                                 const GuessLimits& limits) {
     const qint64 ageMs = pending.createdAt.msecsTo(now);
-    const QDateTime windowStart = pending.createdAt.addMSecs(-2000);
+    const QDateTime windowStart = limits.startedFrom.value_or(pending.createdAt.addMSecs(-2000));
     const auto candidate = [&](const AgentSession& session) {
         return session.projectPath == pending.projectPath && session.startedAt >= windowStart &&
                (!limits.startedBefore || session.startedAt < *limits.startedBefore) &&
@@ -452,14 +461,24 @@ void QuorvelBoardViewModel::resolvePendingSession(const QList<AgentSession>& ses
         return a.launch.createdAt < b.launch.createdAt;
     });
 
+    // Each session goes to the launch whose time it fits: the last of the folder's launches made
+    // before it started, so a session an older agent stamps after a younger launch was made
+    // still goes to the older launch while that one is unmatched.
+    const auto sameFolder = [](const PendingSession& a, const PendingSession& b) {
+        return a.projectPath == b.projectPath && a.provider == b.provider;
+    };
+    QList<PendingSession> unmatched;
     for (qsizetype i = 0; i < waiting.size(); ++i) {
         const Waiting& entry = waiting.at(i);
         GuessLimits limits;
         for (qsizetype j = i + 1; j < waiting.size() && !limits.startedBefore; ++j) {
             const PendingSession& younger = waiting.at(j).launch;
-            if (younger.projectPath == entry.launch.projectPath && younger.provider == entry.launch.provider)
-                limits.startedBefore = younger.createdAt.addMSecs(-2000);
+            if (sameFolder(younger, entry.launch))
+                limits.startedBefore = younger.createdAt;
         }
+        if (std::any_of(unmatched.cbegin(), unmatched.cend(),
+                        [&](const PendingSession& older) { return sameFolder(older, entry.launch); }))
+            limits.startedFrom = entry.launch.createdAt;
         const auto ended = m_endedLaunches.constFind(entry.terminalKey);
         limits.ended = ended != m_endedLaunches.constEnd();
         // A launch set aside never takes the session on screen or one that already has its work.
@@ -482,6 +501,8 @@ void QuorvelBoardViewModel::resolvePendingSession(const QList<AgentSession>& ses
             // Its agent ended, and a look at the sessions since found none it wrote: nothing will
             // ever come of it.
             dropLaunch(entry.launch.id, entry.pending);
+        } else {
+            unmatched.append(entry.launch);
         }
     }
 }
@@ -516,11 +537,13 @@ void QuorvelBoardViewModel::promoteSetAsideLaunch(const QString& launchKey, cons
 
 void QuorvelBoardViewModel::dropLaunch(const QString& launchKey, bool pending) {
     if (pending) {
-        m_endedLaunches.remove(m_pendingIssueLaunchKey.value_or(launchKey));
+        const QString terminalKey = m_pendingIssueLaunchKey.value_or(launchKey);
+        m_endedLaunches.remove(terminalKey);
         setPendingIssueLinkKey(std::nullopt);
         setPendingWorktreeLaunchName(std::nullopt);
         setIsNewSession(false);
         selectSession(std::nullopt, true);
+        emit launchGivenUp(terminalKey);
         return;
     }
     const auto found =
@@ -528,9 +551,11 @@ void QuorvelBoardViewModel::dropLaunch(const QString& launchKey, bool pending) {
                      [&](const SetAsideLaunch& launch) { return launch.launch.id == launchKey; });
     if (found == m_setAsideLaunches.cend())
         return;
-    m_endedLaunches.remove(found->terminalKey);
+    const QString terminalKey = found->terminalKey;
+    m_endedLaunches.remove(terminalKey);
     m_setAsideLaunches.erase(found);
     emit setAsideLaunchesChanged();
+    emit launchGivenUp(terminalKey);
 }
 
 void QuorvelBoardViewModel::setPendingLaunchAside() {

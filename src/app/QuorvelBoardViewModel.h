@@ -195,6 +195,11 @@ signals:
     void pendingIssueLaunchKeyChanged();
     void pendingSessionChanged();
     void setAsideLaunchesChanged();
+    // The user chose the session of `key` anew (another row, a resume): an agent of it that ended
+    // may start again. Restoring a selection (a provider switch and back) is no choice.
+    void sessionChosen(const QString& key);
+    // A launch was given up (its agent ended without a session); `terminalKey` names its terminal.
+    void launchGivenUp(const QString& terminalKey);
 
 private:
     QCoro::Task<QString> ensureIssueBranch(GitHubIssue issue, QString repoFullName, QString projectPath,

@@ -75,9 +75,12 @@ QString scriptFileName(const QString& prefix, const QString& part) {
 
 QString scriptText(const QString& directory, const QString& commandLine) {
     // The login shell keeps the window open in the folder once the command ends, so its output
-    // (a failure above all) stays readable, as in a terminal the user opened.
-    return QStringLiteral("#!/bin/bash\nrm -f -- \"$0\"\ncd ") + shellQuoted(directory) +
-           QStringLiteral(" && ") + commandLine + QStringLiteral("\nexec \"${SHELL:-/bin/bash}\" -l\n");
+    // (a failure above all) stays readable, as in a terminal the user opened. Ctrl+C is meant for
+    // the command line, which runs in a subshell that it ends; the script itself only notes it (a
+    // trap, which the subshell does not inherit, unlike an ignored signal) and goes on to the shell.
+    return QStringLiteral("#!/bin/bash\nrm -f -- \"$0\"\ntrap : INT\ncd ") + shellQuoted(directory) +
+           QStringLiteral(" && (") + commandLine +
+           QStringLiteral("\n)\ntrap - INT\nexec \"${SHELL:-/bin/bash}\" -l\n");
 }
 
 std::optional<QString> writeScript(const QString& fileName, const QString& directory,

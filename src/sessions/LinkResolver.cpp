@@ -58,9 +58,11 @@ QCoro::Task<ProjectLink> resolveCurrentBranch(QString projectPath, QList<GitHubI
                                               QList<GitHubPR> pullRequests) {
     ProjectLink link;
     link.branch = co_await GitService::currentBranch(projectPath);
+    std::optional<qint64> named;
     if (link.branch) {
-        if (const auto number = issueNumberFromBranch(*link.branch))
-            link.issue = issueWithNumber(issues, *number);
+        named = issueNumberFromBranch(*link.branch);
+        if (named)
+            link.issue = issueWithNumber(issues, *named);
         for (const GitHubPR& pullRequest : std::as_const(pullRequests)) {
             if (pullRequest.head.ref == *link.branch) {
                 link.pullRequest = pullRequest;
@@ -68,7 +70,9 @@ QCoro::Task<ProjectLink> resolveCurrentBranch(QString projectPath, QList<GitHubI
             }
         }
     }
-    if (link.issue)
+    // A branch that names its issue is that issue's, open or not: once it is closed the branch has
+    // no open issue, rather than whichever issue its recent commits happen to mention.
+    if (link.issue || named)
         co_return link;
     const QSet<qint64> mentioned = co_await GitService::issueNumbersInRecentCommits(projectPath, 10);
     for (const GitHubIssue& issue : std::as_const(issues)) {

@@ -18,6 +18,9 @@ namespace quorvel {
 
 namespace {
 
+// How much of an ended terminal's output its exit report carries.
+constexpr int kExitLines = 6;
+
 QString dateText(const QDateTime& date) {
     return date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
 }
@@ -50,6 +53,9 @@ EmbeddedTerminalManager::~EmbeddedTerminalManager() {
         if (entry->terminal && !entry->terminal->parentWidget())
             delete entry->terminal.data();
     }
+    for (const auto& [key, view] : std::as_const(m_ended))
+        if (view && !view->parentWidget())
+            delete view.data();
 }
 
 int EmbeddedTerminalManager::currentScrollbackLines() const {
@@ -64,6 +70,38 @@ bool EmbeddedTerminalManager::isCached(const QWidget* view) const {
                        [view](const auto& entry) { return entry->terminal.data() == view; });
 }
 
+bool EmbeddedTerminalManager::owns(const QWidget* view) const {
+    return view &&
+           (isCached(view) || std::any_of(m_ended.cbegin(), m_ended.cend(),
+                                          [view](const auto& ended) { return ended.second.data() == view; }));
+}
+
+TerminalEmulatorView* EmbeddedTerminalManager::endedTerminal(const QString& key) const {
+    for (const auto& [endedKey, view] : m_ended)
+        if (endedKey == key)
+            return view.data();
+    return nullptr;
+}
+
+void EmbeddedTerminalManager::releaseEndedTerminal(const QString& key) {
+    for (qsizetype i = 0; i < m_ended.size(); ++i) {
+        if (m_ended.at(i).first == key) {
+            const QPointer<TerminalEmulatorView> view = m_ended.takeAt(i).second;
+            release(view);
+            return;
+        }
+    }
+}
+
+void EmbeddedTerminalManager::keepEnded(const QString& key, TerminalEmulatorView* view) {
+    releaseEndedTerminal(key);
+    if (!view)
+        return;
+    m_ended.append({key, view});
+    while (m_ended.size() > maxCachedTerminals)
+        release(m_ended.takeFirst().second);
+}
+
 EmbeddedTerminalManager::Lookup EmbeddedTerminalManager::terminalView(const TerminalLaunchSpec& spec,
                                                                       const QString& key) {
     const int scrollback = currentScrollbackLines();
@@ -76,6 +114,9 @@ EmbeddedTerminalManager::Lookup EmbeddedTerminalManager::terminalView(const Term
         entry.lastAccessed = m_clock();
         return {entry.terminal.data(), true};
     }
+    // An agent that ended stays ended until its key is released: only the user starts it again.
+    if (TerminalEmulatorView* ended = endedTerminal(key))
+        return {ended, true};
 
     QElapsedTimer interval;
     interval.start();
@@ -103,8 +144,8 @@ EmbeddedTerminalManager::Lookup EmbeddedTerminalManager::terminalView(const Term
     connect(view, &TerminalEmulatorView::processTerminated, entry->delegate.get(),
             &TerminalProcessDelegate::processTerminated);
 
-    view->startProcess(userLoginShell(),
-                       {QStringLiteral("-l"), QStringLiteral("-c"), terminalCommandLine(spec)});
+    entry->commandLine = terminalCommandLine(spec);
+    view->startProcess(userLoginShell(), {QStringLiteral("-l"), QStringLiteral("-c"), entry->commandLine});
 
     entry->terminal = view;
     entry->scrollbackLines = scrollback;
@@ -114,26 +155,52 @@ EmbeddedTerminalManager::Lookup EmbeddedTerminalManager::terminalView(const Term
     return {view, false};
 }
 
+QString EmbeddedTerminalManager::endNote(std::optional<int> exitCode) {
+    const QString resume = QStringLiteral(" Choose the session to resume it.");
+    if (!exitCode)
+        return QStringLiteral("Agent ended.") + resume;
+    return QStringLiteral("Agent ended (exit status %1).").arg(*exitCode) + resume;
+}
+
+bool EmbeddedTerminalManager::isWorking(const QString& key) const {
+    const auto found = m_terminals.constFind(key);
+    if (found == m_terminals.constEnd() || !(*found)->delegate->isProcessAlive)
+        return false;
+    return m_workingCheck && m_workingCheck(key);
+}
+
+int EmbeddedTerminalManager::workingTerminalCount() const {
+    const QList<QString> keys = m_terminals.keys();
+    return int(
+        std::count_if(keys.cbegin(), keys.cend(), [this](const QString& key) { return isWorking(key); }));
+}
+
 void EmbeddedTerminalManager::evictLeastRecentlyUsed(const QString& creatingKey) {
-    if (m_terminals.size() < maxCachedTerminals)
-        return;
-    QList<QString> candidates;
-    for (auto it = m_terminals.cbegin(); it != m_terminals.cend(); ++it) {
-        if (it.key() != creatingKey)
-            candidates.append(it.key());
-    }
-    if (candidates.isEmpty())
-        return;
-    std::stable_sort(candidates.begin(), candidates.end(), [this](const QString& a, const QString& b) {
-        return m_terminals.value(a)->lastAccessed < m_terminals.value(b)->lastAccessed;
-    });
-    QString victim = candidates.first();
-    for (const QString& candidate : std::as_const(candidates)) {
-        if (!m_terminals.value(candidate)->delegate->isProcessAlive) {
-            victim = candidate;
-            break;
+    // Past the cap (working agents kept it from shrinking) several may go at once, down to room
+    // for the new one; working agents never do.
+    while (m_terminals.size() >= maxCachedTerminals) {
+        QList<QString> candidates;
+        for (auto it = m_terminals.cbegin(); it != m_terminals.cend(); ++it) {
+            if (it.key() != creatingKey && !isWorking(it.key()))
+                candidates.append(it.key());
         }
+        if (candidates.isEmpty())
+            return;
+        std::stable_sort(candidates.begin(), candidates.end(), [this](const QString& a, const QString& b) {
+            return m_terminals.value(a)->lastAccessed < m_terminals.value(b)->lastAccessed;
+        });
+        QString victim = candidates.first();
+        for (const QString& candidate : std::as_const(candidates)) {
+            if (!m_terminals.value(candidate)->delegate->isProcessAlive) {
+                victim = candidate;
+                break;
+            }
+        }
+        evict(victim);
     }
+}
+
+void EmbeddedTerminalManager::evict(const QString& victim) {
     const std::shared_ptr<TerminalEntry> entry = m_terminals.take(victim);
     m_gpuEnabledKeys.remove(victim);
     printDebugLine(
@@ -162,9 +229,14 @@ void EmbeddedTerminalManager::handleProcessTermination(const QString& key, std::
         return;
     const std::shared_ptr<TerminalEntry> entry = m_terminals.take(current);
     m_gpuEnabledKeys.remove(current);
-    // The ended session stays on screen where it is shown.
-    release(entry->terminal);
-    emit terminalEnded(current);
+    TerminalExit exit{exitCode, entry->commandLine, {}};
+    // The ended session stays on screen where it is shown, saying that it ended.
+    if (entry->terminal) {
+        exit.lastLines = entry->terminal->lastLines(kExitLines);
+        entry->terminal->showEndNote(endNote(exitCode));
+    }
+    keepEnded(current, entry->terminal);
+    emit terminalEnded(current, exit);
 }
 
 void EmbeddedTerminalManager::enableGpuRenderer(const QString& key) {
@@ -204,6 +276,8 @@ void EmbeddedTerminalManager::terminateAllTerminals() {
     const auto entries = m_terminals;
     m_terminals.clear();
     m_gpuEnabledKeys.clear();
+    for (const auto& [key, view] : std::exchange(m_ended, {}))
+        release(view);
     for (const auto& entry : entries) {
         if (entry->terminal) {
             entry->terminal->terminate();

@@ -33,6 +33,16 @@ public:
     void processTerminated(std::optional<int> exitCode);
 };
 
+// How a cached terminal's agent ended.
+struct TerminalExit {
+    // The exit status (128 + the signal for a signal); none when it could not be started at all.
+    std::optional<int> exitCode;
+    // The command line the login shell ran.
+    QString commandLine;
+    // The last lines the terminal showed.
+    QStringList lastLines;
+};
+
 // One cached terminal.
 struct TerminalEntry {
     // Owned by the manager; a host view that shows it is its parent meanwhile.
@@ -41,18 +51,26 @@ struct TerminalEntry {
     // The scrollback size last applied to the view.
     int scrollbackLines = 0;
     QDateTime lastAccessed;
+    // The command line its login shell runs.
+    QString commandLine;
 };
 
 // The application's live embedded terminals, found by terminal key (a session key, or the
 // board's launch key while a launch is pending). Asking for a key again returns the same view,
-// so moving it between hosts never restarts the agent. At most 8 live at once: before a ninth
-// is made one is dropped, preferring one whose process has ended, else the least recently used.
-// Everything here lives on the main thread.
+// so moving it between hosts never restarts the agent. A terminal whose agent ended leaves the
+// cache but is kept, showing its last screen, and is what its key gives until the key is
+// released for a new start (the user chose the session again); the 8 most recent are kept. Up to 8 live at
+// once: before another is made one is dropped, preferring one whose process has ended, else the least
+// recently used. A terminal whose agent is working is never dropped (that would lose the work in flight), so
+// with more working agents than that the cache grows until they finish, and shrinks again at the next
+// creation. Everything here lives on the main thread.
 class EmbeddedTerminalManager : public QObject {
     Q_OBJECT
 public:
     using ViewFactory = std::function<TerminalEmulatorView*()>;
     using Clock = std::function<QDateTime()>;
+    // Whether the agent of the terminal under a key is working on something.
+    using WorkingCheck = std::function<bool(const QString& key)>;
 
     static constexpr int maxCachedTerminals = 8;
 
@@ -78,18 +96,38 @@ public:
 
     const QHash<QString, std::shared_ptr<TerminalEntry>>& terminals() const { return m_terminals; }
     const QSet<QString>& gpuEnabledKeys() const { return m_gpuEnabledKeys; }
-    // Whether `view` is one of the cached terminals (host views must not delete those).
+    // Whether `view` is one of the cached terminals.
     bool isCached(const QWidget* view) const;
+    // Whether the manager owns `view`: cached, or ended and kept (host views must not delete those).
+    bool owns(const QWidget* view) const;
+    // The kept terminal whose agent ended under `key`, if any.
+    TerminalEmulatorView* endedTerminal(const QString& key) const;
+    // Lets the next request for `key` start its agent anew: the ended terminal kept for it goes
+    // (from its host at that host's next update).
+    void releaseEndedTerminal(const QString& key);
+
+    // Who tells whether an agent is working (the coordinator, from its sessions' states). Without
+    // one no agent counts as working.
+    void setWorkingCheck(WorkingCheck check) { m_workingCheck = std::move(check); }
+    // Whether the terminal under `key` is cached, its process alive and its agent working.
+    bool isWorking(const QString& key) const;
+    // How many cached terminals run an agent that is working (what a quit would interrupt).
+    int workingTerminalCount() const;
+
+    // The line an ended agent's terminal shows below its last screen.
+    static QString endNote(std::optional<int> exitCode);
 
     // Tests order creations deterministically with their own clock.
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
 signals:
     // The agent of the terminal cached under `key` has ended; the terminal has left the cache.
-    void terminalEnded(const QString& key);
+    void terminalEnded(const QString& key, const quorvel::TerminalExit& exit);
 
 private:
     void evictLeastRecentlyUsed(const QString& creatingKey);
+    void evict(const QString& victim);
+    void keepEnded(const QString& key, TerminalEmulatorView* view);
     void handleProcessTermination(const QString& key, std::optional<int> exitCode,
                                   QPointer<TerminalProcessDelegate> delegate);
     int currentScrollbackLines() const;
@@ -100,8 +138,13 @@ private:
     Preferences* m_preferences;
     ViewFactory m_factory;
     Clock m_clock;
+    WorkingCheck m_workingCheck;
     QHash<QString, std::shared_ptr<TerminalEntry>> m_terminals;
+    // Terminals whose agent ended, oldest first.
+    QList<QPair<QString, QPointer<TerminalEmulatorView>>> m_ended;
     QSet<QString> m_gpuEnabledKeys;
 };
 
 } // namespace quorvel
+
+Q_DECLARE_METATYPE(quorvel::TerminalExit)

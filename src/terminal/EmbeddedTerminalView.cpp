@@ -103,7 +103,7 @@ EmbeddedTerminalView::~EmbeddedTerminalView() {
     // Cached terminals outlive their host: take them out before the host deletes its children.
     const auto children = findChildren<TerminalEmulatorView*>(QString(), Qt::FindDirectChildrenOnly);
     for (TerminalEmulatorView* child : children) {
-        if (m_manager && m_manager->isCached(child)) {
+        if (m_manager && m_manager->owns(child)) {
             child->removeEventFilter(this);
             if (child->viewport())
                 child->viewport()->removeEventFilter(this);
@@ -285,11 +285,11 @@ void EmbeddedTerminalView::removeSubviews(QWidget* keep) {
         if (child == keep)
             continue;
         auto* terminal = qobject_cast<TerminalEmulatorView*>(child);
-        if (terminal && m_manager && m_manager->isCached(terminal)) {
+        if (terminal && m_manager && m_manager->owns(terminal)) {
             terminal->setParent(nullptr);
             continue;
         }
-        // Overlays, and terminals no longer cached (ended or evicted ones shown until now).
+        // Overlays, and terminals the manager let go of (evicted or released ones shown until now).
         child->hide();
         child->setParent(nullptr);
         child->deleteLater();

@@ -45,6 +45,15 @@ public:
     virtual int cursorRow() const = 0;
     virtual void scrollToBottom() = 0;
 
+    // The last `lines` lines of output that hold text (scrollback included), oldest first.
+    virtual QStringList lastLines(int lines) const {
+        Q_UNUSED(lines);
+        return {};
+    }
+    // After the process has ended: keeps the last screen and shows `note` dimmed on one line
+    // below it, without a cursor.
+    virtual void showEndNote(const QString& note) { Q_UNUSED(note); }
+
     // Sets the geometry and, unlike setGeometry() on a hidden widget, lets the view learn its
     // new size at once, so a hidden terminal's child is told about the resize now.
     void setFrame(const QRect& frame);

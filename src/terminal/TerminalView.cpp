@@ -177,6 +177,41 @@ bool TerminalView::isProcessRunning() const {
     return m_pty && m_pty->isRunning();
 }
 
+bool TerminalView::hasProcessEnded() const {
+    return m_pty && !m_pty->isRunning();
+}
+
+QStringList TerminalView::lastLines(int lines) const {
+    QStringList result;
+    const int total = m_emulator->scrollback().count() + m_emulator->rows();
+    // Blank lines below the output do not count; blank lines inside it do.
+    int last = total - 1;
+    while (last >= 0 && m_emulator->lineText(last).trimmed().isEmpty())
+        --last;
+    for (int index = std::max(0, last - lines + 1); index <= last; ++index) {
+        QString line = m_emulator->lineText(index);
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        result.append(line);
+    }
+    return result;
+}
+
+void TerminalView::showEndNote(const QString& note) {
+    // Attributes reset, cursor hidden, then the note in grey on the next line (the cursor's own
+    // when it starts a line).
+    QString text = QStringLiteral("\x1b[0m\x1b[?25l");
+    if (m_emulator->cursor().col != 0)
+        text.append(QStringLiteral("\r\n"));
+    text.append(QStringLiteral("\x1b[90m"));
+    for (const QChar c : note)
+        if (c.unicode() >= 0x20 && (c.unicode() < 0x7f || c.unicode() > 0x9f))
+            text.append(c);
+    text.append(QStringLiteral("\x1b[0m"));
+    m_emulator->feed(text.toUtf8());
+    scrollToBottom();
+}
+
 qint64 TerminalView::processId() const {
     return isProcessRunning() ? m_pty->pid() : 0;
 }
@@ -404,6 +439,11 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
         scrollBy(key == Qt::Key_PageUp ? rows() : -rows());
         return;
     }
+    if (hasProcessEnded()) {
+        // Nothing reads them any more: the ended screen stays as it is.
+        event->accept();
+        return;
+    }
     if (encodeKeyPress(*m_emulator, key, event->modifiers(), event->text())) {
         scrollToBottom();
         restartBlink();
@@ -414,6 +454,11 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
 }
 
 void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
+    if (hasProcessEnded()) {
+        m_preedit.clear();
+        event->accept();
+        return;
+    }
     if (!event->commitString().isEmpty()) {
         m_emulator->sendBytes(event->commitString().toUtf8());
         scrollToBottom();
@@ -672,7 +717,7 @@ void TerminalView::pasteClipboard() {
 }
 
 void TerminalView::pasteText(const QString& text) {
-    if (text.isEmpty())
+    if (text.isEmpty() || hasProcessEnded())
         return;
     // Pasted text is text: no control character but tab and line breaks reaches the program, so
     // that it cannot end a bracketed paste early (ESC) or pose as typed keys (Ctrl+C, Enter in

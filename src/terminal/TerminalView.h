@@ -35,11 +35,15 @@ public:
     int displayOffset() const override;
     int cursorRow() const override;
     void scrollToBottom() override;
+    void showEndNote(const QString& note) override;
+    QStringList lastLines(int lines) const override;
 
     // Switches to OpenGL also where it draws in software (for measuring that renderer).
     static void acceptSoftwareOpenGL(bool accept);
 
     bool isProcessRunning() const;
+    // A process was started and has ended since: typed keys and pastes go nowhere.
+    bool hasProcessEnded() const;
     // The child's process id while it runs, else 0.
     qint64 processId() const;
     bool isGpuRendering() const { return m_gpu; }

@@ -553,6 +553,107 @@ private slots:
         QCOMPARE(m_model->activeTerminalKey(), QStringLiteral("codex:c9"));
     }
 
+    // Every launch entry point keeps a launch still waiting for its session: it is set aside,
+    // running and matched later, never dropped.
+    void aNewLaunchSetsTheWaitingOneAside_data() {
+        QTest::addColumn<int>("entry");
+        QTest::newRow("new session") << 0;
+        QTest::newRow("new session in a folder") << 1;
+        QTest::newRow("new worktree") << 2;
+        QTest::newRow("issue session") << 3;
+    }
+
+    void aNewLaunchSetsTheWaitingOneAside() {
+        QFETCH(int, entry);
+        const QString p = QStringLiteral("/work/app");
+        m_model->startNewSessionInFolder(p, Provider::codex);
+        const QString first = m_model->pendingSession()->id;
+        m_now = kLaunch.addSecs(3);
+        GitHubIssue issue;
+        issue.number = 5;
+        issue.title = QStringLiteral("Fix it");
+        switch (entry) {
+        case 0:
+            m_model->startNewSessionInWorkspace(p, std::nullopt, Provider::claude);
+            break;
+        case 1:
+            m_model->startNewSessionInFolder(QStringLiteral("/elsewhere"), Provider::claude);
+            break;
+        case 2:
+            m_model->startSessionInNewWorktree(QStringLiteral("feature"), p);
+            break;
+        case 3:
+            m_model->startSession(issue, QStringLiteral("octo/app"), p, Provider::claude);
+            break;
+        }
+        QVERIFY(m_model->pendingSession());
+        const QString second = m_model->pendingSession()->id;
+        QVERIFY(second != first);
+        QCOMPARE(m_model->activeTerminalKey(), m_model->pendingIssueLaunchKey().value_or(second));
+        QCOMPARE(m_model->setAsideLaunches().size(), 1);
+        QCOMPARE(m_model->setAsideLaunches().first().id, first);
+
+        // Its session still finds it: its terminal moves to the session's key.
+        QList<QPair<QString, QString>> rekeys;
+        m_model->setOnSessionIDPromoted([&](const QString& from, const QString& to) {
+            rekeys.append({from, to});
+        });
+        m_now = kLaunch.addSecs(20);
+        m_model->resolvePendingSession({session(QStringLiteral("c1"), Provider::codex, p, 500, 500)});
+        QCOMPARE(rekeys, (QList<QPair<QString, QString>>{{first, QStringLiteral("codex:c1")}}));
+        QVERIFY(m_model->setAsideLaunches().isEmpty());
+        QCOMPARE(m_model->pendingSession()->id, second); // the new launch is still the one shown
+    }
+
+    // Two Codex launches 1.5 s apart. A session stamped before the younger launch was made is the
+    // older launch's, whichever of them looks first; one stamped after the younger was made is
+    // the younger's.
+    void aSessionGoesToTheLaunchItsStampFits() {
+        const QString p = QStringLiteral("/work/app");
+        QList<QPair<QString, QString>> rekeys;
+        m_model->setOnSessionIDPromoted([&](const QString& from, const QString& to) {
+            rekeys.append({from, to});
+        });
+        m_model->startNewSessionInFolder(p, Provider::codex);
+        const QString older = m_model->pendingSession()->id;
+        m_now = kLaunch.addMSecs(1500);
+        m_model->startNewSessionInFolder(p, Provider::codex);
+        const QString younger = m_model->pendingSession()->id;
+
+        // The younger agent ends (it may guess at once) while the older one has written nothing
+        // it can claim yet: the session stamped at 1.0 s is not the younger's to take.
+        const QDateTime ended = QDateTime::currentDateTimeUtc();
+        QVERIFY(m_model->noteLaunchEnded(younger, ended));
+        m_now = kLaunch.addSecs(4); // the older launch guesses only after 5 s
+        const AgentSession early = session(QStringLiteral("c-early"), Provider::codex, p, 1000, 1000);
+        m_model->resolvePendingSession({early}, ended.addMSecs(500));
+        QVERIFY(rekeys.isEmpty());
+        QVERIFY(!m_model->pendingSession()); // given up: it ended without a session of its own
+        QCOMPARE(m_model->setAsideLaunches().size(), 1);
+
+        // Later the older launch takes it.
+        m_now = kLaunch.addSecs(8);
+        m_model->resolvePendingSession({early});
+        QCOMPARE(rekeys, (QList<QPair<QString, QString>>{{older, QStringLiteral("codex:c-early")}}));
+
+        // Again, both running: the older agent's session, stamped 0.5 s before the younger launch
+        // was made, appears first and goes to the older launch; the younger gets the later one.
+        rekeys.clear();
+        m_now = kLaunch.addSecs(100);
+        m_model->startNewSessionInFolder(p, Provider::codex);
+        const QString third = m_model->pendingSession()->id;
+        m_now = kLaunch.addMSecs(101500);
+        m_model->startNewSessionInFolder(p, Provider::codex);
+        const QString fourth = m_model->pendingSession()->id;
+        m_now = kLaunch.addSecs(110);
+        const AgentSession thirds = session(QStringLiteral("c3"), Provider::codex, p, 101000, 109000);
+        m_model->resolvePendingSession({thirds});
+        QCOMPARE(rekeys, (QList<QPair<QString, QString>>{{third, QStringLiteral("codex:c3")}}));
+        const AgentSession fourths = session(QStringLiteral("c4"), Provider::codex, p, 109500, 109500);
+        m_model->resolvePendingSession({thirds, fourths});
+        QCOMPARE(rekeys.last(), (QPair<QString, QString>{fourth, QStringLiteral("codex:c4")}));
+    }
+
     void promotionKeepsALinkThatAlreadyHasASession() {
         GitHubIssue issue;
         issue.number = 3;

@@ -3,6 +3,7 @@
 #include "app/SystemTerminal.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
+#include "terminal/Pty.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -275,6 +276,26 @@ private slots:
         m_model->runProject(m_hostile);
         QVERIFY(m_model->runError().value_or(QString()).contains(
             QStringLiteral("Xcode is not available on Linux")));
+    }
+
+    // Ctrl+C in the window stops the running command, not the window: the shell follows in the
+    // folder, as after a command that ended by itself.
+    void anInterruptStopsTheCommandAndKeepsTheWindow() {
+        QString error;
+        const auto script = SystemTerminal::writeScript(
+            SystemTerminal::scriptFileName(QStringLiteral("quorvel-run-"), QStringLiteral("interrupt")),
+            m_hostile, QStringLiteral("echo started; sleep 30; echo not-interrupted"), &error);
+        QVERIFY2(script, qPrintable(error));
+        Pty terminal; // what a terminal window gives the script: a pseudo-terminal of its own
+        QByteArray output;
+        terminal.onOutput = [&output](const char* data, qsizetype length) { output.append(data, length); };
+        QVERIFY(terminal.start(*script, {}, QProcess::systemEnvironment(), QString(), 80, 24));
+        QTRY_VERIFY_WITH_TIMEOUT(output.contains("started"), 10000);
+        QTest::qWait(300); // the command is under way
+        terminal.write(QByteArray("\x03"));
+        QTRY_VERIFY_WITH_TIMEOUT(!recordedIn(m_shellRecord).isEmpty(), 10000);
+        QCOMPARE(recordedIn(m_shellRecord), (QStringList{"dir=" + m_hostile, "arg=-l"}));
+        QVERIFY(!output.contains("not-interrupted"));
     }
 
     void withoutATerminalTheFailureIsReported() {

@@ -138,6 +138,31 @@ private slots:
         QCOMPARE(version.count(), 4);
         QCOMPARE(m_model->sessionVersion(), 4);
     }
+
+    // A terminal's agent counts as working while its session's state says running, whichever list
+    // shows the session; a launch whose session is not known yet does not.
+    void terminalsWorkWhileTheirSessionRuns() {
+        QCOMPARE(m_model->session(QStringLiteral("claude-new"))->state, SessionState::running);
+        QCOMPARE(m_model->session(QStringLiteral("claude-old"))->state, SessionState::idle);
+        QCOMPARE(m_model->session(QStringLiteral("cx-1"))->state, SessionState::running);
+        EmbeddedTerminalManager* terminals = m_model->embeddedTerminalManager();
+        const QString launchKey = QStringLiteral("6F1C2D3E-0000-4000-8000-00000000000A");
+        for (const QString& key : {QStringLiteral("claude:claude-new"), QStringLiteral("claude:claude-old"),
+                                   QStringLiteral("codex:cx-1"), launchKey}) {
+            TerminalLaunchSpec launch; // the stand-in agent on the PATH, which keeps running
+            launch.projectPath = m_home->path();
+            launch.mode = TerminalLaunchMode::resume(key.section(':', -1));
+            QVERIFY(terminals->terminalView(launch, key).view);
+        }
+        m_model->dismissSession(*m_model->session(QStringLiteral("cx-1")));
+        QVERIFY(terminals->isWorking(QStringLiteral("claude:claude-new")));
+        QVERIFY(!terminals->isWorking(QStringLiteral("claude:claude-old")));
+        QVERIFY(terminals->isWorking(QStringLiteral("codex:cx-1"))); // dismissed, still at work
+        QVERIFY(!terminals->isWorking(launchKey));
+        QCOMPARE(terminals->workingTerminalCount(), 2);
+        terminals->terminateAllTerminals();
+        QCOMPARE(terminals->workingTerminalCount(), 0);
+    }
 };
 
 QUORVEL_TEST_MAIN(SessionListsTest)

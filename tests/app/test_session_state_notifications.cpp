@@ -1,6 +1,7 @@
 // What the coordinator posts when a session changes state: by state and by how the session's
 // transcript ended, shown by a notification server on the test session bus.
 #include "app/MenuBarViewModel.h"
+#include "sessions/SessionMonitor.h"
 #include "support/AgentHomeBuilder.h"
 #include "support/FakeNotificationServer.h"
 #include "support/PrivateSessionBus.h"
@@ -146,6 +147,38 @@ private slots:
         QVERIFY2(shown.body.contains(body), qPrintable(shown.body));
         QVERIFY2(shown.body.contains(QStringLiteral("shop")),
                  qPrintable(shown.body)); // the project as subtitle
+    }
+
+    // A pinned or dismissed session is titled by its name like any other, not "Session 3f9a2c1b…".
+    void pinnedAndDismissedSessionsKeepTheirNames() {
+        const QString pinnedId = QStringLiteral("3f9a2c1b-0000-0000-0000-00000000000a");
+        const QString dismissedId = QStringLiteral("3f9a2c1b-0000-0000-0000-00000000000b");
+        AgentHomeBuilder agent(homeDirectory());
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        agent.addPrompt(pinnedId, kProject, QStringLiteral("Rework the login form"), now.addSecs(-60));
+        agent.addPrompt(dismissedId, kProject, QStringLiteral("Tidy the changelog"), now.addSecs(-90));
+        FakeNotificationServer server;
+        MenuBarViewModel coordinator;
+        coordinator.sessionMonitor()->refreshSessions();
+        QTRY_VERIFY_WITH_TIMEOUT(coordinator.session(pinnedId) && coordinator.session(dismissedId), 10000);
+        coordinator.renameSession(*coordinator.session(pinnedId), QStringLiteral("Login rework"));
+        coordinator.pinSession(*coordinator.session(pinnedId));
+        coordinator.dismissSession(*coordinator.session(dismissedId));
+        coordinator.sessionMonitor()->refreshSessions();
+        QTRY_VERIFY_WITH_TIMEOUT(coordinator.sessionMonitor()->pinnedSessions().size() == 1 &&
+                                     coordinator.sessionMonitor()->dismissedSessions().size() == 1,
+                                 10000);
+
+        QSignalSpy notified(&server, &FakeNotificationServer::notified);
+        coordinator.handleSessionStateChange(pinnedId, Provider::claude, SessionState::waitingForInput,
+                                             kProject);
+        QVERIFY(notified.wait(5000));
+        QVERIFY2(server.notifications().last().body.contains(QStringLiteral("Login rework")),
+                 qPrintable(server.notifications().last().body));
+        coordinator.handleSessionStateChange(dismissedId, Provider::claude, SessionState::stale, kProject);
+        QVERIFY(notified.wait(5000));
+        QVERIFY2(server.notifications().last().body.contains(QStringLiteral("Tidy the changelog")),
+                 qPrintable(server.notifications().last().body));
     }
 
     // The transcript is read off the main thread: one that cannot be read yet (a pipe nobody

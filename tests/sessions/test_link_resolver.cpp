@@ -107,14 +107,22 @@ void LinkResolverTest::linkFromBranchName() {
 
 void LinkResolverTest::linkFromRecentCommitsInListOrder() {
     TempGitRepo repo;
-    repo.git({"checkout", "-q", "-b", "feat/99-unknown"});
+    repo.git({"checkout", "-q", "-b", "topic/login-form"});
     repo.commitFile("a.txt", "a", "Fix the thing (#3)");
     repo.commitFile("b.txt", "b", "Follow-up for #7");
     const ProjectLink link =
         runTask(LinkResolver::resolveLink(repo.path(), {issue(8), issue(7), issue(3)}, {}));
-    QCOMPARE(link.branch, QString("feat/99-unknown"));
+    QCOMPARE(link.branch, QString("topic/login-form"));
     QCOMPARE(link.issue->number, qint64(7));
     QVERIFY(!link.pullRequest);
+
+    // A branch that names an issue no longer open (closed) has no issue: the commits' mentions
+    // are not taken for it.
+    repo.git({"checkout", "-q", "-b", "feat/5-closed-work"});
+    const ProjectLink closed =
+        runTask(LinkResolver::resolveLink(repo.path(), {issue(8), issue(7), issue(3)}, {}));
+    QCOMPARE(closed.branch, QString("feat/5-closed-work"));
+    QVERIFY(!closed.issue);
 
     // Detached: no number from the branch, no pull request, the commits still tell.
     repo.git({"checkout", "-q", "--detach"});

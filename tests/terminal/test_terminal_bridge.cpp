@@ -243,7 +243,8 @@ private slots:
     }
 
     // Only a change is an update, and an ended agent stays on screen, ended, until its session is
-    // chosen again: equal inputs and a changed launch spec start nothing; a new presentation does.
+    // chosen again: equal inputs, a changed launch spec and a new presentation (a selection
+    // restored) start nothing; a new presentation once the key is released does.
     void anEndedAgentStaysEndedUntilChosenAgain() {
         Board board;
         const QUuid presentation = QUuid::createUuid();
@@ -260,8 +261,16 @@ private slots:
         QCOMPARE(board.shown(), a);
         QVERIFY(a->isVisible());
 
+        // Shown elsewhere meanwhile, then here again: still the ended one.
+        board.present("claude:b", QUuid::createUuid());
         board.present("claude:a", QUuid::createUuid());
         QCOMPARE(board.views.size(), 2);
+        QCOMPARE(board.shown(), a);
+        QTRY_VERIFY(a->isVisible());
+
+        board.manager.releaseEndedTerminal("claude:a");
+        board.present("claude:a", QUuid::createUuid());
+        QCOMPARE(board.views.size(), 3);
         QCOMPARE(board.shown(), board.views.last().data());
         QCOMPARE(board.views.last()->starts.size(), 1);
     }
@@ -285,7 +294,8 @@ private slots:
         QVERIFY(board.focused(board.elsewhere));
     }
 
-    // A host that goes away never takes a cached terminal with it; an ended one it shows goes.
+    // A host that goes away never takes a cached terminal with it; an ended one it shows goes once
+    // it is released and the host shows another.
     void hostDestructionKeepsCachedTerminals() {
         Board board;
         board.present("claude:a", QUuid::createUuid());
@@ -302,7 +312,8 @@ private slots:
 
         terminal->end(0);
         QTRY_VERIFY(!board.manager.isCached(terminal));
-        QCOMPARE(terminal->parentWidget(), &next); // the ended session stays on screen
+        QCOMPARE(terminal->parentWidget(), &next);      // the ended session stays on screen
+        board.manager.releaseEndedTerminal("claude:a"); // chosen again
         next.setInputs("claude:a", QUuid::createUuid(), TerminalLaunchSpec{}, &board.manager);
         QVERIFY(next.terminal() != terminal.data());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

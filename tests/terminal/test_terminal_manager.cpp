@@ -146,18 +146,28 @@ private slots:
     void evictionPicksOneVictim_data() {
         QTest::addColumn<QList<int>>("ended");   // terminals whose process ended just now
         QTest::addColumn<QList<int>>("touched"); // asked for again, in this order
+        QTest::addColumn<QList<int>>("working"); // their agent is working
         QTest::addColumn<int>("victim");
-        QTest::newRow("all alive: least recently used") << QList<int>{} << QList<int>{} << 0;
-        QTest::newRow("ended ones first, oldest of them") << QList<int>{5, 3} << QList<int>{} << 3;
-        QTest::newRow("use refreshes the age") << QList<int>{} << QList<int>{0, 1} << 2;
-        QTest::newRow("ended but recently used still goes first") << QList<int>{6} << QList<int>{6} << 6;
+        QTest::newRow("all alive: least recently used") << QList<int>{} << QList<int>{} << QList<int>{} << 0;
+        QTest::newRow("ended ones first, oldest of them")
+            << QList<int>{5, 3} << QList<int>{} << QList<int>{} << 3;
+        QTest::newRow("use refreshes the age") << QList<int>{} << QList<int>{0, 1} << QList<int>{} << 2;
+        QTest::newRow("ended but recently used still goes first")
+            << QList<int>{6} << QList<int>{6} << QList<int>{} << 6;
+        QTest::newRow("working agents are passed over")
+            << QList<int>{} << QList<int>{} << QList<int>{0, 1, 3} << 2;
+        QTest::newRow("an ended agent goes though its state still says working")
+            << QList<int>{4} << QList<int>{} << QList<int>{0, 4} << 4;
     }
 
     void evictionPicksOneVictim() {
         QFETCH(QList<int>, ended);
         QFETCH(QList<int>, touched);
+        QFETCH(QList<int>, working);
         QFETCH(int, victim);
         FakeManager fake;
+        fake.manager.setWorkingCheck(
+            [&working](const QString& key) { return working.contains(key.mid(1).toInt()); });
         for (int i = 0; i < 8; ++i)
             fake.open(QStringLiteral("k%1").arg(i));
         for (int i : touched)
@@ -187,8 +197,9 @@ private slots:
         QVERIFY(printed.endsWith(" +0000\n"));
     }
 
-    // After the exit the entry is gone: the next request starts anew from the spec it brings.
-    void exitedTerminalIsReplacedAtTheNextRequest() {
+    // After the exit the entry is gone; the ended terminal is what its key gives, showing why,
+    // until the key is released: then the next request starts anew from the spec it brings.
+    void exitedTerminalIsReplacedOnceReleased() {
         FakeManager fake;
         QWidget host;
         FakeTerminalView* view = fake.open("claude:a");
@@ -206,6 +217,17 @@ private slots:
         QCOMPARE(view->terminateCount, 0);
 
         const TerminalLaunchSpec fresh{"/new", TerminalLaunchMode::resume("a"), true, Provider::claude};
+        const auto again = fake.manager.terminalView(fresh, "claude:a");
+        QVERIFY(again.reused);
+        QCOMPARE(again.view, view);
+        QCOMPARE(view->starts.size(), 1); // nothing started again
+        QCOMPARE(fake.manager.endedTerminal("claude:a"), view);
+        QVERIFY(fake.manager.owns(view) && !fake.manager.isCached(view));
+        QVERIFY(fake.manager.terminals().isEmpty());
+
+        fake.manager.releaseEndedTerminal("claude:a");
+        QVERIFY(!fake.manager.owns(view));
+        QVERIFY(fake.views[0]); // its host still shows it until its next update
         const auto next = fake.manager.terminalView(fresh, "claude:a");
         QVERIFY(!next.reused);
         QVERIFY(next.view != view);
@@ -284,6 +306,9 @@ private slots:
             printed = out.take();
         }
         QVERIFY(printed.contains("for key claude:s with exit code: 0"));
+        QCOMPARE(fake.manager.endedTerminal("claude:s"), view); // kept under its new key
+        QVERIFY(!fake.manager.endedTerminal("LAUNCH"));
+        fake.manager.releaseEndedTerminal("claude:s");
         QVERIFY(!fake.manager.terminalView(resumeSpec("/p", "s"), "claude:s").reused);
     }
 
@@ -337,6 +362,67 @@ private slots:
         QVERIFY(fake.manager.gpuEnabledKeys().isEmpty());
     }
 
+    // Browsing past working agents never kills one: with nine working the cache holds nine; once
+    // some are idle the next creation brings it back to eight, least recently used first.
+    void workingAgentsAreNeverEvicted() {
+        if (executablePath(Provider::claude) != m_agent)
+            QSKIP("another claude executable comes first on this machine");
+        const QString project = m_home->filePath("busy");
+        QDir().mkpath(project);
+        Preferences preferences(m_home->filePath("prefs-busy.json"));
+        EmbeddedTerminalManager manager(&preferences);
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        manager.setClock([&now] { return now = now.addSecs(1); });
+        QSet<QString> working;
+        manager.setWorkingCheck([&working](const QString& key) { return working.contains(key); });
+
+        QHash<QString, qint64> pids;
+        const auto open = [&](const QString& key) {
+            auto* view = static_cast<TerminalView*>(
+                manager.terminalView(resumeSpec(project, key.section(':', 1)), key).view);
+            // The agent has started when it has said where it runs.
+            QTRY_VERIFY_WITH_TIMEOUT(view->emulator().screenText(0).startsWith(QLatin1String("in:busy")),
+                                     10000);
+            pids.insert(key, view->processId());
+        };
+        const auto alive = [&pids](const QString& key) {
+            return ::kill(static_cast<pid_t>(pids.value(key)), 0) == 0;
+        };
+        const auto busyKey = [](int i) { return QStringLiteral("claude:busy-%1").arg(i); };
+
+        for (int i = 0; i < 9; ++i) {
+            working.insert(busyKey(i));
+            open(busyKey(i));
+        }
+        QCOMPARE(manager.terminals().size(), 9);
+        QCOMPARE(manager.workingTerminalCount(), 9);
+        for (int i = 0; i < 9; ++i)
+            QVERIFY2(alive(busyKey(i)), qPrintable(busyKey(i)));
+
+        // Three finish their task; a tenth terminal makes room down to eight, oldest idle first.
+        for (int i : {0, 1, 2})
+            working.remove(busyKey(i));
+        open(QStringLiteral("claude:idle-0"));
+        QCOMPARE(manager.terminals().size(), 8);
+        QVERIFY(!manager.terminals().contains(busyKey(0)));
+        QVERIFY(!manager.terminals().contains(busyKey(1)));
+        QVERIFY(manager.terminals().contains(busyKey(2)));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(busyKey(0)) && !alive(busyKey(1)), 8000);
+        for (int i = 2; i < 9; ++i)
+            QVERIFY2(alive(busyKey(i)), qPrintable(busyKey(i)));
+        QCOMPARE(manager.workingTerminalCount(), 6);
+
+        // All idle: the cap of eight holds as before, one out for one in.
+        working.clear();
+        open(QStringLiteral("claude:idle-1"));
+        QCOMPARE(manager.terminals().size(), 8);
+        QVERIFY(!manager.terminals().contains(busyKey(2)));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(busyKey(2)), 8000);
+        QVERIFY(alive(busyKey(3)));
+        QCOMPARE(manager.workingTerminalCount(), 0);
+        manager.terminateAllTerminals();
+    }
+
     // The real thing: a login shell changes into a folder with a quote in its name and runs
     // the agent; its exit status comes back; quitting leaves no process behind.
     void realTerminalsEndToEnd() {
@@ -359,6 +445,21 @@ private slots:
         QVERIFY(ended.wait(10000));
         QCOMPARE(ended.first().first().value<std::optional<int>>(), std::optional<int>(3));
         QTRY_VERIFY(!manager.terminals().contains("claude:fail"));
+        // The ended agent's last screen stays, with one line below it saying so; typed keys and
+        // pastes change nothing there.
+        const TerminalEmulator& screen = failing->emulator();
+        QCOMPARE(screen.screenText(0), QStringLiteral("in:it's dir args:--resume fail"));
+        QCOMPARE(screen.screenText(1),
+                 QStringLiteral("Agent ended (exit status 3). Choose the session to resume it."));
+        QVERIFY(!screen.cursorVisible());
+        QVERIFY(failing->hasProcessEnded());
+        QTest::keyClicks(failing, QStringLiteral("typed"));
+        QTest::keyClick(failing, Qt::Key_Return);
+        failing->pasteText(QStringLiteral("pasted"));
+        QTest::qWait(200);
+        QCOMPARE(screen.screenText(1),
+                 QStringLiteral("Agent ended (exit status 3). Choose the session to resume it."));
+        QCOMPARE(screen.screenText(2), QString());
 
         const qint64 pid = view->processId();
         QVERIFY(pid > 0);

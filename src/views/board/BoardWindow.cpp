@@ -391,6 +391,9 @@ void BoardWindow::connectHandlers() {
     connect(monitor, &SessionMonitor::lastRefreshChanged, this, &BoardWindow::reactToMonitorRefresh);
     connect(m_coordinator->embeddedTerminalManager(), &EmbeddedTerminalManager::terminalEnded, this,
             &BoardWindow::reactToTerminalEnd);
+    connect(vm, &QuorvelBoardViewModel::launchGivenUp, this, &BoardWindow::reportGivenUpLaunch);
+    connect(vm, &QuorvelBoardViewModel::sessionChosen, m_coordinator->embeddedTerminalManager(),
+            &EmbeddedTerminalManager::releaseEndedTerminal);
     connect(monitor, &SessionMonitor::projectsChanged, this, &BoardWindow::linkPlanToSessions);
     connect(m_coordinator, &MenuBarViewModel::linkResolutionVersionChanged, this, [this] {
         runAutoLink();

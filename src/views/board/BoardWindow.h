@@ -4,6 +4,7 @@
 #include "app/QuorvelBoardViewModel.h"
 #include "model/AnalyticsSignal.h"
 #include "model/ReminderTarget.h"
+#include "terminal/EmbeddedTerminalManager.h"
 #include "views/board/BoardLookups.h"
 #include "views/board/BoardSlots.h"
 #include "views/board/NewWorktreeSheet.h"
@@ -177,7 +178,9 @@ private:
     void handleResumeRequest();
     void handleReminderRequest();
     void reactToMonitorRefresh();
-    void reactToTerminalEnd(const QString& key);
+    void reactToTerminalEnd(const QString& key, const TerminalExit& exit);
+    // A launch given up after its agent failed says why: its command, exit status and last lines.
+    void reportGivenUpLaunch(const QString& terminalKey);
     void runAutoLink();
     void syncPlanWithClosedIssues();
     void publishIssueTitles();
@@ -244,6 +247,9 @@ private:
     QPointer<QMessageBox> m_errorAlert;
     QPointer<QMessageBox> m_mergeConflictAlert;
     QPointer<QMessageBox> m_reminderErrorAlert;
+    QPointer<QMessageBox> m_launchFailedAlert;
+    // How the agents of launches not matched yet failed, by terminal key.
+    QHash<QString, TerminalExit> m_failedLaunchExits;
 };
 
 } // namespace quorvel

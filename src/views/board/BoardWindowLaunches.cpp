@@ -3,6 +3,7 @@
 #include "app/DirectoryChooser.h"
 #include "app/MenuBarViewModel.h"
 #include "github/GitHubService.h"
+#include "model/SessionKey.h"
 #include "sessions/SessionMonitor.h"
 #include "system/AnalyticsClient.h"
 #include "system/Preferences.h"
@@ -11,6 +12,7 @@
 #include "views/board/GitStatusWatcher.h"
 #include "views/board/WorkingCopyBranch.h"
 #include "views/board/sidebar/SidebarNewWork.h"
+#include "views/common/Alert.h"
 
 #include <QShowEvent>
 #include <QTimer>
@@ -81,6 +83,8 @@ void BoardWindow::handleResumeRequest() {
         // given up, so its agent keeps its terminal and is still matched to its session.
         m_boardViewModel->setPendingLaunchAside();
         m_coordinator->setProviderFilter(session->provider);
+        // Asked to resume it: an agent of it that ended starts again, also when it is on screen.
+        m_coordinator->embeddedTerminalManager()->releaseEndedTerminal(sessionKey(*session));
         m_boardViewModel->selectSession(session, true);
     }
     m_coordinator->setPendingResumeSessionID(std::nullopt);
@@ -104,12 +108,38 @@ void BoardWindow::reactToMonitorRefresh() {
     m_boardViewModel->resolvePendingSession(sessions, m_coordinator->sessionMonitor()->lastRefresh());
 }
 
-void BoardWindow::reactToTerminalEnd(const QString& key) {
+void BoardWindow::reactToTerminalEnd(const QString& key, const TerminalExit& exit) {
     // A launch whose agent ended is matched to what it wrote, or given up, at the first look at
     // the sessions that starts after the end: one is asked for a moment later (a look starting in
     // the same millisecond could not be told from one that started before).
-    if (m_boardViewModel->noteLaunchEnded(key, QDateTime::currentDateTimeUtc()))
-        QTimer::singleShot(20, m_coordinator->sessionMonitor(), &SessionMonitor::refreshSessions);
+    if (!m_boardViewModel->noteLaunchEnded(key, QDateTime::currentDateTimeUtc()))
+        return;
+    // An agent the user ended (status 0) goes quietly; a failure is told if the launch is given up.
+    if (exit.exitCode != 0)
+        m_failedLaunchExits.insert(key, exit);
+    QTimer::singleShot(20, m_coordinator->sessionMonitor(), &SessionMonitor::refreshSessions);
+}
+
+void BoardWindow::reportGivenUpLaunch(const QString& terminalKey) {
+    const auto found = m_failedLaunchExits.constFind(terminalKey);
+    if (found == m_failedLaunchExits.constEnd())
+        return;
+    const TerminalExit exit = *found;
+    m_failedLaunchExits.erase(found);
+    QString message = exit.lastLines.join(QLatin1Char('\n')).trimmed();
+    if (!message.isEmpty())
+        message += QStringLiteral("\n\n");
+    message += exit.exitCode ? QStringLiteral("\u201c%1\u201d ended with exit status %2.")
+                                   .arg(exit.commandLine)
+                                   .arg(*exit.exitCode)
+                             : QStringLiteral("\u201c%1\u201d could not be started.").arg(exit.commandLine);
+    if (m_launchFailedAlert)
+        m_launchFailedAlert->close();
+    AlertSpec spec;
+    spec.title = QStringLiteral("The agent stopped before its session began");
+    spec.message = message;
+    spec.buttons = {{QStringLiteral("OK"), AlertButton::Role::cancel, {}, true, true}};
+    m_launchFailedAlert = showAlert(this, spec);
 }
 
 void BoardWindow::linkPlanToSessions() {

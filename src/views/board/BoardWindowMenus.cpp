@@ -1,8 +1,8 @@
 #include "views/board/BoardWindow.h"
 
-#include "app/ApplicationQuit.h"
 #include "app/MenuBarViewModel.h"
 #include "views/board/GitStatusWatcher.h"
+#include "views/common/QuitRequest.h"
 #include "views/common/Toast.h"
 #include "views/git/GitActionsState.h"
 #include "views/git/GitSheetPresenter.h"
@@ -69,7 +69,8 @@ void BoardWindow::buildMenus(const std::function<void(const QString&)>& openWind
     connect(settings, &QAction::triggered, this, [openWindow] { openWindow(QStringLiteral("settings")); });
     QAction* quit = file->addAction(QStringLiteral("Quit Quorvel"));
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    connect(quit, &QAction::triggered, this, [] { quitApplication(); });
+    connect(quit, &QAction::triggered, this,
+            [this] { requestQuit(m_coordinator->embeddedTerminalManager()); });
 }
 
 void BoardWindow::updateCommandStates() {

@@ -3,12 +3,12 @@
 #include "app/UpdaterViewModel.h"
 
 #include "app/AppDelegate.h"
-#include "app/ApplicationQuit.h"
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelApp.h"
 #include "sessions/SessionMonitor.h"
 #include "views/board/BoardWindow.h"
 #include "views/common/Alert.h"
+#include "views/common/QuitRequest.h"
 #include "views/onboarding/OnboardingView.h"
 #include "views/scenes/IssuesWiring.h"
 #include "views/scenes/PlanWiring.h"
@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -62,7 +63,8 @@ ApplicationScenes::ApplicationScenes(QuorvelApp* app, QObject* parent)
     connect(m_settingsAction, &QAction::triggered, this, [this] { openWindow(QLatin1String(kSettingsId)); });
     m_quitAction = new QAction(QStringLiteral("Quit Quorvel"), this);
     m_quitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    connect(m_quitAction, &QAction::triggered, this, [] { quitApplication(); });
+    connect(m_quitAction, &QAction::triggered, this,
+            [this] { requestQuit(m_coordinator->embeddedTerminalManager()); });
 
     m_tray = new QSystemTrayIcon(this);
     m_tray->setToolTip(QStringLiteral("Quorvel"));
@@ -72,7 +74,8 @@ ApplicationScenes::ApplicationScenes(QuorvelApp* app, QObject* parent)
     m_trayMenu->addAction(QStringLiteral("Settings…"), this,
                           [this] { openWindow(QLatin1String(kSettingsId)); });
     m_trayMenu->addSeparator();
-    m_trayMenu->addAction(QStringLiteral("Quit Quorvel"), this, [] { quitApplication(); });
+    m_trayMenu->addAction(QStringLiteral("Quit Quorvel"), this,
+                          [this] { requestQuit(m_coordinator->embeddedTerminalManager()); });
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
@@ -83,6 +86,7 @@ ApplicationScenes::ApplicationScenes(QuorvelApp* app, QObject* parent)
     connect(m_coordinator, &MenuBarViewModel::providerFilterChanged, this,
             &ApplicationScenes::updateTrayIcon);
     updateTrayIcon();
+    qApp->installEventFilter(this);
     m_tray->show();
     openWindow(QLatin1String(kBoardId));
     connect(m_coordinator->preferences(), &Preferences::problemChanged, this,
@@ -104,6 +108,7 @@ void ApplicationScenes::tellPreferencesProblem() {
 }
 
 ApplicationScenes::~ApplicationScenes() {
+    qApp->removeEventFilter(this);
     m_app->setWindowOpener({});
     m_delegate->openBoardWindow = nullptr;
     m_delegate->reopenHandler = nullptr;
@@ -170,8 +175,18 @@ QWidget* ApplicationScenes::window(const QString& id) const {
 void ApplicationScenes::addApplicationCommands(QWidget* window) {
     // The board is left out: its File menu has the same two commands, and a shortcut two actions
     // of one window share would fire neither.
-    window->addAction(m_settingsAction);
-    window->addAction(m_quitAction);
+    if (!window->actions().contains(m_settingsAction))
+        window->addAction(m_settingsAction);
+    if (!window->actions().contains(m_quitAction))
+        window->addAction(m_quitAction);
+}
+
+bool ApplicationScenes::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
+            addApplicationCommands(dialog);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 BoardWindow* ApplicationScenes::boardWindow() const {

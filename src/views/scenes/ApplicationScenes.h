@@ -59,6 +59,9 @@ private:
     // Gives a window the application's own shortcuts (Settings…, Quit), which work whichever of
     // its windows is in front.
     void addApplicationCommands(QWidget* window);
+    // Sheets and dialogs of every window get the two commands as they show: a window-modal sheet
+    // keeps the keys from the window behind it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QuorvelApp* m_app;
     MenuBarViewModel* m_coordinator;

@@ -6,6 +6,7 @@
 #include "system/FileAccessChecker.h"
 #include "system/Preferences.h"
 #include "views/common/Alert.h"
+#include "views/common/PlainText.h"
 #include "views/settings/GeneralSettingsLogic.h"
 #include "views/settings/LoginItem.h"
 
@@ -181,11 +182,11 @@ void GeneralSettingsPane::buildToolsSection() {
 
 void GeneralSettingsPane::updateTools() {
     m_buildToolName->setText(m_coordinator->buildToolName());
-    m_buildToolName->setToolTip(m_coordinator->buildToolPath());
+    m_buildToolName->setToolTip(plainToolTip(m_coordinator->buildToolPath()));
     m_resetBuildTool->setVisible(m_coordinator->buildToolPath() !=
                                  QLatin1String(MenuBarViewModel::kDefaultBuildToolPath));
     m_gitToolName->setText(m_coordinator->gitToolName());
-    m_gitToolName->setToolTip(m_coordinator->gitToolPath());
+    m_gitToolName->setToolTip(plainToolTip(m_coordinator->gitToolPath()));
     m_resetGitTool->setVisible(m_coordinator->gitToolPath() !=
                                QLatin1String(MenuBarViewModel::kDefaultGitToolPath));
 }

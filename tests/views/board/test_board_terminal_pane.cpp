@@ -4,6 +4,7 @@
 #include "support/TestMain.h"
 
 #include "support/AgentHomeBuilder.h"
+#include "support/VisibleAlerts.h"
 #include "terminal/EmbeddedTerminalManager.h"
 #include "terminal/EmbeddedTerminalView.h"
 #include "terminal/SessionDetailView.h"
@@ -133,6 +134,18 @@ private slots:
         QCOMPARE(sessionHost(board)->terminal(), ended); // the ended session stays on screen
         QVERIFY(!manager->terminals().contains(key));
 
+        // The provider picker goes to the other agent and back: the ended agent is shown again,
+        // ended, not started.
+        m_f->coordinator->setProviderMode(ProviderMode::both);
+        m_f->coordinator->setProviderFilter(Provider::codex);
+        QTRY_VERIFY(vm->activeTerminalKey() != key);
+        m_f->coordinator->setProviderFilter(Provider::claude);
+        QTRY_COMPARE(vm->activeTerminalKey(), key);
+        QTRY_COMPARE(sessionHost(board)->terminal(), ended);
+        QTest::qWait(500);
+        QCOMPARE(runsOf(QStringLiteral("--resume ") + kFirstSession), 1);
+        QCOMPARE(sessionHost(board)->terminal(), ended);
+
         // Chosen again, it starts again, once.
         vm->selectSession(m_f->session(kSecondSession), true);
         vm->selectSession(m_f->session(kFirstSession), true);
@@ -142,7 +155,7 @@ private slots:
     }
 
     // A launch whose agent ends or never gets going without writing a session leaves the sidebar,
-    // pending or set aside; it is never started again.
+    // pending or set aside, saying why; it is never started again.
     void aLaunchThatEndsWithoutASessionLeaves() {
         BoardWindow* board = m_f->openBoard();
         QVERIFY(board);
@@ -160,6 +173,21 @@ private slots:
         QVERIFY(!manager->terminals().contains(failed));
         QTRY_COMPARE(board->sessionPane()->currentWidget(), board->sessionPane()->selectSession());
         QVERIFY(QFile::remove(m_f->home->filePath(QStringLiteral("agent-fails"))));
+        // The alert telling why, closed once read: its text.
+        const QString title = QStringLiteral("The agent stopped before its session began");
+        const auto reason = [&title]() -> QString {
+            QMessageBox* alert = visibleAlertTitled(title);
+            if (!alert)
+                return {};
+            const QString text = alert->informativeText();
+            alert->close();
+            return text;
+        };
+        QString told;
+        QTRY_VERIFY(visibleAlertTitled(title));
+        told = reason();
+        QVERIFY2(told.contains(failed) && told.contains(QStringLiteral("ended with exit status 127.")),
+                 qPrintable(told));
 
         // Set aside: a launch waiting for its first prompt, then another row is chosen, then its
         // agent ends.
@@ -176,6 +204,10 @@ private slots:
         QCOMPARE(launchRows(sidebar), 0);
         QVERIFY(!manager->terminals().contains(aside));
         QCOMPARE(vm->primarySelectedSessionKey(), QStringLiteral("claude:") + kFirstSession);
+        QTRY_VERIFY(visibleAlertTitled(title));
+        told = reason();
+        QVERIFY2(told.contains(aside) && told.contains(QStringLiteral("ended with exit status 127.")),
+                 qPrintable(told));
         QTest::qWait(300);
         QCOMPARE(runsOf(failed), 1);
         QCOMPARE(runsOf(aside), 1);

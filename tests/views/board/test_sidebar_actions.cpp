@@ -310,6 +310,18 @@ private slots:
         QVERIFY(f->sidebar->newWorkControls()->newWorktreeButton()->isHidden());
     }
 
+    // "New Session" beside a pinned session starts in that session's project, which the pin took
+    // out of the list, not in the first project listed.
+    void aNewSessionBesideAPinnedSessionStartsInItsProject() {
+        chooseFromMenu(f->rowTitled(QStringLiteral("release notes")), QStringLiteral("Pin"));
+        QTRY_COMPARE(f->shownLines().mid(0, 3), (QStringList{"# Pinned", "release notes", "# ALPHA"}));
+        f->click(f->rowTitled(QStringLiteral("release notes")));
+        QCOMPARE(f->board()->primarySelectedSessionKey(), f->key("b1"));
+        f->sidebar->newWorkControls()->newSessionButton()->click();
+        QVERIFY(f->board()->pendingSession());
+        QCOMPARE(f->board()->pendingSession()->projectPath, f->projectPath("beta"));
+    }
+
     void aNewSessionShowsAPendingRowInItsProject() {
         f->click(f->rowTitled(QStringLiteral("release notes")));
         f->sidebar->newWorkControls()->newSessionButton()->click();

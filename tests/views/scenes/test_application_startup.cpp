@@ -24,7 +24,9 @@
 #include "views/issues/IssuesInspectorView.h"
 #include "views/scenes/ApplicationScenes.h"
 
+#include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -190,16 +192,15 @@ private slots:
         QVERIFY(app.scenes()->window(QStringLiteral("settings")));
     }
 
-    // Ctrl+, and Ctrl+Q reach the application from the board, the setup and the settings window,
-    // and with the board closed.
+    // Ctrl+, and Ctrl+Q reach the application from the board, a sheet in front of it, the setup
+    // and the settings window, and with the board closed.
     void theApplicationShortcutsWorkInEveryWindow() {
         auto app = makeApp(QStringLiteral("shortcuts.sqlite"));
         QVERIFY(app);
         ApplicationScenes* scenes = app.scenes();
         int quits = 0;
         // Presses the keys in the window; quitting is counted rather than done.
-        const auto press = [&](const QString& id, Qt::Key key) {
-            QWidget* window = scenes->window(id);
+        const auto pressIn = [&](QWidget* window, Qt::Key key) {
             QVERIFY(window);
             window->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window));
@@ -212,6 +213,7 @@ private slots:
             QWidget* target = window->focusWidget() ? window->focusWidget() : window;
             QTest::keyClick(target, key, Qt::ControlModifier);
         };
+        const auto press = [&](const QString& id, Qt::Key key) { pressIn(scenes->window(id), key); };
         const QString board = QStringLiteral("quorvel-board");
         const QString setup = QStringLiteral("onboarding");
         const QString settingsId = QStringLiteral("settings");
@@ -223,6 +225,21 @@ private slots:
         press(board, Qt::Key_Q);
         QCOMPARE(quits, 1);
 
+        // A sheet in front of the board (window-modal, as every sheet is, with a text field).
+        QPointer<QDialog> sheet = new QDialog(scenes->boardWindow());
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        (new QLineEdit(sheet))->setFocus();
+        sheet->open();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        pressIn(sheet, Qt::Key_Comma);
+        QTRY_VERIFY(scenes->window(settingsId));
+        scenes->window(settingsId)->close();
+        QTRY_VERIFY(!scenes->window(settingsId));
+        pressIn(sheet, Qt::Key_Q);
+        QCOMPARE(quits, 2);
+        sheet->close();
+
         // The board closed, the setup window in front.
         scenes->boardWindow()->close();
         QTRY_VERIFY(!scenes->boardWindow());
@@ -230,7 +247,7 @@ private slots:
         press(setup, Qt::Key_Comma);
         QTRY_VERIFY(scenes->window(settingsId));
         press(setup, Qt::Key_Q);
-        QCOMPARE(quits, 2);
+        QCOMPARE(quits, 3);
 
         // The settings window itself.
         QAction* settingsCommand = nullptr;
@@ -243,7 +260,7 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QVERIFY(scenes->window(settingsId)->isVisible());
         press(settingsId, Qt::Key_Q);
-        QCOMPARE(quits, 3);
+        QCOMPARE(quits, 4);
     }
 
     void aLaterLaunchOpensTheBoard() {

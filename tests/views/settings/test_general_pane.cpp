@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace quorvel;
@@ -136,6 +137,18 @@ private slots:
         dialog = openChooser(&pane, QStringLiteral("Choose git client"));
         dialog->reject();
         QCOMPARE(fixture.coordinator->gitToolPath(), program);
+
+        // The tooltip shows the path as written, also one that looks like markup.
+        for (const QString& path : {program, QStringLiteral("/opt/<b>tools</b>/gitk")}) {
+            fixture.coordinator->setGitToolPath(path);
+            const QString tip = toolName(&pane, QStringLiteral("Choose git client"))->toolTip();
+            QTextDocument shown;
+            if (Qt::mightBeRichText(tip))
+                shown.setHtml(tip);
+            else
+                shown.setPlainText(tip);
+            QCOMPARE(shown.toPlainText().remove(QChar(0x2068)).remove(QChar(0x2069)), path);
+        }
     }
 
     void execArgument_data() {

@@ -19,7 +19,8 @@ std::optional<Project> projectForPath(const QString& path, const QList<Project>&
     return std::nullopt;
 }
 
-std::optional<Project> currentProject(const QuorvelBoardViewModel& board, const QList<Project>& projects) {
+std::optional<Project> currentProject(const QuorvelBoardViewModel& board, const QList<Project>& projects,
+                                      const QList<AgentSession>& setApart) {
     std::optional<QString> key = board.primarySelectedSessionKey();
     if (!key) {
         if (board.selectedSessionIDs().isEmpty())
@@ -34,6 +35,16 @@ std::optional<Project> currentProject(const QuorvelBoardViewModel& board, const 
         for (const AgentSession& session : project.sessions)
             if (sessionKey(session) == *key)
                 return project;
+    for (const AgentSession& session : setApart) {
+        if (sessionKey(session) != *key)
+            continue;
+        if (auto project = projectForPath(session.projectPath, projects))
+            return project;
+        Project own;
+        own.id = session.projectPath;
+        own.path = session.projectPath;
+        return own;
+    }
     return std::nullopt;
 }
 

@@ -20,8 +20,11 @@ class QuorvelBoardViewModel;
 std::optional<Project> projectForPath(const QString& path, const QList<Project>& projects);
 
 // The project new work goes into by default: the pending launch's project when the launch is
-// selected, else the project of the selected session among all the monitor's projects.
-std::optional<Project> currentProject(const QuorvelBoardViewModel& board, const QList<Project>& projects);
+// selected, else the project of the selected session among all the monitor's projects. A
+// selected session that is pinned or dismissed (`setApart`, taken out of the projects) gives
+// the project of its folder, or its folder alone when no project lists it.
+std::optional<Project> currentProject(const QuorvelBoardViewModel& board, const QList<Project>& projects,
+                                      const QList<AgentSession>& setApart = {});
 
 // Where a new session of this project starts: the chosen workspace while worktrees are on and
 // the project has two or more, else the project's folder.

@@ -73,6 +73,8 @@ public:
     void startNewSession();
     void startNewWorktree();
     void openDirectoryForNewSession();
+    // The sessions taken out of the projects: pinned, then dismissed.
+    QList<AgentSession> setApartSessions() const;
     void startSessionInFolder(const QString& path);
 
     // ---- the rows ----

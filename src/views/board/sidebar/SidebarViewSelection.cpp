@@ -168,14 +168,16 @@ void SidebarView::showSessionFromPlan(const QString& key) {
 
 void SidebarView::updateFooter() {
     const bool hasProject =
-        currentProject(*m_board, m_coordinator->sessionMonitor()->projects()).has_value() ||
+        currentProject(*m_board, m_coordinator->sessionMonitor()->projects(), setApartSessions())
+            .has_value() ||
         !m_coordinator->filteredProjects().isEmpty();
     m_newWork->setNewWorktreeOffered(offersNewWorktree(m_coordinator->showExperimentalWorktrees(),
                                                        m_coordinator->providerFilter(), hasProject));
 }
 
 void SidebarView::startNewSession() {
-    std::optional<Project> project = currentProject(*m_board, m_coordinator->sessionMonitor()->projects());
+    std::optional<Project> project =
+        currentProject(*m_board, m_coordinator->sessionMonitor()->projects(), setApartSessions());
     if (!project) {
         const QList<Project> filtered = m_coordinator->filteredProjects();
         if (!filtered.isEmpty())
@@ -193,7 +195,8 @@ void SidebarView::startNewSession() {
 }
 
 void SidebarView::startNewWorktree() {
-    std::optional<Project> project = currentProject(*m_board, m_coordinator->sessionMonitor()->projects());
+    std::optional<Project> project =
+        currentProject(*m_board, m_coordinator->sessionMonitor()->projects(), setApartSessions());
     if (!project) {
         const QList<Project> filtered = m_coordinator->filteredProjects();
         if (filtered.isEmpty())
@@ -202,6 +205,11 @@ void SidebarView::startNewWorktree() {
     }
     m_board->setShowNewWorktreeSheet(true);
     m_board->setNewWorktreeProjectPath(project->path);
+}
+
+QList<AgentSession> SidebarView::setApartSessions() const {
+    const SessionMonitor* monitor = m_coordinator->sessionMonitor();
+    return monitor->pinnedSessions() + monitor->dismissedSessions();
 }
 
 void SidebarView::openDirectoryForNewSession() {
