@@ -319,6 +319,7 @@ QCoro::Task<void> GitHubService::fetchAll(QList<MonitoredRepo> repos) {
             if (auto list = co_await fetchOpenIssues(repo.owner, repo.name, *token); self && list) {
                 m_issues.insert(key, *list);
                 emit issuesChanged();
+                resolveUncertainCreates(key, *list);
             }
             if (!self)
                 co_return;

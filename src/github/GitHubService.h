@@ -8,11 +8,13 @@
 #include "model/GitHubPR.h"
 #include "model/MonitoredRepo.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -101,7 +103,9 @@ public:
 
     // ---- issues ----
     // `body`: none leaves it out of the request. `labels`: none leaves them out, an empty list
-    // sends [].
+    // sends []. When the request may have reached GitHub but no answer said so (a time-out, a
+    // broken connection) it throws UncertainCreateError, and the next poll of the repository
+    // looks for the issue and reports it with uncertainIssueResolved().
     QCoro::Task<GitHubIssue> createIssue(QString owner, QString repo, QString title,
                                          std::optional<QString> body, std::optional<QStringList> labels,
                                          std::optional<qint64> milestone);
@@ -142,8 +146,22 @@ signals:
     void pollTimerChanged();
     void pollingReposChanged();
     void availableRepositoriesChanged();
+    // An issue whose create ended without an answer, looked for in the first fresh list of the
+    // repository's open issues after it: `number` is the issue found, or 0 when it was not created.
+    void uncertainIssueResolved(const QString& repoFullName, const QString& title, qint64 number);
 
 private:
+    // A create that may or may not have happened, as recorded when its request failed.
+    struct UncertainCreate {
+        QString repoFullName;
+        QString title;
+        QSet<qint64> knownNumbers; // issues and pull requests known when it was sent
+
+        bool operator==(const UncertainCreate&) const = default;
+    };
+    void noteUncertainCreate(const QString& owner, const QString& repo, const QString& title);
+    void resolveUncertainCreates(const QString& repoFullName, const QList<GitHubIssue>& openIssues);
+
     QCoro::Task<GitHubIssue> setIssueState(QString owner, QString repo, qint64 number, bool closed);
     struct EtagEntry {
         QByteArray etag;
@@ -206,6 +224,7 @@ private:
     QHash<QString, EtagEntry> m_etags; // by request URL
     // Writes that have finished, by writeKey(): a list requested before one of them is dropped.
     QHash<QString, quint64> m_completedWrites;
+    QList<UncertainCreate> m_uncertainCreates;
 };
 
 } // namespace quorvel
