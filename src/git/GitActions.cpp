@@ -1,13 +1,65 @@
 #include "git/GitCommand.h"
 #include "git/GitService.h"
+#include "git/UnfinishedOperation.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace quorvel::GitService {
 
-namespace {
+namespace gitactions {
 
 // The one "has no upstream" failure of "git push" that pushCurrentBranch recovers from; git runs
 // in the C locale, so this text is never translated.
 const QString kNoUpstream = QStringLiteral("has no upstream branch");
+
+QCoro::Task<void> pushSettingUpstream(QString branchName, QString directory,
+                                      CancellationHandle cancellation) {
+    const QStringList arguments{QStringLiteral("push"), QStringLiteral("-u"), QStringLiteral("origin"),
+                                QStringLiteral("--end-of-options"),
+                                QStringLiteral("refs/heads/%1:refs/heads/%1").arg(branchName)};
+    const QProcessEnvironment noEnvironment;
+    co_await gitcommand::action(directory, arguments, noEnvironment, cancellation);
+}
+
+QCoro::Task<void> pushCurrentBranch(QString directory, CancellationHandle cancellation) {
+    const QProcessEnvironment noEnvironment;
+    std::optional<ShellError> pushError;
+    try {
+        const QStringList push{QStringLiteral("push")};
+        co_await gitcommand::action(directory, push, noEnvironment, cancellation);
+        co_return;
+    } catch (const ShellError& error) {
+        pushError = error;
+    }
+    if (pushError->kind() != ShellError::Kind::nonZeroExit || !pushError->errorText().contains(kNoUpstream))
+        throw *pushError;
+
+    QString branch;
+    try {
+        const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"),
+                                    QStringLiteral("HEAD")};
+        branch = co_await gitcommand::action(directory, arguments);
+    } catch (const ShellError&) {
+        throw *pushError;
+    }
+    co_await pushSettingUpstream(branch, directory, cancellation);
+}
+
+// Whether git would run the hook `name` here (core.hooksPath honoured): an executable file.
+QCoro::Task<bool> hookInstalled(QString directory, QString name) {
+    const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--git-path"),
+                                QStringLiteral("hooks/") + name};
+    const std::optional<QString> path = co_await gitcommand::queryText(directory, arguments);
+    if (!path)
+        co_return false;
+    const QFileInfo hook(QDir(directory).absoluteFilePath(*path));
+    co_return hook.isFile() && hook.isExecutable();
+}
+
+} // namespace gitactions
+
+namespace {
 
 // For commands that may make a merge commit: no editor for its message, nobody could answer it.
 QProcessEnvironment noEditorEnvironment() {
@@ -54,6 +106,8 @@ QCoro::Task<void> fetch(QString directory) {
 QCoro::Task<void> pull(QString directory) {
     // Quiet: otherwise the fetch's "From <url>" lines fill standard error and a failed merge's
     // reason ("CONFLICT …", on standard output) is never shown.
+    // A pull merges or rebases: never on top of an operation the user has not finished.
+    co_await requireNoUnfinishedOperation(directory);
     const QStringList arguments{QStringLiteral("pull"), QStringLiteral("--quiet"),
                                 QStringLiteral("--no-edit")};
     const QProcessEnvironment noEditor = noEditorEnvironment();
@@ -61,38 +115,34 @@ QCoro::Task<void> pull(QString directory) {
 }
 
 QCoro::Task<void> pushSettingUpstream(QString branchName, QString directory) {
-    const QStringList arguments{QStringLiteral("push"), QStringLiteral("-u"), QStringLiteral("origin"),
-                                QStringLiteral("--end-of-options"),
-                                QStringLiteral("refs/heads/%1:refs/heads/%1").arg(branchName)};
-    co_await gitcommand::action(directory, arguments);
+    const CancellationHandle noCancellation;
+    co_await gitactions::pushSettingUpstream(branchName, directory, noCancellation);
 }
 
 QCoro::Task<void> pushCurrentBranch(QString directory) {
-    std::optional<ShellError> pushError;
-    try {
-        const QStringList push{QStringLiteral("push")};
-        co_await gitcommand::action(directory, push);
-        co_return;
-    } catch (const ShellError& error) {
-        pushError = error;
-    }
-    if (pushError->kind() != ShellError::Kind::nonZeroExit || !pushError->errorText().contains(kNoUpstream))
-        throw *pushError;
-
-    QString branch;
-    try {
-        const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"),
-                                    QStringLiteral("HEAD")};
-        branch = co_await gitcommand::action(directory, arguments);
-    } catch (const ShellError&) {
-        throw *pushError;
-    }
-    co_await pushSettingUpstream(branch, directory);
+    const CancellationHandle noCancellation;
+    co_await gitactions::pushCurrentBranch(directory, noCancellation);
 }
 
 QCoro::Task<void> commitAndPush(QString message, QString directory) {
+    const StepReporter noReport;
+    const CancellationHandle noCancellation;
+    co_await commitAndPush(message, directory, noReport, noCancellation);
+}
+
+QCoro::Task<void> commitAndPush(QString message, QString directory, StepReporter onStep,
+                                CancellationHandle cancellation) {
+    const auto report = [&onStep](const QString& step) {
+        if (onStep)
+            onStep(step);
+    };
+    // Mid-merge or mid-rebase, "add -A" would stage conflict markers and the commit would record
+    // them (and a merge commit would be pushed): refused before anything is staged.
+    co_await requireNoUnfinishedOperation(directory);
+    const QProcessEnvironment noEnvironment;
+    report(QStringLiteral("Staging changes…"));
     const QStringList addAll{QStringLiteral("add"), QStringLiteral("-A")};
-    co_await gitcommand::action(directory, addAll);
+    co_await gitcommand::action(directory, addAll, noEnvironment, cancellation);
     // With nothing staged (a retry after a failed push) the commit is skipped and what is
     // committed but not on origin is pushed. With nothing to push either, the commit still runs
     // so that git's own "nothing to commit" is the failure shown.
@@ -108,13 +158,19 @@ QCoro::Task<void> commitAndPush(QString message, QString directory) {
         commit = !count || count->toLongLong() == 0;
     }
     if (commit) {
+        // A hook can take long (tests, linters): the user is told it is the hook that runs.
+        const QString preCommit = QStringLiteral("pre-commit");
+        const bool hooked = co_await gitactions::hookInstalled(directory, preCommit);
+        report(hooked ? QStringLiteral("Running the pre-commit hook…") : QStringLiteral("Committing…"));
         const QStringList arguments{QStringLiteral("commit"), QStringLiteral("--message=") + message};
-        co_await gitcommand::action(directory, arguments);
+        co_await gitcommand::action(directory, arguments, noEnvironment, cancellation);
     }
-    co_await pushCurrentBranch(directory);
+    report(QStringLiteral("Pushing…"));
+    co_await gitactions::pushCurrentBranch(directory, cancellation);
 }
 
 QCoro::Task<void> mergeDefaultBranch(QString directory) {
+    co_await requireNoUnfinishedOperation(directory);
     const std::optional<QString> originDefault = co_await defaultBranch(directory);
     const QString branch = originDefault.value_or(QStringLiteral("main"));
 

@@ -113,7 +113,8 @@ QCoro::Task<std::optional<QString>> queryText(QString directory, QStringList arg
     co_return ShellExecutor::decodeOutput(*output);
 }
 
-QCoro::Task<QString> action(QString directory, QStringList arguments, QProcessEnvironment extraEnvironment) {
+QCoro::Task<QString> action(QString directory, QStringList arguments, QProcessEnvironment extraEnvironment,
+                            CancellationHandle cancellation) {
     if (const std::optional<QString> reason = refusedDirectory(directory))
         throw ShellError::launchFailed(kGit, *reason);
     QProcessEnvironment environment = gitEnvironment(false);
@@ -121,7 +122,13 @@ QCoro::Task<QString> action(QString directory, QStringList arguments, QProcessEn
     for (const QString& name : extraKeys)
         environment.insert(name, extraEnvironment.value(name));
     const std::optional<QString> workingDirectory = directory;
-    co_return co_await ShellExecutor::runProgram(kGit, arguments, workingDirectory, environment);
+    co_return co_await ShellExecutor::runProgramCancellable(kGit, arguments, workingDirectory, environment,
+                                                            cancellation);
+}
+
+QCoro::Task<QString> action(QString directory, QStringList arguments, QProcessEnvironment extraEnvironment) {
+    return action(std::move(directory), std::move(arguments), std::move(extraEnvironment),
+                  CancellationHandle());
 }
 
 QCoro::Task<QString> action(QString directory, QStringList arguments) {

@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "system/ShellExecutor.h"
+
 #include <chrono>
 #include <optional>
 
@@ -34,6 +36,10 @@ QCoro::Task<std::optional<QString>> queryText(QString directory, QStringList arg
 // A command that changes the working copy or the remote: throws ShellError on failure (a refused
 // working folder is a launchFailed error naming git) and gives the trimmed standard output.
 QCoro::Task<QString> action(QString directory, QStringList arguments, QProcessEnvironment extraEnvironment);
+// As above; `cancellation` can stop git and what it started (a hook), which throws
+// ShellError::cancelled.
+QCoro::Task<QString> action(QString directory, QStringList arguments, QProcessEnvironment extraEnvironment,
+                            CancellationHandle cancellation);
 // As above with no extra environment. (An overload, not a default argument: a default would be a
 // temporary inside the caller's co_await, which GCC 12 mishandles.)
 QCoro::Task<QString> action(QString directory, QStringList arguments);

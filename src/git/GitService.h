@@ -2,8 +2,10 @@
 
 #include "git/AheadBehind.h"
 #include "git/MergeError.h"
+#include "git/UnfinishedOperation.h"
 #include "model/BranchDiffSummary.h"
 #include "system/ShellError.h"
+#include "system/ShellExecutor.h"
 
 #include <QList>
 #include <QSet>
@@ -12,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -75,17 +78,28 @@ QCoro::Task<void> fetchBranch(QString branchName, QString directory);
 // "git fetch": the remotes' branches as git is configured to fetch them.
 QCoro::Task<void> fetch(QString directory);
 // "git pull" of the current branch's upstream. A merge commit takes git's message, never an editor.
+// Throws UnfinishedOperationError mid-merge, mid-rebase and the like (see below).
 QCoro::Task<void> pull(QString directory);
 QCoro::Task<void> pushSettingUpstream(QString branchName, QString directory);
 // "git push"; a branch without upstream is pushed to origin with upstream tracking.
 QCoro::Task<void> pushCurrentBranch(QString directory);
 // Stages everything (untracked files too), commits with `message`, pushes. With nothing staged
 // it pushes the commits origin lacks (a retry after a failed push); with nothing to commit and
-// nothing to push it fails with git's "nothing to commit".
+// nothing to push it fails with git's "nothing to commit". While a merge, rebase, cherry-pick or
+// revert is unfinished or paths are unmerged, it throws UnfinishedOperationError and runs nothing.
 QCoro::Task<void> commitAndPush(QString message, QString directory);
+// What commitAndPush is doing, for a progress line: "Staging changes…", "Running the pre-commit
+// hook…" (or "Committing…" without one), "Pushing…".
+using StepReporter = std::function<void(const QString& step)>;
+// As above, telling each step to `onStep`; `cancellation` stops the git command running (and a
+// hook it runs) and the rest, which then throws ShellError::cancelled. What was done stays: a
+// cancelled push leaves the commit, a cancelled commit leaves the changes staged.
+QCoro::Task<void> commitAndPush(QString message, QString directory, StepReporter onStep,
+                                CancellationHandle cancellation);
 // Merges origin's default branch (else "main") into the current branch. Throws MergeError
 // before anything is fetched when on the default branch or with uncommitted changes, and when
-// the merge stops on conflicts (left in progress for the user).
+// the merge stops on conflicts (left in progress for the user); UnfinishedOperationError as
+// commitAndPush.
 QCoro::Task<void> mergeDefaultBranch(QString directory);
 
 // --- Diff summary ---

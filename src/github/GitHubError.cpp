@@ -31,9 +31,15 @@ GitHubError GitHubError::parseError(const QString& detail) {
     return GitHubError(Kind::parseError, 0, detail, QStringLiteral("GitHub API parse error: ") + detail);
 }
 
-NetworkError::NetworkError(int code, const QString& description)
+NetworkError::NetworkError(int code, const QString& description, bool mayHaveReachedServer)
     : GitHubClientError(description)
-    , m_code(code) {}
+    , m_code(code)
+    , m_mayHaveReachedServer(mayHaveReachedServer) {}
+
+UncertainCreateError::UncertainCreateError(const QString& what, const NetworkError& cause)
+    : GitHubClientError(cause.description() + QStringLiteral(" The ") + what +
+                        QStringLiteral(" may have been created: it is looked for at the next refresh."))
+    , m_cause(cause) {}
 
 DecodingError::DecodingError(const QString& detail)
     : GitHubClientError(QStringLiteral("The data couldn't be read because it isn't in the correct format: ") +

@@ -44,14 +44,32 @@ private:
     QString m_message;
 };
 
-// The request never got an HTTP reply: no network, refused connection, time-out.
+// The request never got a whole HTTP reply: no network, refused connection, time-out, a
+// connection that broke half way, a reply too large to read.
 class NetworkError : public GitHubClientError {
 public:
-    NetworkError(int code, const QString& description);
+    NetworkError(int code, const QString& description, bool mayHaveReachedServer = false);
+    // The QNetworkReply::NetworkError that ended it.
     int code() const { return m_code; }
+    // False only when the request certainly never left (refused, no such host): otherwise GitHub
+    // may have carried it out although no answer came back, and a write must not simply be sent again.
+    bool mayHaveReachedServer() const { return m_mayHaveReachedServer; }
 
 private:
     int m_code;
+    bool m_mayHaveReachedServer;
+};
+
+// A create that may have happened on GitHub although no answer confirmed it (a time-out, a
+// connection that broke): sending it again could make a duplicate. GitHubService looks for it at
+// its next poll.
+class UncertainCreateError : public GitHubClientError {
+public:
+    UncertainCreateError(const QString& what, const NetworkError& cause);
+    const NetworkError& cause() const { return m_cause; }
+
+private:
+    NetworkError m_cause;
 };
 
 // A reply body that does not decode into the expected record.

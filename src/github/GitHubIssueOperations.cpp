@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -50,7 +52,20 @@ QCoro::Task<GitHubIssue> GitHubService::createIssue(QString owner, QString repo,
     const QString path = QStringLiteral("/issues");
     const QByteArray verb("POST");
     const std::optional<QJsonObject> payload = json;
-    const QByteArray reply = co_await write(owner, repo, path, verb, payload, 201);
+    std::optional<NetworkError> unanswered;
+    QByteArray reply;
+    try {
+        reply = co_await write(owner, repo, path, verb, payload, 201);
+    } catch (const NetworkError& error) {
+        if (!error.mayHaveReachedServer())
+            throw;
+        unanswered = error;
+    }
+    if (unanswered) {
+        if (self)
+            noteUncertainCreate(owner, repo, title);
+        throw UncertainCreateError(QStringLiteral("issue"), *unanswered);
+    }
     const GitHubIssue issue = decodeIssue(reply);
     if (!self)
         co_return issue;
@@ -66,6 +81,42 @@ QCoro::Task<GitHubIssue> GitHubService::createIssue(QString owner, QString repo,
         emit closedIssuesChanged();
     }
     co_return issue;
+}
+
+void GitHubService::noteUncertainCreate(const QString& owner, const QString& repo, const QString& title) {
+    const QString key = owner + QLatin1Char('/') + repo;
+    UncertainCreate pending{key, title, {}};
+    for (const GitHubIssue& issue : m_issues.value(key))
+        pending.knownNumbers.insert(issue.number);
+    for (const GitHubIssue& issue : m_closedIssues.value(key))
+        pending.knownNumbers.insert(issue.number);
+    for (const GitHubPR& pull : m_pullRequests.value(key))
+        pending.knownNumbers.insert(pull.number);
+    m_uncertainCreates.append(pending);
+    // The next list must come whole, not as "unchanged" against a list from before the create.
+    const QString openIssues = QStringLiteral("/issues?state=open&per_page=50");
+    m_etags.remove(rest::repositoryUrl(m_endpoints.api, owner, repo, openIssues).toString());
+}
+
+void GitHubService::resolveUncertainCreates(const QString& repoFullName,
+                                            const QList<GitHubIssue>& openIssues) {
+    // GitHub numbers issues in the order they are made: the new one is numbered above every issue
+    // listed before it was sent (clocks, ours or GitHub's, are not needed for that).
+    const QList<UncertainCreate> pending = m_uncertainCreates;
+    for (const UncertainCreate& create : pending) {
+        if (create.repoFullName.compare(repoFullName, Qt::CaseInsensitive) != 0)
+            continue;
+        m_uncertainCreates.removeOne(create);
+        const qint64 highestKnown =
+            create.knownNumbers.isEmpty()
+                ? 0
+                : *std::max_element(create.knownNumbers.begin(), create.knownNumbers.end());
+        qint64 found = 0;
+        for (const GitHubIssue& issue : openIssues)
+            if (issue.title == create.title && issue.number > highestKnown)
+                found = found == 0 ? issue.number : std::min(found, issue.number);
+        emit uncertainIssueResolved(create.repoFullName, create.title, found);
+    }
 }
 
 QCoro::Task<GitHubIssue> GitHubService::updateIssue(QString owner, QString repo, qint64 number,

@@ -473,6 +473,7 @@ QCoro::Task<void> GitHubService::fetchRepository(MonitoredRepo repo, QString tok
         if (auto list = co_await fetchOpenIssues(repo.owner, repo.name, token); self && list) {
             m_issues.insert(key, *list);
             emit issuesChanged();
+            resolveUncertainCreates(key, *list);
         }
         if (!self)
             co_return;

@@ -8,6 +8,7 @@
 #include "model/GitHubPR.h"
 #include "model/MonitoredRepo.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -112,7 +113,9 @@ public:
 
     // ---- issues ----
     // `body`: none leaves it out of the request. `labels`: none leaves them out, an empty list
-    // sends [].
+    // sends []. When the request may have reached GitHub but no answer said so (a time-out, a
+    // broken connection) it throws UncertainCreateError, and the next poll of the repository
+    // looks for the issue and reports it with uncertainIssueResolved().
     QCoro::Task<GitHubIssue> createIssue(QString owner, QString repo, QString title,
                                          std::optional<QString> body, std::optional<QStringList> labels,
                                          std::optional<qint64> milestone);
@@ -153,6 +156,9 @@ signals:
     void pollTimerChanged();
     void pollingReposChanged();
     void availableRepositoriesChanged();
+    // An issue whose create ended without an answer, looked for in the first fresh list of the
+    // repository's open issues after it: `number` is the issue found, or 0 when it was not created.
+    void uncertainIssueResolved(const QString& repoFullName, const QString& title, qint64 number);
     // GitHub answered a request for `oldFullName` from the repository's new place
     // (renamed or transferred): `newFullName` is its name now.
     void repositoryMoved(const QString& oldFullName, const QString& newFullName);
@@ -160,6 +166,17 @@ signals:
     void repositoryFetchFinished(const QString& key);
 
 private:
+    // A create that may or may not have happened, as recorded when its request failed.
+    struct UncertainCreate {
+        QString repoFullName;
+        QString title;
+        QSet<qint64> knownNumbers; // issues and pull requests known when it was sent
+
+        bool operator==(const UncertainCreate&) const = default;
+    };
+    void noteUncertainCreate(const QString& owner, const QString& repo, const QString& title);
+    void resolveUncertainCreates(const QString& repoFullName, const QList<GitHubIssue>& openIssues);
+
     QCoro::Task<GitHubIssue> setIssueState(QString owner, QString repo, qint64 number, bool closed);
     struct EtagEntry {
         QByteArray etag;
@@ -231,6 +248,7 @@ private:
     QHash<QString, EtagEntry> m_etags; // by request URL
     // Writes that have finished, by writeKey(): a list requested before one of them is dropped.
     QHash<QString, quint64> m_completedWrites;
+    QList<UncertainCreate> m_uncertainCreates;
     // By writeKey(): repositories being fetched now, and when each fetch last started.
     QSet<QString> m_fetching;
     QHash<QString, qint64> m_lastFetchStarted; // steady clock, ms

@@ -20,7 +20,13 @@ ShellError ShellError::launchFailed(QString program, QString reason) {
     return ShellError(Kind::launchFailed, -1, std::move(reason), std::move(program));
 }
 
+ShellError ShellError::cancelled(QString program) {
+    return ShellError(Kind::cancelled, -1, {}, std::move(program));
+}
+
 QString ShellError::description() const {
+    if (m_kind == Kind::cancelled)
+        return QStringLiteral("%1 was stopped.").arg(m_program);
     if (m_kind == Kind::launchFailed)
         return QStringLiteral("Could not start %1: %2").arg(m_program, m_errorText);
     return QStringLiteral("Command failed with exit code ") + QString::number(m_exitStatus) +

@@ -11,13 +11,15 @@ namespace quorvel {
 // than 0, or it could not be started at all.
 class ShellError : public std::exception {
 public:
-    enum class Kind { nonZeroExit, launchFailed };
+    enum class Kind { nonZeroExit, launchFailed, cancelled };
 
     // The command ran and ended with `exitStatus` (the signal number when it was killed);
     // `errorText` is its standard error as captured.
     static ShellError nonZeroExit(int exitStatus, QString errorText);
     // The program could not be started; `reason` is the system's explanation.
     static ShellError launchFailed(QString program, QString reason);
+    // The caller stopped the run (ProcessCancellation) before or while `program` ran.
+    static ShellError cancelled(QString program);
 
     Kind kind() const { return m_kind; }
     int exitStatus() const { return m_exitStatus; }
@@ -25,7 +27,8 @@ public:
     QString errorText() const { return m_errorText; }
     QString program() const { return m_program; }
 
-    // "Command failed with exit code N: <stderr>" or "Could not start <program>: <reason>".
+    // "Command failed with exit code N: <stderr>", "Could not start <program>: <reason>" or
+    // "<program> was stopped.".
     QString description() const;
     const char* what() const noexcept override { return m_what.constData(); }
 

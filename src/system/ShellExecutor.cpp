@@ -3,7 +3,9 @@
 #include "model/ShellQuoting.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -15,6 +17,77 @@
 #include <unistd.h>
 
 namespace quorvel {
+
+namespace shellexecutor {
+namespace {
+
+// Long enough for git to remove its lock files after SIGTERM; short enough that Cancel is felt.
+constexpr std::chrono::milliseconds kCancelGrace{3000};
+// Quitting waits at most this long for children to go.
+constexpr std::chrono::milliseconds kQuitGrace{1000};
+
+QSet<QProcess*>& runningChildren() {
+    static QSet<QProcess*> children;
+    return children;
+}
+
+// Every child runs in a process group of its own (setsid), led by itself: the signal reaches
+// what it started too (a hook, ssh, a credential helper).
+void signalGroup(qint64 pid, int signal) {
+    if (pid > 0)
+        ::kill(-pid_t(pid), signal);
+}
+
+void endChildrenAtQuit() {
+    static bool connected = false;
+    if (connected || !QCoreApplication::instance())
+        return;
+    connected = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     [] { ShellExecutor::endAllChildren(kQuitGrace); });
+}
+
+} // namespace
+} // namespace shellexecutor
+
+void ProcessCancellation::cancel() {
+    m_cancelled = true;
+    for (const QPointer<QProcess>& process : std::as_const(m_running)) {
+        if (!process || process->state() == QProcess::NotRunning)
+            continue;
+        const qint64 pid = process->processId();
+        shellexecutor::signalGroup(pid, SIGTERM);
+        // By process id, not through the QProcess: git may be gone while a hook it started lingers.
+        QTimer::singleShot(shellexecutor::kCancelGrace, QCoreApplication::instance(),
+                           [pid] { shellexecutor::signalGroup(pid, SIGKILL); });
+    }
+}
+
+void ProcessCancellation::adopt(QProcess* process) {
+    m_running.removeAll(nullptr);
+    m_running.append(process);
+}
+
+void ShellExecutor::endAllChildren(std::chrono::milliseconds grace) {
+    const QList<QProcess*> children = shellexecutor::runningChildren().values();
+    for (QProcess* child : children)
+        if (child->state() != QProcess::NotRunning)
+            shellexecutor::signalGroup(child->processId(), SIGTERM);
+    const QDeadlineTimer deadline(grace);
+    for (QProcess* child : children)
+        if (child->state() != QProcess::NotRunning)
+            child->waitForFinished(int(std::max<qint64>(0, deadline.remainingTime())));
+    for (QProcess* child : children)
+        if (child->state() != QProcess::NotRunning)
+            shellexecutor::signalGroup(child->processId(), SIGKILL);
+}
+
+int ShellExecutor::runningChildCount() {
+    int count = 0;
+    for (QProcess* child : std::as_const(shellexecutor::runningChildren()))
+        count += child->state() != QProcess::NotRunning ? 1 : 0;
+    return count;
+}
 
 namespace {
 
@@ -59,9 +132,15 @@ struct RunAwaiter {
 // run ends at once: a child stuck in the kernel (a hung network mount) may take its time to go.
 RunAwaiter startChild(const QString& program, const QStringList& arguments,
                       const std::optional<QString>& directory, const QProcessEnvironment& environment,
-                      std::chrono::milliseconds timeLimit = {}) {
+                      std::chrono::milliseconds timeLimit, const CancellationHandle& cancellation) {
     auto state = std::make_shared<RunState>();
     auto* process = new QProcess;
+    shellexecutor::endChildrenAtQuit();
+    shellexecutor::runningChildren().insert(process);
+    QObject::connect(process, &QObject::destroyed,
+                     [process] { shellexecutor::runningChildren().remove(process); });
+    if (cancellation)
+        cancellation->adopt(process);
     process->setProgram(program);
     process->setArguments(arguments);
     process->setProcessChannelMode(QProcess::SeparateChannels);
@@ -122,9 +201,14 @@ std::optional<QString> strictUtf8(const QByteArray& bytes) {
 }
 
 QCoro::Task<QByteArray> runChecked(QString program, QStringList arguments, std::optional<QString> directory,
-                                   QProcessEnvironment environment,
-                                   std::chrono::milliseconds timeLimit = {}) {
-    ProcessOutcome outcome = co_await startChild(program, arguments, directory, environment, timeLimit);
+                                   QProcessEnvironment environment, std::chrono::milliseconds timeLimit,
+                                   CancellationHandle cancellation) {
+    if (cancellation && cancellation->isCancelled())
+        throw ShellError::cancelled(program);
+    ProcessOutcome outcome =
+        co_await startChild(program, arguments, directory, environment, timeLimit, cancellation);
+    if (cancellation && cancellation->isCancelled())
+        throw ShellError::cancelled(program);
     if (!outcome.launched)
         throw ShellError::launchFailed(program, outcome.launchError);
     if (outcome.exitStatus != 0) {
@@ -161,7 +245,10 @@ QCoro::Task<QString> ShellExecutor::run(QString commandLine, std::optional<QStri
     const QStringList arguments{QStringLiteral("-c"), script};
     const std::optional<QString> noDirectory;
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QByteArray output = co_await runChecked(bash, arguments, noDirectory, environment);
+    const std::chrono::milliseconds noTimeLimit{};
+    const CancellationHandle noCancellation;
+    const QByteArray output =
+        co_await runChecked(bash, arguments, noDirectory, environment, noTimeLimit, noCancellation);
     co_return decodeOutput(output);
 }
 
@@ -169,7 +256,21 @@ QCoro::Task<QString> ShellExecutor::runProgram(QString program, QStringList argu
                                                std::optional<QString> directory,
                                                QProcessEnvironment extraEnvironment) {
     const QProcessEnvironment environment = mergedEnvironment(extraEnvironment);
-    const QByteArray output = co_await runChecked(program, arguments, directory, environment);
+    const std::chrono::milliseconds noTimeLimit{};
+    const CancellationHandle noCancellation;
+    const QByteArray output =
+        co_await runChecked(program, arguments, directory, environment, noTimeLimit, noCancellation);
+    co_return decodeOutput(output);
+}
+
+QCoro::Task<QString> ShellExecutor::runProgramCancellable(QString program, QStringList arguments,
+                                                          std::optional<QString> directory,
+                                                          QProcessEnvironment extraEnvironment,
+                                                          CancellationHandle cancellation) {
+    const QProcessEnvironment environment = mergedEnvironment(extraEnvironment);
+    const std::chrono::milliseconds noTimeLimit{};
+    const QByteArray output =
+        co_await runChecked(program, arguments, directory, environment, noTimeLimit, cancellation);
     co_return decodeOutput(output);
 }
 
@@ -177,7 +278,9 @@ QCoro::Task<QByteArray> ShellExecutor::runProgramBytes(QString program, QStringL
                                                        std::optional<QString> directory,
                                                        QProcessEnvironment extraEnvironment) {
     const QProcessEnvironment environment = mergedEnvironment(extraEnvironment);
-    co_return co_await runChecked(program, arguments, directory, environment);
+    const std::chrono::milliseconds noTimeLimit{};
+    const CancellationHandle noCancellation;
+    co_return co_await runChecked(program, arguments, directory, environment, noTimeLimit, noCancellation);
 }
 
 QCoro::Task<QByteArray> ShellExecutor::runProgramBytesWithin(QString program, QStringList arguments,
@@ -185,7 +288,8 @@ QCoro::Task<QByteArray> ShellExecutor::runProgramBytesWithin(QString program, QS
                                                              QProcessEnvironment extraEnvironment,
                                                              std::chrono::milliseconds timeLimit) {
     const QProcessEnvironment environment = mergedEnvironment(extraEnvironment);
-    co_return co_await runChecked(program, arguments, directory, environment, timeLimit);
+    const CancellationHandle noCancellation;
+    co_return co_await runChecked(program, arguments, directory, environment, timeLimit, noCancellation);
 }
 
 QCoro::Task<QString> ShellExecutor::run(QString commandLine) {

@@ -3,6 +3,8 @@
 #include "system/ShellError.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -10,13 +12,35 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+
+class QProcess;
 
 namespace quorvel {
 
+// Lets a caller stop the children of the runs it handed this to (a commit whose hook hangs):
+// cancel() ends each running child's whole process group, SIGTERM first so git can remove its lock
+// files, SIGKILL for what is still there after a grace period. A run started after cancel()
+// does not start. Main thread only.
+class ProcessCancellation {
+public:
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+
+    // The children of this handle now running (for ShellExecutor).
+    void adopt(QProcess* process);
+
+private:
+    bool m_cancelled = false;
+    QList<QPointer<QProcess>> m_running;
+};
+using CancellationHandle = std::shared_ptr<ProcessCancellation>;
+
 // Runs child processes without blocking the calling (main) thread. Each run owns its process
 // until the child exits; both output streams are read while it runs, so a child that writes
-// more than a pipe holds never stalls. A cancelled or abandoned caller never kills the child.
+// more than a pipe holds never stalls. An abandoned caller never kills the child; only a
+// ProcessCancellation or the application's quit (endAllChildren) does.
 //
 // Success gives the standard output; a status other than 0 throws ShellError::nonZeroExit with
 // the status and the standard error (the standard output when nothing was written to standard
@@ -42,6 +66,11 @@ public:
     static QCoro::Task<QString> runProgram(QString program, QStringList arguments,
                                            std::optional<QString> directory);
     static QCoro::Task<QString> runProgram(QString program, QStringList arguments);
+    // As above; `cancellation` can stop the child, and the run then throws ShellError::cancelled.
+    static QCoro::Task<QString> runProgramCancellable(QString program, QStringList arguments,
+                                                      std::optional<QString> directory,
+                                                      QProcessEnvironment extraEnvironment,
+                                                      CancellationHandle cancellation);
 
     // As runProgram(), but gives the standard output untouched (for NUL-separated output).
     static QCoro::Task<QByteArray> runProgramBytes(QString program, QStringList arguments,
@@ -61,6 +90,13 @@ public:
 
     // The text ShellExecutor makes of a child's standard output: strict UTF-8, trimmed.
     static QString decodeOutput(const QByteArray& bytes);
+
+    // Ends every child still running, with what it started (its process group): SIGTERM, then
+    // SIGKILL for what is left after `grace`. Runs when the application quits, so that no git (nor
+    // a hook it runs) outlives the app; it never waits longer than `grace`.
+    static void endAllChildren(std::chrono::milliseconds grace);
+    // How many children are running now.
+    static int runningChildCount();
 };
 
 } // namespace quorvel

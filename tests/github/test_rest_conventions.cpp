@@ -331,7 +331,9 @@ private slots:
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/user").arg(silent.serverPort())));
-        const auto outcome = awaitTask(sendHttpRequest(request, "GET", QByteArray(), 300));
+        HttpLimits limits;
+        limits.silence = std::chrono::milliseconds(300);
+        const auto outcome = awaitTask(sendHttpRequest(request, "GET", QByteArray(), limits));
         const auto error = outcome.errorAs<NetworkError>();
         QVERIFY(error);
         QCOMPARE(error->code(), int(QNetworkReply::TimeoutError));

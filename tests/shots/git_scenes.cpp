@@ -1,6 +1,7 @@
 // Scenes of the git toolbar: its items with counts and diff badges (and with no project), the
-// three sheets (one with its error line), the branch picker (Local, and Remote with an error),
-// both diff popovers with "+N more", and a banner over the board.
+// three sheets (one with its error line; the commit sheet also while its hook runs), the branch
+// picker (Local, and Remote with an error), both diff popovers with "+N more", and a banner over
+// the board.
 #include "ShotRegistry.h"
 
 #include "app/MenuBarViewModel.h"
@@ -20,7 +21,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <QCoro/QCoroTimer>
 
 namespace quorvel::shots {
 
@@ -101,8 +105,26 @@ const SceneRegistration commitSheet("git-commit-sheet", [](ShotContext& context)
     QWidget* window = sheetHost();
     auto* sheet = new CommitAndPushSheet(window, context.coordinator.preferences(),
                                          QStringLiteral("Fix checkout button in Firefox (#42)"),
-                                         [](QString) -> QCoro::Task<void> { co_return; });
+                                         [](QString, std::function<void(const QString&)>,
+                                            CancellationHandle) -> QCoro::Task<void> { co_return; });
     sheet->open();
+    return Shot{window, sheet, {760, 420}};
+});
+
+// Running, its pre-commit hook taking its time: the step is named and Cancel stays available.
+const SceneRegistration commitSheetHook("git-commit-sheet-hook", [](ShotContext& context) {
+    QWidget* window = sheetHost();
+    auto* sheet = new CommitAndPushSheet(
+        window, context.coordinator.preferences(), QStringLiteral("Fix checkout button in Firefox (#42)"),
+        [](QString, std::function<void(const QString&)> onStep, CancellationHandle) -> QCoro::Task<void> {
+            onStep(QStringLiteral("Running the pre-commit hook…"));
+            QTimer hook;
+            hook.setSingleShot(true);
+            hook.start(std::chrono::hours(1));
+            co_await hook;
+        });
+    sheet->open();
+    sheet->actionButton()->click();
     return Shot{window, sheet, {760, 420}};
 });
 

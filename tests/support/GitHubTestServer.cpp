@@ -7,9 +7,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace quorvel::test {
 
@@ -265,23 +267,82 @@ void GitHubTestServer::onReadyRead(QTcpSocket* socket) {
         if (hold)
             m_held.append({socket, reply});
         else
-            send(socket, reply);
+            send(socket, reply, deliveryFor(request));
         emit requestReceived(request.method, request.path);
     }
 }
 
-void GitHubTestServer::send(QTcpSocket* socket, const CannedReply& reply) {
+void GitHubTestServer::setDelivery(const QByteArray& method, const QByteArray& path, const Delivery& delivery,
+                                   int times) {
+    m_deliveries.append({method, path, delivery, times});
+}
+
+Delivery GitHubTestServer::deliveryFor(const RecordedRequest& request) {
+    for (qsizetype i = 0; i < m_deliveries.size(); ++i) {
+        DeliveryRule& rule = m_deliveries[i];
+        if (rule.method != request.method || !pathMatches(rule.path, request.path))
+            continue;
+        const Delivery delivery = rule.delivery;
+        if (rule.times > 0 && --rule.times == 0)
+            m_deliveries.removeAt(i);
+        return delivery;
+    }
+    return {};
+}
+
+void GitHubTestServer::send(QTcpSocket* socket, const CannedReply& reply, const Delivery& delivery) {
+    using Mode = Delivery::Mode;
+    if (delivery.mode == Mode::silent)
+        return;
+    const bool hasBody = reply.status != 204 && reply.status != 304;
+    // qCompress gives a zlib stream after a four-byte length of its own.
+    const QByteArray body = delivery.deflate ? qCompress(reply.body).mid(4) : reply.body;
     QByteArray out =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     out += "Server: GitHub.com\r\n";
     for (const auto& [name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
-    if (reply.status != 204 && reply.status != 304)
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (delivery.deflate)
+        out += "Content-Encoding: deflate\r\n";
+    if (delivery.mode == Mode::untilClose)
+        out += "Connection: close\r\n";
+    else if (hasBody)
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += "\r\n";
-    if (reply.status != 204 && reply.status != 304)
-        out += reply.body;
-    socket->write(out);
+    QByteArray trickled;
+    if (delivery.mode == Mode::trickle)
+        trickled = hasBody ? body : QByteArray();
+    else if (hasBody)
+        out += delivery.mode == Mode::cutShort || delivery.mode == Mode::stalled
+                   ? body.left(delivery.keepBytes)
+                   : body;
+
+    switch (delivery.mode) {
+    case Mode::whole:
+    case Mode::stalled:
+    case Mode::silent:
+        socket->write(out);
+        break;
+    case Mode::cutShort:
+    case Mode::untilClose:
+        socket->write(out);
+        socket->disconnectFromHost(); // after what is written has gone
+        break;
+    case Mode::trickle: {
+        socket->write(out);
+        auto* timer = new QTimer(socket);
+        auto position = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, trickled, position] {
+            if (*position >= trickled.size()) {
+                timer->deleteLater();
+                return;
+            }
+            socket->write(trickled.mid((*position)++, 1));
+        });
+        timer->start(std::max(1, delivery.intervalMs));
+        break;
+    }
+    }
 }
 
 // ---- routing -----------------------------------------------------------------------------------

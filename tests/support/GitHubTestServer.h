@@ -49,6 +49,26 @@ struct CannedReply {
     static CannedReply empty(int status);
 };
 
+// How the bytes of an answer reach the client, to try faults of the connection. The server's
+// handling (an issue created, a request recorded) happens as usual; only the answer is affected.
+struct Delivery {
+    enum class Mode {
+        whole,      // at once
+        trickle,    // the headers, then the body one byte every `intervalMs`
+        cutShort,   // the headers (with the whole body's Content-Length) and `keepBytes` of the
+                    // body, then the connection closes
+        stalled,    // the headers and `keepBytes` of the body, then nothing, the connection open
+        silent,     // nothing: the connection stays open, no answer comes
+        untilClose, // no Content-Length: the body, then the connection closes
+    };
+    Mode mode = Mode::whole;
+    int intervalMs = 0;
+    qsizetype keepBytes = 0; // of the body as sent (compressed when `deflate`)
+    // The body sent zlib-compressed with "Content-Encoding: deflate", as GitHub compresses when
+    // asked (Qt asks and decompresses by itself).
+    bool deflate = false;
+};
+
 // A GitHub stand-in on 127.0.0.1 (REST under "/repos/", GraphQL at "/graphql", the OAuth token
 // endpoint at "/login/oauth/access_token"), speaking GitHub's JSON shapes, statuses and headers:
 // Bearer tokens (401 "Bad credentials"), the X-RateLimit headers with 403 once spent, ETags with
@@ -108,6 +128,10 @@ public:
                        int times = -1);
     // Answers `method` on `path` with `reply` every time from now on, in place of earlier overrides of it.
     void replaceReply(const QByteArray& method, const QByteArray& path, const CannedReply& reply);
+    // Delivers the answers to `method` on `path` (matched as in overrideReply) as `delivery` says,
+    // `times` times (-1: every time).
+    void setDelivery(const QByteArray& method, const QByteArray& path, const Delivery& delivery,
+                     int times = -1);
     // Holds back the answers to `method` on `path` until releaseHeld() (to interleave requests).
     void holdReplies(const QByteArray& method, const QByteArray& path);
     void releaseHeld();
@@ -146,6 +170,12 @@ private:
         QTcpSocket* socket;
         CannedReply reply;
     };
+    struct DeliveryRule {
+        QByteArray method;
+        QByteArray path;
+        Delivery delivery;
+        int times;
+    };
 
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
@@ -154,7 +184,8 @@ private:
     CannedReply handleGraphql(const RecordedRequest& request);
     CannedReply handleTokenExchange(const RecordedRequest& request);
     CannedReply withRateLimit(CannedReply reply, bool counted);
-    void send(QTcpSocket* socket, const CannedReply& reply);
+    void send(QTcpSocket* socket, const CannedReply& reply, const Delivery& delivery = {});
+    Delivery deliveryFor(const RecordedRequest& request);
 
     Repo* repo(const QString& owner, const QString& name);
     Repo* repoById(qint64 id);
@@ -174,6 +205,7 @@ private:
     QList<Override> m_overrides;
     QList<QPair<QByteArray, QByteArray>> m_holds;
     QList<Held> m_held;
+    QList<DeliveryRule> m_deliveries;
     QStringList m_tokens;
     qint64 m_rateRemaining = 5000;
     QHash<QString, Repo> m_repos;        // key: lower-case "owner/name"

@@ -4,6 +4,7 @@
 #include "system/Preferences.h"
 #include "views/common/EditorSheetParts.h"
 #include "views/common/ErrorDescription.h"
+#include "views/common/Palette.h"
 #include "views/common/TextStyle.h"
 
 #include <QCheckBox>
@@ -35,8 +36,45 @@ GitSheet::GitSheet(QWidget* parent, const QString& heading, Preferences* prefere
     m_error->setAccessibleName(QStringLiteral("Error"));
     addWidget(m_error);
 
-    addCancelButton();
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("gitSheetProgress"));
+    m_progress->setAccessibleName(QStringLiteral("Progress"));
+    m_progress->setTextFormat(Qt::PlainText);
+    m_progress->setWordWrap(true);
+    m_progress->setFont(textstyle::font(TextStyle::callout));
+    QPalette colors = m_progress->palette();
+    colors.setColor(QPalette::WindowText, palette::color(ColorName::secondary, palette()));
+    m_progress->setPalette(colors);
+    m_progress->hide();
+    addWidget(m_progress);
+
+    // While a cancellable run goes on, Cancel stops it and the sheet closes once it has stopped;
+    // otherwise Cancel dismisses the sheet.
+    QPushButton* cancel = addCancelButton();
+    disconnect(cancel, &QPushButton::clicked, this, &Sheet::dismiss);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (m_running && m_cancellation)
+            cancelRun();
+        else if (!m_running)
+            dismiss();
+    });
     addDefaultButton(actionText);
+}
+
+void GitSheet::setProgress(const QString& text) {
+    if (!m_running)
+        return;
+    m_progress->setText(text);
+    m_progress->setVisible(!text.isEmpty());
+}
+
+void GitSheet::cancelRun() {
+    if (m_cancellation->isCancelled())
+        return;
+    m_cancellation->cancel();
+    m_progress->setText(QStringLiteral("Stopping…"));
+    m_progress->show();
+    cancelButton()->setEnabled(false);
 }
 
 std::optional<QString> GitSheet::errorMessage() const {
@@ -66,15 +104,27 @@ void GitSheet::updateActionEnabled() {
 void GitSheet::setRunning(bool running) {
     m_running = running;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child != m_error)
+        if (child != m_error && child != m_progress)
             child->setEnabled(!running);
+    }
+    if (running && m_cancellation)
+        cancelButton()->setEnabled(true);
+    if (!running) {
+        m_cancellation.reset();
+        m_progress->clear();
+        m_progress->hide();
     }
     updateActionEnabled();
 }
 
 void GitSheet::run(Operation operation) {
+    run(std::move(operation), CancellationHandle());
+}
+
+void GitSheet::run(Operation operation, CancellationHandle cancellation) {
     if (m_running || !canSubmit())
         return;
+    m_cancellation = std::move(cancellation);
     setRunning(true);
     editorparts::showError(m_error, std::nullopt);
     perform(QPointer<GitSheet>(this), std::move(operation));
@@ -93,6 +143,11 @@ QCoro::Task<void> GitSheet::perform(QPointer<GitSheet> sheet, Operation operatio
     if (!failure) {
         // The running flag stays set: the sheet is going away.
         sheet->done(QDialog::Accepted);
+        co_return;
+    }
+    if (sheet->m_cancellation && sheet->m_cancellation->isCancelled()) {
+        // Stopped at the user's word: nothing to report.
+        sheet->done(QDialog::Rejected);
         co_return;
     }
     if (sheet->handleFailure(failure))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "system/ShellExecutor.h"
 #include "views/common/Sheet.h"
 
 #include <QList>
@@ -19,10 +20,12 @@ namespace quorvel {
 class Preferences;
 
 // The frame the git sheets share: 420 wide, a heading, the sheet's own fields, the "Always …
-// directly" toggle (its key written on every change, also before "Cancel"), a red error line
-// and the button row. Running the action disables everything (Escape, "Cancel" and closing the
-// window do nothing meanwhile) and awaits the operation: success closes the sheet; a failure
-// shows its text and lets the user edit and run again.
+// directly" toggle (its key written on every change, also before "Cancel"), a red error line, a
+// line saying what runs, and the button row. Running the action disables everything and awaits
+// the operation: success closes the sheet; a failure shows its text and lets the user edit and
+// run again. Meanwhile closing the window does nothing, and Escape and "Cancel" do nothing unless
+// the run can be cancelled: then they stop it (its git and what git started), and the sheet
+// closes once it has stopped.
 class GitSheet : public Sheet {
     Q_OBJECT
 public:
@@ -33,6 +36,9 @@ public:
 
     QCheckBox* skipToggle() const { return m_toggle; }
     QLabel* errorLabel() const { return m_error; }
+    QLabel* progressLabel() const { return m_progress; }
+    // What runs now ("Running the pre-commit hook…"), shown while the action runs.
+    void setProgress(const QString& text);
     QPushButton* actionButton() const { return defaultButton(); }
     bool isRunning() const { return m_running; }
     std::optional<QString> errorMessage() const;
@@ -49,16 +55,21 @@ protected:
     virtual bool handleFailure(const std::exception_ptr&) { return false; }
     void updateActionEnabled();
     void run(Operation operation);
+    // As above, with Cancel and Escape stopping the run through `cancellation`.
+    void run(Operation operation, CancellationHandle cancellation);
     bool keepsOpen() const override { return m_running; }
 
 private:
     static QCoro::Task<void> perform(QPointer<GitSheet> sheet, Operation operation);
     void setRunning(bool running);
+    void cancelRun();
 
     int m_fieldInsertIndex = 1;
     QCheckBox* m_toggle;
     QLabel* m_error;
+    QLabel* m_progress;
     bool m_running = false;
+    CancellationHandle m_cancellation;
 };
 
 } // namespace quorvel

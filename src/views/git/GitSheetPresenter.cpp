@@ -10,8 +10,9 @@ namespace quorvel::gitsheets {
 
 namespace {
 
-QCoro::Task<void> commitOperation(QPointer<GitActionsState> state, QString directory, QString message) {
-    co_await GitService::commitAndPush(message, directory);
+QCoro::Task<void> commitOperation(QPointer<GitActionsState> state, QString directory, QString message,
+                                  GitService::StepReporter onStep, CancellationHandle cancellation) {
+    co_await GitService::commitAndPush(message, directory, onStep, cancellation);
     if (state)
         state->setCommitSheetSucceeded(true);
 }
@@ -35,8 +36,10 @@ QDialog* commitAndPush(QWidget* parent, MenuBarViewModel* coordinator, GitAction
                        const QString& directory) {
     QPointer<GitActionsState> guard(state);
     return new CommitAndPushSheet(parent, coordinator->preferences(), state->generatedMessage(),
-                                  [guard, directory](QString message) {
-                                      return commitOperation(guard, directory, std::move(message));
+                                  [guard, directory](QString message, GitService::StepReporter onStep,
+                                                     CancellationHandle cancellation) {
+                                      return commitOperation(guard, directory, std::move(message),
+                                                             std::move(onStep), std::move(cancellation));
                                   });
 }
 

@@ -52,7 +52,14 @@ bool CommitAndPushSheet::canSubmit() const {
 void CommitAndPushSheet::submit() {
     const QString message = m_message->text().trimmed();
     CommitOperation operation = m_operation;
-    run([operation, message] { return operation(message); });
+    auto cancellation = std::make_shared<ProcessCancellation>();
+    QPointer<CommitAndPushSheet> self(this);
+    const std::function<void(const QString&)> onStep = [self](const QString& step) {
+        if (self)
+            self->setProgress(step);
+    };
+    run([operation, message, onStep, cancellation] { return operation(message, onStep, cancellation); },
+        cancellation);
 }
 
 void CommitAndPushSheet::showEvent(QShowEvent* event) {

@@ -9,11 +9,14 @@ class QPlainTextEdit;
 
 namespace quorvel {
 
-// "Commit & Push": the proposed message, editable; Return in the field runs the action.
+// "Commit & Push": the proposed message, editable; Return in the field runs the action. While it
+// runs, the sheet says which step runs (a pre-commit hook can take minutes) and Cancel stops it.
 class CommitAndPushSheet : public GitSheet {
     Q_OBJECT
 public:
-    using CommitOperation = std::function<QCoro::Task<void>(QString message)>;
+    // Runs the commit: tells each step through `onStep`, stops when `cancellation` is cancelled.
+    using CommitOperation = std::function<QCoro::Task<void>(
+        QString message, std::function<void(const QString&)> onStep, CancellationHandle cancellation)>;
 
     CommitAndPushSheet(QWidget* parent, Preferences* preferences, const QString& defaultMessage,
                        CommitOperation onCommitAndPush);

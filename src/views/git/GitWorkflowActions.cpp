@@ -43,6 +43,15 @@ QCoro::Task<void> commitAndPushNow(QPointer<MenuBarViewModel> coordinator, GitTa
 
 QCoro::Task<void> openCommitSheet(QPointer<MenuBarViewModel> coordinator, QPointer<GitActionsState> state,
                                   GitTarget target) {
+    // Mid-merge or mid-rebase no commit can be made: say so before a message is asked for.
+    const std::optional<WorkingCopyState> repository =
+        co_await GitService::workingCopyState(target.workingDirectory());
+    if (!state)
+        co_return;
+    if (repository && repository->blocksCommit()) {
+        state->presentError(repository->message());
+        co_return;
+    }
     const QString message = co_await prepareCommitMessage(coordinator, target);
     if (!state)
         co_return;

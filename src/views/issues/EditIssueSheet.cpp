@@ -1,5 +1,6 @@
 #include "views/issues/EditIssueSheet.h"
 
+#include "github/GitHubError.h"
 #include "system/Preferences.h"
 #include "views/common/Badge.h"
 #include "views/common/DirectionControls.h"
@@ -212,7 +213,9 @@ bool EditIssueSheet::isSaveDisabled() const {
     if (m_draft.title.trimmed().isEmpty() || m_isSaving)
         return true;
     if (!m_inputs.issue)
-        return !m_selectedRepo.has_value();
+        return !m_selectedRepo.has_value() ||
+               m_unconfirmedCreate ==
+                   std::optional<QPair<QString, QString>>({*m_selectedRepo, m_draft.title.trimmed()});
     return !draftHasChanges(m_draft, *m_inputs.issue);
 }
 
@@ -366,15 +369,21 @@ void EditIssueSheet::saveIssue() {
 QCoro::Task<void> EditIssueSheet::runSave(QPointer<EditIssueSheet> sheet, IssueSaveArguments args,
                                           std::function<QCoro::Task<void>(IssueSaveArguments)> onSave) {
     std::optional<QString> failure;
+    bool mayExist = false;
     try {
         if (onSave)
             co_await onSave(args);
+    } catch (const UncertainCreateError& error) {
+        failure = error.description();
+        mayExist = true;
     } catch (...) {
         failure = errorDescription(std::current_exception());
     }
     if (!sheet)
         co_return;
     if (failure) {
+        if (mayExist && args.repoFullName)
+            sheet->m_unconfirmedCreate.emplace(*args.repoFullName, args.title.value_or(QString()).trimmed());
         sheet->m_errorMessage = failure;
         sheet->setSaving(false);
         co_return;

@@ -98,6 +98,9 @@ private:
     QList<GitHubIssue::Milestone> m_milestones;
     bool m_isSaving = false;
     std::optional<QString> m_errorMessage;
+    // (repository, trimmed title) of a create GitHub may have made without confirming it: saving
+    // that same issue again could make a duplicate, so Save waits for a change.
+    std::optional<QPair<QString, QString>> m_unconfirmedCreate;
 
     QComboBox* m_projectPicker = nullptr;
     QLineEdit* m_title = nullptr;

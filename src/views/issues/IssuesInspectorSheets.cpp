@@ -245,6 +245,7 @@ QCoro::Task<void> IssuesInspectorView::runQuickAdd(QPointer<IssuesInspectorView>
                                                    QString repo, IssueDraft draft) {
     QPointer<GitHubService> github = view->m_viewModel ? view->m_viewModel->gitHubService() : nullptr;
     std::optional<QString> failure;
+    bool mayExist = false;
     try {
         if (!github)
             throw GitHubClientError(unlinkedRepositoryText());
@@ -256,6 +257,9 @@ QCoro::Task<void> IssuesInspectorView::runQuickAdd(QPointer<IssuesInspectorView>
                 : std::optional<QStringList>(QStringList(draft.labelNames.begin(), draft.labelNames.end()));
         const std::optional<qint64> milestone = draft.milestoneNumber;
         co_await github->createIssue(owner, repo, draft.title, body, labels, milestone);
+    } catch (const UncertainCreateError& error) {
+        failure = error.description();
+        mayExist = true;
     } catch (...) {
         failure = errorDescription(std::current_exception());
         printDebugLine(QStringLiteral("[Inspector] Failed to create issue: ") + *failure);
@@ -263,6 +267,14 @@ QCoro::Task<void> IssuesInspectorView::runQuickAdd(QPointer<IssuesInspectorView>
     if (!view)
         co_return;
     view->m_isCreatingIssue = false;
+    if (failure && mayExist) {
+        // Not put back for another try, which could make a duplicate: the next poll tells whether
+        // it was created, and only if not does the text come back.
+        view->m_uncertainDrafts.append({owner + QLatin1Char('/') + repo, draft});
+        view->refreshQuickAdd();
+        view->showError(QStringLiteral("Couldn't confirm the new issue. ") + *failure);
+        co_return;
+    }
     if (failure) {
         const bool formEmpty = view->m_quickTitle->text().isEmpty() &&
                                view->m_quickBody->toPlainText().isEmpty() && !view->m_quickMilestone &&
@@ -278,6 +290,32 @@ QCoro::Task<void> IssuesInspectorView::runQuickAdd(QPointer<IssuesInspectorView>
         co_return;
     }
     view->refreshQuickAdd();
+}
+
+void IssuesInspectorView::uncertainIssueResolved(const QString& repoFullName, const QString& title,
+                                                 qint64 number) {
+    const auto pending =
+        std::find_if(m_uncertainDrafts.begin(), m_uncertainDrafts.end(), [&](const auto& entry) {
+            return entry.first.compare(repoFullName, Qt::CaseInsensitive) == 0 && entry.second.title == title;
+        });
+    if (pending == m_uncertainDrafts.end())
+        return;
+    const IssueDraft draft = pending->second;
+    m_uncertainDrafts.erase(pending);
+    // Created: it is in the list now, nothing more to say.
+    if (number != 0)
+        return;
+    const bool formEmpty = m_quickTitle->text().isEmpty() && m_quickBody->toPlainText().isEmpty() &&
+                           !m_quickMilestone && m_quickLabels.isEmpty();
+    if (formEmpty) {
+        m_quickTitle->setText(draft.title);
+        m_quickBody->setPlainText(draft.body);
+        m_quickMilestone = draft.milestoneNumber;
+        m_quickLabels = draft.labelNames;
+    }
+    refreshQuickAdd();
+    showError(QStringLiteral("The issue \u201C%1\u201D was not created on GitHub.%2")
+                  .arg(title, formEmpty ? QStringLiteral(" Its text is back in the form.") : QString()));
 }
 
 EditIssueSheet* IssuesInspectorView::editSheet() const {

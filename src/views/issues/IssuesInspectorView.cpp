@@ -242,6 +242,8 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
         for (auto signal : {&GitHubService::issuesChanged, &GitHubService::closedIssuesChanged,
                             &GitHubService::repoLabelsChanged, &GitHubService::repoMilestonesChanged})
             connect(github, signal, this, &IssuesInspectorView::cachesChanged);
+        connect(github, &GitHubService::uncertainIssueResolved, this,
+                &IssuesInspectorView::uncertainIssueResolved);
     }
     if (m_board) {
         connect(m_board, &QuorvelBoardViewModel::primarySelectedSessionKeyChanged, this,

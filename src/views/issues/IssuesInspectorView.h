@@ -145,6 +145,8 @@ private:
     void showError(const QString& message);
     std::optional<ReminderTarget> reminderTargetFor(const GitHubIssue& issue) const;
     void cachesChanged();
+    // A quick-add whose create went unanswered has been looked for (number 0: not created).
+    void uncertainIssueResolved(const QString& repoFullName, const QString& title, qint64 number);
     void refresh();
     void refreshFilterBar(const IssueListResult& result);
     void rebuildFilterMenu(const IssueListResult& result);
@@ -171,6 +173,8 @@ private:
     bool m_isClosingIssue = false;
     std::optional<QString> m_closingIssueMessage;
     bool m_isCreatingIssue = false;
+    // Quick-adds that may have been created, by "owner/name" and title, until the next poll says.
+    QList<QPair<QString, IssueDraft>> m_uncertainDrafts;
     bool m_isLinkingRepo = false;
     std::optional<QString> m_linkRepoError;
     bool m_isSyncingIssues = false;

@@ -245,7 +245,8 @@ private slots:
                                "at least one approving review is required (%1)\n")
                     .arg(i);
         auto* sheet = new CommitAndPushSheet(&window, &preferences, QStringLiteral("Fix the login page"),
-                                             [refusal](QString) { return refusePush(refusal); });
+                                             [refusal](QString, std::function<void(const QString&)>,
+                                                       CancellationHandle) { return refusePush(refusal); });
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
         QVERIFY(QTest::qWaitForWindowExposed(sheet));

@@ -203,8 +203,8 @@ private slots:
         QVERIFY(sheet->actionButton()->isEnabled());
         QTest::keyClick(sheet->messageField(), Qt::Key_Return);
         QVERIFY(sheet->isRunning());
-        QVERIFY(!sheet->cancelButton()->isEnabled());
-        QTest::keyClick(sheet, Qt::Key_Escape); // nothing while it runs
+        QVERIFY(!sheet->messageField()->isEnabled());
+        QVERIFY(sheet->cancelButton()->isEnabled()); // stops the run (see aSlowHookIsShownAndStopped)
         QTRY_VERIFY_WITH_TIMEOUT(sheet->errorMessage(), 20000);
         QVERIFY2(sheet->errorMessage()->contains("no pushes on Fridays"), qPrintable(*sheet->errorMessage()));
         QVERIFY(sheet->isVisible());
@@ -240,6 +240,74 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(toastText(board), QStringLiteral("Committed & pushed"), 20000);
         QCOMPARE(originRef(*f.repo, "main"), f.repo->git({"rev-parse", "HEAD"}).trimmed());
         f.coordinator->preferences()->setValue("commitAndPush.skipDialog", false);
+    }
+
+    void aSlowHookIsShownAndStopped() {
+        BoardFixture f;
+        BoardWindow* board = boardOnFirstSession(f);
+        QVERIFY(board);
+        QTemporaryDir scratch;
+        const QString pidFile = scratch.filePath("hook.pid");
+        QFile hook(f.repo->path() + "/.git/hooks/pre-commit");
+        QVERIFY(hook.open(QIODevice::WriteOnly));
+        hook.write("#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nexec sleep 60\n");
+        hook.close();
+        hook.setPermissions(hook.permissions() | QFileDevice::ExeOwner);
+        f.repo->write("login.txt", "fixed\n");
+        const QString head = f.repo->git({"rev-parse", "HEAD"});
+
+        board->gitToolbar()->commitButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(board->gitSheet(GitSheetKind::commitAndPush), 10000);
+        QPointer<CommitAndPushSheet> sheet =
+            qobject_cast<CommitAndPushSheet*>(board->gitSheet(GitSheetKind::commitAndPush));
+        QVERIFY(!sheet->progressLabel()->isVisible());
+        sheet->actionButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->progressLabel()->text(),
+                                  QStringLiteral("Running the pre-commit hook…"), 20000);
+        QVERIFY(sheet->progressLabel()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(pidFile).size() > 0, 10000);
+        QFile pidText(pidFile);
+        QVERIFY(pidText.open(QIODevice::ReadOnly));
+        const QByteArray pid = pidText.readAll().trimmed();
+        QVERIFY(QFile::exists("/proc/" + pid));
+        QVERIFY(sheet->cancelButton()->isEnabled());
+
+        QTest::keyClick(sheet, Qt::Key_Escape); // the same as Cancel
+        QCOMPARE(sheet->progressLabel()->text(), QStringLiteral("Stopping…"));
+        QVERIFY(!sheet->cancelButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet, 10000);
+        QVERIFY(!board->gitSheet(GitSheetKind::commitAndPush));
+        QVERIFY(!board->gitActionsState()->showError());
+        const auto hookGone = [&] {
+            QFile stat("/proc/" + pid + "/stat");
+            return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(hookGone(), 10000);
+        QCOMPARE(f.repo->git({"rev-parse", "HEAD"}), head);
+        QVERIFY(!QFile::exists(f.repo->path() + "/.git/index.lock"));
+    }
+
+    // Mid-merge no message is asked for: the reason comes at once, and nothing is staged.
+    void noCommitMidMerge() {
+        BoardFixture f;
+        TempGitRepo& repo = *f.repo;
+        repo.commitFile("base.txt", "base\n", "base");
+        repo.git({"switch", "-q", "-c", "other"});
+        repo.commitFile("base.txt", "theirs\n", "theirs");
+        repo.git({"switch", "-q", "main"});
+        repo.commitFile("base.txt", "ours\n", "ours");
+        runProgram("git", {"merge", "other"}, repo.path());
+        BoardWindow* board = boardOnFirstSession(f);
+        QVERIFY(board);
+        const QString index = repo.git({"ls-files", "--stage"});
+
+        board->gitToolbar()->commitButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(board->errorAlert(), 20000);
+        QVERIFY(!board->gitSheet(GitSheetKind::commitAndPush));
+        QCOMPARE(board->errorAlert()->informativeText(),
+                 QStringLiteral("A merge is in progress. Resolve the conflicts in 1 file, or abort the merge "
+                                "(git merge --abort)."));
+        QCOMPARE(repo.git({"ls-files", "--stage"}), index);
     }
 
     void mergeTheDefaultBranch() {

@@ -4,6 +4,7 @@
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelBoardViewModel.h"
 #include "github/GitHubService.h"
+#include "github/NetworkAccess.h"
 #include "sessions/SessionMonitor.h"
 #include "support/AgentHomeBuilder.h"
 #include "support/AwaitTask.h"
@@ -167,6 +168,54 @@ private slots:
         QTRY_COMPARE(view.listModel()->rows().first().issue.title, QStringLiteral("New from quick add"));
         QCOMPARE(view.quickAddTitleField()->text(), QString());
         QCOMPARE(errors.count(), 1);
+    }
+
+    // GitHub took the create but never answered: no text comes back for a blind retry. The next
+    // poll answers: created, the issue is listed; not created, the text comes back.
+    void anUnansweredQuickAddWaitsForThePoll() {
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.setProject(m_project);
+        GitHubService* github = m_fixture->coordinator().gitHubService();
+        const QByteArray path = "/repos/" + m_repo.toUtf8() + "/issues";
+        HttpLimits limits;
+        limits.silence = std::chrono::milliseconds(300);
+        setHttpLimits(limits);
+        QSignalSpy errors(&view, &IssuesInspectorView::errorShown);
+        const auto add = [&](const QString& title) {
+            QTest::keyClicks(view.quickAddTitleField(), title);
+            QTest::mouseClick(view.quickAddButton(), Qt::LeftButton);
+        };
+
+        Delivery silent;
+        silent.mode = Delivery::Mode::silent;
+        m_fixture->server().setDelivery("POST", path, silent, 1);
+        add("Made but unconfirmed");
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(
+            errors.last().first().toString(),
+            QStringLiteral("Couldn't confirm the new issue. The request timed out: GitHub did not answer "
+                           "within 0.3 seconds. The issue may have been created: it is looked for at the "
+                           "next refresh."));
+        QCOMPARE(view.quickAddTitleField()->text(), QString());
+        QVERIFY(awaitTask(github->fetchAll(github->pollingRepos())).ok());
+        QTRY_COMPARE(view.listModel()->rows().first().issue.title, QStringLiteral("Made but unconfirmed"));
+        QCOMPARE(view.quickAddTitleField()->text(), QString());
+        QCOMPARE(errors.count(), 1);
+
+        m_fixture->server().overrideReply("POST", path, CannedReply::empty(500), 1);
+        m_fixture->server().setDelivery("POST", path, silent, 1);
+        add("Never made");
+        QTRY_COMPARE(errors.count(), 2);
+        QCOMPARE(view.quickAddTitleField()->text(), QString());
+        QVERIFY(awaitTask(github->fetchAll(github->pollingRepos())).ok());
+        QCOMPARE(errors.count(), 3);
+        QCOMPARE(
+            errors.last().first().toString(),
+            QStringLiteral("The issue \u201CNever made\u201D was not created on GitHub. Its text is back in "
+                           "the form."));
+        QCOMPARE(view.quickAddTitleField()->text(), QStringLiteral("Never made"));
+        setHttpLimits(HttpLimits{});
+        view.quickAddTitleField()->clear();
     }
 
     void quickAddEditorsReachGitHubAndChooseWhatTheyCreate() {

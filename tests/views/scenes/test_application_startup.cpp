@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "github/GitHubAuthService.h"
 #include "github/GitHubService.h"
+#include "github/NetworkAccess.h"
 #include "sessions/SessionMonitor.h"
 #include "support/AgentHomeBuilder.h"
 #include "support/AwaitTask.h"
@@ -377,6 +378,35 @@ private slots:
         QVERIFY(!sent.contains("labels"));
         QTRY_VERIFY(!board->createIssueSheet());
         QVERIFY(!board->showCreateIssueSheet());
+
+        // GitHub takes a create and never answers: the sheet says it may exist, and Save waits
+        // for a change rather than sending the same issue again.
+        HttpLimits limits;
+        limits.silence = std::chrono::milliseconds(300);
+        setHttpLimits(limits);
+        Delivery silent;
+        silent.mode = Delivery::Mode::silent;
+        m_server.setDelivery("POST", "/repos/octo/app/issues", silent, 1);
+        board->setShowCreateIssueSheet(true);
+        QTRY_VERIFY(board->createIssueSheet());
+        sheet = qobject_cast<EditIssueSheet*>(board->createIssueSheet());
+        sheet->setSelectedRepoFullName(QStringLiteral("octo/app"));
+        QTest::keyClicks(sheet->titleField(), "Unconfirmed");
+        sheet->saveIssue();
+        QTRY_VERIFY(sheet->errorMessage());
+        setHttpLimits(HttpLimits{});
+        QVERIFY2(sheet->errorMessage()->endsWith(
+                     "The issue may have been created: it is looked for at the next refresh."),
+                 qPrintable(*sheet->errorMessage()));
+        QVERIFY(sheet->isSaveDisabled());
+        QTest::keyClicks(sheet->titleField(), " (2)");
+        QVERIFY(!sheet->isSaveDisabled());
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(sheet->titleField(), Qt::Key_Backspace);
+        QCOMPARE(sheet->draft().title, QStringLiteral("Unconfirmed"));
+        QVERIFY(sheet->isSaveDisabled());
+        QCOMPARE(m_server.requestsTo("POST", "/repos/octo/app/issues").size(), 2);
+        sheet->dismiss();
     }
 
     void steadyPollingOfTenRepositoriesCostsNoRateLimit() {
