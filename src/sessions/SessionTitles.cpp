@@ -2,7 +2,8 @@
 
 #include "model/AgentSession.h"
 #include "sessions/AgentFileText.h"
-#include "sessions/RawFile.h"
+#include "sessions/ClaudeTranscriptFolder.h"
+#include "system/RawFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -12,10 +13,6 @@
 namespace quorvel {
 
 namespace {
-
-QString sessionFolder(const QString& home, const QString& projectPath) {
-    return home + QLatin1String("/.claude/projects/") + projectDirectoryName(projectPath);
-}
 
 // The text of one transcript line when it is the user's message, else none.
 std::optional<QString> userMessageText(QByteArrayView line) {
@@ -64,10 +61,10 @@ std::optional<QString> messageContentText(const QJsonValue& content) {
 
 std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QString& projectPath,
                                               const QString& home) {
-    if (!isSafePathComponent(sessionId) || !isSafePathComponent(projectDirectoryName(projectPath)))
+    const auto folder = claudeTranscriptFolder(sessionId, projectPath, home);
+    if (!folder)
         return std::nullopt;
-    RawFile file(sessionFolder(home, projectPath) + QLatin1Char('/') + sessionId +
-                 QLatin1String("/session-memory/summary.md"));
+    RawFile file(*folder + QLatin1Char('/') + sessionId + QLatin1String("/session-memory/summary.md"));
     if (!file.isOpen())
         return std::nullopt;
     bool failed = false;
@@ -93,9 +90,10 @@ std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QS
 
 std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QString& projectPath,
                                             const QString& home) {
-    if (!isSafePathComponent(sessionId) || !isSafePathComponent(projectDirectoryName(projectPath)))
+    const auto path = claudeTranscriptFile(sessionId, projectPath, home);
+    if (!path)
         return std::nullopt;
-    RawFile file(sessionFolder(home, projectPath) + QLatin1Char('/') + sessionId + QLatin1String(".jsonl"));
+    RawFile file(*path);
     if (!file.isOpen())
         return std::nullopt;
 
