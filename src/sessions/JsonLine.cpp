@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <cstring>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -307,7 +309,8 @@ bool JsonLine::read(QByteArrayView line) {
 
 JsonLine::Value JsonLine::value(QLatin1StringView key) const {
     for (const Field& field : m_fields) {
-        if (field.key == QByteArrayView(key.data(), key.size()))
+        if (field.key.size() == key.size() &&
+            std::memcmp(field.key.data(), key.data(), size_t(key.size())) == 0)
             return field.value;
     }
     return {};

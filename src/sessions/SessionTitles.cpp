@@ -35,13 +35,17 @@ bool isOnlyCommandWrappers(const QString& text) {
     if (at == text.size())
         return false;
     while (at < text.size()) {
+        if (text.at(at) != QLatin1Char('<'))
+            return false;
         bool matched = false;
         for (const QLatin1StringView tag : kCommandWrappers) {
-            const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
-            if (!QStringView(text).sliced(at).startsWith(open))
+            const qsizetype afterTag = at + 1 + tag.size();
+            if (afterTag >= text.size() || text.at(afterTag) != QLatin1Char('>') ||
+                !QStringView(text).sliced(at + 1, tag.size()).startsWith(tag))
                 continue;
+            const qsizetype openSize = tag.size() + 2;
             const QString close = QLatin1String("</") + tag + QLatin1Char('>');
-            const qsizetype closeAt = text.indexOf(close, at + open.size());
+            const qsizetype closeAt = text.indexOf(close, at + openSize);
             if (closeAt < 0)
                 return false;
             at = closeAt + close.size();

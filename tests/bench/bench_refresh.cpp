@@ -12,10 +12,13 @@
 // to compare two builds' results. --cold-only stops after the cold refresh (for profiling it).
 #include "app/MenuBarViewModel.h"
 #include "model/SessionKey.h"
+#include "sessions/ClaudeSessionStore.h"
+#include "sessions/CodexSessionStore.h"
 #include "sessions/SessionMonitor.h"
 #include "sessions/TranscriptAnalyzer.h"
 #include "support/AgentHomeBuilder.h"
 #include "support/HeavyStore.h"
+#include "system/HomeDirectory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -140,6 +143,16 @@ void dumpSessions(const SessionMonitor& monitor, const QString& path) {
         lines.append(QStringLiteral("pinned\t") + described(s));
     for (const AgentSession& s : monitor.dismissedSessions())
         lines.append(QStringLiteral("dismissed\t") + described(s));
+    // Every session the stores give, also those older than the list shows.
+    QHash<QString, QString> firstMessages;
+    QHash<QString, QString> titles;
+    QHash<QString, CodexSessionCacheEntry> rollouts;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString home = homeDirectory();
+    for (const AgentSession& s : loadClaudeSessions({}, firstMessages, titles, now, 5, 120, home))
+        lines.append(QStringLiteral("store\t") + described(s));
+    for (const AgentSession& s : loadCodexSessions({}, rollouts, firstMessages, now, 5, 120, home))
+        lines.append(QStringLiteral("store\t") + described(s));
     lines.sort();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
