@@ -3,9 +3,11 @@
 #include "app/QuorvelApp.h"
 #include "app/SingleInstance.h"
 #include "views/scenes/ApplicationScenes.h"
+#include "views/scenes/StartFailure.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 
 #include <cstdio>
 
@@ -25,10 +27,15 @@ int main(int argc, char* argv[]) {
     // One Quorvel per user: a later launch (the desktop handing over "quorvel://oauth-callback…",
     // or the user starting it again) passes its arguments to the running one and exits.
     SingleInstance singleInstance;
-    if (singleInstance.sendToRunningInstance(app.arguments().mid(1)))
+    switch (singleInstance.start(app.arguments().mid(1))) {
+    case SingleInstance::Start::handedOver:
         return 0;
-    if (singleInstance.isEnabled() && !singleInstance.listen())
-        std::fprintf(stderr, "quorvel: cannot listen for later launches\n");
+    case SingleInstance::Start::busy:
+        std::fprintf(stderr, "quorvel: another Quorvel is running but does not answer\n");
+        return 1;
+    case SingleInstance::Start::running:
+        break;
+    }
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg")));
 
@@ -38,6 +45,7 @@ int main(int argc, char* argv[]) {
     const auto quorvel = QuorvelApp::create(&error);
     if (!quorvel) {
         std::fprintf(stderr, "quorvel: %s\n", qPrintable(error));
+        startFailureBox(error)->exec();
         return 1;
     }
     ApplicationScenes scenes(quorvel.get());

@@ -2,6 +2,7 @@
 
 #include "model/SessionKey.h"
 #include "model/StoredValues.h"
+#include "system/AtomicFileWrite.h"
 #include "system/Preferences.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QTimeZone>
 
 namespace quorvel {
@@ -103,11 +103,9 @@ void IssueWorkLinkStore::keepUnreadableEntriesAside(const QJsonObject& entries) 
     }
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
         kept.insert(it.key(), *it);
-    QSaveFile backup(path);
-    if (backup.open(QIODevice::WriteOnly)) {
-        backup.write(QJsonDocument(kept).toJson(QJsonDocument::Indented));
-        backup.commit();
-    }
+    if (const auto failure = writeFileAtomically(path, QJsonDocument(kept).toJson(QJsonDocument::Indented)))
+        qWarning("Unreadable issue work links could not be kept in %s: %s", qUtf8Printable(path),
+                 qUtf8Printable(*failure));
 }
 
 QJsonObject IssueWorkLinkStore::encodeLinks(const LinkMap& links) {
@@ -136,11 +134,9 @@ void IssueWorkLinkStore::loadIssueWorkLinks() {
     if (!decoded) {
         // The next save replaces the stored value; keep what could not be read beside the
         // preferences so that it is not lost.
-        QSaveFile backup(unreadableBackupPath());
-        if (backup.open(QIODevice::WriteOnly)) {
-            backup.write(storedJsonBytes(stored));
-            backup.commit();
-        }
+        if (const auto failure = writeFileAtomically(unreadableBackupPath(), storedJsonBytes(stored)))
+            qWarning("Unreadable issue work links could not be kept in %s: %s",
+                     qUtf8Printable(unreadableBackupPath()), qUtf8Printable(*failure));
         return;
     }
     // Each link that cannot be read goes aside by itself; the others are used.

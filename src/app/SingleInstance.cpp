@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -7,10 +8,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,7 +109,50 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
     : QObject(parent)
     , m_serverName(std::move(serverName)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+bool SingleInstance::tryLock() {
+    if (m_lockFd >= 0)
+        return true;
+    // A name that is not a path has no private folder to lock in (tests hand in such names).
+    if (!QDir::isAbsolutePath(m_serverName))
+        return true;
+    // Close-on-exec: an agent started from a terminal must not keep the lock after the app is gone.
+    const int fd = ::open(QFile::encodeName(m_serverName + QStringLiteral(".lock")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        qCWarning(lcSingleInstance) << "cannot open the single-instance lock:" << std::strerror(errno);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_lockFd = fd;
+    return true;
+}
+
+SingleInstance::Start SingleInstance::start(const QStringList& arguments, int timeoutMs) {
+    if (!isEnabled())
+        return Start::running;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (sendToRunningInstance(arguments, 1000))
+            return Start::handedOver;
+        if (tryLock()) {
+            if (!listen())
+                qCWarning(lcSingleInstance) << "cannot listen for later launches";
+            return Start::running;
+        }
+        // Another launch holds the lock and is about to listen, or a running one is slow to answer.
+        if (deadline.hasExpired())
+            return Start::busy;
+        QThread::msleep(50);
+    }
+}
 
 bool SingleInstance::isListening() const {
     return m_server && m_server->isListening();
@@ -140,15 +187,16 @@ bool SingleInstance::sendToRunningInstance(const QStringList& arguments, int tim
 bool SingleInstance::listen() {
     if (isListening())
         return true;
-    if (!isEnabled())
+    if (!isEnabled() || !tryLock())
         return false;
     if (!m_server) {
         m_server = new QLocalServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
     }
-    // Someone answering on the name holds it. (Qt binds a private socket elsewhere and renames it
-    // into place, which would silently take the name from a running instance: ask first.)
+    // Someone answering on the name holds it (an instance older than the lock). Qt binds a private
+    // socket elsewhere and renames it into place, which would silently take the name from a
+    // running instance: ask first.
     QLocalSocket probe;
     probe.connectToServer(m_serverName);
     if (probe.waitForConnected(500))

@@ -31,11 +31,22 @@ public:
 
     bool isEnabled() const { return !m_serverName.isEmpty(); }
 
+    enum class Start {
+        running,    // this process is the instance (or the guard is off): go on
+        handedOver, // the running instance took the arguments: exit
+        busy,       // another instance holds the name but does not answer
+    };
+    // Hands `arguments` to the running instance, or becomes it. Of launches at the same instant
+    // only the one that takes the lock listens; the others wait for it (at most `timeoutMs`) and
+    // hand over. Used before the event loop runs.
+    Start start(const QStringList& arguments, int timeoutMs = 5000);
+
     // Passes `arguments` to the running instance; true when it took them (this process should
     // then exit). Waits at most `timeoutMs` for it; used before the event loop runs.
     bool sendToRunningInstance(const QStringList& arguments, int timeoutMs = 3000);
-    // Becomes the instance later launches reach. A socket left behind by a crashed instance is
-    // replaced. False when the name cannot be taken.
+    // Becomes the instance later launches reach: takes the lock, then the name. A socket left
+    // behind by a crashed instance is replaced. False when another process holds the lock or the
+    // name cannot be taken.
     bool listen();
     bool isListening() const;
 
@@ -49,8 +60,11 @@ signals:
 
 private:
     void onNewConnection();
+    // An exclusive flock on "<server name>.lock", held until this object goes; without waiting.
+    bool tryLock();
 
     QString m_serverName;
+    int m_lockFd = -1;
     QLocalServer* m_server = nullptr;
 };
 

@@ -1,12 +1,12 @@
 #include "app/SystemTerminal.h"
 
 #include "model/ShellQuoting.h"
+#include "system/AtomicFileWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -86,17 +86,11 @@ std::optional<QString> writeScript(const QString& fileName, const QString& direc
     if (!folder)
         return std::nullopt;
     const QString path = *folder + QLatin1Char('/') + fileName;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (const auto failure =
+            writeFileAtomically(path, scriptText(directory, commandLine).toUtf8(),
+                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    file.write(scriptText(directory, commandLine).toUtf8());
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
-        !file.commit()) {
-        if (error)
-            *error = file.errorString();
+            *error = *failure;
         return std::nullopt;
     }
     return path;

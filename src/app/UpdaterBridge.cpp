@@ -1,5 +1,6 @@
 #include "app/UpdaterBridge.h"
 
+#include "system/AtomicFileWrite.h"
 #include "system/Preferences.h"
 #include "system/SharedNetwork.h"
 
@@ -11,7 +12,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -370,9 +370,9 @@ QCoro::Task<> UpdaterBridge::download(UpdateRelease release) {
     }
     // Written beside its final name and put in place only once checked: a file that fails the
     // check never appears under that name, and its partial copy is removed.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        failDownload(file.errorString());
+    AtomicFileWriter file(path);
+    if (const auto failure = file.open()) {
+        failDownload(*failure);
         co_return;
     }
     setPhase(Phase::downloading);
@@ -393,16 +393,14 @@ QCoro::Task<> UpdaterBridge::download(UpdateRelease release) {
             return;
         }
         hash.addData(chunk);
-        if (file.write(chunk) != chunk.size()) {
-            streamFailure = file.errorString();
+        if (!file.write(chunk)) {
+            streamFailure = file.writeFailure();
             raw->abort();
         }
     });
     co_await reply.data();
-    if (!reply || !self) {
-        file.cancelWriting();
-        co_return;
-    }
+    if (!reply || !self)
+        co_return; // the partial copy goes with `file`
     reply->deleteLater();
     QString failure = streamFailure.isEmpty() ? requestFailure(reply) : streamFailure;
     if (failure.isEmpty()) {
@@ -413,13 +411,11 @@ QCoro::Task<> UpdaterBridge::download(UpdateRelease release) {
             failure = QStringLiteral("its SHA-256 checksum does not match the feed's, so it was deleted");
     }
     if (!failure.isEmpty()) {
-        file.cancelWriting();
-        file.commit(); // removes the partial copy
-        failDownload(failure);
+        failDownload(failure); // the partial copy goes with `file`
         co_return;
     }
-    if (!file.commit()) {
-        failDownload(file.errorString());
+    if (const auto commitFailure = file.commit()) {
+        failDownload(commitFailure->message);
         co_return;
     }
     m_downloadedFile = path;

@@ -1,6 +1,6 @@
 #include "app/UrlHandlerRegistration.h"
 
-#include "sessions/AtomicFileWrite.h"
+#include "system/AtomicFileWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,10 @@
 #include "sessions/EventsFileCompaction.h"
 
+#include "system/AtomicFileWrite.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -86,12 +87,12 @@ EventsFileCompaction compactEventsFile(const QString& path, quint64 inode, quint
     // A line cut short (a helper that died in its write) would join the next one: left behind.
     const QByteArray whole = tail.left(tail.lastIndexOf('\n') + 1);
 
-    QSaveFile replacement(path);
-    replacement.setDirectWriteFallback(false);
+    // A failed write (a full disk) leaves the old file whole and in place.
+    AtomicFileWriter replacement(path);
     struct stat written {};
-    if (!replacement.open(QIODevice::WriteOnly) || ::fstat(replacement.handle(), &written) != 0 ||
-        replacement.write(compacted) != compacted.size() || replacement.write(whole) != whole.size() ||
-        !replacement.commit())
+    if (replacement.open(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        ::fstat(replacement.handle(), &written) != 0 || !replacement.write(compacted) ||
+        !replacement.write(whole) || replacement.commit())
         return result;
     result.outcome = Outcome::compacted;
     result.inode = quint64(written.st_ino);

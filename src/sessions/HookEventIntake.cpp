@@ -5,6 +5,7 @@
 #include "sessions/FileStamp.h"
 #include "sessions/HookLineDecoding.h"
 #include "system/AgentFilePool.h"
+#include "system/AtomicFileWrite.h"
 #include "system/FileWatcher.h"
 #include "system/RawFile.h"
 
@@ -14,6 +15,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quorvel {
 
@@ -36,13 +39,15 @@ QString eventSignature(const HookEvent& event) {
     return rawValue(event.event) + QLatin1Char(':') + QString::number(event.timestamp);
 }
 
-// Makes sure the hook folder and an events file exist; failures are left for the next read.
+// Makes sure the hook folder and an events file exist, both the user's alone (the lines hold
+// their prompts' folders and agents' messages); failures are left for the next read.
 void ensureEventsFile(const QString& path) {
-    QDir().mkpath(SessionMonitor::hookDirectory());
+    ensurePrivateFolder(SessionMonitor::hookDirectory());
     if (!QFile::exists(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-            file.close();
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
     }
 }
 

@@ -80,7 +80,7 @@ def open_events_file():
     # exclusive lock on the old one. A line is written only under a shared lock on the file that
     # is at the path at that moment, so none lands in a file already compacted.
     for _ in range(50):
-        fd = os.open(EVENTS_PATH, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o666)
+        fd = os.open(EVENTS_PATH, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600)
         try:
             fcntl.flock(fd, fcntl.LOCK_SH)
             held = os.fstat(fd)
@@ -90,7 +90,7 @@ def open_events_file():
         except OSError:
             pass
         os.close(fd)
-    return os.open(EVENTS_PATH, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o666)
+    return os.open(EVENTS_PATH, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600)
 
 
 def emit(event, provider, session_id, cwd):

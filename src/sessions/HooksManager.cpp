@@ -1,10 +1,10 @@
 #include "sessions/HooksManager.h"
 
 #include "model/ShellQuoting.h"
-#include "sessions/AtomicFileWrite.h"
 #include "sessions/HookHelperScript.h"
 #include "sessions/HookSettingsEditing.h"
 #include "sessions/TomlNotifyEditing.h"
+#include "system/AtomicFileWrite.h"
 #include "system/HomeDirectory.h"
 
 #include <QDir>
@@ -15,6 +15,7 @@
 #include <QJsonObject>
 
 #include <array>
+#include <sys/stat.h>
 
 namespace quorvel {
 
@@ -26,6 +27,9 @@ constexpr std::array<std::pair<const char*, const char*>, 3> kClaudeEvents = {
 const QString kClaudeFailure = QStringLiteral("Failed to write Claude settings: ");
 const QString kCodexFailure = QStringLiteral("Failed to update Codex config: ");
 const QString kHelperFailure = QStringLiteral("Failed to write hook helper: ");
+
+// The app's files in the hook folder hold the user's prompts and commands: theirs alone.
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 std::optional<QString> readFileBytes(const QString& path, QByteArray& bytes) {
     bytes.clear();
@@ -56,6 +60,7 @@ HooksManager::HooksManager(QObject* parent)
     , m_codexNotifyTextBackupPath(m_hookDirectory + QStringLiteral("/codex_notify_backup.toml"))
     , m_claudeEmptyContainersPath(m_hookDirectory + QStringLiteral("/claude_empty_hooks.json")) {
     writeHookHelper(false);
+    makeOwnFilesPrivate();
     refreshHookStatus();
     refreshCodexHookStatus();
 }
@@ -108,17 +113,30 @@ bool HooksManager::isOwnNotifyCommand(const QStringList& items) const {
 }
 
 bool HooksManager::writeHookHelper(bool reportErrors) {
-    std::optional<QString> failure;
-    if (!QDir().mkpath(m_hookDirectory))
-        failure = QStringLiteral("could not create the folder %1").arg(m_hookDirectory);
-    else
-        failure = writeFileAtomically(m_hookHelperPath,
-                                      hookHelperScriptText(m_eventsPath, m_codexNotifyBackupPath).toUtf8());
+    std::optional<QString> failure = ensurePrivateFolder(m_hookDirectory);
+    const QByteArray script = hookHelperScriptText(m_eventsPath, m_codexNotifyBackupPath).toUtf8();
+    // A helper already as it should be is left alone (on a full disk there is nothing to fail).
+    QByteArray current;
+    if (!failure && (readFileBytes(m_hookHelperPath, current) || current != script))
+        failure = writeFileAtomically(m_hookHelperPath, script, kPrivateFile);
     if (!failure)
         return true;
     if (reportErrors)
         setLastError(kHelperFailure + *failure);
+    else
+        qWarning("%s", qUtf8Printable(kHelperFailure + *failure));
     return false;
+}
+
+void HooksManager::makeOwnFilesPrivate() const {
+    // Files an earlier version made readable by everyone.
+    for (const QString& path : {m_eventsPath, m_hookHelperPath, m_codexNotifyBackupPath,
+                                m_codexNotifyTextBackupPath, m_claudeEmptyContainersPath}) {
+        const QByteArray encoded = QFile::encodeName(path);
+        struct stat info {};
+        if (::lstat(encoded.constData(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+            ::chmod(encoded.constData(), info.st_mode & 0600);
+    }
 }
 
 void HooksManager::refreshHookStatus() {
@@ -176,58 +194,55 @@ std::optional<QString> HooksManager::saveClaudeEmptyContainers(const EmptyHookCo
     for (auto it = containers.begin(); it != containers.end(); ++it)
         record.insert(it.key(), QString::fromUtf8(it.value()));
     return writeFileAtomically(m_claudeEmptyContainersPath,
-                               QJsonDocument(record).toJson(QJsonDocument::Compact));
+                               QJsonDocument(record).toJson(QJsonDocument::Compact), kPrivateFile);
 }
 
 void HooksManager::installClaudeHooks() {
-    QByteArray text;
-    if (const auto failure = readFileBytes(m_claudeSettingsPath, text)) {
+    const auto failure =
+        editFileChecked(m_claudeSettingsPath, [this](const QByteArray& text) -> FileEditResult {
+            HookSettingsEdit edit;
+            if (isBlank(text)) {
+                edit.text = newHookSettings(claudeHooks());
+                edit.changed = true;
+            } else {
+                edit = installOwnHooks(text, claudeHooks(), loadClaudeEmptyContainers());
+            }
+            if (edit.error)
+                return {std::nullopt, edit.error};
+            if (!edit.changed)
+                return {};
+            // The record first: a settings file with the app's entries never lacks it.
+            if (const auto failure = saveClaudeEmptyContainers(edit.emptyBefore))
+                return {std::nullopt, failure};
+            return {edit.text, std::nullopt};
+        });
+    if (failure) {
         setLastError(kClaudeFailure + *failure);
         return;
-    }
-    HookSettingsEdit edit;
-    if (isBlank(text)) {
-        edit.text = newHookSettings(claudeHooks());
-        edit.changed = true;
-    } else {
-        edit = installOwnHooks(text, claudeHooks(), loadClaudeEmptyContainers());
-    }
-    if (edit.error) {
-        setLastError(kClaudeFailure + *edit.error);
-        return;
-    }
-    if (edit.changed) {
-        // The record first: a settings file with the app's entries never lacks it.
-        std::optional<QString> failure = saveClaudeEmptyContainers(edit.emptyBefore);
-        if (!failure)
-            failure = writeFileAtomically(m_claudeSettingsPath, edit.text);
-        if (failure) {
-            setLastError(kClaudeFailure + *failure);
-            return;
-        }
     }
     setClaudeInstalled(true);
 }
 
 void HooksManager::uninstallClaudeHooks() {
-    QByteArray text;
-    if (readFileBytes(m_claudeSettingsPath, text) || isBlank(text)) {
-        setClaudeInstalled(false);
-        return;
-    }
-    // The app's commands under any event key go, also those an older version put under other events.
-    const HookSettingsEdit edit = removeOwnHooks(text, loadClaudeEmptyContainers());
-    if (edit.error) {
-        // Nothing of the app's can be found in a file that is not understood; it stays as it is.
-        setLastError(kClaudeFailure + *edit.error);
-        setClaudeInstalled(false);
-        return;
-    }
-    if (edit.changed) {
-        if (const auto failure = writeFileAtomically(m_claudeSettingsPath, edit.text)) {
-            setLastError(kClaudeFailure + *failure);
-            return;
+    bool understood = true;
+    const auto failure = editFileChecked(m_claudeSettingsPath, [this, &understood](const QByteArray& text) {
+        understood = true;
+        if (isBlank(text))
+            return FileEditResult{};
+        // The app's commands under any event key go, also those an older version put under other events.
+        const HookSettingsEdit edit = removeOwnHooks(text, loadClaudeEmptyContainers());
+        if (edit.error) {
+            understood = false;
+            return FileEditResult{std::nullopt, edit.error};
         }
+        return FileEditResult{edit.changed ? std::optional(edit.text) : std::nullopt, std::nullopt};
+    });
+    if (failure) {
+        setLastError(kClaudeFailure + *failure);
+        // Nothing of the app's can be found in a file that is not understood; it stays as it is.
+        if (!understood)
+            setClaudeInstalled(false);
+        return;
     }
     QFile::remove(m_claudeEmptyContainersPath);
     setClaudeInstalled(false);
@@ -251,42 +266,34 @@ std::optional<QStringList> HooksManager::loadCodexNotifyBackup() const {
 
 void HooksManager::installCodexNotify() {
     const QString key = QStringLiteral("notify");
-    QByteArray text;
-    if (const auto failure = readFileBytes(m_codexConfigPath, text)) {
-        setLastError(kCodexFailure + *failure);
-        return;
-    }
-    const TomlKeyRange current = findTomlKeyRange(key, text);
-    if (current.error) {
-        setLastError(kCodexFailure + *current.error);
-        return;
-    }
-    const TomlEdit edit = renderTomlKey(key, codexNotifyCommand(), QByteArray(kCodexMarkerComment), text);
-    if (edit.error) {
-        setLastError(kCodexFailure + *edit.error);
-        return;
-    }
+    const auto failure = editFileChecked(m_codexConfigPath, [&](const QByteArray& text) -> FileEditResult {
+        const TomlKeyRange current = findTomlKeyRange(key, text);
+        if (current.error)
+            return {std::nullopt, current.error};
+        const TomlEdit edit = renderTomlKey(key, codexNotifyCommand(), QByteArray(kCodexMarkerComment), text);
+        if (edit.error)
+            return {std::nullopt, edit.error};
 
-    const QStringList items = current.items.value_or(QStringList{});
-    if (items.isEmpty()) {
-        QFile::remove(m_codexNotifyBackupPath);
-        QFile::remove(m_codexNotifyTextBackupPath);
-    } else if (!items.contains(QString::fromLatin1(kCodexNotifyFlag))) {
-        // A command carrying the helper's own flag (this install, or one from an earlier home
-        // path) is never kept: handing notifications on to it would loop back into the helper.
-        const QByteArray backup =
-            QJsonDocument(QJsonArray::fromStringList(items)).toJson(QJsonDocument::Compact);
-        const QByteArray assignment = text.sliced(current.begin, current.valueEnd - current.begin);
-        for (const auto& [path, bytes] : {std::pair{m_codexNotifyBackupPath, backup},
-                                          std::pair{m_codexNotifyTextBackupPath, assignment}}) {
-            if (const auto failure = writeFileAtomically(path, bytes)) {
-                setLastError(kCodexFailure + *failure);
-                return;
+        const QStringList items = current.items.value_or(QStringList{});
+        if (items.isEmpty()) {
+            QFile::remove(m_codexNotifyBackupPath);
+            QFile::remove(m_codexNotifyTextBackupPath);
+        } else if (!items.contains(QString::fromLatin1(kCodexNotifyFlag))) {
+            // A command carrying the helper's own flag (this install, or one from an earlier home
+            // path) is never kept: handing notifications on to it would loop back into the helper.
+            const QByteArray backup =
+                QJsonDocument(QJsonArray::fromStringList(items)).toJson(QJsonDocument::Compact);
+            const QByteArray assignment = text.sliced(current.begin, current.valueEnd - current.begin);
+            // The user's command line, so no wider access than the user's own file gives.
+            for (const auto& [path, bytes] : {std::pair{m_codexNotifyBackupPath, backup},
+                                              std::pair{m_codexNotifyTextBackupPath, assignment}}) {
+                if (const auto failure = writeFileAtomically(path, bytes, kPrivateFile))
+                    return {std::nullopt, failure};
             }
         }
-    }
-
-    if (const auto failure = writeFileAtomically(m_codexConfigPath, edit.text)) {
+        return {edit.text, std::nullopt};
+    });
+    if (failure) {
         setLastError(kCodexFailure + *failure);
         return;
     }
@@ -299,16 +306,25 @@ void HooksManager::installCodexNotify() {
 
 void HooksManager::uninstallCodexNotify() {
     const QString key = QStringLiteral("notify");
-    QByteArray text;
-    std::optional<QStringList> items;
-    if (!readFileBytes(m_codexConfigPath, text)) {
+    bool restored = false;
+    const auto failure = editFileChecked(m_codexConfigPath, [&](const QByteArray& text) -> FileEditResult {
+        restored = false;
         const TomlKeyRange current = findTomlKeyRange(key, text);
         // Nothing of the app's can be found in a file that is not understood; it stays as it is.
-        if (current.error)
+        if (current.error) {
             setLastError(kCodexFailure + *current.error);
-        items = current.items;
-    }
-    if (items && isOwnNotifyCommand(*items)) {
+            return {};
+        }
+        if (!current.items)
+            return {};
+        if (!isOwnNotifyCommand(*current.items)) {
+            // The user put a notify line of their own where the app's was: the app's marker above
+            // it is the app's to take away, their line is not.
+            const TomlEdit edit = removeTomlMarker(key, kCodexMarkerComment, text);
+            if (edit.error)
+                return {std::nullopt, edit.error};
+            return {edit.text != text ? std::optional(edit.text) : std::nullopt, std::nullopt};
+        }
         std::optional<QStringList> backup = loadCodexNotifyBackup();
         if (backup && backup->contains(QString::fromLatin1(kCodexNotifyFlag)))
             backup.reset();
@@ -325,30 +341,18 @@ void HooksManager::uninstallCodexNotify() {
         } else {
             edit = removeTomlKey(key, kCodexMarkerComment, text);
         }
-        if (edit.error) {
-            setLastError(kCodexFailure + *edit.error);
-            return;
-        }
-        if (const auto failure = writeFileAtomically(m_codexConfigPath, edit.text)) {
-            setLastError(kCodexFailure + *failure);
-            return;
-        }
+        if (edit.error)
+            return {std::nullopt, edit.error};
+        restored = true;
+        return {edit.text, std::nullopt};
+    });
+    if (failure) {
+        setLastError(kCodexFailure + *failure);
+        return;
+    }
+    if (restored) {
         QFile::remove(m_codexNotifyBackupPath);
         QFile::remove(m_codexNotifyTextBackupPath);
-    } else if (items) {
-        // The user put a notify line of their own where the app's was: the app's marker above it
-        // is the app's to take away, their line is not.
-        const TomlEdit edit = removeTomlMarker(key, kCodexMarkerComment, text);
-        if (edit.error) {
-            setLastError(kCodexFailure + *edit.error);
-            return;
-        }
-        if (edit.text != text) {
-            if (const auto failure = writeFileAtomically(m_codexConfigPath, edit.text)) {
-                setLastError(kCodexFailure + *failure);
-                return;
-            }
-        }
     }
     if (const auto failure = removeLegacyCodexHooks()) {
         setLastError(kCodexFailure + *failure);
@@ -358,14 +362,15 @@ void HooksManager::uninstallCodexNotify() {
 }
 
 std::optional<QString> HooksManager::removeLegacyCodexHooks() const {
-    QByteArray text;
-    if (readFileBytes(m_codexHooksPath, text) || isBlank(text))
-        return std::nullopt;
-    // A file that is not understood is left alone: only the app's own entries are ever taken out.
-    const HookSettingsEdit edit = removeOwnHooks(text, {});
-    if (edit.error || !edit.changed)
-        return std::nullopt;
-    return writeFileAtomically(m_codexHooksPath, edit.text);
+    return editFileChecked(m_codexHooksPath, [](const QByteArray& text) {
+        if (isBlank(text))
+            return FileEditResult{};
+        // A file that is not understood is left alone: only the app's own entries are ever taken out.
+        const HookSettingsEdit edit = removeOwnHooks(text, {});
+        if (edit.error || !edit.changed)
+            return FileEditResult{};
+        return FileEditResult{edit.text, std::nullopt};
+    });
 }
 
 } // namespace quorvel

@@ -67,6 +67,8 @@ signals:
 private:
     void setClaudeInstalled(bool installed);
     void setCodexInstalled(bool installed);
+    // Gives the app's files in the hook folder to the user alone (0600).
+    void makeOwnFilesPrivate() const;
     void installClaudeHooks();
     QList<OwnHook> claudeHooks() const;
     EmptyHookContainers loadClaudeEmptyContainers() const;

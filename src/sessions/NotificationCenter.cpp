@@ -3,7 +3,7 @@
 #include "model/DisplayText.h"
 #include "system/HomeDirectory.h"
 
-#include "sessions/AtomicFileWrite.h"
+#include "system/AtomicFileWrite.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -187,7 +187,11 @@ void NotificationCenter::savePending() const {
     for (const NotificationRequest& request : m_pending)
         array.append(request.toJson());
     QDir().mkpath(QFileInfo(m_pendingFilePath).absolutePath());
-    writeFileAtomically(m_pendingFilePath, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    // A failed write keeps the reminders saved before; the ones in memory still fire while the app runs.
+    if (const auto failure =
+            writeFileAtomically(m_pendingFilePath, QJsonDocument(array).toJson(QJsonDocument::Compact)))
+        qWarning("Scheduled reminders could not be saved to %s: %s", qUtf8Printable(m_pendingFilePath),
+                 qUtf8Printable(*failure));
 }
 
 void NotificationCenter::requestCapabilities() {

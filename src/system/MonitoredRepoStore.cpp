@@ -134,6 +134,9 @@ std::optional<MonitoredRepoStoreError> MonitoredRepoStore::open() {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(m_filePath);
+        // The store is used on the GUI thread: a file another program holds locked fails at once
+        // (and the caller says so) instead of SQLite waiting up to Qt's default five seconds.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
         if (!db.open()) {
             const QString detail = db.lastError().text();
             db = {};

@@ -42,7 +42,8 @@ private:
 // The linked repositories, kept in an SQLite database (by default
 // $XDG_DATA_HOME/tavrik/Quorvel/Quorvel.sqlite). Each row is keyed by its record's identifier.
 // The store keeps every record in memory once open; each change is written through at once and
-// announced with reposChanged(). Main thread only.
+// announced with reposChanged(). Main thread only: nothing waits for a lock another program holds
+// on the file, so such a change fails at once with the reason.
 class MonitoredRepoStore : public QObject {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "system/Preferences.h"
 
+#include "system/AtomicFileWrite.h"
 #include "system/LogText.h"
 
 #include <QDir>
@@ -8,9 +9,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSaveFile>
+#include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace quorvel {
 
@@ -25,6 +30,11 @@ struct KnownContents {
     QMutex mutex;
     QHash<QString, QSettings::SettingsMap> byPath;
     QHash<QString, QSet<QString>> removedByPath; // removed through Preferences, not written yet
+    // Writes that reached writeJson, per path, and the failure of the last one (empty: none).
+    QHash<QString, quint64> writesByPath;
+    QHash<QString, QString> writeFailureByPath;
+    QHash<QString, PreferencesProblem> problemByPath;
+    QList<QPointer<Preferences>> instances;
 };
 
 KnownContents& knownContents() {
@@ -37,16 +47,55 @@ QString deviceFileName(QIODevice& device) {
     return file ? file->fileName() : QString();
 }
 
-// Keeps what could not be read as "<name>.broken" (replacing an older one).
-void keepAside(const QString& path, const QByteArray& bytes) {
-    const QString aside = path + QStringLiteral(".broken");
-    QSaveFile copy(aside);
-    if (copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.commit())
-        qWarning("Preferences file %s could not be read; kept it as %s and wrote it again from the "
-                 "settings in use",
-                 qUtf8Printable(logText(path)), qUtf8Printable(logText(aside)));
+// Sets the problem of a path (the mutex held) and tells every instance on that path.
+void setProblemLocked(KnownContents& known, const QString& path,
+                      const std::optional<PreferencesProblem>& problem) {
+    const auto current = known.problemByPath.constFind(path);
+    const bool had = current != known.problemByPath.constEnd();
+    if (problem ? had && *current == *problem : !had)
+        return;
+    if (problem)
+        known.problemByPath.insert(path, *problem);
     else
-        qWarning("Preferences file %s could not be read, nor kept aside", qUtf8Printable(logText(path)));
+        known.problemByPath.remove(path);
+    known.instances.removeAll(nullptr);
+    for (const QPointer<Preferences>& instance : std::as_const(known.instances)) {
+        if (instance->filePath() == path)
+            QMetaObject::invokeMethod(instance.data(), &Preferences::problemChanged, Qt::QueuedConnection);
+    }
+}
+
+// Why nothing can be written in `folder`, or empty when nothing says so.
+QString unwritableReason(const QString& folder) {
+    const QByteArray encoded = QFile::encodeName(folder);
+    if (!QFileInfo::exists(folder))
+        return QStringLiteral("the folder %1 cannot be created").arg(folder);
+    if (::access(encoded.constData(), W_OK) != 0)
+        return QStringLiteral("the folder %1 is read-only").arg(folder);
+    struct statvfs space {};
+    if (::statvfs(encoded.constData(), &space) == 0 && space.f_bavail == 0)
+        return QStringLiteral("the disk is full");
+    return {};
+}
+
+QString notSavedMessage(const QString& path, const QString& reason) {
+    return QStringLiteral("Quorvel could not save its settings to %1 (%2). Changes you make now last "
+                          "only until Quorvel quits.")
+        .arg(path, reason);
+}
+
+// Keeps what could not be read as "<name>.broken" (replacing an older one); false when that failed.
+bool keepAside(const QString& path, const QByteArray& bytes) {
+    const QString aside = path + QStringLiteral(".broken");
+    if (const auto failure = writeFileAtomically(aside, bytes)) {
+        qWarning("Preferences file %s could not be read, nor kept aside (%s)", qUtf8Printable(logText(path)),
+                 qUtf8Printable(*failure));
+        return false;
+    }
+    qWarning("Preferences file %s could not be read; kept it as %s and wrote it again from the "
+             "settings in use",
+             qUtf8Printable(logText(path)), qUtf8Printable(logText(aside)));
+    return true;
 }
 
 bool readJson(QIODevice& device, QSettings::SettingsMap& map) {
@@ -65,8 +114,19 @@ bool readJson(QIODevice& device, QSettings::SettingsMap& map) {
         known.byPath.insert(path, map);
         return true;
     }
-    if (!path.isEmpty())
-        keepAside(path, bytes);
+    const bool keptAside = !path.isEmpty() && keepAside(path, bytes);
+    if (!known.byPath.contains(path) && !path.isEmpty()) {
+        // Nothing read before in this process: every setting starts from its default.
+        const QString kept = keptAside
+                                 ? QStringLiteral(" It was kept as %1.").arg(path + QStringLiteral(".broken"))
+                                 : QString();
+        setProblemLocked(known, path,
+                         PreferencesProblem{PreferencesProblem::Kind::resetAtStart,
+                                            QStringLiteral("Quorvel's settings file %1 could not be read, so "
+                                                           "every setting is back to its default.%2")
+                                                .arg(path, kept)});
+        known.byPath.insert(path, {});
+    }
     map = known.byPath.value(path);
     return true;
 }
@@ -83,8 +143,20 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map) {
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
         merged.insert(it.key(), it.value());
     const QJsonObject object = QJsonObject::fromVariantMap(merged);
-    if (device.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0)
+    known.writesByPath[path] += 1;
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    // QSettings renames its save file over the old one even when the final flush failed (a full
+    // disk): refusing here keeps the old file.
+    std::optional<QString> failure;
+    if (device.write(bytes) != bytes.size())
+        failure = device.errorString();
+    else if (auto* file = qobject_cast<QFileDevice*>(&device))
+        failure = flushToDisk(*file);
+    if (failure) {
+        known.writeFailureByPath.insert(path, *failure);
         return false;
+    }
+    known.writeFailureByPath.remove(path);
     known.byPath.insert(path, merged);
     removed.removeIf([&merged](const QString& key) { return !merged.contains(key); });
     return true;
@@ -101,10 +173,8 @@ void restoreIfEmptied(const QString& path) {
     const QSettings::SettingsMap map = known.byPath.value(path);
     if (map.isEmpty())
         return;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) &&
-        file.write(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented)) >= 0)
-        file.commit();
+    writeFileAtomically(path,
+                        QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented));
 }
 
 void noteRemoved(const QString& path, const QString& key) {
@@ -136,6 +206,71 @@ Preferences::Preferences(const QString& filePath, QObject* parent)
     , m_settings(filePath, jsonFormat()) {
     // Keys are flat: dots and slashes are part of a name, never a group.
     m_settings.setFallbacksEnabled(false);
+    KnownContents& known = knownContents();
+    const QMutexLocker lock(&known.mutex);
+    known.instances.append(this);
+}
+
+Preferences::~Preferences() {
+    save();
+    KnownContents& known = knownContents();
+    const QMutexLocker lock(&known.mutex);
+    known.instances.removeAll(this);
+}
+
+std::optional<PreferencesProblem> Preferences::problem() const {
+    KnownContents& known = knownContents();
+    const QMutexLocker lock(&known.mutex);
+    const auto found = known.problemByPath.constFind(m_settings.fileName());
+    return found == known.problemByPath.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+void Preferences::scheduleSave() {
+    if (m_saveScheduled || !thread()->eventDispatcher())
+        return;
+    m_saveScheduled = true;
+    QTimer::singleShot(0, this, &Preferences::save);
+}
+
+void Preferences::save() {
+    m_saveScheduled = false;
+    const QString path = m_settings.fileName();
+    restoreIfEmptied(path);
+    KnownContents& known = knownContents();
+    quint64 writesBefore = 0;
+    {
+        const QMutexLocker lock(&known.mutex);
+        writesBefore = known.writesByPath.value(path);
+    }
+    const bool failedBefore = m_settings.status() != QSettings::NoError;
+    m_settings.sync();
+    const QMutexLocker lock(&known.mutex);
+    const auto current = known.problemByPath.constFind(path);
+    const bool notSavedBefore =
+        current != known.problemByPath.constEnd() && current->kind == PreferencesProblem::Kind::notSaved;
+    if (known.writesByPath.value(path) != writesBefore) {
+        const auto failure = known.writeFailureByPath.constFind(path);
+        if (failure != known.writeFailureByPath.constEnd())
+            setProblemLocked(
+                known, path,
+                PreferencesProblem{PreferencesProblem::Kind::notSaved, notSavedMessage(path, *failure)});
+        else if (notSavedBefore)
+            setProblemLocked(known, path, std::nullopt);
+        return;
+    }
+    // QSettings stopped before writing: its lock file or save file could not be made (a read-only
+    // folder, a full disk). Its status stays failed once it failed, so a failure seen before is
+    // told again only when the folder says why.
+    if (m_settings.status() == QSettings::NoError)
+        return;
+    const QString reason = unwritableReason(QFileInfo(path).absolutePath());
+    if (!reason.isEmpty() || !failedBefore)
+        setProblemLocked(
+            known, path,
+            PreferencesProblem{PreferencesProblem::Kind::notSaved,
+                               notSavedMessage(path, reason.isEmpty()
+                                                         ? QStringLiteral("it could not be written")
+                                                         : reason)});
 }
 
 bool Preferences::contains(const QString& key) const {
@@ -194,6 +329,7 @@ QVariantMap Preferences::map(const QString& key) const {
 void Preferences::setValue(const QString& key, const QVariant& value) {
     restoreIfEmptied(m_settings.fileName());
     m_settings.setValue(key, value);
+    scheduleSave();
     emit valueChanged(key);
 }
 
@@ -203,12 +339,12 @@ void Preferences::remove(const QString& key) {
     restoreIfEmptied(m_settings.fileName());
     noteRemoved(m_settings.fileName(), key);
     m_settings.remove(key);
+    scheduleSave();
     emit valueChanged(key);
 }
 
 void Preferences::sync() {
-    restoreIfEmptied(m_settings.fileName());
-    m_settings.sync();
+    save();
 }
 
 } // namespace quorvel

@@ -5,7 +5,21 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace quorvel {
+
+// Something about the preferences file the user should be told once.
+struct PreferencesProblem {
+    enum class Kind {
+        resetAtStart, // the file could not be read at start: settings began from their defaults
+        notSaved,     // changes cannot be written to the file
+    };
+    Kind kind = Kind::notSaved;
+    QString message;
+
+    bool operator==(const PreferencesProblem&) const = default;
+};
 
 // The app's user defaults: a flat JSON object in "<XDG config>/tavrik/Quorvel.json", read and
 // written through QSettings so that strings, numbers, Booleans, lists and maps keep their types.
@@ -19,6 +33,8 @@ public:
     explicit Preferences(QObject* parent = nullptr);
     // A preferences file of one's own (tests, tools).
     explicit Preferences(const QString& filePath, QObject* parent = nullptr);
+    // Writes what is still pending.
+    ~Preferences() override;
 
     static QString defaultFilePath();
 
@@ -34,14 +50,24 @@ public:
 
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
-    // Writes pending changes to disk now (they are written soon anyway).
+    // Writes pending changes to disk now (they are written soon anyway, and checked).
     void sync();
+
+    // What is wrong with this file for every instance on it, or none: set when the file could not
+    // be read at start or a change could not be written (a full disk, a read-only folder); a later
+    // successful write clears a write failure. `problemChanged` comes on each change, queued.
+    std::optional<PreferencesProblem> problem() const;
 
 signals:
     void valueChanged(const QString& key);
+    void problemChanged();
 
 private:
+    void scheduleSave();
+    void save();
+
     mutable QSettings m_settings;
+    bool m_saveScheduled = false;
 };
 
 } // namespace quorvel

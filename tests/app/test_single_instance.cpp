@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QScopeGuard>
@@ -11,17 +14,21 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace quorvel;
 
@@ -124,6 +131,69 @@ private slots:
         QCOMPARE(activated.count(), 1);
         QCOMPARE(activated.first().first().toStringList(),
                  (QStringList{callback, QStringLiteral("https://example.invalid/not-ours")}));
+    }
+
+    // Launches at the same instant: one stays and listens, every other hands over and exits.
+    void simultaneousLaunchesLeaveOne() {
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::unique_ptr<QProcess>> launches;
+            for (int i = 0; i < 4; ++i) {
+                launches.push_back(std::make_unique<QProcess>());
+                launches.back()->start(quorvel(), {});
+            }
+            const auto running = [&launches] {
+                return std::count_if(launches.begin(), launches.end(), [](const auto& launch) {
+                    return launch->state() != QProcess::NotRunning;
+                });
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(running(), 1L, 20000);
+            QTest::qWait(1000); // a second instance would be listening by now
+            QCOMPARE(running(), 1L);
+            for (const auto& launch : launches) {
+                if (launch->state() != QProcess::NotRunning) {
+                    launch->terminate();
+                    QVERIFY(launch->waitForFinished(10000));
+                    continue;
+                }
+                QCOMPARE(launch->exitStatus(), QProcess::NormalExit);
+                QCOMPARE(launch->exitCode(), 0);
+            }
+        }
+    }
+
+    // A launch that finds another between taking the lock and listening neither listens nor runs
+    // on: it waits for the other and hands over. (Before the lock, both kept running.)
+    void aLaunchWaitsForTheOneHoldingTheLock() {
+        const QString name = SingleInstance::defaultServerName();
+        const int lock =
+            ::open(QFile::encodeName(name + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(lock >= 0);
+        const auto unlock = qScopeGuard([lock] { ::close(lock); });
+        QVERIFY(::flock(lock, LOCK_EX | LOCK_NB) == 0);
+        const QString callback = QStringLiteral("quorvel://oauth-callback?code=7&state=8");
+        QProcess launch;
+        launch.start(quorvel(), {callback});
+        QVERIFY(launch.waitForStarted());
+        QTest::qWait(3000);
+        QCOMPARE(launch.state(), QProcess::Running);
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        QVERIFY(!probe.waitForConnected(500)); // nobody listens in the lock holder's place
+
+        QLocalServer holder;
+        holder.setSocketOptions(QLocalServer::UserAccessOption);
+        QLocalServer::removeServer(name);
+        QVERIFY(holder.listen(name));
+        QVERIFY(holder.waitForNewConnection(10000));
+        QLocalSocket* connection = holder.nextPendingConnection();
+        QByteArray received;
+        while (!received.contains('\n') && connection->waitForReadyRead(5000))
+            received += connection->readAll();
+        QCOMPARE(QJsonDocument::fromJson(received).array().first().toString(), callback);
+        connection->write("ok\n");
+        QVERIFY(connection->waitForBytesWritten(5000));
+        QVERIFY(launch.waitForFinished(10000));
+        QCOMPARE(launch.exitCode(), 0);
     }
 
     // A socket left behind by an instance that died is taken over.

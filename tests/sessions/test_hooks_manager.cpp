@@ -1,14 +1,19 @@
 #include "sessions/HooksManager.h"
 #include "sessions/TomlNotifyEditing.h"
+#include "support/FullFilesystem.h"
 #include "support/TempHome.h"
 #include "support/TestMain.h"
+#include "system/AtomicFileWrite.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QtTest>
 
 #include <toml++/toml.h>
+
+#include <sys/stat.h>
 
 using namespace quorvel;
 
@@ -191,6 +196,20 @@ QStringList tomlNotify(const QByteArray& text) {
         items.append("<not TOML>");
     }
     return items;
+}
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// An editor's save: a new file renamed over the old one.
+void saveAsAnEditorDoes(const QString& path, const QByteArray& bytes) {
+    QFile file(path + ".swp");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QVERIFY(::rename(QFile::encodeName(path + ".swp").constData(), QFile::encodeName(path).constData()) == 0);
 }
 
 QJsonArray backupOf(const test::TempHome& home) {
@@ -670,6 +689,149 @@ private slots:
         home.write(".codex/hooks.json", untouched);
         hooks.uninstallCodexNotify();
         QCOMPARE(home.read(".codex/hooks.json"), untouched);
+    }
+
+    // On a full disk nothing the user had is lost: the helper stays whole at launch, the agents'
+    // files and the notify backup keep every byte, nothing reads "installed", and the reason is given.
+    void aFullDiskLosesNothingAndSaysSo() {
+        test::TempHome home;
+        test::FullFilesystem disk(home.path());
+        home.write(".claude/settings.json", kSettings);
+        home.write(".codex/config.toml", kCodexConfig);
+        home.write(".vestrel/codex_notify_backup.json", "[\"earlier\"]");
+        const QString helperPath = home.filePath(".vestrel/ingest_hook_event.py");
+        QByteArray helper;
+        {
+            HooksManager first;
+            helper = home.read(".vestrel/ingest_hook_event.py");
+            QVERIFY(helper.contains("EVENTS_PATH"));
+        }
+        disk.fill();
+        HooksManager hooks; // a launch rewrites the helper
+        QCOMPARE(home.read(".vestrel/ingest_hook_event.py"), helper);
+
+        hooks.installHooks(ProviderMode::both);
+        const QString error = hooks.lastError().value_or("");
+        QVERIFY2(error.startsWith("Failed to update Codex config: ") &&
+                     error.contains(disk.isTmpfs() ? "No space left on device" : "File too large"),
+                 qPrintable(error));
+        QVERIFY(!hooks.isClaudeInstalled());
+        QVERIFY(!hooks.isCodexInstalled());
+        QCOMPARE(home.read(".claude/settings.json"), kSettings);
+        QCOMPARE(home.read(".codex/config.toml"), kCodexConfig);
+        QCOMPARE(home.read(".vestrel/codex_notify_backup.json"), QByteArray("[\"earlier\"]"));
+
+        disk.free();
+        hooks.installHooks(ProviderMode::both);
+        QCOMPARE(hooks.lastError(), std::nullopt);
+        QVERIFY(hooks.isClaudeInstalled());
+        QVERIFY(hooks.isCodexInstalled());
+        QCOMPARE(home.read(".vestrel/ingest_hook_event.py"), helper);
+        QCOMPARE(helperPath, hooks.hookHelperPath());
+    }
+
+    // An editor saving one of the agents' files between the app's read and its write: the edit is
+    // made again on the saved file, so the user's change and the app's entries are both there.
+    void anEditorSaveDuringTheInstallIsKept_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Claude settings") << ".claude/settings.json";
+        QTest::newRow("Codex config") << ".codex/config.toml";
+        QTest::newRow("Codex hooks") << ".codex/hooks.json";
+    }
+
+    void anEditorSaveDuringTheInstallIsKept() {
+        QFETCH(QString, file);
+        test::TempHome home;
+        home.write(".claude/settings.json", kSettings);
+        home.write(".codex/config.toml", kCodexConfig);
+        home.write(".codex/hooks.json", R"({"hooks": {"Stop": [
+            {"hooks": [{"type": "command", "command": "python3 /h/.vestrel/ingest_hook_event.py"}]}]}})");
+        const QString path = home.filePath(file);
+        const QMap<QString, QByteArray> edited{
+            {".claude/settings.json", QByteArray(kSettings).replace("\"opus\"", "\"sonnet\"")},
+            {".codex/config.toml", QByteArray(kCodexConfig).replace("\"o3\"", "\"o4\"")},
+            {".codex/hooks.json", R"({"hooks": {"Stop": [
+            {"hooks": [{"type": "command", "command": "python3 /h/.vestrel/ingest_hook_event.py"}]}]},
+ "mine": 1})"}};
+        bool saved = false;
+        setBeforeReplaceHookForTests([&](const QString& target) {
+            if (target == path && !std::exchange(saved, true))
+                saveAsAnEditorDoes(path, edited.value(file));
+        });
+        const auto reset = qScopeGuard([] { setBeforeReplaceHookForTests({}); });
+        HooksManager hooks;
+        hooks.installHooks(ProviderMode::both);
+        QVERIFY(saved);
+        QCOMPARE(hooks.lastError(), std::nullopt);
+        QVERIFY(hooks.isClaudeInstalled() && hooks.isCodexInstalled());
+        const QByteArray now = home.read(file);
+        if (file == ".claude/settings.json") {
+            QCOMPARE(jsonObject(now).value("model").toString(), QString("sonnet"));
+            QVERIFY(commandsOf(jsonObject(now).value("hooks").toObject().value("Stop"))
+                        .contains(hooks.claudeHookCommand("stop")));
+        } else if (file == ".codex/config.toml") {
+            QVERIFY(now.contains("model = \"o4\""));
+            QCOMPARE(tomlNotify(now), hooks.codexNotifyCommand());
+        } else {
+            QCOMPARE(jsonObject(now).value("mine").toInt(), 1);
+            QVERIFY(commandsOf(jsonObject(now).value("hooks").toObject().value("Stop")).isEmpty());
+        }
+    }
+
+    // A file saved again at every try is left as the other program wrote it, with the reason.
+    void aFileThatKeepsChangingIsNotInstalled() {
+        test::TempHome home;
+        home.write(".claude/settings.json", kSettings);
+        const QString path = home.filePath(".claude/settings.json");
+        int saves = 0;
+        setBeforeReplaceHookForTests([&](const QString& target) {
+            if (target == path)
+                saveAsAnEditorDoes(path, QByteArray(kSettings).replace(
+                                             "\"opus\"", "\"v" + QByteArray::number(++saves) + "\""));
+        });
+        const auto reset = qScopeGuard([] { setBeforeReplaceHookForTests({}); });
+        HooksManager hooks;
+        hooks.installHooks(ProviderMode::claude);
+        QVERIFY2(hooks.lastError().value_or("").startsWith(
+                     "Failed to write Claude settings: another program kept changing it"),
+                 qPrintable(hooks.lastError().value_or("")));
+        QVERIFY(!hooks.isClaudeInstalled());
+        QCOMPARE(jsonObject(home.read(".claude/settings.json")).value("model").toString(),
+                 "v" + QString::number(saves));
+        QVERIFY(!home.read(".claude/settings.json").contains("vestrel"));
+    }
+
+    // What the hook folder holds (prompts' folders, the user's notify command) is the user's alone,
+    // also where an earlier version left it open, and whatever the agent's own file allows.
+    void theHookFolderIsPrivate() {
+        test::TempHome home;
+        home.write(".codex/config.toml", kCodexConfig);
+        QVERIFY(::chmod(QFile::encodeName(home.filePath(".codex/config.toml")).constData(), 0644) == 0);
+        home.write(".vestrel/events.jsonl", "");
+        home.write(".vestrel/codex_notify_backup.toml", "notify = [\"x\"]");
+        QVERIFY(::chmod(QFile::encodeName(home.filePath(".vestrel")).constData(), 0755) == 0);
+        for (const char* name : {".vestrel/events.jsonl", ".vestrel/codex_notify_backup.toml"})
+            QVERIFY(::chmod(QFile::encodeName(home.filePath(name)).constData(), 0644) == 0);
+
+        HooksManager hooks;
+        QCOMPARE(modeOf(home.filePath(".vestrel")), 0700);
+        QCOMPARE(modeOf(hooks.eventsPath()), 0600);
+        QCOMPARE(modeOf(hooks.hookHelperPath()), 0600);
+        QCOMPARE(modeOf(home.filePath(".vestrel/codex_notify_backup.toml")), 0600);
+        hooks.installHooks(ProviderMode::codex);
+        QVERIFY(hooks.isCodexInstalled());
+        QCOMPARE(modeOf(hooks.codexNotifyBackupPath()), 0600);
+        QCOMPARE(modeOf(home.filePath(".vestrel/codex_notify_backup.toml")), 0600);
+        QCOMPARE(modeOf(home.filePath(".codex/config.toml")), 0644); // the user's own file keeps its mode
+
+        // The helper makes the events file for the user alone too.
+        QVERIFY(QFile::remove(hooks.eventsPath()));
+        QProcess helper;
+        helper.start("/usr/bin/python3", {hooks.hookHelperPath(), "claude", "stop", "s-1", "/tmp"});
+        helper.closeWriteChannel();
+        QVERIFY(helper.waitForFinished(20000));
+        QCOMPARE(helper.exitCode(), 0);
+        QCOMPARE(modeOf(hooks.eventsPath()), 0600);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "system/MonitoredRepoStore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -172,6 +173,41 @@ private slots:
         QCOMPARE(error->kind(), MonitoredRepoStoreError::Kind::unsupportedSchema);
         QVERIFY2(error->description().contains("2.0.0"), qPrintable(error->description()));
         QCOMPARE(readAll(path), before);
+    }
+
+    // A file another program holds locked: a change fails at once with the reason, instead of
+    // waiting on the GUI thread for the lock, and goes through once the lock is gone. Opening such
+    // a file at start fails the same way.
+    void aLockedFileFailsAtOnce() {
+        test::TempHome home;
+        const QString path = home.filePath("locked.sqlite");
+        MonitoredRepoStore store(path);
+        QCOMPARE(store.open(), std::nullopt);
+        QCOMPARE(store.insert(makeRepo("octo", "one")), std::nullopt);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "locker");
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+            QElapsedTimer timer;
+            timer.start();
+            const auto error = store.insert(makeRepo("octo", "two"));
+            QVERIFY(error);
+            QVERIFY2(error->description().contains("locked"), qPrintable(error->description()));
+            MonitoredRepoStore atStart(path);
+            const auto openError = atStart.open();
+            QVERIFY(openError);
+            QVERIFY2(openError->description().contains("locked"), qPrintable(openError->description()));
+            // Qt's default would have waited five seconds for each.
+            QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
+            QCOMPARE(store.repos().size(), 1);
+            QVERIFY(lock.exec("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("locker");
+        QCOMPARE(store.insert(makeRepo("octo", "two")), std::nullopt);
+        QCOMPARE(store.repos().size(), 2);
     }
 
     void folderThatCannotBeMade() {

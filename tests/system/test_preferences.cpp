@@ -1,7 +1,9 @@
+#include "support/FullFilesystem.h"
 #include "support/TempHome.h"
 #include "support/TestMain.h"
 #include "system/Preferences.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -145,6 +147,87 @@ private slots:
         QCOMPARE(json.value("providerMode").toString(), QString("codex"));
         QCOMPARE(json.value("pinnedSessionIds").toArray().first().toString(), QString("claude:p"));
         QVERIFY(!json.contains("gone"));
+    }
+
+    // A full disk never empties the file: the old settings stay whole, the failure is told once
+    // (not at every change), and the next change after space comes back is saved and clears it.
+    void aFullDiskKeepsTheFileAndIsToldOnce() {
+        test::TempHome home;
+        const QString folder = home.filePath("../config/tavrik");
+        QVERIFY(QDir().mkpath(folder));
+        test::FullFilesystem disk(folder);
+        Preferences prefs;
+        QSignalSpy problems(&prefs, &Preferences::problemChanged);
+        prefs.setValue("providerMode", "claude");
+        prefs.setValue("pinnedSessionIds", QStringList{"claude:p"});
+        prefs.sync();
+        const QByteArray saved = home.read("../config/tavrik/Quorvel.json");
+        QVERIFY(!saved.isEmpty());
+
+        disk.fill();
+        prefs.setValue("providerMode", "codex");
+        prefs.sync();
+        prefs.setValue("resumeInBoard", true);
+        prefs.sync();
+        disk.free();
+        QCOMPARE(home.read("../config/tavrik/Quorvel.json"), saved);
+        QVERIFY(prefs.problem());
+        QCOMPARE(prefs.problem()->kind, PreferencesProblem::Kind::notSaved);
+        QVERIFY2(prefs.problem()->message.contains(prefs.filePath()), qPrintable(prefs.problem()->message));
+        QVERIFY(problems.wait(1000));
+        QCOMPARE(problems.count(), 1);
+        QCOMPARE(prefs.string("providerMode"), QString("codex")); // kept while the app runs
+
+        prefs.setValue("notificationVolume", 0.5);
+        prefs.sync();
+        QCOMPARE(prefs.problem(), std::nullopt);
+        const QJsonObject json = QJsonDocument::fromJson(home.read("../config/tavrik/Quorvel.json")).object();
+        QCOMPARE(json.value("providerMode").toString(), QString("codex"));
+        QCOMPARE(json.value("resumeInBoard").toBool(), true);
+        QCOMPARE(json.value("pinnedSessionIds").toArray().first().toString(), QString("claude:p"));
+    }
+
+    // Changes that cannot be saved because the folder is read-only are told too, also through an
+    // instance made only for one change (as some services do) and gone at once.
+    void aReadOnlyFolderIsTold() {
+        test::TempHome home;
+        const QString folder = home.filePath("../config/tavrik");
+        QVERIFY(QDir().mkpath(folder));
+        test::FullFilesystem disk(folder);
+        if (!disk.canMakeReadOnly())
+            QSKIP("root without the right to mount cannot make a folder read-only");
+        Preferences prefs;
+        QSignalSpy problems(&prefs, &Preferences::problemChanged);
+        prefs.setValue("providerMode", "claude");
+        prefs.sync();
+        disk.makeReadOnly();
+        Preferences().setValue("snoozeDuration", 600);
+        QVERIFY(problems.wait(1000));
+        QVERIFY(prefs.problem());
+        QVERIFY2(prefs.problem()->message.contains("read-only"), qPrintable(prefs.problem()->message));
+        QCOMPARE(QJsonDocument::fromJson(home.read("../config/tavrik/Quorvel.json"))
+                     .object()
+                     .value("providerMode"),
+                 QJsonValue("claude"));
+    }
+
+    // A file that cannot be read at start resets the settings: said once, naming the copy kept.
+    void aBrokenFileAtStartIsTold() {
+        test::TempHome home;
+        home.write("../config/tavrik/Quorvel.json", "{ \"providerMode\": ");
+        Preferences prefs;
+        QVERIFY(!prefs.contains("providerMode"));
+        QVERIFY(prefs.problem());
+        QCOMPARE(prefs.problem()->kind, PreferencesProblem::Kind::resetAtStart);
+        QVERIFY2(prefs.problem()->message.contains("Quorvel.json.broken"),
+                 qPrintable(prefs.problem()->message));
+        prefs.setValue("providerMode", "both");
+        prefs.sync();
+        QCOMPARE(prefs.problem()->kind, PreferencesProblem::Kind::resetAtStart); // a save does not undo it
+
+        test::TempHome other;
+        Preferences fine;
+        QVERIFY(!fine.problem());
     }
 };
 

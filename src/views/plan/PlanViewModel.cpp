@@ -2,6 +2,7 @@
 
 #include "github/GitHubService.h"
 #include "model/StoredValues.h"
+#include "system/AtomicFileWrite.h"
 #include "system/Preferences.h"
 #include "views/common/ErrorDescription.h"
 #include "views/plan/PlanDayWatcher.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -125,11 +125,9 @@ void PlanViewModel::loadPlans() {
                QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
                QStringLiteral(".json");
     }
-    QSaveFile backup(path);
-    if (backup.open(QIODevice::WriteOnly)) {
-        backup.write(bytes);
-        backup.commit();
-    }
+    if (const auto failure = writeFileAtomically(path, bytes))
+        qWarning("Unreadable plans could not be kept in %s: %s", qUtf8Printable(path),
+                 qUtf8Printable(*failure));
 }
 
 void PlanViewModel::savePlans() {

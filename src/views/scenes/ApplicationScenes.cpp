@@ -8,6 +8,7 @@
 #include "app/QuorvelApp.h"
 #include "sessions/SessionMonitor.h"
 #include "views/board/BoardWindow.h"
+#include "views/common/Alert.h"
 #include "views/onboarding/OnboardingView.h"
 #include "views/scenes/IssuesWiring.h"
 #include "views/scenes/PlanWiring.h"
@@ -84,6 +85,22 @@ ApplicationScenes::ApplicationScenes(QuorvelApp* app, QObject* parent)
     updateTrayIcon();
     m_tray->show();
     openWindow(QLatin1String(kBoardId));
+    connect(m_coordinator->preferences(), &Preferences::problemChanged, this,
+            &ApplicationScenes::tellPreferencesProblem);
+    tellPreferencesProblem();
+}
+
+void ApplicationScenes::tellPreferencesProblem() {
+    const auto problem = m_coordinator->preferences()->problem();
+    if (!problem || problem == m_toldPreferencesProblem)
+        return;
+    m_toldPreferencesProblem = problem;
+    openWindow(QLatin1String(kBoardId));
+    const bool reset = problem->kind == PreferencesProblem::Kind::resetAtStart;
+    showAlert(m_board, {reset ? QStringLiteral("Settings Were Reset") : QStringLiteral("Settings Not Saved"),
+                        problem->message,
+                        {{QStringLiteral("OK"), AlertButton::Role::normal, {}, true, true}},
+                        {}});
 }
 
 ApplicationScenes::~ApplicationScenes() {

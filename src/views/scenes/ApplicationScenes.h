@@ -1,5 +1,6 @@
 #pragma once
 
+#include "system/Preferences.h"
 #include "views/board/BoardWindow.h"
 #include "views/popover/MenuBarPopover.h"
 
@@ -7,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QSystemTrayIcon;
 class QAction;
@@ -50,6 +53,9 @@ public:
 
 private:
     void updateTrayIcon();
+    // A problem with the preferences file (read at start, or a change not saved) is said once, in
+    // an alert over the board.
+    void tellPreferencesProblem();
     // Gives a window the application's own shortcuts (Settings…, Quit), which work whichever of
     // its windows is in front.
     void addApplicationCommands(QWidget* window);
@@ -66,6 +72,7 @@ private:
     QMenu* m_trayMenu = nullptr;
     QAction* m_settingsAction = nullptr;
     QAction* m_quitAction = nullptr;
+    std::optional<PreferencesProblem> m_toldPreferencesProblem;
 };
 
 } // namespace quorvel

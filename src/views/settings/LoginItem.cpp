@@ -1,11 +1,11 @@
 #include "views/settings/LoginItem.h"
 
+#include "system/AtomicFileWrite.h"
 #include "system/HomeDirectory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace quorvel {
 
@@ -114,12 +114,8 @@ std::optional<QString> LoginItem::setEnabled(bool enabled, const QString& execut
         return QStringLiteral("The program's path cannot be written into an autostart entry.");
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("The folder %1 could not be created.").arg(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("%1 could not be written: %2").arg(path, file.errorString());
-    file.write(entryText(executable).toUtf8());
-    if (!file.commit())
-        return QStringLiteral("%1 could not be written: %2").arg(path, file.errorString());
+    if (const auto failure = writeFileAtomically(path, entryText(executable).toUtf8()))
+        return QStringLiteral("%1 could not be written: %2").arg(path, *failure);
     return std::nullopt;
 }
 
