@@ -6,11 +6,13 @@
 #include "github/GitHubAuthService.h"
 #include "github/GitHubService.h"
 #include "model/NotificationSound.h"
+#include "sessions/ClaudeTranscriptFolder.h"
 #include "sessions/LocalRepositoryCandidate.h"
 #include "sessions/NotificationService.h"
 #include "sessions/SessionMonitor.h"
 #include "sessions/SoundPlayer.h"
 #include "sessions/TranscriptAnalyzer.h"
+#include "system/AgentFilePool.h"
 #include "system/HomeDirectory.h"
 #include "system/MonitoredRepoStore.h"
 #include "system/Preferences.h"
@@ -150,14 +152,16 @@ void MenuBarViewModel::handleSessionStateChange(const QString& sessionId, Provid
         break;
     }
 
-    std::optional<QString> transcript;
-    if (found)
-        transcript = found->transcriptPath(homeDirectory());
-    else if (isSafePathComponent(sessionId))
-        transcript = homeDirectory() +
-                     (provider == Provider::codex ? QStringLiteral("/.codex") : QStringLiteral("/.claude")) +
-                     QStringLiteral("/projects/") + projectDirectoryName(projectPath) + QLatin1Char('/') +
-                     sessionId + QStringLiteral(".jsonl");
+    // Finding a long project path's folder lists the projects folder: done off the main thread
+    // with the reading.
+    const QString home = homeDirectory();
+    auto locate = [found, sessionId, provider, projectPath, home]() -> std::optional<QString> {
+        if (found)
+            return sessionTranscriptPath(*found, home);
+        if (provider == Provider::claude)
+            return claudeTranscriptFile(sessionId, projectPath, home);
+        return std::nullopt;
+    };
     // The transcript may be tens of megabytes: it is read off the main thread, and the
     // notification posted here once it has been read.
     auto* watcher = new QFutureWatcher<std::optional<TranscriptVerdict>>(this);
@@ -166,7 +170,8 @@ void MenuBarViewModel::handleSessionStateChange(const QString& sessionId, Provid
                 watcher->deleteLater();
                 postSessionFinished(watcher->result(), projectName, title, branch, sessionId, projectPath);
             });
-    watcher->setFuture(QtConcurrent::run([transcript]() -> std::optional<TranscriptVerdict> {
+    watcher->setFuture(QtConcurrent::run(&agentFilePool(), [locate]() -> std::optional<TranscriptVerdict> {
+        const auto transcript = locate();
         return transcript ? TranscriptAnalyzer::analyzeTranscript(*transcript) : std::nullopt;
     }));
 }

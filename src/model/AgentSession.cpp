@@ -22,31 +22,19 @@ size_t qHash(const AgentSession& session, size_t seed) noexcept {
     return hashOptional(session.rolloutFilePath, seed);
 }
 
-QString projectDirectoryName(const QString& path) {
+QString claudeProjectFolderName(const QString& path) {
     QString name = path;
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    name.replace(QLatin1Char(' '), QLatin1Char('-'));
+    for (QChar& unit : name) {
+        const char16_t c = unit.unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            unit = QLatin1Char('-');
+    }
     return name;
 }
 
 bool isSafePathComponent(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
-
-std::optional<QString> AgentSession::transcriptPath(const QString& home) const {
-    switch (provider) {
-    case Provider::claude: {
-        const QString folder = projectDirectoryName(projectPath);
-        if (!isSafePathComponent(folder) || !isSafePathComponent(id))
-            return std::nullopt;
-        return home + QStringLiteral("/.claude/projects/") + folder + QLatin1Char('/') + id +
-               QStringLiteral(".jsonl");
-    }
-    case Provider::codex:
-        return rolloutFilePath.value_or(home + QStringLiteral("/.codex/sessions"));
-    }
-    return std::nullopt;
 }
 
 } // namespace quorvel

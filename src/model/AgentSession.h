@@ -32,13 +32,6 @@ struct AgentSession {
 
     // The directory the session works in: its working directory when recorded, else the project.
     QString directory() const { return workingDirectory.value_or(projectPath); }
-
-    // The file holding the session's transcript, under `home` (pass homeDirectory()). Claude keeps
-    // it beside the project's other transcripts; a Codex session without a known rollout file
-    // gives the Codex sessions folder itself. Identifiers come from files other programs write, so
-    // a Claude session whose identifier or folder name is not one plain path component (a "/",
-    // "." or "..") has no transcript path rather than one outside the transcripts folder.
-    std::optional<QString> transcriptPath(const QString& home) const;
 };
 
 size_t qHash(const AgentSession& session, size_t seed = 0) noexcept;
@@ -47,7 +40,11 @@ size_t qHash(const AgentSession& session, size_t seed = 0) noexcept;
 // "/" or NUL.
 bool isSafePathComponent(const QString& name);
 
-// The name of a project's Claude transcript folder: every "/" and every blank become "-".
-QString projectDirectoryName(const QString& path);
+// Claude Code's name for a project's transcript folder: every UTF-16 code unit of the path outside
+// A-Z, a-z and 0-9 becomes "-" (dots, underscores, blanks and non-ASCII letters alike). Past
+// kClaudeProjectFolderNameLimit units the agent keeps only that many and appends "-" and a hash
+// of the path; claudeTranscriptFolder() finds such folders on disk.
+QString claudeProjectFolderName(const QString& path);
+inline constexpr qsizetype kClaudeProjectFolderNameLimit = 200;
 
 } // namespace quorvel

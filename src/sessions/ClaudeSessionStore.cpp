@@ -6,6 +6,7 @@
 #include "sessions/JsonLine.h"
 #include "sessions/SessionAge.h"
 #include "sessions/SessionTitles.h"
+#include "system/RawFile.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -127,8 +128,8 @@ bool updateHistory(const QString& path, ClaudeStoreCache& cache) {
     if (cache.historyStamp && *cache.historyStamp == *stamp)
         return true;
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    RawFile file(path);
+    if (!file.isOpen()) {
         resetCache(cache);
         return false;
     }
@@ -252,14 +253,6 @@ std::optional<HistoryEntry> HistoryEntry::fromFullJson(QByteArrayView line) {
     return entry;
 }
 
-std::optional<QString> claudeTranscriptFile(const QString& sessionId, const QString& projectPath,
-                                            const QString& home) {
-    if (!isSafePathComponent(sessionId) || !isSafePathComponent(projectDirectoryName(projectPath)))
-        return std::nullopt;
-    return home + QLatin1String("/.claude/projects/") + projectDirectoryName(projectPath) + QLatin1Char('/') +
-           sessionId + QLatin1String(".jsonl");
-}
-
 std::optional<QDateTime> claudeTranscriptModificationDate(const QString& sessionId,
                                                           const QString& projectPath, const QString& home) {
     const auto path = claudeTranscriptFile(sessionId, projectPath, home);
@@ -293,16 +286,13 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
     TitleLookup lookup{home, state.titleMisses};
     QList<AgentSession> sessions;
     sessions.reserve(winners.size());
-    const QString projectsFolder = home + QLatin1String("/.claude/projects/");
+    ClaudeTranscriptFolders transcriptFolders(home);
     for (const HistoryEntry& entry : std::as_const(winners)) {
         // What depends only on the winning line is built once and kept while that line wins.
         ClaudeStoreCache::Built& built = state.built[entry.sessionId];
         if (!built.session || built.entry != entry) {
             built = ClaudeStoreCache::Built{};
             built.entry = entry;
-            built.transcriptPath = projectsFolder + projectDirectoryName(entry.project) + QLatin1Char('/') +
-                                   entry.sessionId + QLatin1String(".jsonl");
-            built.transcriptFile = QFile::encodeName(built.transcriptPath);
             built.key = QLatin1String("claude:") + entry.sessionId;
             AgentSession session;
             session.id = entry.sessionId;
@@ -315,9 +305,15 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
             built.session = std::move(session);
         }
         AgentSession& session = *built.session;
-        // A project path whose transcript folder name could leave the projects folder ("", "..")
-        // names no files: the session stands on its history line alone.
-        if (!isSafePathComponent(projectDirectoryName(entry.project))) {
+        // A long project path's folder is found on disk, so it is looked for again until found.
+        if (built.transcriptPath.isEmpty()) {
+            if (const auto file = transcriptFolders.file(entry.sessionId, entry.project)) {
+                built.transcriptPath = *file;
+                built.transcriptFile = QFile::encodeName(*file);
+            }
+        }
+        // A session without a transcript folder stands on its history line alone.
+        if (built.transcriptPath.isEmpty()) {
             session.state =
                 ageState(refreshDate, session.lastActive, idleThresholdMinutes, stalenessThresholdMinutes);
             sessions.append(session);

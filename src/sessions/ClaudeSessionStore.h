@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AgentSession.h"
+#include "sessions/ClaudeTranscriptFolder.h"
 #include "sessions/FileChangeJournal.h"
 #include "sessions/FileStamp.h"
 
@@ -82,9 +83,5 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
 // The modification date of the session's transcript, or none when it cannot be read.
 std::optional<QDateTime> claudeTranscriptModificationDate(const QString& sessionId,
                                                           const QString& projectPath, const QString& home);
-
-// ~/.claude/projects/<project folder>/<session id>.jsonl; none for an unusable identifier.
-std::optional<QString> claudeTranscriptFile(const QString& sessionId, const QString& projectPath,
-                                            const QString& home);
 
 } // namespace quorvel

@@ -5,8 +5,8 @@
 #include "sessions/CustomNames.h"
 #include "sessions/FileStamp.h"
 #include "sessions/JsonLine.h"
-#include "sessions/RawFile.h"
 #include "sessions/SessionAge.h"
+#include "system/RawFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -164,9 +164,10 @@ bool takeCodexHeadLine(QByteArrayView line, CodexHead& head) {
 }
 
 std::optional<QDateTime> parseCodexTimestamp(const QString& text) {
-    static const QRegularExpression withFraction(
+    // Never destroyed: a refresh may still run on an agent-file thread while the process exits.
+    static const QRegularExpression& withFraction = *new QRegularExpression(
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\\.\\d+(Z|[+-]\\d{2}:?\\d{2})$"));
-    static const QRegularExpression withoutFraction(
+    static const QRegularExpression& withoutFraction = *new QRegularExpression(
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:?\\d{2})$"));
     if (!withFraction.match(text).hasMatch() && !withoutFraction.match(text).hasMatch())
         return std::nullopt;

@@ -61,13 +61,15 @@ EventsFileCompaction compactEventsFile(const QString& path, quint64 inode, quint
                                        const QByteArray& compacted) {
     using Outcome = EventsFileCompaction::Outcome;
     EventsFileCompaction result;
-    Descriptor old{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    // Without blocking, and only a regular file: a FIFO in its place would wait for a writer.
+    Descriptor old{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (old.fd < 0) {
         result.outcome = Outcome::replaced;
         return result;
     }
     struct stat info {};
-    if (::fstat(old.fd, &info) != 0 || quint64(info.st_ino) != inode || quint64(info.st_size) < offset) {
+    if (::fstat(old.fd, &info) != 0 || !S_ISREG(info.st_mode) || quint64(info.st_ino) != inode ||
+        quint64(info.st_size) < offset) {
         result.outcome = Outcome::replaced;
         return result;
     }

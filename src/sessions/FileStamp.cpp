@@ -1,5 +1,7 @@
 #include "sessions/FileStamp.h"
 
+#include "system/BlockedReads.h"
+
 #include <QFile>
 
 #include <sys/stat.h>
@@ -11,6 +13,10 @@ QDateTime FileStamp::modificationDate() const {
 }
 
 std::optional<FileStamp> fileStamp(const QByteArray& encodedPath) {
+    // Registered: on a hung mount even a stat may not return.
+    const BlockedReads::Call call(encodedPath);
+    if (call.refused())
+        return std::nullopt;
     struct stat info {};
     if (::stat(encodedPath.constData(), &info) != 0)
         return std::nullopt;

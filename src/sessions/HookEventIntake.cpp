@@ -4,8 +4,10 @@
 #include "sessions/AgentFileText.h"
 #include "sessions/FileStamp.h"
 #include "sessions/HookLineDecoding.h"
+#include "system/AgentFilePool.h"
 #include "system/AtomicFileWrite.h"
 #include "system/FileWatcher.h"
+#include "system/RawFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,7 +91,7 @@ void SessionMonitor::loadExistingHookEvents() {
         watcher->deleteLater();
         applyHookEventReplay(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([path, now] {
+    watcher->setFuture(QtConcurrent::run(&agentFilePool(), [path, now] {
         return replayHookEvents(path, now, orphanHookRetentionLimit, orphanHookRetentionWindow);
     }));
 }
@@ -144,11 +146,10 @@ void SessionMonitor::readNewHookEvents() {
         m_eventsFileInode = stamp->inode;
         setEventsFileOffset(0);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(m_eventsFileOffset)))
+    RawFile file(path);
+    if (!file.isOpen() || !file.seek(qint64(m_eventsFileOffset)))
         return;
     const QByteArray bytes = file.readAll();
-    file.close();
     // Only whole lines are taken; an unfinished last line waits for the rest of it.
     const qsizetype complete = bytes.lastIndexOf('\n') + 1;
     if (complete > 0) {

@@ -2,6 +2,7 @@
 
 #include "sessions/AgentFileText.h"
 #include "sessions/HookLineDecoding.h"
+#include "system/RawFile.h"
 
 #include <QFile>
 
@@ -224,23 +225,17 @@ std::optional<QString> hookEventKeyText(const HookEvent& event) {
 
 HookEventReplay replayHookEvents(const QString& path, qint64 now, int orphanLimit, qint64 orphanWindow) {
     HookEventReplay replay;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Copied, not mapped: the file may be cut short while it is read.
+    RawFile file(path);
+    if (!file.isOpen())
         return replay;
     replay.read = true;
-    struct stat info {};
-    if (::fstat(file.handle(), &info) == 0)
-        replay.inode = quint64(info.st_ino);
-    const qint64 size = file.size();
+    replay.inode = file.inode();
+    const QByteArray copy = file.readAll();
+    const qint64 size = copy.size();
     if (size <= 0)
         return replay;
-    const uchar* mapped = file.map(0, size);
-    QByteArray copy;
-    if (!mapped) {
-        copy = file.readAll();
-        mapped = reinterpret_cast<const uchar*>(copy.constData());
-    }
-    const char* data = reinterpret_cast<const char*>(mapped);
+    const char* data = copy.constData();
     const auto* lastBreak = static_cast<const char*>(memrchr(data, '\n', size_t(size)));
     if (!lastBreak)
         return replay;

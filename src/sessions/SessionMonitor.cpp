@@ -3,11 +3,13 @@
 #include "model/SessionKey.h"
 #include "sessions/FileChangeJournal.h"
 #include "sessions/SessionPaths.h"
+#include "system/AgentFilePool.h"
 #include "system/DirectoryWatcher.h"
 #include "system/FileWatcher.h"
 #include "system/HomeDirectory.h"
 #include "system/Preferences.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -69,7 +71,19 @@ SessionMonitor::SessionMonitor(QObject* parent)
     : QObject(parent)
     , m_preferences(std::make_unique<Preferences>())
     , m_lastRefresh(QDateTime::currentDateTimeUtc())
-    , m_changeJournal(std::make_unique<FileChangeJournal>()) {}
+    , m_changeJournal(std::make_unique<FileChangeJournal>()) {
+    m_readWatchdog = new QTimer(this);
+    m_readWatchdog->setInterval(int(m_readPatience.count()));
+    connect(m_readWatchdog, &QTimer::timeout, this, &SessionMonitor::abandonStuckRefresh);
+    // Reading ends at quit: no refresh keeps the app waiting for a file.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [] { finishAgentFileWork(kQuitPatience); });
+}
+
+void SessionMonitor::setReadPatience(std::chrono::milliseconds patience) {
+    m_readPatience = patience;
+    m_readWatchdog->setInterval(int(patience.count()));
+}
 
 SessionMonitor::~SessionMonitor() {
     for (DirectoryWatcher* watcher : std::as_const(m_worktreeWatchers))
@@ -177,17 +191,27 @@ void SessionMonitor::scheduleRefresh() {
 }
 
 void SessionMonitor::startDirectoryWatcher() {
+    // Only as deep as the refresh reads: the history in "~/.claude", the transcripts in the
+    // project folders of "~/.claude/projects". Every folder below (session folders, the agent's
+    // other stores) would cost one of the user's inotify watches each; a summary written down
+    // there is seen at the next periodic refresh.
     QPointer<SessionMonitor> self(this);
-    m_directoryWatcher = std::make_unique<DirectoryWatcher>(homePath(QStringLiteral(".claude")), 0.5, [self] {
+    auto schedule = [self] {
         if (self)
             self->scheduleRefresh();
-    });
+    };
+    if (!m_directoryWatcher || !m_directoryWatcher->isRunning())
+        m_directoryWatcher =
+            std::make_unique<DirectoryWatcher>(homePath(QStringLiteral(".claude")), 0.5, 0, schedule);
+    if (!m_projectsWatcher || !m_projectsWatcher->isRunning())
+        m_projectsWatcher = std::make_unique<DirectoryWatcher>(homePath(QStringLiteral(".claude/projects")),
+                                                               0.5, 1, schedule);
 }
 
 void SessionMonitor::startCodexDirectoryWatcher() {
-    // A folder cannot be watched before it exists: a "~/.claude" made after the start gets its
-    // watcher at the next refresh.
-    if (m_directoryWatcher && !m_directoryWatcher->isRunning() &&
+    // A folder cannot be watched before it exists: a "~/.claude" or its projects folder made
+    // after the start gets its watcher at the next refresh.
+    if (m_directoryWatcher && (!m_directoryWatcher->isRunning() || !m_projectsWatcher->isRunning()) &&
         QFileInfo::exists(homePath(QStringLiteral(".claude"))))
         startDirectoryWatcher();
     if (m_codexDirectoryWatcher)
@@ -196,7 +220,8 @@ void SessionMonitor::startCodexDirectoryWatcher() {
     if (!QFileInfo::exists(folder))
         return;
     QPointer<SessionMonitor> self(this);
-    m_codexDirectoryWatcher = std::make_unique<DirectoryWatcher>(folder, 2.0, [self] {
+    // Rollouts sit in year/month/day folders.
+    m_codexDirectoryWatcher = std::make_unique<DirectoryWatcher>(folder, 2.0, 3, [self] {
         if (self)
             self->scheduleRefresh();
     });

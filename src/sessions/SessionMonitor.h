@@ -18,6 +18,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,6 +74,12 @@ public:
     // Starts a refresh and returns at once; while one is computing, another one follows it (any
     // number of calls meanwhile make one).
     void refreshSessions();
+    // How long a refresh may wait on one file call (a hung mount, a stalled FUSE file) before the
+    // refresh is left behind and a new one started that passes over that file until it changes.
+    static constexpr std::chrono::milliseconds defaultReadPatience{4000};
+    void setReadPatience(std::chrono::milliseconds patience);
+    // How long quitting waits for the refresh under way (file calls are refused from then on).
+    static constexpr std::chrono::milliseconds kQuitPatience{2000};
 
     const QList<Project>& projects() const { return m_projects; }
     int totalProjectCount() const { return m_totalProjectCount; }
@@ -212,6 +219,7 @@ private:
     void refreshWorkspaceBranches();
     void scheduleRefresh();
     void startRefreshComputation();
+    void abandonStuckRefresh();
     void keepRefreshCaches(RefreshOutput& output);
     static void releaseOffGuiThread(RefreshOutput output);
     void setProjects(QList<Project> projects);
@@ -238,7 +246,8 @@ private:
     QSet<QString> m_dismissedSessionIds;
     QSet<QString> m_pinnedSessionIds;
     QHash<QString, QString> m_customNameOverrides;
-    std::unique_ptr<DirectoryWatcher> m_directoryWatcher;
+    std::unique_ptr<DirectoryWatcher> m_directoryWatcher; // ~/.claude
+    std::unique_ptr<DirectoryWatcher> m_projectsWatcher;  // ~/.claude/projects
     QMap<QString, DirectoryWatcher*> m_worktreeWatchers;
     // Projects without a ".claude" folder, and when that was last looked at: checked again only
     // every half minute, not on every refresh.
@@ -261,6 +270,9 @@ private:
     QHash<QString, CodexSessionCacheEntry> m_codexSessionCache;
     ClaudeStoreCache m_claudeStoreCache;
     int m_refreshGeneration = 0;
+    quint64 m_computation = 0; // the computation whose result is awaited
+    std::chrono::milliseconds m_readPatience = defaultReadPatience;
+    QTimer* m_readWatchdog = nullptr;
     bool m_refreshRunning = false;
     bool m_refreshPending = false;
     std::unique_ptr<DirectoryWatcher> m_codexDirectoryWatcher;

@@ -6,12 +6,15 @@
 #include "sessions/FileChangeJournal.h"
 #include "sessions/SessionGrouping.h"
 #include "sessions/SessionPaths.h"
+#include "system/AgentFilePool.h"
+#include "system/BlockedReads.h"
 #include "system/HomeDirectory.h"
 #include "system/Logging.h"
 #include "system/Preferences.h"
 #include "system/ProjectIcons.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QThreadPool>
@@ -20,18 +23,6 @@
 namespace quorvel {
 
 namespace {
-
-// Refresh computations run at low priority beside the app's other background work.
-QThreadPool& refreshPool() {
-    static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setThreadPriority(QThread::LowPriority);
-        pool.setMaxThreadCount(qMax(2, QThread::idealThreadCount() / 2));
-        return true;
-    }();
-    Q_UNUSED(configured);
-    return pool;
-}
 
 int nextSignpostId() {
     static int last = 0;
@@ -182,41 +173,72 @@ void SessionMonitor::startRefreshComputation() {
 
     startCodexDirectoryWatcher();
     const int generation = ++m_refreshGeneration;
+    const quint64 computation = ++m_computation;
     m_refreshRunning = true;
+    m_readWatchdog->start();
     m_refreshPending = false;
     RefreshInput input = makeRefreshInput();
 
     auto* watcher = new QFutureWatcher<RefreshOutput>();
     QPointer<SessionMonitor> self(this);
-    connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, self, generation, signpost, elapsed] {
-        watcher->deleteLater();
-        if (!self) {
-            qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms"
-                                      << "discarded=no-self";
-            return;
-        }
-        self->m_refreshRunning = false;
-        RefreshOutput output = watcher->result();
-        if (self->m_refreshGeneration != generation) {
-            // The user's choices changed under it: its lists would undo them. What it read from
-            // the files still holds, and a fresh computation follows.
-            self->keepRefreshCaches(output);
-            releaseOffGuiThread(std::move(output));
-            self->m_refreshPending = true;
-            qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms"
-                                      << "discarded=stale";
-            emit self->refreshDiscarded(QStringLiteral("discarded=stale"));
-        } else {
-            self->applyRefreshOutput(std::move(output));
-            qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms";
-            if (self)
-                emit self->refreshApplied();
-        }
-        if (self && self->m_refreshPending && !self->m_refreshRunning)
-            self->startRefreshComputation();
-    });
+    connect(
+        watcher, &QFutureWatcherBase::finished, watcher,
+        [watcher, self, generation, computation, signpost, elapsed] {
+            watcher->deleteLater();
+            if (!self) {
+                qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms"
+                                          << "discarded=no-self";
+                return;
+            }
+            if (self->m_computation != computation) {
+                // Left behind while stuck on a file; another computation took its place.
+                releaseOffGuiThread(watcher->result());
+                qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms"
+                                          << "discarded=abandoned";
+                return;
+            }
+            self->m_readWatchdog->stop();
+            self->m_refreshRunning = false;
+            RefreshOutput output = watcher->result();
+            if (self->m_refreshGeneration != generation) {
+                // The user's choices changed under it: its lists would undo them. What it read from
+                // the files still holds, and a fresh computation follows.
+                self->keepRefreshCaches(output);
+                releaseOffGuiThread(std::move(output));
+                self->m_refreshPending = true;
+                qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms"
+                                          << "discarded=stale";
+                emit self->refreshDiscarded(QStringLiteral("discarded=stale"));
+            } else {
+                self->applyRefreshOutput(std::move(output));
+                qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms";
+                if (self)
+                    emit self->refreshApplied();
+            }
+            if (self && self->m_refreshPending && !self->m_refreshRunning)
+                self->startRefreshComputation();
+        });
     watcher->setFuture(QtConcurrent::run(
-        &refreshPool(), [input = std::move(input)]() mutable { return computeRefresh(std::move(input)); }));
+        &agentFilePool(), [input = std::move(input)]() mutable { return computeRefresh(std::move(input)); }));
+}
+
+void SessionMonitor::abandonStuckRefresh() {
+    if (!m_refreshRunning) {
+        m_readWatchdog->stop();
+        return;
+    }
+    const QList<QByteArray> stuck = BlockedReads::abandonCallsOlderThan(m_readPatience);
+    if (stuck.isEmpty())
+        return; // slow, but moving
+    for (const QByteArray& path : stuck)
+        qCWarning(lcSessionMonitor).noquote()
+            << "Reading" << QFile::decodeName(path) << "did not finish within" << m_readPatience.count()
+            << "ms: passed over until it changes";
+    // The stuck thread is left to its call; its result will be dropped. Another thread takes over.
+    QThreadPool& pool = agentFilePool();
+    pool.setMaxThreadCount(pool.maxThreadCount() + 1);
+    m_refreshRunning = false;
+    startRefreshComputation();
 }
 
 void SessionMonitor::keepRefreshCaches(RefreshOutput& output) {

@@ -2,8 +2,9 @@
 
 #include "model/AgentSession.h"
 #include "sessions/AgentFileText.h"
+#include "sessions/ClaudeTranscriptFolder.h"
 #include "sessions/JsonLine.h"
-#include "sessions/RawFile.h"
+#include "system/RawFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -15,10 +16,6 @@
 namespace quorvel {
 
 namespace {
-
-QString sessionFolder(const QString& home, const QString& projectPath) {
-    return home + QLatin1String("/.claude/projects/") + projectDirectoryName(projectPath);
-}
 
 // The wrappers the agent puts around what a slash command or a local command said; a message
 // made of these alone was not typed by the user.
@@ -157,10 +154,10 @@ std::optional<QString> typedUserMessage(QByteArrayView line) {
 
 std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QString& projectPath,
                                               const QString& home) {
-    if (!isSafePathComponent(sessionId) || !isSafePathComponent(projectDirectoryName(projectPath)))
+    const auto folder = claudeTranscriptFolder(sessionId, projectPath, home);
+    if (!folder)
         return std::nullopt;
-    RawFile file(sessionFolder(home, projectPath) + QLatin1Char('/') + sessionId +
-                 QLatin1String("/session-memory/summary.md"));
+    RawFile file(*folder + QLatin1Char('/') + sessionId + QLatin1String("/session-memory/summary.md"));
     if (!file.isOpen())
         return std::nullopt;
     bool failed = false;
@@ -186,9 +183,10 @@ std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QS
 
 std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QString& projectPath,
                                             const QString& home) {
-    if (!isSafePathComponent(sessionId) || !isSafePathComponent(projectDirectoryName(projectPath)))
+    const auto path = claudeTranscriptFile(sessionId, projectPath, home);
+    if (!path)
         return std::nullopt;
-    RawFile file(sessionFolder(home, projectPath) + QLatin1Char('/') + sessionId + QLatin1String(".jsonl"));
+    RawFile file(*path);
     if (!file.isOpen())
         return std::nullopt;
 

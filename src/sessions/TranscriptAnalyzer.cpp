@@ -1,6 +1,7 @@
 #include "sessions/TranscriptAnalyzer.h"
 
 #include "sessions/AgentFileText.h"
+#include "system/RawFile.h"
 
 #include <QFile>
 #include <QLocale>
@@ -16,19 +17,22 @@ namespace {
 
 const QString kEllipsis = QStringLiteral("\u2026");
 
+// The function-local tables and expressions below are never destroyed: a verdict may still be
+// read on an agent-file thread while the process exits.
 const QSet<QString>& mutatingToolNames() {
-    static const QSet<QString> names{"Write",     "Edit",         "Bash",     "NotebookEdit",
-                                     "MultiEdit", "SlashCommand", "KillShell"};
+    static const QSet<QString>& names =
+        *new QSet<QString>{"Write", "Edit", "Bash", "NotebookEdit", "MultiEdit", "SlashCommand", "KillShell"};
     return names;
 }
 
 const QSet<QString>& readOnlyToolNames() {
-    static const QSet<QString> names{"Read", "Grep", "Glob"};
+    static const QSet<QString>& names = *new QSet<QString>{"Read", "Grep", "Glob"};
     return names;
 }
 
 const QStringList& reviewKeywords() {
-    static const QStringList keywords{"review", "analyzed", "analysis", "examined", "inspected"};
+    static const QStringList& keywords =
+        *new QStringList{"review", "analyzed", "analysis", "examined", "inspected"};
     return keywords;
 }
 
@@ -54,7 +58,7 @@ QList<TranscriptEntry> lastEntries(const QList<TranscriptEntry>& entries, qsizet
 
 // Pieces between sentence ends and line feeds, trimmed, in order.
 QStringList sentencePieces(const QString& text) {
-    static const QRegularExpression separators(QStringLiteral("[.!?\\n]"));
+    static const QRegularExpression& separators = *new QRegularExpression(QStringLiteral("[.!?\\n]"));
     QStringList pieces;
     for (const QString& piece : text.split(separators))
         pieces.append(trimWhitespaceAndNewlines(piece));
@@ -139,19 +143,16 @@ std::optional<TranscriptEntry> newestApiErrorBefore(QByteArrayView bytes, qsizet
 } // namespace
 
 std::optional<TranscriptVerdict> analyzeTranscript(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Copied, not mapped: the agent may cut the file short while it is read.
+    RawFile file(path);
+    if (!file.isOpen())
         return std::nullopt;
-    const qint64 size = file.size();
-    if (size <= 0)
+    bool failed = false;
+    const QByteArray copy = file.readAll(&failed);
+    if (failed || copy.isEmpty())
         return std::nullopt;
-    QByteArray copy;
-    const uchar* mapped = file.map(0, size);
-    if (!mapped) {
-        copy = file.readAll();
-        mapped = reinterpret_cast<const uchar*>(copy.constData());
-    }
-    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), size);
+    const QByteArrayView bytes(copy);
+    const qsizetype size = bytes.size();
 
     // Only the turn after the user last spoke is decoded, read from the end back to that entry;
     // the rest of the file is only searched for an API error, which counts wherever it is.
@@ -278,14 +279,19 @@ QList<ToolUse> extractToolUses(const QList<TranscriptEntry>& entries) {
 
 QString stripMarkdown(const QString& text) {
     constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
-    static const QRegularExpression fences(QStringLiteral("```[\\s\\S]*?```"), unicode);
-    static const QRegularExpression inlineCode(QStringLiteral("`[^`]+`"), unicode);
-    static const QRegularExpression headings(QStringLiteral("(?m)^#+\\s+"), unicode);
-    static const QRegularExpression emphasis(QStringLiteral("\\*{1,3}([^*]+)\\*{1,3}"), unicode);
-    static const QRegularExpression links(QStringLiteral("\\[([^\\]]+)\\]\\([^)]+\\)"), unicode);
-    static const QRegularExpression quotes(QStringLiteral("(?m)^>\\s*"), unicode);
-    static const QRegularExpression bullets(QStringLiteral("(?m)^[-*+]\\s+"), unicode);
-    static const QRegularExpression spaces(QStringLiteral("\\s+"), unicode);
+    static const QRegularExpression& fences =
+        *new QRegularExpression(QStringLiteral("```[\\s\\S]*?```"), unicode);
+    static const QRegularExpression& inlineCode = *new QRegularExpression(QStringLiteral("`[^`]+`"), unicode);
+    static const QRegularExpression& headings =
+        *new QRegularExpression(QStringLiteral("(?m)^#+\\s+"), unicode);
+    static const QRegularExpression& emphasis =
+        *new QRegularExpression(QStringLiteral("\\*{1,3}([^*]+)\\*{1,3}"), unicode);
+    static const QRegularExpression& links =
+        *new QRegularExpression(QStringLiteral("\\[([^\\]]+)\\]\\([^)]+\\)"), unicode);
+    static const QRegularExpression& quotes = *new QRegularExpression(QStringLiteral("(?m)^>\\s*"), unicode);
+    static const QRegularExpression& bullets =
+        *new QRegularExpression(QStringLiteral("(?m)^[-*+]\\s+"), unicode);
+    static const QRegularExpression& spaces = *new QRegularExpression(QStringLiteral("\\s+"), unicode);
     QString result = text;
     result.replace(fences, QString());
     result.replace(inlineCode, QString());
@@ -324,7 +330,7 @@ std::optional<QString> lastAssistantText(const QList<TranscriptEntry>& entries) 
 }
 
 QString firstSentenceSummary(const QString& text) {
-    static const QRegularExpression sentenceEnds(QStringLiteral("[.!?]"));
+    static const QRegularExpression& sentenceEnds = *new QRegularExpression(QStringLiteral("[.!?]"));
     for (const QString& piece : text.split(sentenceEnds)) {
         const QString sentence = trimWhitespaceAndNewlines(piece);
         if (graphemeCount(sentence) <= 19)

@@ -1,5 +1,7 @@
 #include "system/InotifyHub.h"
 
+#include "system/Logging.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
@@ -17,6 +19,11 @@ constexpr uint32_t alwaysDelivered = IN_IGNORED | IN_UNMOUNT;
 } // namespace
 
 namespace {
+InotifyHub::AddWatchCall& addWatchCall() {
+    static InotifyHub::AddWatchCall call;
+    return call;
+}
+
 QPointer<InotifyHub>& sharedHub() {
     static QPointer<InotifyHub> hub;
     return hub;
@@ -49,11 +56,27 @@ InotifyHub::~InotifyHub() {
     ::close(m_fd);
 }
 
+void InotifyHub::setAddWatchCallForTesting(AddWatchCall call) {
+    addWatchCall() = std::move(call);
+}
+
 int InotifyHub::addWatch(InotifySubscriber* subscriber, const QString& path, uint32_t mask) {
     // IN_MASK_ADD keeps the bits other subscribers of the same inode asked for.
-    const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), mask | IN_MASK_ADD);
-    if (wd < 0)
+    const QByteArray encoded = QFile::encodeName(path);
+    const AddWatchCall& call = addWatchCall();
+    const int wd = call ? call(m_fd, encoded.constData(), mask | IN_MASK_ADD)
+                        : ::inotify_add_watch(m_fd, encoded.constData(), mask | IN_MASK_ADD);
+    if (wd < 0) {
+        if (errno == ENOSPC && !m_limitReached) {
+            const int saved = errno;
+            m_limitReached = true;
+            qCWarning(lcSessionMonitor).noquote()
+                << "The inotify watch limit is reached (fs.inotify.max_user_watches): changes in" << path
+                << "and other folders not watched are seen at the periodic refresh";
+            errno = saved;
+        }
         return -1;
+    }
     if (!m_serials.contains(subscriber))
         m_serials.insert(subscriber, ++m_nextSerial);
     Watch& watch = m_watches[wd];

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -44,8 +45,17 @@ public:
     static InotifyHub* existing();
 
     // Adds (or joins) the watch of `path` for `subscriber` with the given IN_* mask.
-    // Returns the watch descriptor, or -1 with errno set when the kernel refused.
+    // Returns the watch descriptor, or -1 with errno set when the kernel refused. The first time
+    // the user's watch limit refuses one, the log says so; what is not watched is then seen only
+    // by the periodic refreshes.
     int addWatch(InotifySubscriber* subscriber, const QString& path, uint32_t mask);
+    // Whether the user's watch limit has refused a watch in this process.
+    bool watchLimitReached() const { return m_limitReached; }
+
+    // Tests only: stands in for inotify_add_watch (same arguments and result, errno set on
+    // failure); an empty function restores the real call.
+    using AddWatchCall = std::function<int(int fd, const char* path, uint32_t mask)>;
+    static void setAddWatchCallForTesting(AddWatchCall call);
     // Lets go of one watch; the kernel watch goes when no subscriber holds it any more.
     void removeWatch(InotifySubscriber* subscriber, int wd);
     // Lets go of every watch the subscriber holds and forgets it (call from its destructor).
@@ -67,6 +77,7 @@ private:
     };
 
     int m_fd = -1;
+    bool m_limitReached = false;
     QSocketNotifier* m_notifier = nullptr;
     QHash<int, Watch> m_watches;
     QHash<InotifySubscriber*, QSet<int>> m_bySubscriber;

@@ -6,6 +6,7 @@
 #include "support/FakeNotificationServer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestMain.h"
+#include "system/BlockedReads.h"
 #include "system/HomeDirectory.h"
 #include "system/Preferences.h"
 
@@ -19,8 +20,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <csignal>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -181,37 +180,56 @@ private slots:
                  qPrintable(server.notifications().last().body));
     }
 
-    // The transcript is read off the main thread: one that cannot be read yet (a pipe nobody
-    // writes to) does not hold up the handler, and the notification follows once it can.
+    // The transcript is read off the main thread: a read that does not answer yet (a file
+    // system standing still) does not hold up the handler, and the notification follows once
+    // it does.
     void aTranscriptIsNotReadOnTheMainThread() {
-        const QString sessionId = QStringLiteral("fifo0000-0000-0000-0000-000000000001");
-        const QString path = homeDirectory() + "/.claude/projects/" + QString(kProject).replace('/', '-') +
-                             "/" + sessionId + ".jsonl";
-        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        std::signal(SIGPIPE, SIG_IGN); // the reader may be gone when the writer writes
-
-        std::atomic<bool> handlerReturned = false;
-        std::atomic<bool> writerOpenedFirst = false;
-        QSemaphore returned;
-        std::thread writer([&] {
-            // Without the handler having returned after a while, it is waiting for this pipe.
-            returned.tryAcquire(1, 5000);
-            writerOpenedFirst = !handlerReturned;
-            QFile pipe(path);
-            if (pipe.open(QIODevice::WriteOnly))
-                pipe.write(user("Fix it") + "\n" + assistantText("All done.") + "\n");
+        const QString sessionId = QStringLiteral("slow0000-0000-0000-0000-000000000001");
+        const QString path =
+            AgentHomeBuilder(homeDirectory())
+                .writeTranscript(sessionId, kProject, {user("Fix it"), assistantText("All done.")});
+        const QByteArray encoded = QFile::encodeName(path);
+        QSemaphore answer;
+        std::atomic<bool> readOnMainThread = false;
+        std::atomic<int> waitingReads = 0;
+        BlockedReads::setCallHookForTesting([&](const QByteArray& file) {
+            if (file != encoded)
+                return;
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                readOnMainThread = true;
+                return;
+            }
+            ++waitingReads;
+            answer.acquire();
         });
         FakeNotificationServer server;
         MenuBarViewModel coordinator;
         QSignalSpy notified(&server, &FakeNotificationServer::notified);
         coordinator.handleSessionStateChange(sessionId, Provider::claude, SessionState::completed, kProject);
-        handlerReturned = true;
-        returned.release();
-        writer.join();
-        QVERIFY(!writerOpenedFirst);
+        QTRY_VERIFY(waitingReads.load() > 0);
+        QVERIFY(!readOnMainThread);
+        QCOMPARE(notified.count(), 0);
+        BlockedReads::setCallHookForTesting({});
+        answer.release(waitingReads.load() + 16);
         QVERIFY(notified.wait(5000));
         QCOMPARE(server.notifications().last().summary, QString("Session Finished"));
+        QVERIFY(server.notifications().last().body.endsWith(QString("All done.")));
+    }
+
+    // A FIFO where the transcript should be is passed over at once: the session is said to be
+    // finished, without a verdict, and nothing waits for a writer.
+    void aFifoInPlaceOfTheTranscriptIsPassedOver() {
+        const QString sessionId = QStringLiteral("fifo0000-0000-0000-0000-000000000001");
+        const QString path = homeDirectory() + "/.claude/projects/-work-shop/" + sessionId + ".jsonl";
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        FakeNotificationServer server;
+        MenuBarViewModel coordinator;
+        QSignalSpy notified(&server, &FakeNotificationServer::notified);
+        coordinator.handleSessionStateChange(sessionId, Provider::claude, SessionState::completed, kProject);
+        QVERIFY(notified.wait(5000));
+        QCOMPARE(server.notifications().last().summary, QString("Session Finished"));
+        QVERIFY(server.notifications().last().body.endsWith(QString("Session fifo0000…")));
     }
 };
 

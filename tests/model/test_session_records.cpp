@@ -92,49 +92,6 @@ private slots:
         QCOMPARE(sessionStateFromRaw(u"Running"), std::nullopt);
     }
 
-    void findsTranscripts() {
-        const QString home = QStringLiteral("/home/ana");
-        AgentSession claude = session(QStringLiteral("6c1e"), Provider::claude);
-        claude.projectPath = QStringLiteral("/home/ana/My Projects/app.v2");
-        claude.workingDirectory = QStringLiteral("/home/ana/My Projects/app.v2/.claude/worktrees/fix");
-        // The project path, not the working directory, names the folder; dots stay.
-        QCOMPARE(claude.transcriptPath(home),
-                 std::optional(
-                     QStringLiteral("/home/ana/.claude/projects/-home-ana-My-Projects-app.v2/6c1e.jsonl")));
-        QCOMPARE(projectDirectoryName(QStringLiteral("/Users/zoë/Src/a b")),
-                 QStringLiteral("-Users-zoë-Src-a-b"));
-
-        AgentSession codex = session(QStringLiteral("019a"), Provider::codex);
-        QCOMPARE(codex.transcriptPath(home), std::optional(QStringLiteral("/home/ana/.codex/sessions")));
-        codex.rolloutFilePath = QStringLiteral("/home/ana/.codex/sessions/2025/01/02/rollout-019a.jsonl");
-        QCOMPARE(codex.transcriptPath(home), codex.rolloutFilePath);
-    }
-
-    void identifiersThatWouldLeaveTheTranscriptFolderHaveNoPath_data() {
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<QString>("projectPath");
-        QTest::newRow("id climbing up") << "../../.ssh/config"
-                                        << "/work/app";
-        QTest::newRow("id with slash") << "a/b"
-                                       << "/work/app";
-        QTest::newRow("id is dot-dot") << ".."
-                                       << "/work/app";
-        QTest::newRow("empty id") << ""
-                                  << "/work/app";
-        QTest::newRow("project folder dot-dot") << "6c1e"
-                                                << "..";
-        QTest::newRow("empty project") << "6c1e"
-                                       << "";
-    }
-
-    void identifiersThatWouldLeaveTheTranscriptFolderHaveNoPath() {
-        QFETCH(QString, id);
-        QFETCH(QString, projectPath);
-        AgentSession s = session(id, Provider::claude);
-        s.projectPath = projectPath;
-        QCOMPARE(s.transcriptPath(QStringLiteral("/home/ana")), std::nullopt);
-    }
-
     void sessionEqualityAndHashCoverEveryField() {
         const AgentSession base = session(QStringLiteral("a"), Provider::claude);
         QCOMPARE(base, session(QStringLiteral("a"), Provider::claude));

@@ -242,6 +242,8 @@ private slots:
         QSignalSpy replayedSpy(&monitor, &SessionMonitor::hookEventsReplayed);
         monitor.startMonitoring();
         QVERIFY(replayedSpy.wait(10000));
+        // The file over the limit is compacted before any helper writes.
+        QTRY_COMPARE_WITH_TIMEOUT(compacted.count(), 1, 10000);
 
         Helpers helpers(home, agent.eventsPath());
         constexpr int kWriters = 6;
@@ -256,7 +258,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), kWriters * kEach, 30000);
         for (auto it = delivered.constBegin(); it != delivered.constEnd(); ++it)
             QVERIFY2(it.value() == 1, qPrintable(it.key()));
-        QVERIFY(compacted.count() >= 2);
+        // Helpers holding the file make a compaction try again later: while six write in a loop,
+        // every try may find one of them, and the file grown past the limit is compacted only
+        // after the last line was read. It is compacted, and no line is lost either way.
+        QTRY_VERIFY_WITH_TIMEOUT(compacted.count() >= 2, 10000);
         QTRY_VERIFY(!monitor.isRefreshing());
 
         const HookEventReplay replay = replayHookEvents(

@@ -18,11 +18,22 @@ QByteArray compact(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// As Claude Code names a project's folder: every UTF-16 code unit outside A-Z, a-z, 0-9 becomes
+// "-"; past 200 units the first 200, "-" and a hash of the path (here the agent's fallback hash,
+// a 32-bit string hash written in base 36; its versions differ in the hash, never in the prefix).
 QString projectFolder(const QString& project) {
     QString name = project;
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    name.replace(QLatin1Char(' '), QLatin1Char('-'));
-    return name;
+    for (QChar& unit : name) {
+        const char16_t c = unit.unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            unit = QLatin1Char('-');
+    }
+    if (name.size() <= 200)
+        return name;
+    qint32 hash = 0;
+    for (const QChar unit : project)
+        hash = qint32(quint32(hash) * 31u + unit.unicode());
+    return name.left(200) + QLatin1Char('-') + QString::number(qAbs(qint64(hash)), 36);
 }
 
 QByteArray joinLines(const QList<QByteArray>& lines) {

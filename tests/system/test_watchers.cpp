@@ -156,6 +156,7 @@ private slots:
         int calls = 0;
         DirectoryWatcher watcher(dir.path(), 0.01, [&] { ++calls; });
         QVERIFY(watcher.isRunning());
+        QTRY_VERIFY(watcher.isReady()); // the folders below are listed off the main thread
 
         writeFile(dir.filePath("existing/deep/a.jsonl"), "x");
         QTRY_COMPARE(calls, 1);
@@ -184,7 +185,9 @@ private slots:
         int calls = 0;
         DirectoryWatcher watcher(dir.path(), 0.01, 1, [&] { ++calls; });
         QVERIFY(watcher.isRunning());
-        QCOMPARE(kernelWatches(), before + 2); // the folder and "tree"
+        QCOMPARE(kernelWatches(), before + 1); // the folder at once,
+        QTRY_VERIFY(watcher.isReady());
+        QCOMPARE(kernelWatches(), before + 2); // "tree" once listed
 
         // Deeper down nothing is seen; in the folder and its direct entries everything is.
         writeFile(dir.filePath("tree/node_modules/p3/lib/built.js"), "x");
@@ -239,6 +242,7 @@ private slots:
         int innerCalls = 0;
         auto outer = std::make_unique<DirectoryWatcher>(dir.path(), 0.0, [&] { ++outerCalls; });
         DirectoryWatcher inner(dir.filePath("sub"), 0.0, [&] { ++innerCalls; });
+        QTRY_VERIFY(outer->isReady() && inner.isReady());
         QCOMPARE(kernelWatches(), before + 2); // "sub" is one kernel watch held by both
 
         outer->stop();
