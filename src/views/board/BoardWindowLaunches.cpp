@@ -3,6 +3,7 @@
 #include "app/DirectoryChooser.h"
 #include "app/MenuBarViewModel.h"
 #include "github/GitHubService.h"
+#include "model/SessionKey.h"
 #include "sessions/SessionMonitor.h"
 #include "system/AnalyticsClient.h"
 #include "system/Preferences.h"
@@ -82,6 +83,7 @@ void BoardWindow::handleResumeRequest() {
         m_boardViewModel->setPendingLaunchAside();
         m_coordinator->setProviderFilter(session->provider);
         m_boardViewModel->selectSession(session, true);
+        focusTerminalWhenShown(sessionKey(*session));
     }
     m_coordinator->setPendingResumeSessionID(std::nullopt);
 }
