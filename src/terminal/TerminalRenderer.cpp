@@ -10,7 +10,47 @@
 #include <cstring>
 #include <optional>
 
+#include <unicode/uchar.h>
+
 namespace quorvel {
+
+namespace terminal_renderer {
+
+// Glyphs from other fonts keep this far inside their cells' sides, so that their anti-aliased
+// edges do not reach the next cell.
+constexpr qreal kInkInset = 0.5;
+
+QString cellText(const VTermScreenCell& cell) {
+    QString text;
+    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k) {
+        const char32_t c = cell.chars[k];
+        text.append(QString::fromUcs4(&c, 1));
+    }
+    return text;
+}
+
+bool isBlank(const VTermScreenCell& cell) {
+    return cell.chars[0] == 0 || cell.chars[0] == ' ';
+}
+
+// Where the ink of `text` lies around its baseline's start in `font`.
+QRectF inkOf(const QFont& font, const QString& text) {
+    const QFontMetricsF metrics(font);
+    const QRectF ink = metrics.tightBoundingRect(text);
+    if (ink.width() > 0 && ink.height() > 0)
+        return ink;
+    return QRectF(0, -metrics.ascent(), metrics.horizontalAdvance(text),
+                  metrics.ascent() + metrics.descent());
+}
+
+void scaleFont(QFont& font, qreal scale) {
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * scale);
+    else
+        font.setPixelSize(std::max(1, static_cast<int>(std::floor(font.pixelSize() * scale))));
+}
+
+} // namespace terminal_renderer
 
 QColor TerminalColors::indexed(int index) const {
     if (index < 16)
@@ -55,6 +95,7 @@ void TerminalRenderer::setFont(const QFont& font) {
     m_underline = std::min(m_ascent + std::max(metrics.underlinePos(), 1.0), m_cell.height() - 1);
     m_lineWidth = std::max(metrics.lineWidth(), 1.0);
     m_fitsCell.clear();
+    m_cellArt.clear();
     for (size_t i = 0; i < m_fonts.size(); ++i) {
         m_rawFonts[i] = QRawFont::fromFont(m_fonts[i]);
         m_glyphs[i].clear();
@@ -71,21 +112,75 @@ void TerminalRenderer::setFont(const QFont& font) {
     }
 }
 
-const QFont& TerminalRenderer::fontFor(const VTermScreenCellAttrs& attrs) const {
-    return m_fonts[static_cast<size_t>((attrs.bold ? 1 : 0) + (attrs.italic ? 2 : 0))];
-}
-
 bool TerminalRenderer::fitsCell(char32_t c) {
     if (c > 0x20 && c < 0x7f)
         return true;
     auto found = m_fitsCell.constFind(c);
     if (found != m_fitsCell.constEnd())
         return *found;
+    // Only the terminal's own font counts (Qt's fallback fonts are not drawn on the grid), and
+    // characters shown as emoji are pictures, drawn apart.
     const QFontMetricsF metrics(m_fonts[0]);
-    const bool fits = metrics.inFontUcs4(c) &&
+    const bool fits = m_rawFonts[0].isValid() && m_rawFonts[0].supportsCharacter(static_cast<uint>(c)) &&
+                      !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION) &&
                       std::abs(metrics.horizontalAdvance(QString::fromUcs4(&c, 1)) - m_cell.width()) < 0.01;
     m_fitsCell.insert(c, fits);
     return fits;
+}
+
+const TerminalRenderer::CellArt& TerminalRenderer::cellArt(const QString& text, int style, int cells) {
+    using namespace terminal_renderer;
+    const QString key = QString::number(style * 8 + cells) + QLatin1Char(':') + text;
+    auto found = m_cellArt.constFind(key);
+    if (found != m_cellArt.constEnd())
+        return *found;
+
+    const QFont& terminal = m_fonts[static_cast<size_t>(style)];
+    QFont font = terminal;
+    bool ownFont = true;
+    const char32_t base = text.isEmpty() ? 0 : text.toUcs4().constFirst();
+    if (hasEmojiPresentation(text)) {
+        if (!m_fallback.emojiFamily().isEmpty()) {
+            font.setFamilies({m_fallback.emojiFamily()});
+            font.setBold(false);
+            font.setItalic(false);
+            ownFont = false;
+        }
+    } else if (!m_rawFonts[static_cast<size_t>(style)].supportsCharacter(static_cast<uint>(base))) {
+        const QString family = m_fallback.symbolFamilyFor(base);
+        if (!family.isEmpty()) {
+            font.setFamilies({family});
+            ownFont = false;
+        }
+    }
+
+    // The box the glyph must stay in; a glyph larger than it is drawn smaller, never cut.
+    const QRectF box =
+        QRectF(0, 0, cells * m_cell.width(), m_cell.height()).adjusted(kInkInset, 0, -kInkInset, 0);
+    QRectF ink = inkOf(font, text);
+    for (int attempt = 0; attempt < 3 && (ink.width() > box.width() || ink.height() > box.height());
+         ++attempt) {
+        scaleFont(font, std::min(box.width() / ink.width(), box.height() / ink.height()) * 0.98);
+        ink = inkOf(font, text);
+        ownFont = false;
+    }
+    QPointF origin(0, m_ascent);
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(text);
+    if (ownFont && advance <= cells * m_cell.width() + 0.01)
+        origin.setX((cells * m_cell.width() - advance) / 2); // on the grid, as its neighbours
+    else
+        origin.setX(box.left() + (box.width() - ink.width()) / 2 - ink.left());
+    if (origin.y() + ink.top() < box.top() || origin.y() + ink.bottom() > box.bottom())
+        origin.setY(box.top() + (box.height() - ink.height()) / 2 - ink.top());
+    return *m_cellArt.insert(key, CellArt{font, origin});
+}
+
+void TerminalRenderer::drawCellText(QPainter& painter, const QString& text, int style, int cells,
+                                    const QPointF& topLeft, const QColor& colour) {
+    const CellArt& art = cellArt(text, style, cells);
+    painter.setFont(art.font);
+    painter.setPen(colour);
+    painter.drawText(topLeft + art.origin, text);
 }
 
 quint32 TerminalRenderer::glyphFor(int font, char32_t c) {
@@ -180,33 +275,22 @@ void TerminalRenderer::paint(QPainter& painter, const TerminalEmulator& emulator
                 continue;
             }
             const bool simple = cell.width == 1 && cell.chars[1] == 0 && fitsCell(first);
-            if (!simple) {
-                QString text;
-                for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k) {
-                    const char32_t c = cell.chars[k];
-                    text.append(QString::fromUcs4(&c, 1));
-                }
-                painter.setFont(fontFor(style.attrs));
-                painter.setPen(style.fg);
-                const QRectF box(column * cw, top, cell.width * cw, ch);
-                painter.save();
-                painter.setClipRect(box);
-                painter.drawText(QPointF(box.left(), baseline), text);
-                painter.restore();
+            const int font = (style.attrs.bold ? 1 : 0) + (style.attrs.italic ? 2 : 0);
+            const quint32 glyph = simple ? glyphFor(font, first) : 0;
+            if (!glyph) {
+                const QString text = terminal_renderer::cellText(cell);
+                int cells = std::max<int>(cell.width, 1);
+                // An emoji the program counted as one cell spreads over a blank neighbour.
+                if (cells == 1 && column + 1 < columns &&
+                    terminal_renderer::isBlank(m_cells[static_cast<size_t>(column + 1)]) &&
+                    hasEmojiPresentation(text))
+                    cells = 2;
+                drawCellText(painter, text, font, cells, QPointF(column * cw, top), style.fg);
                 column += std::max<int>(cell.width, 1);
                 continue;
             }
             // A one-cell character the font has: its glyph joins the frame's batch.
-            const int font = (style.attrs.bold ? 1 : 0) + (style.attrs.italic ? 2 : 0);
-            const quint32 glyph = glyphFor(font, first);
-            if (glyph) {
-                addGlyph(font, style.fg, glyph, QPointF(column * cw, baseline));
-            } else {
-                const char32_t c = first;
-                painter.setFont(fontFor(style.attrs));
-                painter.setPen(style.fg);
-                painter.drawText(QPointF(column * cw, baseline), QString::fromUcs4(&c, 1));
-            }
+            addGlyph(font, style.fg, glyph, QPointF(column * cw, baseline));
             ++column;
         }
 
@@ -242,7 +326,6 @@ void TerminalRenderer::paint(QPainter& painter, const TerminalEmulator& emulator
     if (cursorCell) {
         const VTermScreenCell& cell = *cursorCell;
         const qreal top = cursorTop;
-        const qreal baseline = top + m_ascent;
         const qreal width = cw * std::max<int>(cell.width, 1);
         const QRectF box(cursor.column * cw, top, width, ch);
         if (!cursor.focused) {
@@ -256,14 +339,9 @@ void TerminalRenderer::paint(QPainter& painter, const TerminalEmulator& emulator
         } else {
             painter.fillRect(box, m_colors.cursor);
             if (cell.chars[0] && cell.chars[0] != static_cast<uint32_t>(-1)) {
-                QString text;
-                for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k) {
-                    const char32_t c = cell.chars[k];
-                    text.append(QString::fromUcs4(&c, 1));
-                }
-                painter.setFont(fontFor(cell.attrs));
-                painter.setPen(m_colors.background);
-                painter.drawText(QPointF(box.left(), baseline), text);
+                const int font = (cell.attrs.bold ? 1 : 0) + (cell.attrs.italic ? 2 : 0);
+                drawCellText(painter, terminal_renderer::cellText(cell), font, std::max<int>(cell.width, 1),
+                             box.topLeft(), m_colors.background);
             }
         }
     }

@@ -8,6 +8,8 @@
 #include <QSizeF>
 #include <QVector>
 
+#include "terminal/TerminalGlyphFallback.h"
+
 #include <array>
 #include <vector>
 #include <vterm.h>
@@ -75,7 +77,8 @@ struct TerminalCursorState {
 // Paints buffer lines with a fixed-width font on a cell grid: background runs; the glyphs of
 // every one-cell character the font has, placed on the grid without text shaping and drawn
 // in one call per colour and font style for the whole frame; single cells elsewhere (wide
-// CJK and emoji, fallback glyphs, combining marks); underline, strike-through, cursor.
+// CJK, symbols from other fonts, emoji, combining marks), each fitted inside its cells;
+// underline, strike-through, cursor.
 class TerminalRenderer {
 public:
     TerminalRenderer();
@@ -100,11 +103,21 @@ private:
         QVector<QPointF> positions;
     };
 
+    // How one cell's text is drawn when it is not a plain glyph of the terminal's font: in
+    // which font, from which point of its box (the baseline's start).
+    struct CellArt {
+        QFont font;
+        QPointF origin;
+    };
+
     bool fitsCell(char32_t c);
+    const CellArt& cellArt(const QString& text, int font, int cells);
+    // Draws a cell's text that is not a plain glyph, inside `cells` cells from `topLeft`.
+    void drawCellText(QPainter& painter, const QString& text, int font, int cells, const QPointF& topLeft,
+                      const QColor& colour);
     // The glyph of `c` in font style `font`, 0 when the font has none.
     quint32 glyphFor(int font, char32_t c);
     void addGlyph(int font, const QColor& colour, quint32 glyph, const QPointF& position);
-    const QFont& fontFor(const VTermScreenCellAttrs& attrs) const;
 
     std::array<QFont, 4> m_fonts;
     QSizeF m_cell;
@@ -113,6 +126,8 @@ private:
     qreal m_lineWidth = 1;
     TerminalColors m_colors;
     QHash<char32_t, bool> m_fitsCell;
+    QHash<QString, CellArt> m_cellArt;
+    TerminalGlyphFallback m_fallback;
     std::array<QRawFont, 4> m_rawFonts;
     std::array<std::array<quint32, 128>, 4> m_asciiGlyphs{};
     std::array<QHash<char32_t, quint32>, 4> m_glyphs;

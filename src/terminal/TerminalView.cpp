@@ -4,6 +4,7 @@
 #include "terminal/Pty.h"
 #include "terminal/TerminalEmulator.h"
 #include "terminal/TerminalEnvironment.h"
+#include "terminal/TerminalFont.h"
 #include "terminal/TerminalKeyEncoder.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@ namespace quorvel {
 namespace {
 
 constexpr int kBlinkIntervalMs = 530;
+// Space between the pane's edges and the text, in the terminal's background, as terminal
+// emulators keep.
+constexpr int kInnerMargin = 4;
 // Where the screen does not tell its refresh rate.
 constexpr qreal kDefaultRefreshRate = 60;
 
@@ -76,7 +80,7 @@ int mouseButtonNumber(Qt::MouseButton button) {
 TerminalView::TerminalView(QWidget* parent)
     : TerminalEmulatorView(parent)
     , m_emulator(std::make_unique<TerminalEmulator>(24, 80, m_scrollbackLines)) {
-    m_renderer.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_renderer.setFont(quorvel::terminalFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
     // Clicks and explicit choices give a terminal the keys, never Tab: the focus moving on from a
     // control that was disabled or hidden would otherwise land in the agent's prompt.
     setFocusPolicy(Qt::ClickFocus);
@@ -250,7 +254,7 @@ int TerminalView::firstVisibleLine() const {
 
 void TerminalView::applyGridSize() {
     const QSizeF cell = m_renderer.cellSize();
-    const QSize area = viewport()->size();
+    const QSize area = viewport()->size() - QSize(2 * kInnerMargin, 2 * kInnerMargin);
     const int newColumns = std::max(2, static_cast<int>(area.width() / cell.width()));
     const int newRows = std::max(1, static_cast<int>(area.height() / cell.height()));
     if (newColumns == columns() && newRows == rows())
@@ -366,6 +370,7 @@ void TerminalView::paintContents(QPainter& painter) {
     }
     cursor.shape = m_emulator->cursorShape();
     cursor.focused = hasFocus();
+    painter.translate(kInnerMargin, kInnerMargin);
     m_renderer.paint(painter, *m_emulator, firstVisibleLine(), rows(), selection(), cursor);
 
     if (!m_preedit.isEmpty()) {
@@ -439,7 +444,7 @@ QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const {
     const QRect cursorRect =
         QRectF(position.col * cell.width(), row * cell.height(), cell.width(), cell.height())
             .toAlignedRect()
-            .translated(viewport()->pos());
+            .translated(viewport()->pos() + QPoint(kInnerMargin, kInnerMargin));
     switch (query) {
     case Qt::ImEnabled:
         return true;
@@ -454,8 +459,14 @@ QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const {
     }
 }
 
-QPoint TerminalView::cellAt(const QPointF& position) const {
+QRectF TerminalView::cellRect(int column, int row) const {
     const QSizeF cell = m_renderer.cellSize();
+    return QRectF(QPointF(kInnerMargin + column * cell.width(), kInnerMargin + row * cell.height()), cell);
+}
+
+QPoint TerminalView::cellAt(const QPointF& viewportPosition) const {
+    const QSizeF cell = m_renderer.cellSize();
+    const QPointF position = viewportPosition - QPointF(kInnerMargin, kInnerMargin);
     const int column =
         std::clamp(static_cast<int>(std::floor(position.x() / cell.width())), 0, columns() - 1);
     const int row = std::clamp(static_cast<int>(std::floor(position.y() / cell.height())), 0, rows() - 1);

@@ -15,10 +15,10 @@ class Pty;
 class TerminalEmulator;
 
 // The embedded terminal: libvterm's screen and our scrollback drawn in the system's fixed
-// font, a child under a pseudo-terminal, keyboard (xterm encoding, Alt as Meta, input
-// methods), mouse reporting when the program asks for it, focus reporting, bracketed paste,
-// selection (word on double click, line on triple), Ctrl+Shift+C / Ctrl+Shift+V, and a
-// scroll bar over the history. Resizing tells the child through the pseudo-terminal.
+// font (a monospaced one in its place when that is proportional), a child under a pseudo-terminal, keyboard
+// (xterm encoding, Alt as Meta, input methods), mouse reporting when the program asks for it, focus
+// reporting, bracketed paste, selection (word on double click, line on triple), Ctrl+Shift+C / Ctrl+Shift+V,
+// and a scroll bar over the history. Resizing tells the child through the pseudo-terminal.
 class TerminalView : public TerminalEmulatorView {
     Q_OBJECT
 public:
@@ -44,6 +44,10 @@ public:
     qint64 processId() const;
     bool isGpuRendering() const { return m_gpu; }
     QSizeF cellSize() const { return m_renderer.cellSize(); }
+    // Where the cell at `column` of the `row`th visible line is drawn, in the viewport.
+    QRectF cellRect(int column, int row) const;
+    // The font the text is drawn in.
+    QFont terminalFont() const { return m_renderer.font(); }
     int columns() const;
     int rows() const;
     TerminalEmulator& emulator() { return *m_emulator; }

@@ -79,7 +79,9 @@ int main(int argc, char** argv) {
     view.setWindowTitle(QStringLiteral("terminal-harness"));
     const QSizeF cell = view.cellSize();
     const int scrollBar = view.verticalScrollBar()->sizeHint().width();
-    view.resize(qCeil(cell.width() * columns) + scrollBar, qCeil(cell.height() * rows));
+    const QPointF margin = view.cellRect(0, 0).topLeft();
+    view.resize(qCeil(cell.width() * columns + 2 * margin.x()) + scrollBar,
+                qCeil(cell.height() * rows + 2 * margin.y()));
     view.show();
     if (gpu) {
         // Measured as it is, whatever renderer this machine's OpenGL has.

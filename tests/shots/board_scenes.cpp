@@ -28,17 +28,20 @@ namespace {
 // The embedded terminals run this instead of the agent: it shows a short exchange and waits.
 constexpr auto kPictureAgent = R"SH(#!/bin/sh
 case "$1" in --session-id) what="New session" ;; *) what="Resumed session" ;; esac
-printf '\033[1;38;5;209m*\033[0m \033[1m%s\033[0m  \033[2m%s\033[0m\n\n' "$what" "$*"
+printf '\033[38;5;209m╭──────────────────────────────────────────────╮\033[0m\n'
+printf '\033[38;5;209m│\033[0m \033[1;38;5;209m✻\033[0m \033[1m%-42s\033[0m \033[38;5;209m│\033[0m\n' "$what"
+printf '\033[38;5;209m╰──────────────────────────────────────────────╯\033[0m\n\n'
 printf '\033[2m>\033[0m Fix the login page: the submit button stays disabled after a failed attempt\n\n'
-printf '\033[38;5;209m●\033[0m I will start with the form component and its state handling.\n\n'
-printf '\033[38;5;209m●\033[0m \033[1mRead\033[0m(src/auth/LoginForm.tsx)\n'
-printf '  \033[2m└ Read 84 lines\033[0m\n\n'
-printf '\033[38;5;209m●\033[0m The error path never resets \033[36misSubmitting\033[0m. Updating the handler:\n\n'
+printf '⏺ I will start with the form component and its state handling.\n\n'
+printf '\033[32m⏺\033[0m \033[1mRead\033[0m(src/auth/LoginForm.tsx)\n'
+printf '  ⎿  Read 84 lines\n\n'
+printf '⏺ The error path never resets \033[36misSubmitting\033[0m. Updating the handler:\n\n'
 printf '    \033[32m+  } finally {\033[0m\n'
 printf '    \033[32m+    setSubmitting(false);\033[0m\n'
 printf '    \033[32m+  }\033[0m\n\n'
-printf '\033[38;5;209m●\033[0m Running the tests.\n'
-printf '  \033[2m└ 42 passed\033[0m\n\n'
+printf '\033[32m⏺\033[0m \033[1mBash\033[0m(npm test)\n'
+printf '  ⎿  \033[32m✔\033[0m 42 passed ▶ 0 skipped ✅\n\n'
+printf '\033[2m? for shortcuts\033[0m\n'
 exec sleep 600
 )SH";
 

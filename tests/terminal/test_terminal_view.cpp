@@ -85,8 +85,7 @@ bool processExists(qint64 pid) {
 }
 
 QPoint cellCenter(const TerminalView& view, int column, int row) {
-    const QSizeF cell = view.cellSize();
-    return QPointF((column + 0.5) * cell.width(), (row + 0.5) * cell.height()).toPoint();
+    return view.cellRect(column, row).center().toPoint();
 }
 
 } // namespace
@@ -570,8 +569,7 @@ private slots:
             QVERIFY(qobject_cast<QOpenGLWidget*>(view.viewport()));
             QVERIFY(!view.enableGpuRendering()); // once on, it stays on
             view.emulator().feed("\x1b[42m      \x1b[0m");
-            const QPoint inside =
-                QPointF(view.cellSize().width() * 2.5, view.cellSize().height() / 2).toPoint();
+            const QPoint inside = cellCenter(view, 2, 0);
             auto* surface = qobject_cast<QOpenGLWidget*>(view.viewport());
             QTRY_COMPARE(surface->grabFramebuffer().pixelColor(inside), TerminalColors().indexed(2));
             // It follows resizes (its framebuffer too) and keeps drawing.
