@@ -5,12 +5,87 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quorvel {
+
+namespace agentfiletext {
+
+// True when none of the 16 bytes at `p` has its high bit set.
+bool sixteenAscii(const unsigned char* p) {
+    quint64 first = 0;
+    quint64 second = 0;
+    std::memcpy(&first, p, 8);
+    std::memcpy(&second, p + 8, 8);
+    return ((first | second) & 0x8080808080808080ULL) == 0;
+}
+
+// The first byte at or after `i` that may begin a line break: U+000A..U+000D, or the lead byte
+// of U+0085 (0xC2) or of U+2028 and U+2029 (0xE2). Sixteen bytes at a time where the processor
+// allows; the caller looks at each candidate.
+qsizetype nextBreakCandidate(const char* data, qsizetype i, qsizetype size) {
+#ifdef __SSE2__
+    const __m128i tenth = _mm_set1_epi8(0x0A);
+    const __m128i three = _mm_set1_epi8(3);
+    const __m128i c2 = _mm_set1_epi8(char(0xC2));
+    const __m128i e2 = _mm_set1_epi8(char(0xE2));
+    while (size - i >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i offset = _mm_sub_epi8(bytes, tenth);
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(offset, three), offset);
+        const __m128i leads = _mm_or_si128(_mm_cmpeq_epi8(bytes, c2), _mm_cmpeq_epi8(bytes, e2));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(control, leads));
+        if (mask != 0)
+            return i + __builtin_ctz(unsigned(mask));
+        i += 16;
+    }
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+    return i;
+}
+
+// One past the last byte before `end` that may end a line break (see nextBreakCandidate; here the
+// last byte of U+0085, U+2028 or U+2029: 0x85, 0xA8, 0xA9), or a point from which the caller
+// looks at each byte backwards.
+qsizetype previousBreakCandidate(const char* data, qsizetype end) {
+#ifdef __SSE2__
+    const __m128i tenth = _mm_set1_epi8(0x0A);
+    const __m128i three = _mm_set1_epi8(3);
+    const __m128i x85 = _mm_set1_epi8(char(0x85));
+    const __m128i xa8 = _mm_set1_epi8(char(0xA8));
+    const __m128i xa9 = _mm_set1_epi8(char(0xA9));
+    while (end >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end - 16));
+        const __m128i offset = _mm_sub_epi8(bytes, tenth);
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(offset, three), offset);
+        const __m128i lasts = _mm_or_si128(
+            _mm_cmpeq_epi8(bytes, x85), _mm_or_si128(_mm_cmpeq_epi8(bytes, xa8), _mm_cmpeq_epi8(bytes, xa9)));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(control, lasts));
+        if (mask != 0)
+            return end - 16 + (32 - __builtin_clz(unsigned(mask)));
+        end -= 16;
+    }
+#else
+    Q_UNUSED(data);
+#endif
+    return end;
+}
+
+} // namespace agentfiletext
 
 bool isValidUtf8(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
+        // Runs of plain ASCII, the bulk of every agent file, are passed 16 bytes at a time.
+        while (end - p >= 16 && agentfiletext::sixteenAscii(p))
+            p += 16;
+        if (p == end)
+            break;
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
@@ -63,6 +138,9 @@ qsizetype splitLines(QByteArrayView bytes, bool includeEmpty,
         return true;
     };
     while (i < size) {
+        i = agentfiletext::nextBreakCandidate(data, i, size);
+        if (i == size)
+            break;
         const auto c = static_cast<unsigned char>(data[i]);
         if (c >= 0x0A && c <= 0x0D) {
             if (!handOn(i, i + 1))
@@ -119,7 +197,7 @@ void forEachJsonLine(QByteArrayView bytes, const std::function<bool(QByteArrayVi
 }
 
 qsizetype endOfLastLine(QByteArrayView bytes) {
-    for (qsizetype i = bytes.size() - 1; i >= 0; --i) {
+    for (qsizetype i = agentfiletext::previousBreakCandidate(bytes.data(), bytes.size()) - 1; i >= 0; --i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x0A && c <= 0x0D)
             return i + 1;

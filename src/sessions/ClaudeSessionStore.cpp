@@ -27,24 +27,88 @@ bool readInteger(const QJsonValue& value, qint64* out) {
     return true;
 }
 
-void takeLines(QByteArrayView bytes, QList<HistoryEntry>& winners, QHash<QString, qsizetype>& indexById) {
+constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+
+// What choosing a session's newest line needs from one history line, read in place.
+struct HistoryLineFacts {
+    QByteArrayView key; // historySessionKey() of the identifier; may point into the line
+    qint64 timestamp = 0;
+    bool safe = false; // the identifier can name a file
+};
+
+// False when the line is not a history entry. `keyStorage` holds the key when it is not the
+// identifier's bytes as written.
+bool readHistoryLineFacts(QByteArrayView line, JsonLine& quick, QByteArray& keyStorage,
+                          HistoryLineFacts& facts) {
+    if (quick.read(line)) {
+        using Kind = JsonLine::Kind;
+        const JsonLine::Value sessionId = quick.value(QLatin1StringView("sessionId"));
+        const JsonLine::Value timestamp = quick.value(QLatin1StringView("timestamp"));
+        const JsonLine::Kind name = quick.value(QLatin1StringView("name")).kind;
+        if (sessionId.kind == Kind::string && timestamp.kind == Kind::integer &&
+            quick.value(QLatin1StringView("display")).kind == Kind::string &&
+            quick.value(QLatin1StringView("project")).kind == Kind::string &&
+            (name == Kind::absent || name == Kind::null || name == Kind::string)) {
+            facts.timestamp = timestamp.integer;
+            // Plain UTF-8 is its own key; escapes and a leading byte order mark (which decoding
+            // drops) need the decoded text.
+            if (!sessionId.escaped && !sessionId.raw.startsWith(kByteOrderMark)) {
+                const QByteArrayView raw = sessionId.raw;
+                facts.key = raw;
+                facts.safe = !raw.isEmpty() && raw != QByteArrayView(".") && raw != QByteArrayView("..") &&
+                             !raw.contains('/');
+                return true;
+            }
+            const QString id = JsonLine::text(sessionId);
+            keyStorage = historySessionKey(id);
+            facts.key = keyStorage;
+            facts.safe = isSafePathComponent(id);
+            return true;
+        }
+    }
+    const auto entry = HistoryEntry::fromFullJson(line);
+    if (!entry)
+        return false;
+    facts.timestamp = entry->timestamp;
+    keyStorage = historySessionKey(entry->sessionId);
+    facts.key = keyStorage;
+    facts.safe = isSafePathComponent(entry->sessionId);
+    return true;
+}
+
+// Takes the history lines of `bytes` into the newest-line-per-session table. Only the identifier
+// and time of each line are read; the lines that win are decoded at the end, once each.
+void takeLines(QByteArrayView bytes, QList<HistoryEntry>& winners, QHash<QByteArray, qsizetype>& indexByKey) {
+    std::vector<QByteArrayView> won(size_t(winners.size()));
+    JsonLine quick;
+    QByteArray keyStorage;
     forEachJsonLine(bytes, [&](QByteArrayView line) {
-        auto entry = HistoryEntry::fromJson(line);
-        if (!entry)
+        HistoryLineFacts facts;
+        if (!readHistoryLineFacts(line, quick, keyStorage, facts))
             return false;
         // An identifier that cannot name a file would lead the transcript lookups astray.
-        if (!isSafePathComponent(entry->sessionId))
+        if (!facts.safe)
             return true;
-        const auto found = indexById.constFind(entry->sessionId);
-        if (found == indexById.constEnd()) {
-            indexById.insert(entry->sessionId, winners.size());
-            winners.append(std::move(*entry));
-        } else if (entry->timestamp > winners.at(*found).timestamp) {
+        const auto found = indexByKey.constFind(QByteArray::fromRawData(facts.key.data(), facts.key.size()));
+        if (found == indexByKey.constEnd()) {
+            indexByKey.insert(facts.key.toByteArray(), winners.size());
+            HistoryEntry placeholder;
+            placeholder.timestamp = facts.timestamp;
+            winners.append(std::move(placeholder));
+            won.push_back(line);
+        } else if (facts.timestamp > winners.at(*found).timestamp) {
             // The newest prompt wins; of equal times the first one read stays.
-            winners[*found] = std::move(*entry);
+            winners[*found].timestamp = facts.timestamp;
+            won[size_t(*found)] = line;
         }
         return true;
     });
+    for (size_t i = 0; i < won.size(); ++i) {
+        if (won[i].data() == nullptr)
+            continue;
+        if (auto entry = HistoryEntry::fromJson(won[i]))
+            winners[qsizetype(i)] = std::move(*entry);
+    }
 }
 
 void resetCache(ClaudeStoreCache& cache) {
@@ -84,9 +148,10 @@ bool updateHistory(const QString& path, ClaudeStoreCache& cache) {
     const QByteArray bytes = file.readAll();
     const qsizetype lastBreak = bytes.lastIndexOf('\n');
     const QByteArrayView complete = QByteArrayView(bytes).first(lastBreak + 1);
-    takeLines(complete, cache.winners, cache.indexById);
+    takeLines(complete, cache.winners, cache.indexByKey);
     cache.consumed += complete.size();
-    cache.guard = (cache.guard + complete.toByteArray()).right(kGuardSize);
+    cache.guard =
+        (cache.guard + complete.last(qMin(complete.size(), kGuardSize)).toByteArray()).right(kGuardSize);
     cache.tail = bytes.mid(lastBreak + 1);
     cache.historyStamp = stamp;
     return true;
@@ -116,6 +181,25 @@ struct TitleLookup {
 };
 
 } // namespace
+
+QByteArray historySessionKey(const QString& sessionId) {
+    QByteArray utf8 = sessionId.toUtf8();
+    if (QString::fromUtf8(utf8) == sessionId)
+        return utf8;
+    // Lone surrogates (and a leading U+FEFF) do not come back from UTF-8: such an identifier is
+    // known by its UTF-16 units, after a byte that UTF-8 text never holds.
+    QByteArray units(1, '\xFF');
+    units.append(reinterpret_cast<const char*>(sessionId.utf16()),
+                 sessionId.size() * qsizetype(sizeof(char16_t)));
+    return units;
+}
+
+QList<HistoryEntry> newestHistoryEntries(QByteArrayView bytes) {
+    QList<HistoryEntry> winners;
+    QHash<QByteArray, qsizetype> indexByKey;
+    takeLines(bytes, winners, indexByKey);
+    return winners;
+}
 
 std::optional<HistoryEntry> HistoryEntry::fromJson(QByteArrayView line) {
     // The quick reader decides the common lines; anything it is unsure of goes to the full parser.
@@ -202,8 +286,8 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
     if (!state.tail.isEmpty()) {
         // The last line may still be being written; it counts now if it is whole, and is read
         // again with the rest of its line next time.
-        QHash<QString, qsizetype> indexById = state.indexById;
-        takeLines(state.tail, winners, indexById);
+        QHash<QByteArray, qsizetype> indexByKey = state.indexByKey;
+        takeLines(state.tail, winners, indexByKey);
     }
 
     TitleLookup lookup{home, state.titleMisses};

@@ -42,7 +42,8 @@ struct ClaudeStoreCache {
     QByteArray guard;            // the last bytes before `consumed`, to notice a rewritten file
     QByteArray tail;             // bytes after the last complete line
     QList<HistoryEntry> winners; // newest line per session, in order of first appearance
-    QHash<QString, qsizetype> indexById;
+    // Position in `winners` by historySessionKey() of the session identifier.
+    QHash<QByteArray, qsizetype> indexByKey;
     // Title files that gave nothing, with their stamp then: looked at again only once changed.
     QHash<QString, FileStamp> titleMisses;
 
@@ -59,6 +60,14 @@ struct ClaudeStoreCache {
     };
     QHash<QString, Built> built;
 };
+
+// The key the history reader knows a session identifier by: two identifiers get the same key
+// exactly when they are the same text.
+QByteArray historySessionKey(const QString& sessionId);
+
+// The newest entry of every session in a history text, in order of first appearance, as the
+// store picks them: identifiers that cannot name a file are passed over.
+QList<HistoryEntry> newestHistoryEntries(QByteArrayView bytes);
 
 // Every Claude Code session in the history, one per session identifier, with its provisional
 // state, its titles (through the two caches, which gain every title found) and its custom name.

@@ -4,6 +4,7 @@
 #include "sessions/AgentFileText.h"
 #include "sessions/CustomNames.h"
 #include "sessions/FileStamp.h"
+#include "sessions/JsonLine.h"
 #include "sessions/RawFile.h"
 #include "sessions/SessionAge.h"
 
@@ -34,12 +35,13 @@ bool listFolder(const QByteArray& path, QList<QByteArray>& names) {
     return true;
 }
 
-struct FoundValues {
-    std::optional<QString> identifier;
-    std::optional<QString> workingDirectory;
-    std::optional<QDateTime> startTime;
-    std::optional<QString> displayText;
-};
+std::optional<QString> promptOfText(QString joined) {
+    joined = joined.trimmed();
+    if (joined.isEmpty() || joined.startsWith(QLatin1Char('#')) || joined.startsWith(QLatin1Char('<')) ||
+        graphemeCount(joined) > 500)
+        return std::nullopt;
+    return graphemePrefix(joined, 200);
+}
 
 std::optional<QString> userPromptText(const QJsonObject& payload) {
     if (payload.value(QLatin1String("role")).toString() != QLatin1String("user") ||
@@ -56,39 +58,110 @@ std::optional<QString> userPromptText(const QJsonObject& payload) {
         if (text.isString())
             joined += text.toString();
     }
-    joined = joined.trimmed();
-    if (joined.isEmpty() || joined.startsWith(QLatin1Char('#')) || joined.startsWith(QLatin1Char('<')) ||
-        graphemeCount(joined) > 500)
-        return std::nullopt;
-    return graphemePrefix(joined, 200);
+    return promptOfText(std::move(joined));
 }
 
-// Looks at one line; false once nothing more is needed.
-bool takeLine(const QJsonObject& line, FoundValues& found) {
-    const bool knewIdentity = found.identifier && found.workingDirectory;
-    const QString type = line.value(QLatin1String("type")).toString();
-    const QJsonValue payloadValue = line.value(QLatin1String("payload"));
-    if ((!found.identifier || !found.workingDirectory) && type == QLatin1String("session_meta") &&
-        payloadValue.isObject()) {
-        const QJsonObject payload = payloadValue.toObject();
-        const QJsonValue id = payload.value(QLatin1String("id"));
-        found.identifier = id.isString() ? std::optional<QString>(id.toString()) : std::nullopt;
-        const QJsonValue cwd = payload.value(QLatin1String("cwd"));
-        if (cwd.isString())
-            found.workingDirectory = cwd.toString();
-        QJsonValue stamp = payload.value(QLatin1String("timestamp"));
-        if (!stamp.isString())
-            stamp = line.value(QLatin1String("timestamp"));
-        if (stamp.isString())
-            found.startTime = parseCodexTimestamp(stamp.toString());
+enum class QuickPrompt { none, found, unsure };
+
+// The same as userPromptText() for a payload the quick reader took in; unsure where a part of
+// it needs the full parser.
+QuickPrompt quickUserPromptText(const JsonLine& payload, std::optional<QString>& prompt) {
+    using Kind = JsonLine::Kind;
+    if (!JsonLine::isText(payload.value(QLatin1StringView("role")), QLatin1StringView("user")))
+        return QuickPrompt::none;
+    const JsonLine::Value content = payload.value(QLatin1StringView("content"));
+    if (content.kind != Kind::array)
+        return QuickPrompt::none;
+    QString joined;
+    JsonLine part;
+    for (const JsonLine::Value& element : JsonLine::elements(content)) {
+        if (element.kind != Kind::object)
+            return QuickPrompt::none;
+        if (!part.read(element.raw))
+            return QuickPrompt::unsure;
+        const JsonLine::Value text = part.value(QLatin1StringView("text"));
+        if (text.kind == Kind::string)
+            joined += JsonLine::text(text);
+    }
+    prompt = promptOfText(std::move(joined));
+    return prompt ? QuickPrompt::found : QuickPrompt::none;
+}
+
+// The quick reader's side of takeCodexHeadLine(): none when it is unsure of the line, which then
+// goes to the full parser; `head` is changed only when it decides.
+std::optional<bool> takeCodexHeadLineQuick(QByteArrayView line, CodexHead& head) {
+    JsonLine object;
+    if (!object.read(line))
+        return std::nullopt;
+    const bool knewIdentity = head.identifier && head.workingDirectory;
+    const JsonLine::Value type = object.value(QLatin1StringView("type"));
+    const JsonLine::Value payloadValue = object.value(QLatin1StringView("payload"));
+    const bool isObject = payloadValue.kind == JsonLine::Kind::object;
+    if ((!head.identifier || !head.workingDirectory) && isObject &&
+        JsonLine::isText(type, QLatin1StringView("session_meta"))) {
+        JsonLine payload;
+        if (!payload.read(payloadValue.raw))
+            return std::nullopt;
+        const JsonLine::Value id = payload.value(QLatin1StringView("id"));
+        const JsonLine::Value cwd = payload.value(QLatin1StringView("cwd"));
+        JsonLine::Value stamp = payload.value(QLatin1StringView("timestamp"));
+        if (stamp.kind != JsonLine::Kind::string)
+            stamp = object.value(QLatin1StringView("timestamp"));
+        head.identifier =
+            id.kind == JsonLine::Kind::string ? std::optional<QString>(JsonLine::text(id)) : std::nullopt;
+        if (cwd.kind == JsonLine::Kind::string)
+            head.workingDirectory = JsonLine::text(cwd);
+        if (stamp.kind == JsonLine::Kind::string)
+            head.startTime = parseCodexTimestamp(JsonLine::text(stamp));
         return true;
     }
-    if (!found.displayText && type == QLatin1String("response_item") && payloadValue.isObject())
-        found.displayText = userPromptText(payloadValue.toObject());
-    return !(found.displayText && knewIdentity);
+    if (!head.displayText && isObject && JsonLine::isText(type, QLatin1StringView("response_item"))) {
+        JsonLine payload;
+        if (!payload.read(payloadValue.raw))
+            return std::nullopt;
+        std::optional<QString> prompt;
+        if (quickUserPromptText(payload, prompt) == QuickPrompt::unsure)
+            return std::nullopt;
+        head.displayText = std::move(prompt);
+    }
+    return !(head.displayText && knewIdentity);
 }
 
 } // namespace
+
+bool takeCodexHeadLineFull(QByteArrayView line, CodexHead& head) {
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()));
+    if (!document.isObject())
+        return true;
+    const QJsonObject object = document.object();
+    const bool knewIdentity = head.identifier && head.workingDirectory;
+    const QString type = object.value(QLatin1String("type")).toString();
+    const QJsonValue payloadValue = object.value(QLatin1String("payload"));
+    if ((!head.identifier || !head.workingDirectory) && type == QLatin1String("session_meta") &&
+        payloadValue.isObject()) {
+        const QJsonObject payload = payloadValue.toObject();
+        const QJsonValue id = payload.value(QLatin1String("id"));
+        head.identifier = id.isString() ? std::optional<QString>(id.toString()) : std::nullopt;
+        const QJsonValue cwd = payload.value(QLatin1String("cwd"));
+        if (cwd.isString())
+            head.workingDirectory = cwd.toString();
+        QJsonValue stamp = payload.value(QLatin1String("timestamp"));
+        if (!stamp.isString())
+            stamp = object.value(QLatin1String("timestamp"));
+        if (stamp.isString())
+            head.startTime = parseCodexTimestamp(stamp.toString());
+        return true;
+    }
+    if (!head.displayText && type == QLatin1String("response_item") && payloadValue.isObject())
+        head.displayText = userPromptText(payloadValue.toObject());
+    return !(head.displayText && knewIdentity);
+}
+
+bool takeCodexHeadLine(QByteArrayView line, CodexHead& head) {
+    if (const auto quick = takeCodexHeadLineQuick(line, head))
+        return *quick;
+    return takeCodexHeadLineFull(line, head);
+}
 
 std::optional<QDateTime> parseCodexTimestamp(const QString& text) {
     static const QRegularExpression withFraction(
@@ -112,10 +185,10 @@ std::optional<AgentSession> parseCodexSessionFile(const QString& path, const QDa
         return std::nullopt;
 
     // Rollouts grow to many megabytes; only their first lines are read, in growing steps.
-    FoundValues found;
+    CodexHead found;
     QByteArray buffer;
     qsizetype scanned = 0;
-    qsizetype step = 16384;
+    qsizetype step = 8192;
     int pieces = 0;
     bool done = false;
     bool invalid = false;
@@ -142,11 +215,7 @@ std::optional<AgentSession> parseCodexSessionFile(const QString& path, const QDa
                 done = true;
                 return false;
             }
-            const QJsonDocument document =
-                QJsonDocument::fromJson(QByteArray::fromRawData(piece.data(), piece.size()));
-            if (!document.isObject())
-                return true;
-            if (!takeLine(document.object(), found)) {
+            if (!takeCodexHeadLine(piece, found)) {
                 done = true;
                 return false;
             }

@@ -3,6 +3,7 @@
 #include "model/AgentSession.h"
 #include "sessions/FileChangeJournal.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -38,6 +39,22 @@ std::optional<AgentSession> parseCodexSessionFile(const QString& path, const QDa
                                                   QHash<QString, QString>& firstUserMessageCache,
                                                   const QDateTime& refreshDate, double idleThresholdMinutes,
                                                   double stalenessThresholdMinutes, const QString& home);
+
+// What a rollout's first lines tell of its session.
+struct CodexHead {
+    std::optional<QString> identifier;
+    std::optional<QString> workingDirectory;
+    std::optional<QDateTime> startTime;
+    std::optional<QString> displayText;
+
+    bool operator==(const CodexHead&) const = default;
+};
+
+// Takes what one rollout line tells into `head`; false once nothing more is needed. Common lines
+// are read by a quick reader; the rest by the full JSON parser (takeCodexHeadLineFull), with the
+// same result. The line must be UTF-8.
+bool takeCodexHeadLine(QByteArrayView line, CodexHead& head);
+bool takeCodexHeadLineFull(QByteArrayView line, CodexHead& head);
 
 // ISO 8601 date-time in UTC, with or without fractional seconds.
 std::optional<QDateTime> parseCodexTimestamp(const QString& text);

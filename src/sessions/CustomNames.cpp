@@ -2,6 +2,9 @@
 
 #include "model/SessionKey.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace quorvel {
 
 namespace {
@@ -79,6 +82,16 @@ void migrateLegacySessionKeys(const QList<AgentSession>& sessions, QSet<QString>
                               bool& hasCompletedLegacyMigration) {
     if (hasCompletedLegacyMigration)
         return;
+    // With no bare identifier left (the usual case) there is nothing to carry over, and the
+    // sessions need not be grouped for it.
+    const bool anyLegacy =
+        std::any_of(dismissedSessionIds.cbegin(), dismissedSessionIds.cend(), std::not_fn(isSessionKey)) ||
+        std::any_of(pinnedSessionIds.cbegin(), pinnedSessionIds.cend(), std::not_fn(isSessionKey)) ||
+        std::any_of(customNameOverrides.keyBegin(), customNameOverrides.keyEnd(), std::not_fn(isSessionKey));
+    if (!anyLegacy) {
+        hasCompletedLegacyMigration = true;
+        return;
+    }
     const auto keysById = groupSessionsById(sessions);
     const bool dismissedChanged = migrateLegacyKeySet(dismissedSessionIds, keysById);
     const bool pinnedChanged = migrateLegacyKeySet(pinnedSessionIds, keysById);

@@ -2,6 +2,14 @@
 
 #include "sessions/AgentFileText.h"
 
+#include <QByteArray>
+
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quorvel {
 
 namespace {
@@ -30,6 +38,39 @@ int hexValue(char c) {
     return c - 'A' + 10;
 }
 
+// The first byte at or after `p` that a string scan must look at: a quote, a backslash, a
+// control character or, unless `nonAsciiToo` is false, a byte of a multi-byte character.
+// Sixteen bytes at a time where the processor allows: prompts and paths are long runs of
+// plain characters.
+const char* nextSpecialByte(const char* p, const char* end, bool nonAsciiToo) {
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i minusOne = _mm_set1_epi8(-1);
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // As signed bytes, controls and the bytes of multi-byte characters are both below 0x20.
+        __m128i low = _mm_cmplt_epi8(bytes, space);
+        if (!nonAsciiToo)
+            low = _mm_and_si128(low, _mm_cmpgt_epi8(bytes, minusOne));
+        const __m128i special =
+            _mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end) {
+        const auto ch = static_cast<unsigned char>(*p);
+        if (ch == '"' || ch == '\\' || ch < 0x20 || (nonAsciiToo && ch >= 0x80))
+            return p;
+        ++p;
+    }
+    return p;
+}
+
 // A string starting at its opening quote; `raw` gets its contents.
 bool readString(Cursor& c, QByteArrayView* raw, bool* escaped) {
     if (c.p >= c.end || *c.p != '"')
@@ -37,7 +78,10 @@ bool readString(Cursor& c, QByteArrayView* raw, bool* escaped) {
     const char* start = ++c.p;
     bool hasEscape = false;
     bool hasNonAscii = false;
-    while (c.p < c.end) {
+    while (true) {
+        c.p = nextSpecialByte(c.p, c.end, !hasNonAscii);
+        if (c.p >= c.end)
+            return false;
         const auto ch = static_cast<unsigned char>(*c.p);
         if (ch == '"') {
             *raw = QByteArrayView(start, c.p - start);
@@ -46,32 +90,32 @@ bool readString(Cursor& c, QByteArrayView* raw, bool* escaped) {
             // The full parser rejects the whole line over a string that is not UTF-8.
             return !hasNonAscii || isValidUtf8(*raw);
         }
-        hasNonAscii |= ch >= 0x80;
-        if (ch < 0x20)
-            return false;
-        if (ch == '\\') {
-            hasEscape = true;
-            if (c.p + 1 >= c.end)
-                return false;
-            const char e = c.p[1];
-            if (e == 'u') {
-                if (c.end - c.p < 6 || !isHex(c.p[2]) || !isHex(c.p[3]) || !isHex(c.p[4]) || !isHex(c.p[5]))
-                    return false;
-                // Surrogates (escaped pairs, or broken halves) are left to the full parser.
-                const int unit = (hexValue(c.p[2]) << 12) | (hexValue(c.p[3]) << 8);
-                if (unit >= 0xD800 && unit <= 0xDF00)
-                    return false;
-                c.p += 6;
-                continue;
-            }
-            if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r' && e != 't')
-                return false;
-            c.p += 2;
+        if (ch >= 0x80) {
+            hasNonAscii = true;
+            ++c.p;
             continue;
         }
-        ++c.p;
+        if (ch < 0x20)
+            return false;
+        // A backslash.
+        hasEscape = true;
+        if (c.p + 1 >= c.end)
+            return false;
+        const char e = c.p[1];
+        if (e == 'u') {
+            if (c.end - c.p < 6 || !isHex(c.p[2]) || !isHex(c.p[3]) || !isHex(c.p[4]) || !isHex(c.p[5]))
+                return false;
+            // Surrogates (escaped pairs, or broken halves) are left to the full parser.
+            const int unit = (hexValue(c.p[2]) << 12) | (hexValue(c.p[3]) << 8);
+            if (unit >= 0xD800 && unit <= 0xDF00)
+                return false;
+            c.p += 6;
+            continue;
+        }
+        if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r' && e != 't')
+            return false;
+        c.p += 2;
     }
-    return false;
 }
 
 // A number token; `integer` is set when it is a plain integer that fits 64 bits.
@@ -110,7 +154,7 @@ bool readNumber(Cursor& c, JsonLine::Value* value) {
     }
     value->raw = QByteArrayView(start, c.p - start);
     value->kind = JsonLine::Kind::number;
-    // Up to 18 digits always fit; longer integers are left to the full parser's judgement.
+    // Up to 18 digits always fit.
     const qsizetype digits = value->raw.size() - (*start == '-' ? 1 : 0);
     if (plain && digits <= 18) {
         qint64 n = 0;
@@ -118,8 +162,13 @@ bool readNumber(Cursor& c, JsonLine::Value* value) {
             n = n * 10 + (*d - '0');
         value->integer = *start == '-' ? -n : n;
         value->kind = JsonLine::Kind::integer;
+        return true;
     }
-    return true;
+    // The full parser refuses the whole line over a number a double cannot hold (1e999, 1e-999,
+    // a 400-digit integer); it reads it with the same conversion.
+    bool fits = false;
+    QByteArray::fromRawData(start, c.p - start).toDouble(&fits);
+    return fits;
 }
 
 bool readLiteral(Cursor& c, const char* word) {
@@ -194,12 +243,15 @@ bool readValue(Cursor& c, JsonLine::Value* value, int depth) {
         return true;
     case 't':
         value->kind = JsonLine::Kind::boolean;
+        value->raw = QByteArrayView("true");
         return readLiteral(c, "true");
     case 'f':
         value->kind = JsonLine::Kind::boolean;
+        value->raw = QByteArrayView("false");
         return readLiteral(c, "false");
     case 'n':
         value->kind = JsonLine::Kind::null;
+        value->raw = QByteArrayView("null");
         return readLiteral(c, "null");
     default:
         return readNumber(c, value);
@@ -257,7 +309,8 @@ bool JsonLine::read(QByteArrayView line) {
 
 JsonLine::Value JsonLine::value(QLatin1StringView key) const {
     for (const Field& field : m_fields) {
-        if (field.key == QByteArrayView(key.data(), key.size()))
+        if (field.key.size() == key.size() &&
+            std::memcmp(field.key.data(), key.data(), size_t(key.size())) == 0)
             return field.value;
     }
     return {};
@@ -272,6 +325,12 @@ QString JsonLine::text(const Value& value) {
     const char* end = p + value.raw.size();
     const char* run = p;
     auto flush = [&](const char* upTo) {
+        // Between escapes the full parser keeps a byte order mark where the plain UTF-8 decoder
+        // would drop one that leads what it is given.
+        while (upTo - run >= 3 && run[0] == '\xEF' && run[1] == '\xBB' && run[2] == '\xBF') {
+            out += QChar(u'\uFEFF');
+            run += 3;
+        }
         if (upTo > run)
             out += QString::fromUtf8(run, upTo - run);
     };
@@ -313,6 +372,34 @@ QString JsonLine::text(const Value& value) {
         run = p;
     }
     flush(p);
+    return out;
+}
+
+bool JsonLine::isText(const Value& value, QLatin1StringView word) {
+    if (value.kind != Kind::string)
+        return false;
+    // Decoding drops a leading byte order mark, so only other plain strings compare as written.
+    if (!value.escaped && !value.raw.startsWith("\xEF\xBB\xBF"))
+        return value.raw == QByteArrayView(word.data(), word.size());
+    return text(value) == word;
+}
+
+QVarLengthArray<JsonLine::Value, 8> JsonLine::elements(const Value& array) {
+    QVarLengthArray<Value, 8> out;
+    if (array.kind != Kind::array)
+        return out;
+    Cursor c{array.raw.data() + 1, array.raw.data() + array.raw.size()};
+    c.skipSpace();
+    while (c.p < c.end && *c.p != ']') {
+        Value element;
+        if (!readValue(c, &element, 1))
+            break;
+        out.append(element);
+        c.skipSpace();
+        if (c.p < c.end && *c.p == ',')
+            ++c.p;
+        c.skipSpace();
+    }
     return out;
 }
 

@@ -31,6 +31,10 @@ public:
     Value value(QLatin1StringView key) const;
     // The text of a string value.
     static QString text(const Value& value);
+    // True when `value` is a string whose text is `word`.
+    static bool isText(const Value& value, QLatin1StringView word);
+    // The elements of an array value read() gave, in order.
+    static QVarLengthArray<Value, 8> elements(const Value& array);
 
 private:
     struct Field {

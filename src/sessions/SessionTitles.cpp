@@ -2,12 +2,15 @@
 
 #include "model/AgentSession.h"
 #include "sessions/AgentFileText.h"
+#include "sessions/JsonLine.h"
 #include "sessions/RawFile.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <array>
 
 namespace quorvel {
 
@@ -17,26 +20,51 @@ QString sessionFolder(const QString& home, const QString& projectPath) {
     return home + QLatin1String("/.claude/projects/") + projectDirectoryName(projectPath);
 }
 
-// The text of one transcript line when it is the user's message, else none.
-std::optional<QString> userMessageText(QByteArrayView line) {
-    // Bad bytes cost only their own line.
-    if (!isValidUtf8(line))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
-    if (!document.isObject())
-        return std::nullopt;
-    const QJsonObject object = document.object();
-    if (object.value(QLatin1String("type")).toString() != QLatin1String("user"))
-        return std::nullopt;
-    const QJsonValue message = object.value(QLatin1String("message"));
-    if (!message.isObject())
-        return std::nullopt;
-    const QJsonObject messageObject = message.toObject();
-    const QJsonValue role = messageObject.value(QLatin1String("role"));
-    if (!role.isString() || role.toString() != QLatin1String("user"))
-        return std::nullopt;
-    auto text = messageContentText(messageObject.value(QLatin1String("content")));
-    if (!text || text->isEmpty())
+// The wrappers the agent puts around what a slash command or a local command said; a message
+// made of these alone was not typed by the user.
+constexpr std::array<QLatin1StringView, 6> kCommandWrappers = {
+    QLatin1StringView("command-name"),         QLatin1StringView("command-message"),
+    QLatin1StringView("command-args"),         QLatin1StringView("local-command-stdout"),
+    QLatin1StringView("local-command-stderr"), QLatin1StringView("local-command-caveat"),
+};
+
+bool isOnlyCommandWrappers(const QString& text) {
+    qsizetype at = 0;
+    auto skipSpace = [&] {
+        while (at < text.size() && text.at(at).isSpace())
+            ++at;
+    };
+    skipSpace();
+    if (at == text.size())
+        return false;
+    while (at < text.size()) {
+        if (text.at(at) != QLatin1Char('<'))
+            return false;
+        bool matched = false;
+        for (const QLatin1StringView tag : kCommandWrappers) {
+            const qsizetype afterTag = at + 1 + tag.size();
+            if (afterTag >= text.size() || text.at(afterTag) != QLatin1Char('>') ||
+                !QStringView(text).sliced(at + 1, tag.size()).startsWith(tag))
+                continue;
+            const qsizetype openSize = tag.size() + 2;
+            const QString close = QLatin1String("</") + tag + QLatin1Char('>');
+            const qsizetype closeAt = text.indexOf(close, at + openSize);
+            if (closeAt < 0)
+                return false;
+            at = closeAt + close.size();
+            matched = true;
+            break;
+        }
+        if (!matched)
+            return false;
+        skipSpace();
+    }
+    return true;
+}
+
+// The text of a typed message, when it is one.
+std::optional<QString> typedText(std::optional<QString> text) {
+    if (!text || text->isEmpty() || isOnlyCommandWrappers(*text))
         return std::nullopt;
     return text;
 }
@@ -60,6 +88,71 @@ std::optional<QString> messageContentText(const QJsonValue& content) {
     if (texts.isEmpty())
         return std::nullopt;
     return texts.join(QLatin1Char(' '));
+}
+
+std::optional<QString> typedUserMessageFull(QByteArrayView line) {
+    // Bad bytes cost only their own line.
+    if (!isValidUtf8(line))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    if (object.value(QLatin1String("type")).toString() != QLatin1String("user"))
+        return std::nullopt;
+    // Lines the agent adds itself (a caveat before local commands' output, a slash command's
+    // expanded prompt) are marked so.
+    if (object.value(QLatin1String("isMeta")).toBool(false))
+        return std::nullopt;
+    const QJsonValue message = object.value(QLatin1String("message"));
+    if (!message.isObject())
+        return std::nullopt;
+    const QJsonObject messageObject = message.toObject();
+    const QJsonValue role = messageObject.value(QLatin1String("role"));
+    if (!role.isString() || role.toString() != QLatin1String("user"))
+        return std::nullopt;
+    return typedText(messageContentText(messageObject.value(QLatin1String("content"))));
+}
+
+std::optional<QString> typedUserMessage(QByteArrayView line) {
+    if (!isValidUtf8(line))
+        return std::nullopt;
+    using Kind = JsonLine::Kind;
+    JsonLine object;
+    if (!object.read(line))
+        return typedUserMessageFull(line);
+    if (!JsonLine::isText(object.value(QLatin1StringView("type")), QLatin1StringView("user")))
+        return std::nullopt;
+    const JsonLine::Value meta = object.value(QLatin1StringView("isMeta"));
+    if (meta.kind == Kind::boolean && meta.raw == QByteArrayView("true"))
+        return std::nullopt;
+    const JsonLine::Value message = object.value(QLatin1StringView("message"));
+    if (message.kind != Kind::object)
+        return std::nullopt;
+    JsonLine messageObject;
+    if (!messageObject.read(message.raw))
+        return typedUserMessageFull(line);
+    if (!JsonLine::isText(messageObject.value(QLatin1StringView("role")), QLatin1StringView("user")))
+        return std::nullopt;
+    const JsonLine::Value content = messageObject.value(QLatin1StringView("content"));
+    if (content.kind == Kind::string)
+        return typedText(JsonLine::text(content));
+    if (content.kind != Kind::array)
+        return std::nullopt;
+    QStringList texts;
+    JsonLine block;
+    for (const JsonLine::Value& element : JsonLine::elements(content)) {
+        if (element.kind != Kind::object)
+            return std::nullopt;
+        if (!block.read(element.raw))
+            return typedUserMessageFull(line);
+        const JsonLine::Value text = block.value(QLatin1StringView("text"));
+        if (text.kind == Kind::string)
+            texts.append(JsonLine::text(text));
+    }
+    if (texts.isEmpty())
+        return std::nullopt;
+    return typedText(texts.join(QLatin1Char(' ')));
 }
 
 std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QString& projectPath,
@@ -105,11 +198,11 @@ std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QStr
     // answer is the same as reading the whole prefix.
     QByteArray buffer;
     qsizetype scanned = 0;
-    qsizetype step = 8192;
+    qsizetype step = 4096;
     std::optional<QString> found;
     auto scan = [&](QByteArrayView part) {
         forEachLine(part, [&](QByteArrayView line) {
-            found = userMessageText(line);
+            found = typedUserMessage(line);
             return !found.has_value();
         });
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QJsonValue>
 #include <QString>
 
@@ -15,9 +16,17 @@ namespace quorvel {
 std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QString& projectPath,
                                               const QString& home);
 
-// The first line of the first user message found in the first 65,536 bytes of the transcript.
+// The first line of the first message the user typed found in the first 65,536 bytes of the
+// transcript: lines the agent marks as its own ("isMeta") and lines holding only its command
+// wrappers (after /clear, a resume, a local command) are passed over.
 std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QString& projectPath,
                                             const QString& home);
+
+// The text of one transcript line when it is a message the user typed, else none. Common lines
+// are read by a quick reader; the rest by the full JSON parser (typedUserMessageFull), with the
+// same result.
+std::optional<QString> typedUserMessage(QByteArrayView line);
+std::optional<QString> typedUserMessageFull(QByteArrayView line);
 
 // A message's "content": a string as it is, or the "text" of its blocks joined with one blank.
 std::optional<QString> messageContentText(const QJsonValue& content);

@@ -2,20 +2,27 @@
 // sessions in 150 projects with their transcripts, 2,000 Codex rollouts of about 2 MB, 20
 // worktrees and an events file of 2,000,000 lines (one left to grow while the app was not
 // running), and the main thread's share of a Stop event whose transcript is 40 MB. Runs on one
-// core and prints "name value unit".
+// core and prints "name value unit". The cold refresh is set beside a plain read of every file of
+// the same folder (after one read that warms the cache), measured in the same run.
 //
-//   bench-refresh [--home DIR] [--keep] [--cpu N]
+//   bench-refresh [--home DIR] [--keep] [--cpu N] [--dump FILE] [--cold-only]
 //
-// With --home an existing generated folder is reused (generated there first when empty).
+// With --home an existing generated folder is reused (generated there first when empty). With
+// --dump the sessions the cold refresh found are written to FILE, one per line in a fixed order,
+// to compare two builds' results. --cold-only stops after the cold refresh (for profiling it).
 #include "app/MenuBarViewModel.h"
 #include "model/SessionKey.h"
+#include "sessions/ClaudeSessionStore.h"
+#include "sessions/CodexSessionStore.h"
 #include "sessions/SessionMonitor.h"
 #include "sessions/TranscriptAnalyzer.h"
 #include "support/AgentHomeBuilder.h"
 #include "support/HeavyStore.h"
+#include "system/HomeDirectory.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -33,7 +40,9 @@
 #include <cstdio>
 #include <random>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 using namespace quorvel;
 using quorvel::test::AgentHomeBuilder;
@@ -75,6 +84,80 @@ double timedRefresh(SessionMonitor& monitor) {
     if (!monitor.projects().isEmpty() && branches.isEmpty())
         branches.wait(600000);
     return ms;
+}
+
+// Every regular file under `root`, hidden ones too; links are not followed.
+QList<QByteArray> storeFiles(const QString& root) {
+    QList<QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QFile::encodeName(it.next()));
+    return files;
+}
+
+// Reads every file through once, as `cat` would; the time in ms.
+double plainRead(const QList<QByteArray>& files) {
+    static char buffer[128 * 1024];
+    QElapsedTimer timer;
+    timer.start();
+    for (const QByteArray& file : files) {
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            qFatal("cannot open %s", file.constData());
+        while (::read(fd, buffer, sizeof buffer) > 0) {
+        }
+        ::close(fd);
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+QString described(const AgentSession& s) {
+    auto optional = [](const std::optional<QString>& value) {
+        return value ? QLatin1Char('"') + *value + QLatin1Char('"') : QStringLiteral("-");
+    };
+    return QStringList{sessionKey(s),
+                       s.projectPath,
+                       s.displayText,
+                       s.startedAt.toString(Qt::ISODateWithMs),
+                       s.lastActive.toString(Qt::ISODateWithMs),
+                       optional(s.customName),
+                       optional(s.sessionMemoryTitle),
+                       optional(s.firstUserMessage),
+                       optional(s.workingDirectory),
+                       optional(s.rolloutFilePath)}
+        .join(QLatin1Char('\t'));
+}
+
+void dumpSessions(const SessionMonitor& monitor, const QString& path) {
+    QStringList lines;
+    for (const Project& project : monitor.projects()) {
+        for (const AgentSession& s : project.sessions)
+            lines.append(project.path + QLatin1Char('\t') + described(s));
+        for (const Workspace& workspace : project.workspaces) {
+            for (const AgentSession& s : workspace.sessions)
+                lines.append(project.path + QLatin1Char('|') + workspace.path + QLatin1Char('\t') +
+                             described(s));
+        }
+    }
+    for (const AgentSession& s : monitor.pinnedSessions())
+        lines.append(QStringLiteral("pinned\t") + described(s));
+    for (const AgentSession& s : monitor.dismissedSessions())
+        lines.append(QStringLiteral("dismissed\t") + described(s));
+    // Every session the stores give, also those older than the list shows.
+    QHash<QString, QString> firstMessages;
+    QHash<QString, QString> titles;
+    QHash<QString, CodexSessionCacheEntry> rollouts;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString home = homeDirectory();
+    for (const AgentSession& s : loadClaudeSessions({}, firstMessages, titles, now, 5, 120, home))
+        lines.append(QStringLiteral("store\t") + described(s));
+    for (const AgentSession& s : loadCodexSessions({}, rollouts, firstMessages, now, 5, 120, home))
+        lines.append(QStringLiteral("store\t") + described(s));
+    lines.sort();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
 } // namespace
@@ -129,9 +212,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "generated %s in %.1f s\n", qPrintable(home), generation.elapsed() / 1000.0);
     }
 
+    const bool coldOnly = arguments.contains("--cold-only");
+    const QList<QByteArray> files = storeFiles(home);
+    plainRead(files); // warms the cache
+    const double plain = coldOnly ? 0 : plainRead(files);
+
     SessionMonitor monitor;
     const double cold = timedRefresh(monitor);
     const double rss = residentMegabytes();
+    const qsizetype dumpAt = arguments.indexOf("--dump");
+    if (dumpAt >= 0 && dumpAt + 1 < arguments.size())
+        dumpSessions(monitor, arguments.at(dumpAt + 1));
+    if (coldOnly) {
+        print("refresh_cold_ms", cold, "ms");
+        return 0;
+    }
     QList<double> unchanged;
     for (int i = 0; i < 7; ++i)
         unchanged.append(timedRefresh(monitor));
@@ -147,6 +242,8 @@ int main(int argc, char** argv) {
         oneTranscript.append(timedRefresh(monitor));
     }
     print("refresh_cold_ms", cold, "ms");
+    print("plain_read_ms", plain, "ms");
+    std::printf("refresh_cold_over_plain_read %.3f ratio\n", cold / plain);
     print("refresh_unchanged_ms", median(unchanged), "ms");
     print("refresh_one_transcript_ms", median(oneTranscript), "ms");
 

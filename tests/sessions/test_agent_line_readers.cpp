@@ -1,7 +1,9 @@
-// The quick line readers of the history and the hook events file give exactly what the full JSON
-// parser gives, for ordinary lines and for the awkward ones.
+// The quick line readers of the history, transcripts, Codex rollouts and the hook events file give
+// exactly what the full JSON parser gives, for ordinary lines and for the awkward ones.
 #include "sessions/ClaudeSessionStore.h"
+#include "sessions/CodexSessionStore.h"
 #include "sessions/HookLineDecoding.h"
+#include "sessions/SessionTitles.h"
 #include "support/TestMain.h"
 
 #include <QTest>
@@ -27,6 +29,10 @@ private slots:
     void historyLines();
     void hookLines_data();
     void hookLines();
+    void transcriptLines_data();
+    void transcriptLines();
+    void rolloutLines_data();
+    void rolloutLines();
 };
 
 void AgentLineReadersTest::historyLines_data() {
@@ -89,6 +95,27 @@ void AgentLineReadersTest::historyLines_data() {
     QTest::newRow("invalid UTF-8 in a string")
         << QByteArray("{\"display\":\"caf\xc3\",\"timestamp\":1,\"project\":\"/w\",\"sessionId\":\"s\"}")
         << false;
+    QTest::newRow("a number no double holds, in a skipped value")
+        << QByteArray(
+               R"({"display":"x","timestamp":1,"project":"/w","sessionId":"s","pastedContents":{"n":1e999}})")
+        << false;
+    QTest::newRow("a number too small for a double")
+        << QByteArray(R"({"display":"x","timestamp":1,"project":"/w","sessionId":"s","n":-1E-400})") << false;
+    QTest::newRow("a 400-digit integer")
+        << QByteArray(R"({"display":"x","timestamp":1,"project":"/w","sessionId":"s","n":1)" +
+                      QByteArray(400, '0') + "}")
+        << false;
+    QTest::newRow("the smallest and largest doubles")
+        << QByteArray(
+               R"({"display":"x","timestamp":1,"project":"/w","sessionId":"s","n":[4.9e-324,1.7976931348623157e308]})")
+        << true;
+    QTest::newRow("byte order marks, raw and after an escape")
+        << QByteArray(
+               "{\"display\":\"\xEF\xBB\xBF\\n\xEF\xBB\xBFx\",\"timestamp\":1,\"project\":\"\xEF\xBB\xBF/w\","
+               "\"sessionId\":\"\xEF\xBB\xBFs\"}")
+        << true;
+    QTest::newRow("lone surrogate id")
+        << QByteArray(R"({"display":"x","timestamp":1,"project":"/w","sessionId":"\udc00\ud800"})") << true;
     QTest::newRow("invalid UTF-8 in a skipped value")
         << QByteArray(
                "{\"display\":\"x\",\"pastedContents\":{\"k\xff\":1},\"timestamp\":1,\"project\":\"/w\","
@@ -155,6 +182,102 @@ void AgentLineReadersTest::hookLines() {
     const auto quick = decodeHookLine(line);
     QVERIFY(sameEvent(quick, HookEvent::decode(line)));
     QCOMPARE(quick.has_value(), decodes);
+}
+
+void AgentLineReadersTest::transcriptLines_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<std::optional<QString>>("message");
+    using M = std::optional<QString>;
+    QTest::newRow("prompt")
+        << QByteArray(
+               R"({"parentUuid":null,"isSidechain":false,"userType":"external","cwd":"/p","sessionId":"s","version":"1.0.98","gitBranch":"main","type":"user","message":{"role":"user","content":"fix the build"},"uuid":"9b62","timestamp":"2025-09-20T11:58:20.433Z"})")
+        << M("fix the build");
+    QTest::newRow("blocks")
+        << QByteArray(
+               R"({"type":"user","message":{"role":"user","content":[{"type":"text","text":"a"},{"type":"tool_result","tool_use_id":"t","content":"ok"},{"type":"text","text":"b"}]}})")
+        << M("a b");
+    QTest::newRow("meta") << QByteArray(
+                                 R"({"type":"user","isMeta":true,"message":{"role":"user","content":"x"}})")
+                          << M();
+    QTest::newRow("meta as text is not meta")
+        << QByteArray(R"({"type":"user","isMeta":"true","message":{"role":"user","content":"x"}})") << M("x");
+    QTest::newRow("wrappers only")
+        << QByteArray(
+               R"({"type":"user","message":{"role":"user","content":"<command-name>/clear</command-name>\n  <command-message>clear</command-message>\n  <command-args></command-args>"}})")
+        << M();
+    QTest::newRow("escaped type and a marked role")
+        << QByteArray(
+               "{\"type\":\"us\\u0065r\",\"message\":{\"role\":\"\xEF\xBB\xBFuser\",\"content\":\"x\"}}")
+        << M("x");
+    QTest::newRow("duplicate key in a block, full parser decides")
+        << QByteArray(R"({"type":"user","message":{"role":"user","content":[{"text":"x","text":"y"}]}})")
+        << M("y");
+    QTest::newRow("bare string among blocks")
+        << QByteArray(R"({"type":"user","message":{"role":"user","content":["t",{"text":"x"}]}})") << M();
+    QTest::newRow("assistant") << QByteArray(
+                                      R"({"type":"assistant","message":{"role":"user","content":"x"}})")
+                               << M();
+    QTest::newRow("a number no double holds")
+        << QByteArray(R"({"type":"user","n":1e999,"message":{"role":"user","content":"x"}})") << M();
+}
+
+void AgentLineReadersTest::transcriptLines() {
+    QFETCH(QByteArray, line);
+    QFETCH(std::optional<QString>, message);
+    QCOMPARE(typedUserMessage(line), typedUserMessageFull(line));
+    QCOMPARE(typedUserMessage(line), message);
+}
+
+void AgentLineReadersTest::rolloutLines_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("identified");
+    QTest::addColumn<bool>("prompted");
+    QTest::newRow("session meta")
+        << QByteArray(
+               R"({"timestamp":"2025-09-20T10:00:00.000Z","type":"session_meta","payload":{"id":"0199a1b2","timestamp":"2025-09-20T10:00:00.000Z","cwd":"/w/a","originator":"codex_cli_rs","cli_version":"0.39.0","instructions":"be brief"}})")
+        << true << false;
+    QTest::newRow("session meta, time on the line")
+        << QByteArray(
+               R"({"timestamp":"2025-09-20T10:00:00Z","type":"session_m\u0065ta","payload":{"id":"x","cwd":"/w","timestamp":5}})")
+        << true << false;
+    QTest::newRow("meta with an id that is not text")
+        << QByteArray(R"({"type":"session_meta","payload":{"id":7,"cwd":"/w"}})") << false << false;
+    QTest::newRow("prompt")
+        << QByteArray(
+               R"({"timestamp":"2025-09-20T10:00:02.000Z","type":"response_item","payload":{"type":"message","role":"user","content":[{"type":"input_text","text":"  add a flag "},{"type":"input_text","text":"for \u00e9"}]}})")
+        << false << true;
+    QTest::newRow("environment context")
+        << QByteArray(
+               R"({"type":"response_item","payload":{"type":"message","role":"user","content":[{"type":"input_text","text":"<environment_context>\n</environment_context>"}]}})")
+        << false << false;
+    QTest::newRow("duplicate role, full parser decides")
+        << QByteArray(
+               R"({"type":"response_item","payload":{"role":"x","role":"user","content":[{"text":"dup"}]}})")
+        << false << true;
+    QTest::newRow("a part that is not an object")
+        << QByteArray(R"({"type":"response_item","payload":{"role":"user","content":[{"text":"x"},1]}})")
+        << false << false;
+}
+
+void AgentLineReadersTest::rolloutLines() {
+    QFETCH(QByteArray, line);
+    QFETCH(bool, identified);
+    QFETCH(bool, prompted);
+    // Once on a fresh head, once on a head that already knows the session.
+    for (const bool known : {false, true}) {
+        CodexHead quick;
+        if (known) {
+            quick.identifier = "known";
+            quick.workingDirectory = "/known";
+        }
+        CodexHead full = quick;
+        QCOMPARE(takeCodexHeadLine(line, quick), takeCodexHeadLineFull(line, full));
+        QCOMPARE(quick, full);
+        if (!known) {
+            QCOMPARE(quick.identifier.has_value(), identified);
+            QCOMPARE(quick.displayText.has_value(), prompted);
+        }
+    }
 }
 
 QUORVEL_TEST_GUILESS_MAIN(AgentLineReadersTest)
