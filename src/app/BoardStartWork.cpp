@@ -53,9 +53,34 @@ QCoro::Task<QString> QuorvelBoardViewModel::ensureIssueBranch(GitHubIssue issue,
         }
     }
 
-    co_await GitService::createBranch(branch, projectPath);
+    // From the default branch, as GitHub's linked branch would be: never from whatever is checked
+    // out (another issue's branch would bring its commits into this issue's pull request).
+    const std::optional<QString> start = co_await issueBranchStart(projectPath);
+    if (start)
+        co_await GitService::createBranchFrom(branch, *start, projectPath);
+    else
+        co_await GitService::createBranch(branch, projectPath);
     co_await GitService::pushSettingUpstream(branch, projectPath);
     co_return branch;
+}
+
+QCoro::Task<std::optional<QString>> QuorvelBoardViewModel::issueBranchStart(QString projectPath) {
+    const std::optional<QString> known = co_await GitService::defaultBranch(projectPath);
+    const QString defaultBranch = known.value_or(QStringLiteral("main"));
+    try {
+        co_await GitService::fetchBranch(defaultBranch, projectPath);
+    } catch (const std::exception& error) {
+        // Offline: origin's branch as last fetched, or the local one, is the best there is.
+        printDebugLine(QStringLiteral("[LinkedBranch] Could not fetch ") + defaultBranch +
+                       QStringLiteral(": ") + QString::fromUtf8(error.what()));
+    }
+    const QString remote = QStringLiteral("refs/remotes/origin/") + defaultBranch;
+    if (co_await GitService::verifyRef(remote, projectPath))
+        co_return remote;
+    const QString local = QStringLiteral("refs/heads/") + defaultBranch;
+    if (co_await GitService::verifyRef(local, projectPath))
+        co_return local;
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> QuorvelBoardViewModel::startWorking(GitHubIssue issue, QString repoFullName,

@@ -11,6 +11,7 @@
 #include "system/MonitoredRepoStore.h"
 
 #include <QDir>
+#include <QTimer>
 #include <QUrl>
 
 namespace quorvel {
@@ -38,8 +39,42 @@ void MenuBarViewModel::resolveAllLinks(const QList<MonitoredRepo>& repos) {
         return;
     }
     if (!repos.isEmpty() && m_gitHubAuthService->isAuthenticated())
-        m_gitHubService->startPolling(repos, kPollingIntervalSeconds);
+        pollRepositories(repos);
     runLinkPass(repos);
+}
+
+void MenuBarViewModel::pollRepositories(const QList<MonitoredRepo>& repos) {
+    // Restarting polling runs a pass at once: only a changed list of repositories calls for that.
+    const auto names = [](const QList<MonitoredRepo>& list) {
+        QStringList result;
+        for (const MonitoredRepo& repo : list)
+            result.append(repo.fullName().toLower());
+        return result;
+    };
+    const QTimer* timer = m_gitHubService->pollTimer();
+    if (timer && timer->isActive() && names(m_gitHubService->pollingRepos()) == names(repos))
+        return;
+    m_gitHubService->startPolling(repos, kPollingIntervalSeconds);
+}
+
+void MenuBarViewModel::recordMovedRepository(const QString& oldFullName, const QString& newFullName) {
+    if (!m_modelContainer)
+        return;
+    const QStringList parts = newFullName.split(QLatin1Char('/'));
+    if (parts.size() != 2)
+        return;
+    for (MonitoredRepo repo : m_modelContainer->repos()) {
+        if (repo.fullName().compare(oldFullName, Qt::CaseInsensitive) != 0)
+            continue;
+        repo.owner = parts.at(0);
+        repo.name = parts.at(1);
+        if (const auto error = m_modelContainer->update(repo)) {
+            qWarning("Could not record the new name of %s: %s", qUtf8Printable(oldFullName),
+                     qUtf8Printable(error->description()));
+            return;
+        }
+    }
+    resolveAllLinks(fetchRepos());
 }
 
 QCoro::Task<void> MenuBarViewModel::runLinkPass(QList<MonitoredRepo> repos) {
@@ -62,7 +97,9 @@ QCoro::Task<void> MenuBarViewModel::resolveProjectLinks(QList<MonitoredRepo> rep
     if (!repos.isEmpty() && m_gitHubAuthService->isAuthenticated()) {
         printDebugLine(QStringLiteral("[Links] Fetching GitHub data for ") + QString::number(repos.size()) +
                        QStringLiteral(" repos"));
-        co_await github->fetchAll(repos);
+        // Only what polling has not fetched within its interval: a pass every 30 seconds must not
+        // make every list request go out four times as often.
+        co_await github->fetchDue(repos);
         if (!self)
             co_return;
     }
@@ -104,6 +141,9 @@ QCoro::Task<void> MenuBarViewModel::resolveProjectLinks(QList<MonitoredRepo> rep
             QStringLiteral(", pr=#") +
             (link.pullRequest ? QString::number(link.pullRequest->number) : QStringLiteral("nil")));
     }
+    // The projects now have their repositories (those that have one): from here on a project
+    // without one belongs to none.
+    m_repositoriesKnown = !m_modelContainer.isNull();
     raiseLinkResolutionVersion();
 }
 
@@ -158,9 +198,9 @@ QCoro::Task<std::optional<QString>> MenuBarViewModel::linkRepo(QString path) {
         co_return error->description();
     const QList<MonitoredRepo> repos = fetchRepos();
     if (m_gitHubAuthService->isAuthenticated()) {
-        m_gitHubService->startPolling(repos, kPollingIntervalSeconds);
+        pollRepositories(repos);
         QPointer<GitHubService> github(m_gitHubService);
-        co_await github->fetchAll(repos);
+        co_await github->fetchDue(repos);
         if (!self)
             co_return std::nullopt;
     }

@@ -37,6 +37,7 @@ void MenuBarViewModel::startServices(MonitoredRepoStore* modelContainer) {
             if (self)
                 self->handleSessionStateChange(sessionId, provider, state, projectPath);
         });
+    connect(m_gitHubService, &GitHubService::repositoryMoved, this, &MenuBarViewModel::recordMovedRepository);
     m_sessionMonitor->startMonitoring();
     if (m_usageService->showUsage())
         m_usageService->startPolling();
@@ -71,8 +72,14 @@ QCoro::Task<void> MenuBarViewModel::startGitHubAndLinks() {
         if (m_gitHubAuthService->isAuthenticated())
             resolveAllLinks(repos); // polls, and links with the fresh lists
         else
-            m_gitHubService->startPolling(repos, kPollingIntervalSeconds);
+            pollRepositories(repos);
     }
+    // A sign-in (or a new token) brings GitHub's data at once, not at the next tick.
+    for (auto signal : {&GitHubAuthService::cachedPATChanged, &GitHubAuthService::cachedOAuthTokenChanged})
+        connect(m_gitHubAuthService, signal, this, [this] {
+            if (m_gitHubAuthService->isAuthenticated())
+                resolveAllLinks(fetchRepos());
+        });
     emit servicesStarted();
 }
 
@@ -112,7 +119,7 @@ QCoro::Task<void> MenuBarViewModel::autoDetectRepos() {
     if (inserted == 0)
         co_return;
     const QList<MonitoredRepo> repos = fetchRepos();
-    m_gitHubService->startPolling(repos, kPollingIntervalSeconds);
+    pollRepositories(repos);
     resolveAllLinks(repos);
 }
 

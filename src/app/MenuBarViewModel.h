@@ -113,6 +113,10 @@ public:
     const QHash<QString, QString>& issueTitleBySessionID() const { return m_issueTitleBySessionID; }
     void setIssueTitleBySessionID(const QHash<QString, QString>& titles);
     int linkResolutionVersion() const { return m_linkResolutionVersion; }
+    // Whether the linked repositories and the projects' repositories are known: the store is
+    // there and a link pass has matched the projects to them. Until then no project has a
+    // repository, which must not be read as "belongs to none".
+    bool repositoriesKnown() const { return m_repositoriesKnown; }
     const QHash<QString, QList<GitHubPR>>& allPRsByRepo() const { return m_allPRsByRepo; }
     const QHash<QString, QString>& resolvedRepoNames() const { return m_resolvedRepoNames; }
     IssueSyncStatus issueSyncStatus() const { return m_issueSyncStatus; }
@@ -298,6 +302,10 @@ private:
                                       const QString& folder);
     QCoro::Task<void> runLinkPass(QList<MonitoredRepo> repos);
     QCoro::Task<void> startGitHubAndLinks();
+    // Polling over `repos`, started anew only when the list of repositories changed.
+    void pollRepositories(const QList<MonitoredRepo>& repos);
+    // GitHub moved a linked repository: the store takes its new name.
+    void recordMovedRepository(const QString& oldFullName, const QString& newFullName);
 
     Preferences* m_preferences = nullptr;
     SessionMonitor* m_sessionMonitor = nullptr;
@@ -318,6 +326,7 @@ private:
     bool m_started = false;
     bool m_isResolvingLinks = false;
     bool m_linkPassRequested = false;
+    bool m_repositoriesKnown = false;
 
     int m_sessionVersion = 0;
     std::optional<Project> m_selectedProject;

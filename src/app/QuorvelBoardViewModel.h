@@ -199,6 +199,9 @@ signals:
 private:
     QCoro::Task<QString> ensureIssueBranch(GitHubIssue issue, QString repoFullName, QString projectPath,
                                            GitHubService* github);
+    // Where a local issue branch starts: origin's default branch after a fetch, else the local
+    // default branch; none when neither exists.
+    static QCoro::Task<std::optional<QString>> issueBranchStart(QString projectPath);
     void applyIssueLaunch(const GitHubIssue& issue, const QString& repoFullName, const QString& projectPath,
                           Provider provider, const std::optional<QString>& branchName, bool startedWork);
     IssueWorkLink newWorkLink(const GitHubIssue& issue, const QString& repoFullName,

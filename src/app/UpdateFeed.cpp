@@ -123,12 +123,23 @@ std::optional<int> compareVersions(const QString& a, const QString& b) {
     return 0;
 }
 
+namespace updatefeed {
+// The XML reader's message ends in a full stop; the caller's sentence adds its own.
+QString readerError(const QXmlStreamReader& reader) {
+    QString message = reader.errorString().trimmed();
+    while (message.endsWith(QLatin1Char('.')))
+        message.chop(1);
+    return QStringLiteral("%1 (line %2)").arg(message).arg(reader.lineNumber());
+}
+} // namespace updatefeed
+
 std::variant<QList<UpdateRelease>, QString> parseUpdateFeed(const QByteArray& document) {
+    using updatefeed::readerError;
     if (document.trimmed().isEmpty())
         return QStringLiteral("the feed is empty");
     QXmlStreamReader reader(document);
     if (!reader.readNextStartElement())
-        return QStringLiteral("%1 (line %2)").arg(reader.errorString()).arg(reader.lineNumber());
+        return readerError(reader);
     if (reader.name() != QLatin1String("rss") || !reader.namespaceUri().isEmpty())
         return QStringLiteral("it is not an RSS feed");
     if (reader.attributes().value(QLatin1String("version")) != QLatin1String("2.0"))
@@ -157,7 +168,7 @@ std::variant<QList<UpdateRelease>, QString> parseUpdateFeed(const QByteArray& do
     while (!reader.atEnd())
         reader.readNext();
     if (reader.hasError())
-        return QStringLiteral("%1 (line %2)").arg(reader.errorString()).arg(reader.lineNumber());
+        return readerError(reader);
     if (!sawChannel)
         return QStringLiteral("it has no channel");
     if (items > 0 && releases.isEmpty())

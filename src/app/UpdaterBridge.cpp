@@ -96,6 +96,7 @@ UpdaterBridge::UpdaterBridge(Preferences* preferences, Options options, QObject*
     : QObject(parent)
     , m_preferences(preferences)
     , m_feedUrl(options.feedUrl ? *options.feedUrl : configuredFeedUrl())
+    , m_feedRefusal(options.feedUrl ? QString() : configuredFeedRefusal())
     , m_currentVersion(options.currentVersion.isEmpty() ? buildVersion() : options.currentVersion)
     , m_downloadFolder(options.downloadFolder)
     , m_clock(std::move(options.clock))
@@ -103,23 +104,67 @@ UpdaterBridge::UpdaterBridge(Preferences* preferences, Options options, QObject*
     if (!m_feedUrl.isEmpty() && !isHttpsOrLoopbackUrl(m_feedUrl)) {
         qWarning("The update feed is ignored: only https, or http to this computer, is accepted");
         m_feedUrl = QUrl();
+        m_feedRefusal = QStringLiteral("The update feed address was refused: only an https address, or http "
+                                       "to this computer, is accepted.");
     }
     m_wake->setInterval(options.wakeIntervalMs);
     connect(m_wake, &QTimer::timeout, this, &UpdaterBridge::checkIfDue);
     updateCanCheck();
+    restoreLastResult();
     armSchedule();
+}
+
+void UpdaterBridge::restoreLastResult() {
+    if (!hasFeed() || !lastUpdateCheckDate())
+        return;
+    const QVariant stored = m_preferences->value(QLatin1String(kLastCheckResultKey));
+    if (stored.typeId() != QMetaType::QVariantMap)
+        return;
+    const QVariantMap result = stored.toMap();
+    if (result.isEmpty()) {
+        m_phase = Phase::upToDate;
+        return;
+    }
+    UpdateRelease release;
+    release.version = result.value(QStringLiteral("version")).toString();
+    release.title = result.value(QStringLiteral("title")).toString();
+    release.downloadPage = QUrl(result.value(QStringLiteral("page")).toString(), QUrl::StrictMode);
+    // Installed since: the release is no longer news.
+    if (compareVersions(release.version, m_currentVersion).value_or(0) <= 0)
+        return;
+    m_release = release;
+    m_phase = Phase::available;
 }
 
 // A request still running finishes on its own and then finds the updater gone.
 UpdaterBridge::~UpdaterBridge() = default;
 
+namespace {
+struct ConfiguredFeed {
+    QUrl url;
+    QString refusal;
+};
+const ConfiguredFeed& configuredFeed() {
+    static const ConfiguredFeed feed = [] {
+        ConfiguredFeed result;
+        result.url = UpdaterBridge::feedUrlFrom(QString::fromUtf8(QUORVEL_UPDATE_FEED_URL),
+                                                QProcessEnvironment::systemEnvironment(), &result.refusal);
+        return result;
+    }();
+    return feed;
+}
+} // namespace
+
 QUrl UpdaterBridge::configuredFeedUrl() {
-    static const QUrl url =
-        feedUrlFrom(QString::fromUtf8(QUORVEL_UPDATE_FEED_URL), QProcessEnvironment::systemEnvironment());
-    return url;
+    return configuredFeed().url;
 }
 
-QUrl UpdaterBridge::feedUrlFrom(const QString& builtIn, const QProcessEnvironment& environment) {
+QString UpdaterBridge::configuredFeedRefusal() {
+    return configuredFeed().refusal;
+}
+
+QUrl UpdaterBridge::feedUrlFrom(const QString& builtIn, const QProcessEnvironment& environment,
+                                QString* refusal) {
     const QString override = environment.value(QStringLiteral("QUORVEL_UPDATE_FEED_URL")).trimmed();
     const QString chosen = override.isEmpty() ? builtIn.trimmed() : override;
     if (chosen.isEmpty())
@@ -127,6 +172,11 @@ QUrl UpdaterBridge::feedUrlFrom(const QString& builtIn, const QProcessEnvironmen
     const QUrl url(chosen, QUrl::StrictMode);
     if (!isHttpsOrLoopbackUrl(url)) {
         qWarning("QUORVEL_UPDATE_FEED_URL ignored: only https, or http to this computer, is accepted");
+        if (refusal)
+            *refusal = QStringLiteral("The update feed address %1 was refused: only an https address, or "
+                                      "http to this computer, is accepted.")
+                           .arg(override.isEmpty() ? QStringLiteral("of this build")
+                                                   : QStringLiteral("in QUORVEL_UPDATE_FEED_URL"));
         return {};
     }
     return url;
@@ -237,6 +287,12 @@ QCoro::Task<> UpdaterBridge::check(bool userInitiated) {
         } else {
             newer = newestReleaseAfter(std::get<QList<UpdateRelease>>(parsed), m_currentVersion);
             m_release = newer;
+            QVariantMap result;
+            if (newer)
+                result = {{QStringLiteral("version"), newer->version},
+                          {QStringLiteral("title"), newer->title},
+                          {QStringLiteral("page"), newer->downloadPage.toString()}};
+            m_preferences->setValue(QLatin1String(kLastCheckResultKey), result);
             setPhase(newer ? Phase::available : Phase::upToDate);
         }
     }

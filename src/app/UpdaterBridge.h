@@ -40,6 +40,9 @@ public:
     static constexpr auto kAutomaticChecksKey = "automaticUpdateChecksEnabled";
     static constexpr auto kAutomaticDownloadsKey = "automaticUpdateDownloadsEnabled";
     static constexpr auto kLastCheckKey = "lastUpdateCheckDate";
+    // What the last check found, kept for the next start: {"version", "title", "page"} of the
+    // newer release, or an empty object when it found none.
+    static constexpr auto kLastCheckResultKey = "lastUpdateCheckResult";
     static constexpr qint64 kCheckIntervalSeconds = 24 * 60 * 60;
 
     enum class Phase { idle, checking, upToDate, available, downloading, downloaded, failed };
@@ -53,10 +56,16 @@ public:
     // The build's feed, replaced by QUORVEL_UPDATE_FEED_URL from the environment (read once);
     // either only when https, or http to this computer. Empty when there is none.
     static QUrl configuredFeedUrl();
-    static QUrl feedUrlFrom(const QString& builtIn, const QProcessEnvironment& environment);
+    // `refusal`: why the environment's address was not taken, when it was not.
+    static QUrl feedUrlFrom(const QString& builtIn, const QProcessEnvironment& environment,
+                            QString* refusal = nullptr);
+    // Why QUORVEL_UPDATE_FEED_URL was refused; empty when it was not set or was taken.
+    static QString configuredFeedRefusal();
     static QString buildVersion();
 
     bool hasFeed() const { return m_feedUrl.isValid(); }
+    // Why the feed address this updater was given was refused; empty when none was.
+    QString feedRefusal() const { return m_feedRefusal; }
     QUrl feedUrl() const { return m_feedUrl; }
     QString currentVersion() const { return m_currentVersion; }
     bool canCheckForUpdates() const { return m_canCheck; }
@@ -104,9 +113,12 @@ private:
     QCoro::Task<> download(UpdateRelease release);
     QString destinationFor(const UpdateRelease& release, bool* alreadyThere) const;
     void updateCanCheck();
+    // The last check's result as kept by an earlier run, when it still holds for this version.
+    void restoreLastResult();
 
     Preferences* m_preferences;
     QUrl m_feedUrl;
+    QString m_feedRefusal;
     QString m_currentVersion;
     QString m_downloadFolder;
     std::function<QDateTime()> m_clock;

@@ -18,6 +18,8 @@ UpdaterViewModel::UpdaterViewModel(Preferences* preferences, UpdaterBridge::Opti
 std::optional<QString> UpdaterViewModel::unavailableReason() const {
     if (m_updater->hasFeed())
         return std::nullopt;
+    if (const QString refusal = m_updater->feedRefusal(); !refusal.isEmpty())
+        return refusal;
     return QStringLiteral("Checking for updates is not available in this build of Quorvel.");
 }
 

@@ -24,6 +24,13 @@ QCoro::Task<void> createBranch(QString branchName, QString directory) {
     co_await gitcommand::action(directory, arguments);
 }
 
+QCoro::Task<void> createBranchFrom(QString branchName, QString startPoint, QString directory) {
+    const QStringList arguments{QStringLiteral("switch"), QStringLiteral("--no-track"),
+                                QStringLiteral("--create=") + branchName, QStringLiteral("--end-of-options"),
+                                startPoint};
+    co_await gitcommand::action(directory, arguments);
+}
+
 QCoro::Task<void> checkoutBranch(QString branchName, QString directory) {
     // "switch" never takes the name for a path: a folder that shares the name of a branch that
     // does not exist is not restored over local edits, as "git checkout <name>" would.

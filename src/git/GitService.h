@@ -67,6 +67,8 @@ QCoro::Task<bool> verifyRef(QString reference, QString directory);
 // --- Actions (throw ShellError) ---
 
 QCoro::Task<void> createBranch(QString branchName, QString directory);
+// Creates `branchName` at `startPoint` (a branch or commit), not tracking it, and switches to it.
+QCoro::Task<void> createBranchFrom(QString branchName, QString startPoint, QString directory);
 // Switches to a branch; a name that exists only on origin gets a local tracking branch.
 QCoro::Task<void> checkoutBranch(QString branchName, QString directory);
 QCoro::Task<void> fetchBranch(QString branchName, QString directory);

@@ -1,7 +1,9 @@
 #include "github/GitHubAuthService.h"
 
 #include "github/AccessTokenResponse.h"
+#include "github/GitHubError.h"
 #include "github/GitHubOAuthConstants.h"
+#include "github/GitHubRest.h"
 #include "github/NetworkAccess.h"
 #include "github/OAuthAttempt.h"
 #include "github/OAuthError.h"
@@ -12,6 +14,7 @@
 #include "system/Preferences.h"
 
 #include <QDesktopServices>
+#include <QJsonObject>
 #include <QNetworkRequest>
 #include <QUrlQuery>
 #include <QUuid>
@@ -87,20 +90,42 @@ QCoro::Task<void> GitHubAuthService::loadStoredTokens() {
     // (Arguments of co_await calls are named values: GCC 12 mishandles temporaries there.)
     const QString patItem = QString::fromLatin1(kPATItem);
     const QString oauthItem = QString::fromLatin1(kOAuthTokenItem);
-    const std::optional<QString> pat = co_await KeychainStore::load(patItem);
+    const KeychainStore::ReadResult pat = co_await KeychainStore::read(patItem);
     if (!self)
         co_return;
-    setCachedPAT(pat);
-    const std::optional<QString> oauth = co_await KeychainStore::load(oauthItem);
+    setCachedPAT(pat.value);
+    const KeychainStore::ReadResult oauth = co_await KeychainStore::read(oauthItem);
     if (!self)
         co_return;
-    setCachedOAuthToken(oauth);
+    setCachedOAuthToken(oauth.value);
+    using Status = KeychainStore::ReadResult::Status;
+    if (pat.status == Status::locked || oauth.status == Status::locked)
+        setKeyringState(KeyringState::locked);
+    else if (pat.status == Status::noService && oauth.status == Status::noService)
+        setKeyringState(KeyringState::noService);
+    else
+        setKeyringState(KeyringState::readable);
+}
+
+void GitHubAuthService::setKeyringState(KeyringState state) {
+    if (m_keyringState == state)
+        return;
+    m_keyringState = state;
+    emit keyringStateChanged();
+}
+
+void GitHubAuthService::setAccountLogin(const std::optional<QString>& login) {
+    if (m_accountLogin == login)
+        return;
+    m_accountLogin = login;
+    emit accountLoginChanged();
 }
 
 void GitHubAuthService::setCachedPAT(const std::optional<QString>& value) {
     if (m_cachedPAT == value)
         return;
     m_cachedPAT = value;
+    setAccountLogin(std::nullopt);
     emit cachedPATChanged();
 }
 
@@ -108,6 +133,7 @@ void GitHubAuthService::setCachedOAuthToken(const std::optional<QString>& value)
     if (m_cachedOAuthToken == value)
         return;
     m_cachedOAuthToken = value;
+    setAccountLogin(std::nullopt);
     emit cachedOAuthTokenChanged();
 }
 
@@ -131,6 +157,12 @@ QString GitHubAuthService::authMethodDescription() const {
     if (m_cachedPAT)
         return QStringLiteral("Personal Access Token");
     return QStringLiteral("Not connected");
+}
+
+QString GitHubAuthService::connectedText() const {
+    if (m_accountLogin)
+        return QStringLiteral("Connected as ") + *m_accountLogin;
+    return QStringLiteral("Connected via ") + authMethodDescription();
 }
 
 bool GitHubAuthService::setEndpoints(const GitHubEndpoints& endpoints) {
@@ -157,7 +189,7 @@ QCoro::Task<void> GitHubAuthService::startWebOAuth() {
     qCInfo(lcGitHubAuth, "startWebOAuth called");
     if (!m_client.isConfigured()) {
         qCWarning(lcGitHubAuth, "Client ID is placeholder — not configured");
-        setAuthError(QStringLiteral("OAuth Client ID not configured. See GitHubOAuthConstants."));
+        setAuthError(QString::fromLatin1(kWebOAuthUnavailable));
         co_return;
     }
     qCInfo(lcGitHubAuth, "Client ID: <private>");
@@ -283,13 +315,46 @@ QCoro::Task<QString> GitHubAuthService::exchangeCodeForToken(QString code) {
     throw OAuthError::apiError(response.error.value_or(QStringLiteral("unknown")));
 }
 
+QCoro::Task<QString> GitHubAuthService::checkedLogin(QString token) {
+    QNetworkRequest request(joinedUrl(m_endpoints.api, QStringLiteral("/user")));
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setRawHeader("Accept", "application/vnd.github+json");
+    request.setRawHeader("X-GitHub-Api-Version", "2022-11-28");
+    request.setRawHeader("User-Agent", "Quorvel");
+    const QByteArray verb("GET");
+    const QByteArray noBody;
+    const HttpReply reply = co_await sendHttpRequest(request, verb, noBody);
+    const QString message = rest::apiErrorMessage(reply.body).value_or(QString());
+    if (reply.status == 401)
+        throw GitHubClientError(
+            message.isEmpty()
+                ? QStringLiteral("GitHub did not accept this token (HTTP 401).")
+                : QStringLiteral("GitHub did not accept this token (HTTP 401, %1).").arg(message));
+    if (reply.status != 200)
+        throw GitHubClientError(
+            message.isEmpty()
+                ? QStringLiteral("GitHub could not check this token (HTTP %1).").arg(reply.status)
+                : QStringLiteral("GitHub could not check this token (HTTP %1, %2).")
+                      .arg(reply.status)
+                      .arg(message));
+    const QJsonValue login = rest::parseJson(reply.body).object().value(QStringLiteral("login"));
+    if (!login.isString() || login.toString().isEmpty())
+        throw GitHubClientError(QStringLiteral("GitHub's answer to the token check named no account."));
+    co_return login.toString();
+}
+
 QCoro::Task<void> GitHubAuthService::savePersonalAccessToken(QString token) {
     QPointer<GitHubAuthService> self(this);
+    // A made-up token would read "Connected" until the first poll is refused: it is checked first.
+    const QString login = co_await checkedLogin(token);
+    if (!self)
+        co_return;
     const QString patItem = QString::fromLatin1(kPATItem);
     co_await KeychainStore::save(patItem, token);
     if (!self)
         co_return;
     setCachedPAT(token);
+    setAccountLogin(login);
     // A red line left by an earlier attempt (or a refused token) no longer holds.
     setAuthError(std::nullopt);
 }

@@ -48,8 +48,20 @@ public:
     explicit GitHubAuthService(QObject* parent = nullptr);
     ~GitHubAuthService() override;
 
-    // Reads both Secret Service items into the cached fields (none when missing or unreadable).
+    // Reads both Secret Service items into the cached fields (none when missing or unreadable);
+    // keyringState() then tells whether a token may be stored out of reach.
     QCoro::Task<void> loadStoredTokens();
+
+    // Whether the stored tokens could be read at the last load.
+    enum class KeyringState {
+        readable,
+        locked,   // an item is there, in a keyring left locked (its unlock prompt cancelled)
+        noService // no keyring service runs
+    };
+    KeyringState keyringState() const { return m_keyringState; }
+    void setKeyringState(KeyringState state);
+    // The GitHub account the token in use was checked against ("octocat"), when known.
+    std::optional<QString> accountLogin() const { return m_accountLogin; }
 
     std::optional<QString> cachedPAT() const { return m_cachedPAT; }
     void setCachedPAT(const std::optional<QString>& value);
@@ -67,6 +79,9 @@ public:
     // The OAuth token when present, else the personal access token.
     std::optional<QString> token() const { return m_cachedOAuthToken ? m_cachedOAuthToken : m_cachedPAT; }
     QString authMethodDescription() const;
+    // What the sign-in views say while connected: "Connected as <login>" once GitHub named the
+    // account, else "Connected via " and authMethodDescription().
+    QString connectedText() const;
 
     // The browser sign-in. Never fails to its caller: the outcome shows in cachedOAuthToken(),
     // authError() and isAuthorizing().
@@ -76,8 +91,10 @@ public:
     // Ends an open browser step as cancelled by the user.
     void cancelWebOAuth();
 
-    // Stores a pasted personal access token, then mirrors it and clears authError() (the user
-    // is signed in now). Throws the keychain's error; nothing changes then.
+    // Checks a pasted personal access token with GitHub (one request for the signed-in user),
+    // stores it, then mirrors it and clears authError() (the user is signed in now). Throws
+    // GitHub's refusal (GitHubClientError) or the keychain's error; nothing is stored or
+    // changed then.
     QCoro::Task<void> savePersonalAccessToken(QString token);
     // Deletes both items and clears both tokens and authError(), whatever the deletes do. Throws
     // the first delete's failure afterwards, so that the caller can say the item is still stored.
@@ -104,9 +121,14 @@ signals:
     void isAuthorizingChanged();
     void authErrorChanged();
     void browserStepChanged();
+    void keyringStateChanged();
+    void accountLoginChanged();
 
 private:
     QCoro::Task<QString> exchangeCodeForToken(QString code);
+    // The login of the account `token` belongs to; throws GitHub's refusal.
+    QCoro::Task<QString> checkedLogin(QString token);
+    void setAccountLogin(const std::optional<QString>& login);
 
     std::optional<QString> m_cachedPAT;
     std::optional<QString> m_cachedOAuthToken;
@@ -116,6 +138,8 @@ private:
     GitHubEndpoints m_endpoints;
     OAuthClient m_client = OAuthClient::fromBuild();
     std::chrono::milliseconds m_timeout = std::chrono::minutes(10);
+    KeyringState m_keyringState = KeyringState::readable;
+    std::optional<QString> m_accountLogin;
 };
 
 } // namespace quorvel

@@ -5,8 +5,12 @@
 #include "github/GitHubRest.h"
 #include "system/DebugLine.h"
 
+#include <QJsonArray>
 #include <QTimer>
 
+#include <QCoro/QCoroSignal>
+
+#include <chrono>
 #include <cstdio>
 
 namespace quorvel {
@@ -53,6 +57,20 @@ std::optional<QList<GitHubPR>> decodePullRequests(const QJsonArray& array, QStri
     return GitHubPR::listFromJson(array, error);
 }
 
+// Milliseconds on a clock that never jumps (a changed system time does not make a poll due).
+qint64 steadyNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// GitHub moves a renamed or transferred repository's requests with a redirect; a few hops at
+// most, so a loop between addresses ends.
+constexpr int kMaxRedirects = 5;
+
+bool isRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 307 || status == 308;
+}
+
 QList<GitHubIssue> withoutPullRequests(const QList<GitHubIssue>& entries) {
     QList<GitHubIssue> result;
     for (const GitHubIssue& issue : entries)
@@ -97,8 +115,8 @@ QString GitHubService::requireToken() const {
 }
 
 void GitHubService::applyRateLimit(const HttpReply& reply, const QString& token) {
-    // A refused token's reply counts the anonymous allowance, which is not this account's.
-    if (reply.status == 401 || !reply.hasHeader("X-RateLimit-Remaining"))
+    // Every answer carries the figure as GitHub counts it then, a refusal's (401) included.
+    if (!reply.hasHeader("X-RateLimit-Remaining"))
         return;
     m_rateLimitToken = token;
     const std::optional<qint64> value = rest::parseRateLimitValue(reply.header("X-RateLimit-Remaining"));
@@ -116,7 +134,12 @@ void GitHubService::noteRefusedToken(const HttpReply& reply, const QString& toke
 }
 
 void GitHubService::forgetRateLimitOfOtherToken() {
-    if (!m_rateLimitRemaining || (m_authService && m_authService->token() == m_rateLimitToken))
+    // Lists fetched with another token (or none) may differ: the next pass fetches everything.
+    markAllDue();
+    const std::optional<QString> token = m_authService ? m_authService->token() : std::nullopt;
+    if (token && m_lastError == QLatin1String(kNoTokenError))
+        setLastError(std::nullopt);
+    if (!m_rateLimitRemaining || token == m_rateLimitToken)
         return;
     m_rateLimitRemaining.reset();
     m_rateLimitToken.clear();
@@ -149,24 +172,107 @@ void GitHubService::setPollingRepos(const QList<MonitoredRepo>& repos) {
     emit pollingReposChanged();
 }
 
+bool GitHubService::isApiAddress(const QUrl& target) const {
+    const QUrl& api = m_endpoints.api;
+    if (!target.isValid() || target.scheme() != api.scheme() || !target.userInfo().isEmpty() ||
+        target.host().compare(api.host(), Qt::CaseInsensitive) != 0 || target.port(-1) != api.port(-1))
+        return false;
+    // Under the API's own path (an enterprise host serves it below "/api/v3").
+    QString prefix = api.path(QUrl::FullyEncoded);
+    while (prefix.endsWith(QLatin1Char('/')))
+        prefix.chop(1);
+    const QString path = target.path(QUrl::FullyEncoded);
+    return prefix.isEmpty() || path == prefix || path.startsWith(prefix + QLatin1Char('/'));
+}
+
 QCoro::Task<HttpReply> GitHubService::sendRepoRequest(QString owner, QString repo, QString encodedSuffix,
                                                       QByteArray verb, std::optional<QJsonObject> body,
                                                       QString token,
                                                       QList<QPair<QByteArray, QByteArray>> extraHeaders) {
     QPointer<GitHubService> self(this);
-    const QUrl url = rest::repositoryUrl(m_endpoints.api, owner, repo, encodedSuffix);
-    QNetworkRequest request = rest::request(url, token, body.has_value());
-    for (const auto& [name, value] : extraHeaders)
-        request.setRawHeader(name, value);
+    QUrl url = rest::repositoryUrl(m_endpoints.api, owner, repo, encodedSuffix);
     // Arguments of co_await calls are named values throughout: GCC 12 mishandles temporaries there.
     const QByteArray payload = body ? rest::jsonBody(*body) : QByteArray();
-    const HttpReply reply = co_await sendHttpRequest(request, verb, payload);
-    if (!self)
-        throw NetworkError(QNetworkReply::OperationCanceledError,
-                           QStringLiteral("The request was cancelled."));
-    applyRateLimit(reply, token);
+    HttpReply reply;
+    bool moved = false;
+    for (int hop = 0;; ++hop) {
+        QNetworkRequest request = rest::request(url, token, body.has_value());
+        for (const auto& [name, value] : extraHeaders)
+            request.setRawHeader(name, value);
+        reply = co_await sendHttpRequest(request, verb, payload);
+        if (!self)
+            throw NetworkError(QNetworkReply::OperationCanceledError,
+                               QStringLiteral("The request was cancelled."));
+        if (!isRedirectStatus(reply.status) || hop == kMaxRedirects)
+            break;
+        // GitHub asks for the same request, unchanged, at the new address.
+        const QUrl target = url.resolved(QUrl::fromEncoded(reply.header("Location"), QUrl::StrictMode));
+        if (!isApiAddress(target)) {
+            qWarning("GitHub redirect not followed: it leads off the API host");
+            break;
+        }
+        url = target;
+        moved = true;
+    }
+    // The refusal first: dropping the token forgets the figure of the token it had, and this
+    // answer's figure (a 401's too) is the one GitHub gives now.
     noteRefusedToken(reply, token);
+    applyRateLimit(reply, token);
+    if (moved && reply.status >= 200 && reply.status < 300)
+        noteMovedRepository(owner, repo, url, token);
     co_return reply;
+}
+
+QCoro::Task<void> GitHubService::noteMovedRepository(QString owner, QString repo, QUrl finalUrl,
+                                                     QString token) {
+    const QString oldName = owner + QLatin1Char('/') + repo;
+    if (m_movesNoted.contains(oldName.toLower()))
+        co_return;
+    m_movesNoted.insert(oldName.toLower());
+    QPointer<GitHubService> self(this);
+    QString prefix = m_endpoints.api.path(QUrl::FullyEncoded);
+    while (prefix.endsWith(QLatin1Char('/')))
+        prefix.chop(1);
+    const QStringList parts =
+        finalUrl.path(QUrl::FullyDecoded).mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString newName;
+    if (parts.size() >= 3 && parts.at(0) == QLatin1String("repos")) {
+        newName = parts.at(1) + QLatin1Char('/') + parts.at(2);
+    } else if (parts.size() >= 2 && parts.at(0) == QLatin1String("repositories")) {
+        // The address names the repository by number: its record has the name.
+        const QUrl address = joinedUrl(m_endpoints.api, QStringLiteral("/repositories/") +
+                                                            rest::encodedPathSegment(parts.at(1)));
+        const QNetworkRequest request = rest::request(address, token, false);
+        const QByteArray verb("GET");
+        const QByteArray noBody;
+        try {
+            const HttpReply reply = co_await sendHttpRequest(request, verb, noBody);
+            if (!self)
+                co_return;
+            applyRateLimit(reply, token);
+            if (reply.status == 200)
+                newName = rest::parseJson(reply.body).object().value(QStringLiteral("full_name")).toString();
+        } catch (const std::exception&) {
+        }
+    }
+    if (!self)
+        co_return;
+    const QStringList names = newName.split(QLatin1Char('/'));
+    const bool valid = names.size() == 2 && rest::isValidRepositoryComponent(names.at(0)) &&
+                       rest::isValidRepositoryComponent(names.at(1));
+    if (!valid || newName.compare(oldName, Qt::CaseInsensitive) == 0) {
+        // Asked again at a later redirect.
+        m_movesNoted.remove(oldName.toLower());
+        co_return;
+    }
+    printDebugLine(QStringLiteral("[GitHub] ") + oldName + QStringLiteral(" is now ") + newName);
+    emit repositoryMoved(oldName, newName);
+}
+
+void GitHubService::forgetListVersions(const QString& owner, const QString& repo) {
+    const QString prefix = rest::repositoryUrl(m_endpoints.api, owner, repo, QStringLiteral("/")).toString();
+    for (auto it = m_etags.begin(); it != m_etags.end();)
+        it = it.key().startsWith(prefix, Qt::CaseInsensitive) ? m_etags.erase(it) : std::next(it);
 }
 
 QCoro::Task<HttpReply> GitHubService::sendWrite(QString owner, QString repo, QString encodedSuffix,
@@ -176,16 +282,22 @@ QCoro::Task<HttpReply> GitHubService::sendWrite(QString owner, QString repo, QSt
     const QString key = writeKey(owner, repo);
     QPointer<GitHubService> self(this);
     // Counted whatever the outcome: a failed or cut-off write may still have changed GitHub.
+    // The lists it may have changed are asked for in full next time: their cached copies were
+    // edited here, so "unchanged since" (304) would keep this edit even after GitHub undid it.
     HttpReply reply;
     try {
         reply = co_await sendRepoRequest(owner, repo, encodedSuffix, verb, body, token, noHeaders);
     } catch (...) {
-        if (self)
+        if (self) {
             ++m_completedWrites[key];
+            forgetListVersions(owner, repo);
+        }
         throw;
     }
-    if (self)
+    if (self) {
         ++m_completedWrites[key];
+        forgetListVersions(owner, repo);
+    }
     co_return reply;
 }
 
@@ -209,10 +321,11 @@ void GitHubService::startPolling(const QList<MonitoredRepo>& repos, int interval
         emit pollTimerChanged();
     }
     setPollingRepos(repos);
-    QTimer::singleShot(0, this, [this, repos] { fetchAll(repos); });
+    m_pollIntervalMs = std::max(1, intervalSeconds) * 1000;
+    QTimer::singleShot(0, this, [this, repos] { fetchDue(repos); });
     auto* timer = new QTimer(this);
-    timer->setInterval(std::max(1, intervalSeconds) * 1000);
-    connect(timer, &QTimer::timeout, this, [this] { fetchAll(m_pollingRepos); });
+    timer->setInterval(m_pollIntervalMs);
+    connect(timer, &QTimer::timeout, this, [this] { fetchDue(m_pollingRepos); });
     timer->start();
     m_pollTimer = timer;
     emit pollTimerChanged();
@@ -305,55 +418,96 @@ QCoro::Task<void> GitHubService::fetchAll(QList<MonitoredRepo> repos) {
     QPointer<GitHubService> self(this);
     const std::optional<QString> token = m_authService ? m_authService->token() : std::nullopt;
     if (!token) {
-        setLastError(QStringLiteral("No GitHub token configured"));
+        setLastError(QString::fromLatin1(kNoTokenError));
         printDebugLine(QStringLiteral("[GitHub] fetchAll: no token configured"));
         co_return;
     }
     setIsLoading(true);
     setLastError(std::nullopt);
+    QSet<QString> others; // being fetched by another pass
     for (const MonitoredRepo& repo : repos) {
         if (repo.owner.isEmpty() || repo.name.isEmpty())
             continue;
-        const QString key = repo.fullName();
-        try {
-            if (auto list = co_await fetchOpenIssues(repo.owner, repo.name, *token); self && list) {
-                m_issues.insert(key, *list);
-                emit issuesChanged();
-            }
-            if (!self)
-                co_return;
-            if (auto list = co_await fetchClosedIssues(repo.owner, repo.name, *token); self && list) {
-                m_closedIssues.insert(key, *list);
-                emit closedIssuesChanged();
-            }
-            if (!self)
-                co_return;
-            if (auto list = co_await fetchPullRequests(repo.owner, repo.name, *token); self && list) {
-                m_pullRequests.insert(key, *list);
-                emit pullRequestsChanged();
-            }
-            if (!self)
-                co_return;
-            if (auto list = co_await fetchMilestones(repo.owner, repo.name, *token); self && list) {
-                m_repoMilestones.insert(key, *list);
-                emit repoMilestonesChanged();
-            }
-            if (!self)
-                co_return;
-            if (auto list = co_await fetchLabels(repo.owner, repo.name, *token); self && list) {
-                m_repoLabels.insert(key, *list);
-                emit repoLabelsChanged();
-            }
-            if (!self)
-                co_return;
-        } catch (const std::exception& error) {
-            if (!self)
-                co_return;
-            setLastError(QStringLiteral("Failed to fetch ") + key + QStringLiteral(": ") +
-                         QString::fromUtf8(error.what()));
+        const QString key = writeKey(repo.owner, repo.name);
+        if (m_fetching.contains(key)) {
+            others.insert(key);
+            continue;
         }
+        co_await fetchRepository(repo, *token);
+        if (!self)
+            co_return;
+    }
+    // Their lists arrive with the other pass; this one ends when they are in.
+    while (std::any_of(others.cbegin(), others.cend(),
+                       [this](const QString& k) { return m_fetching.contains(k); })) {
+        co_await qCoro(this, &GitHubService::repositoryFetchFinished);
+        if (!self)
+            co_return;
     }
     setIsLoading(false);
+}
+
+QCoro::Task<void> GitHubService::fetchDue(QList<MonitoredRepo> repos) {
+    QPointer<GitHubService> self(this);
+    const qint64 now = steadyNowMs();
+    QList<MonitoredRepo> due;
+    for (const MonitoredRepo& repo : repos) {
+        const auto last = m_lastFetchStarted.constFind(writeKey(repo.owner, repo.name));
+        // A little slack, so a timer that fires a moment early still finds its repository due.
+        if (m_fetching.contains(writeKey(repo.owner, repo.name)) || last == m_lastFetchStarted.cend() ||
+            now - *last >= m_pollIntervalMs - 1000)
+            due.append(repo);
+    }
+    if (due.isEmpty())
+        co_return;
+    co_await fetchAll(due);
+}
+
+QCoro::Task<void> GitHubService::fetchRepository(MonitoredRepo repo, QString token) {
+    QPointer<GitHubService> self(this);
+    const QString key = repo.fullName();
+    const QString fetchKey = writeKey(repo.owner, repo.name);
+    m_fetching.insert(fetchKey);
+    m_lastFetchStarted.insert(fetchKey, steadyNowMs());
+    try {
+        if (auto list = co_await fetchOpenIssues(repo.owner, repo.name, token); self && list) {
+            m_issues.insert(key, *list);
+            emit issuesChanged();
+        }
+        if (!self)
+            co_return;
+        if (auto list = co_await fetchClosedIssues(repo.owner, repo.name, token); self && list) {
+            m_closedIssues.insert(key, *list);
+            emit closedIssuesChanged();
+        }
+        if (!self)
+            co_return;
+        if (auto list = co_await fetchPullRequests(repo.owner, repo.name, token); self && list) {
+            m_pullRequests.insert(key, *list);
+            emit pullRequestsChanged();
+        }
+        if (!self)
+            co_return;
+        if (auto list = co_await fetchMilestones(repo.owner, repo.name, token); self && list) {
+            m_repoMilestones.insert(key, *list);
+            emit repoMilestonesChanged();
+        }
+        if (!self)
+            co_return;
+        if (auto list = co_await fetchLabels(repo.owner, repo.name, token); self && list) {
+            m_repoLabels.insert(key, *list);
+            emit repoLabelsChanged();
+        }
+        if (!self)
+            co_return;
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        setLastError(QStringLiteral("Failed to fetch ") + key + QStringLiteral(": ") +
+                     QString::fromUtf8(error.what()));
+    }
+    m_fetching.remove(fetchKey);
+    emit repositoryFetchFinished(fetchKey);
 }
 
 } // namespace quorvel

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -37,6 +38,9 @@ class GitHubService : public QObject {
 public:
     template <typename T>
     using Cache = QHash<QString, QList<T>>;
+
+    // lastError() of a pass made without a token.
+    static constexpr auto kNoTokenError = "No GitHub token configured";
 
     explicit GitHubService(GitHubAuthService* authService, QObject* parent = nullptr);
     ~GitHubService() override;
@@ -63,12 +67,19 @@ public:
 
     // ---- polling ----
     // Replaces any running polling: a pass over `repos` starts right after this returns, then one
-    // every `intervalSeconds` over the repositories held at that moment.
+    // every `intervalSeconds` over the repositories held at that moment. Timed passes fetch only
+    // what is due (see fetchDue).
     void startPolling(const QList<MonitoredRepo>& repos, int intervalSeconds);
     // One pass over `repos`, one repository after another, the five lists of each in order.
     // Never fails: problems go to lastError(). Lists GitHub reports unchanged (304 to our
-    // If-None-Match) keep their cached entry.
+    // If-None-Match) keep their cached entry. A repository another pass is fetching is not asked
+    // for again: this pass waits for that one instead.
     QCoro::Task<void> fetchAll(QList<MonitoredRepo> repos);
+    // fetchAll over the repositories of `repos` not fetched within the polling interval (the
+    // automatic passes: whatever asks for them, each repository is polled once per interval).
+    QCoro::Task<void> fetchDue(QList<MonitoredRepo> repos);
+    // Forgets when each repository was last fetched, so the next fetchDue fetches them all.
+    void markAllDue() { m_lastFetchStarted.clear(); }
     // The five list requests of a pass; none when GitHub answered that the list is unchanged.
     QCoro::Task<std::optional<QList<GitHubIssue>>> fetchOpenIssues(QString owner, QString repo,
                                                                    QString token);
@@ -142,6 +153,11 @@ signals:
     void pollTimerChanged();
     void pollingReposChanged();
     void availableRepositoriesChanged();
+    // GitHub answered a request for `oldFullName` from the repository's new place
+    // (renamed or transferred): `newFullName` is its name now.
+    void repositoryMoved(const QString& oldFullName, const QString& newFullName);
+    // A repository's lists came back (or failed); `key` is writeKey() of the repository.
+    void repositoryFetchFinished(const QString& key);
 
 private:
     QCoro::Task<GitHubIssue> setIssueState(QString owner, QString repo, qint64 number, bool closed);
@@ -157,7 +173,8 @@ private:
     // The token for a write, or httpError(401) when none is held.
     QString requireToken() const;
     // One REST request under /repos/owner/repo. Applies the rate-limit header; throws on transport
-    // failure. The caller checks the status.
+    // failure. The caller checks the status. Redirects to the API host itself are followed (a
+    // renamed or transferred repository); the token is never sent anywhere else.
     QCoro::Task<HttpReply> sendRepoRequest(QString owner, QString repo, QString encodedSuffix,
                                            QByteArray verb, std::optional<QJsonObject> body, QString token,
                                            QList<QPair<QByteArray, QByteArray>> extraHeaders);
@@ -187,6 +204,14 @@ private:
     void setIsLoading(bool value);
     void setLastError(const std::optional<QString>& value);
     void setPollingRepos(const QList<MonitoredRepo>& repos);
+    // Whether `target` (a redirect's address) is on the API host, where the token may go.
+    bool isApiAddress(const QUrl& target) const;
+    // After a followed redirect of a request for owner/repo: the repository's full name at
+    // `finalUrl`, asked from GitHub when the address names it by number only.
+    QCoro::Task<void> noteMovedRepository(QString owner, QString repo, QUrl finalUrl, QString token);
+    // A write to owner/repo ended: every list of it is asked for again in full at the next pass.
+    void forgetListVersions(const QString& owner, const QString& repo);
+    QCoro::Task<void> fetchRepository(MonitoredRepo repo, QString token);
 
     QPointer<GitHubAuthService> m_authService;
     GitHubEndpoints m_endpoints;
@@ -206,6 +231,11 @@ private:
     QHash<QString, EtagEntry> m_etags; // by request URL
     // Writes that have finished, by writeKey(): a list requested before one of them is dropped.
     QHash<QString, quint64> m_completedWrites;
+    // By writeKey(): repositories being fetched now, and when each fetch last started.
+    QSet<QString> m_fetching;
+    QHash<QString, qint64> m_lastFetchStarted; // steady clock, ms
+    qint64 m_pollIntervalMs = 120000;
+    QSet<QString> m_movesNoted;
 };
 
 } // namespace quorvel

@@ -335,6 +335,20 @@ void HooksManager::uninstallCodexNotify() {
         }
         QFile::remove(m_codexNotifyBackupPath);
         QFile::remove(m_codexNotifyTextBackupPath);
+    } else if (items) {
+        // The user put a notify line of their own where the app's was: the app's marker above it
+        // is the app's to take away, their line is not.
+        const TomlEdit edit = removeTomlMarker(key, kCodexMarkerComment, text);
+        if (edit.error) {
+            setLastError(kCodexFailure + *edit.error);
+            return;
+        }
+        if (edit.text != text) {
+            if (const auto failure = writeFileAtomically(m_codexConfigPath, edit.text)) {
+                setLastError(kCodexFailure + *failure);
+                return;
+            }
+        }
     }
     if (const auto failure = removeLegacyCodexHooks()) {
         setLastError(kCodexFailure + *failure);

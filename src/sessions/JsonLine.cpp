@@ -19,9 +19,11 @@ constexpr int kMaxDepth = 256;
 struct Cursor {
     const char* p;
     const char* end;
+    const char* begin; // the line's first byte
 
-    void skipSpace() {
-        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+    Q_ALWAYS_INLINE void skipSpace() {
+        while (p < end && static_cast<unsigned char>(*p) <= ' ' &&
+               (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
             ++p;
     }
 };
@@ -42,25 +44,35 @@ int hexValue(char c) {
 // control character or, unless `nonAsciiToo` is false, a byte of a multi-byte character.
 // Sixteen bytes at a time where the processor allows: prompts and paths are long runs of
 // plain characters.
-const char* nextSpecialByte(const char* p, const char* end, bool nonAsciiToo) {
+const char* nextSpecialByte(const char* p, const char* end, const char* begin, bool nonAsciiToo) {
 #ifdef __SSE2__
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i space = _mm_set1_epi8(0x20);
     const __m128i minusOne = _mm_set1_epi8(-1);
-    while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto specialMask = [&](const char* at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         // As signed bytes, controls and the bytes of multi-byte characters are both below 0x20.
         __m128i low = _mm_cmplt_epi8(bytes, space);
         if (!nonAsciiToo)
             low = _mm_and_si128(low, _mm_cmpgt_epi8(bytes, minusOne));
-        const __m128i special =
-            _mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
-        const int mask = _mm_movemask_epi8(special);
+        return unsigned(_mm_movemask_epi8(
+            _mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)))));
+    };
+    while (end - p >= 16) {
+        const unsigned mask = specialMask(p);
         if (mask != 0)
-            return p + __builtin_ctz(unsigned(mask));
+            return p + __builtin_ctz(mask);
         p += 16;
     }
+    // The last few bytes of a line: the 16 that end it, without those before `p`.
+    if (p < end && end - begin >= 16) {
+        const char* at = end - 16;
+        const unsigned mask = specialMask(at) & ~((1u << (p - at)) - 1);
+        return mask != 0 ? at + __builtin_ctz(mask) : end;
+    }
+#else
+    Q_UNUSED(begin);
 #endif
     while (p < end) {
         const auto ch = static_cast<unsigned char>(*p);
@@ -79,7 +91,7 @@ bool readString(Cursor& c, QByteArrayView* raw, bool* escaped) {
     bool hasEscape = false;
     bool hasNonAscii = false;
     while (true) {
-        c.p = nextSpecialByte(c.p, c.end, !hasNonAscii);
+        c.p = nextSpecialByte(c.p, c.end, c.begin, !hasNonAscii);
         if (c.p >= c.end)
             return false;
         const auto ch = static_cast<unsigned char>(*c.p);
@@ -258,11 +270,17 @@ bool readValue(Cursor& c, JsonLine::Value* value, int depth) {
     }
 }
 
+// Keys are short: sizes and first bytes tell most apart without a call.
+Q_ALWAYS_INLINE bool sameKey(QByteArrayView key, const char* other, qsizetype size) {
+    return key.size() == size &&
+           (size == 0 || (key.front() == other[0] && std::memcmp(key.data(), other, size_t(size)) == 0));
+}
+
 } // namespace
 
 bool JsonLine::read(QByteArrayView line) {
     m_fields.clear();
-    Cursor c{line.data(), line.data() + line.size()};
+    Cursor c{line.data(), line.data() + line.size(), line.data()};
     c.skipSpace();
     if (c.p >= c.end || *c.p != '{')
         return false;
@@ -277,7 +295,7 @@ bool JsonLine::read(QByteArrayView line) {
             if (!readString(c, &field.key, &escaped) || escaped)
                 return false;
             for (const Field& seen : std::as_const(m_fields)) {
-                if (seen.key == field.key)
+                if (sameKey(seen.key, field.key.data(), field.key.size()))
                     return false;
             }
             c.skipSpace();
@@ -309,8 +327,7 @@ bool JsonLine::read(QByteArrayView line) {
 
 JsonLine::Value JsonLine::value(QLatin1StringView key) const {
     for (const Field& field : m_fields) {
-        if (field.key.size() == key.size() &&
-            std::memcmp(field.key.data(), key.data(), size_t(key.size())) == 0)
+        if (sameKey(field.key, key.data(), key.size()))
             return field.value;
     }
     return {};
@@ -388,7 +405,7 @@ QVarLengthArray<JsonLine::Value, 8> JsonLine::elements(const Value& array) {
     QVarLengthArray<Value, 8> out;
     if (array.kind != Kind::array)
         return out;
-    Cursor c{array.raw.data() + 1, array.raw.data() + array.raw.size()};
+    Cursor c{array.raw.data() + 1, array.raw.data() + array.raw.size(), array.raw.data()};
     c.skipSpace();
     while (c.p < c.end && *c.p != ']') {
         Value element;

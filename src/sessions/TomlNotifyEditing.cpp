@@ -351,4 +351,18 @@ TomlEdit removeTomlKey(const QString& key, QByteArrayView markerComment, QByteAr
     return checked(key, std::nullopt, reading.table, std::move(result));
 }
 
+TomlEdit removeTomlMarker(const QString& key, QByteArrayView markerComment, QByteArrayView text) {
+    const KeyReading reading = readKey(key, text);
+    const TomlKeyRange& range = reading.range;
+    if (range.error)
+        return {{}, range.error};
+    if (!range.items)
+        return {text.toByteArray(), std::nullopt};
+    const qsizetype begin = startWithMarker(text, range.begin, markerComment);
+    if (begin == range.begin)
+        return {text.toByteArray(), std::nullopt};
+    QByteArray result = text.first(begin).toByteArray() + text.sliced(range.begin).toByteArray();
+    return checked(key, range.items, reading.table, std::move(result));
+}
+
 } // namespace quorvel

@@ -66,4 +66,8 @@ TomlEdit restoreTomlKey(const QString& key, QByteArrayView markerComment, QByteA
 // insertion added; a text without the assignment comes back unchanged.
 TomlEdit removeTomlKey(const QString& key, QByteArrayView markerComment, QByteArrayView text);
 
+// Takes out only `markerComment` directly above the key's assignment, which stays (the user put
+// an assignment of their own where the marked one was); any other text comes back unchanged.
+TomlEdit removeTomlMarker(const QString& key, QByteArrayView markerComment, QByteArrayView text);
+
 } // namespace quorvel

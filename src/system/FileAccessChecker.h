@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Provider.h"
+
 #include <QString>
 
 namespace quorvel {
@@ -17,6 +19,14 @@ public:
     static void openFullDiskAccessSettings();
     // The folder openFullDiskAccessSettings shows.
     static QString fileAccessFolder();
+
+    // The same for the agents `mode` covers: ~/.claude for Claude Code, ~/.codex for Codex, both
+    // for both (each must be readable).
+    static bool canReadAgentFolders(ProviderMode mode);
+    // The first folder of the mode that cannot be read (the mode's first folder when all can),
+    // or its parent when it is missing.
+    static QString fileAccessFolder(ProviderMode mode);
+    static void openFileAccessFolder(ProviderMode mode);
 };
 
 } // namespace quorvel

@@ -19,6 +19,14 @@ KeychainError KeychainError::deleteFailed(int status) {
     return KeychainError(Kind::deleteFailed, status);
 }
 
+KeychainError KeychainError::keyringLocked() {
+    return KeychainError(Kind::keyringLocked, 0);
+}
+
+KeychainError KeychainError::noKeyringService() {
+    return KeychainError(Kind::noKeyringService, 0);
+}
+
 QString KeychainError::description() const {
     switch (m_kind) {
     case Kind::saveFailed:
@@ -27,6 +35,11 @@ QString KeychainError::description() const {
         return QStringLiteral("Failed to encode value for Keychain storage");
     case Kind::deleteFailed:
         return QStringLiteral("Keychain delete failed with status %1").arg(m_status);
+    case Kind::keyringLocked:
+        return QStringLiteral("Your keyring is locked and was not unlocked.");
+    case Kind::noKeyringService:
+        return QStringLiteral("No keyring service is running on this computer (such as GNOME Keyring or "
+                              "KWallet).");
     }
     return {};
 }

@@ -11,7 +11,7 @@ namespace quorvel {
 // simply no value).
 class KeychainError : public std::exception {
 public:
-    enum class Kind { saveFailed, encodingFailed, deleteFailed };
+    enum class Kind { saveFailed, encodingFailed, deleteFailed, keyringLocked, noKeyringService };
 
     // The secret store refused the item; `status` is the store's error code.
     static KeychainError saveFailed(int status);
@@ -19,6 +19,10 @@ public:
     static KeychainError encodingFailed();
     // The item exists but could not be removed; `status` is the store's error code.
     static KeychainError deleteFailed(int status);
+    // The keyring holding the item is locked and was not unlocked (its prompt cancelled).
+    static KeychainError keyringLocked();
+    // No Secret Service answers on the session bus: nothing can be stored or removed.
+    static KeychainError noKeyringService();
 
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }

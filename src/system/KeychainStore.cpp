@@ -1,5 +1,7 @@
 #include "system/KeychainStore.h"
 
+#include "system/SecretService.h"
+
 #include <QCoro/QCoroSignal>
 #include <QStringDecoder>
 
@@ -44,7 +46,29 @@ bool isWellFormed(const QString& text) {
     return true;
 }
 
+// The attributes QtKeychain gives an item on the Secret Service.
+QMap<QString, QString> itemAttributes(const QString& key) {
+    return {{QStringLiteral("user"), key}, {QStringLiteral("server"), QString::fromLatin1(serviceName)}};
+}
+
 } // namespace
+
+QCoro::Task<ReadResult> read(QString key) {
+    const std::optional<QString> value = co_await load(key);
+    if (value)
+        co_return ReadResult{ReadResult::Status::found, value};
+    const QMap<QString, QString> attributes = itemAttributes(key);
+    switch (co_await SecretService::itemState(attributes)) {
+    case SecretService::ItemState::locked:
+        co_return ReadResult{ReadResult::Status::locked, std::nullopt};
+    case SecretService::ItemState::noService:
+        co_return ReadResult{ReadResult::Status::noService, std::nullopt};
+    case SecretService::ItemState::absent:
+    case SecretService::ItemState::unlocked:
+        break;
+    }
+    co_return ReadResult{ReadResult::Status::missing, std::nullopt};
+}
 
 QCoro::Task<std::optional<QString>> load(QString key) {
     auto job = makeJob<QKeychain::ReadPasswordJob>(key);
@@ -67,16 +91,35 @@ QCoro::Task<void> save(QString key, QString value) {
     auto job = makeJob<QKeychain::WritePasswordJob>(key);
     job->setTextData(value);
     co_await finish(job.get());
-    if (job->error() != QKeychain::NoError)
-        throw KeychainError::saveFailed(int(job->error()));
+    if (job->error() == QKeychain::NoError)
+        co_return;
+    const int status = int(job->error());
+    const QMap<QString, QString> attributes = itemAttributes(key);
+    if (co_await SecretService::itemState(attributes) == SecretService::ItemState::noService)
+        throw KeychainError::noKeyringService();
+    throw KeychainError::saveFailed(status);
 }
 
 QCoro::Task<void> remove(QString key) {
     auto job = makeJob<QKeychain::DeletePasswordJob>(key);
     co_await finish(job.get());
     const QKeychain::Error error = job->error();
-    if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
-        throw KeychainError::deleteFailed(int(error));
+    // The store's word is not enough: with the keyring locked and its prompt cancelled, it
+    // reports "no such item" and the item stays. What is still there decides.
+    const QMap<QString, QString> attributes = itemAttributes(key);
+    switch (co_await SecretService::itemState(attributes)) {
+    case SecretService::ItemState::absent:
+        co_return;
+    case SecretService::ItemState::locked:
+        throw KeychainError::keyringLocked();
+    case SecretService::ItemState::noService:
+        if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
+            co_return; // another store than the Secret Service, which said it is done
+        throw KeychainError::noKeyringService();
+    case SecretService::ItemState::unlocked:
+        break;
+    }
+    throw KeychainError::deleteFailed(int(error == QKeychain::NoError ? QKeychain::OtherError : error));
 }
 
 } // namespace quorvel::KeychainStore

@@ -26,13 +26,25 @@ inline constexpr char serviceName[] = "com.tavrik.Quorvel";
 // keyring asks for that keyring to be unlocked); a save may do both.
 QCoro::Task<std::optional<QString>> load(QString key);
 
+// What a read found, for callers that must tell "nothing stored" from "stored, but out of reach".
+struct ReadResult {
+    enum class Status { found, missing, locked, noService };
+    Status status = Status::missing;
+    std::optional<QString> value; // with `found`
+};
+// load(), and when it gives nothing, whether an item is there all the same: in a keyring that
+// stayed locked (its unlock prompt cancelled), or behind no running keyring service.
+QCoro::Task<ReadResult> read(QString key);
+
 // Stores the value, replacing an earlier one in a single step: when the store refuses, the
 // earlier value is still there. Throws KeychainError (encodingFailed before touching the store
-// when the text cannot be stored exactly, saveFailed when the store refuses).
+// when the text cannot be stored exactly, noKeyringService when no store runs, saveFailed when
+// the store refuses).
 QCoro::Task<void> save(QString key, QString value);
 
-// Removes the item; no item is fine. Throws KeychainError::deleteFailed when an item may
-// still be there (store unreachable or refusing), so a sign-out can say so.
+// Removes the item; no item is fine. Throws KeychainError when an item may still be there, so a
+// sign-out can say so: keyringLocked when it sits in a keyring that stayed locked,
+// noKeyringService when no store runs, deleteFailed when the store refused.
 QCoro::Task<void> remove(QString key);
 
 } // namespace KeychainStore

@@ -76,6 +76,29 @@ QCoro::Task<QList<QDBusObjectPath>> searchUnlockedItems(QMap<QString, QString> a
     co_return qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().constFirst());
 }
 
+QCoro::Task<ItemState> itemState(QMap<QString, QString> attributes) {
+    registerTypes();
+    QDBusMessage message = methodCall(kServicePath, kServiceInterface, QStringLiteral("SearchItems"));
+    message << QVariant::fromValue(attributes);
+    const QDBusMessage reply = co_await call(message);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
+        const QString error = reply.errorName();
+        // No owner of the name and none the bus could start.
+        if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+            error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+            error == QLatin1String("org.freedesktop.DBus.Error.Spawn.ServiceNotFound") ||
+            error == QLatin1String("org.freedesktop.DBus.Error.Disconnected") ||
+            error == QLatin1String("org.freedesktop.DBus.Error.NoServer"))
+            co_return ItemState::noService;
+        co_return ItemState::absent;
+    }
+    if (!qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0)).isEmpty())
+        co_return ItemState::unlocked;
+    if (!qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1)).isEmpty())
+        co_return ItemState::locked;
+    co_return ItemState::absent;
+}
+
 QCoro::Task<QMap<QString, QString>> itemAttributes(QDBusObjectPath item) {
     registerTypes();
     QDBusMessage message =

@@ -159,6 +159,48 @@ private slots:
         QCOMPARE(status.count(), 6); // syncing and a result, three times
     }
 
+    // Link passes come every 30 seconds, polling every 2 minutes: whichever runs, each list of a
+    // repository is asked for once per polling interval. A token arriving brings the lists at once.
+    void linkPassesDoNotPollAgainWithinTheInterval() {
+        m_server.addRepository(QStringLiteral("octo/app"));
+        m_server.acceptToken(QStringLiteral("ghp_accepted"));
+        QVERIFY(!m_store->insert(repo(m_repo->path(), QStringLiteral("github.com/octo/app"))));
+        m_server.clearRequests();
+        m_model->gitHubAuthService()->setCachedPAT(QStringLiteral("ghp_accepted"));
+        QTRY_COMPARE(m_server.requestsTo("GET", "/repos/octo/app/labels").size(), 1);
+        QTRY_VERIFY(!m_model->isResolvingLinks());
+        for (int pass = 0; pass < 3; ++pass) {
+            m_model->resolveAllLinks(m_store->repos());
+            QTRY_VERIFY(!m_model->isResolvingLinks());
+        }
+        QTest::qWait(300);
+        QCOMPARE(m_server.requestsTo("GET", "/repos/octo/app/labels").size(), 1);
+        QCOMPARE(m_server.requestsTo("GET", "/repos/octo/app/issues").size(), 2); // open and closed
+        QCOMPARE(m_server.requestsTo("GET", "/repos/octo/app/pulls").size(), 1);
+        QVERIFY(m_model->gitHubService()->pollTimer()->isActive());
+        QCOMPARE(m_model->gitHubService()->pollTimer()->interval(),
+                 MenuBarViewModel::kPollingIntervalSeconds * 1000);
+        QCOMPARE(m_model->gitHubService()->lastError(), std::nullopt);
+    }
+
+    // GitHub answers for a renamed repository from its new place: the link keeps working and the
+    // store takes the new name.
+    void aRenamedRepositoryIsRecordedUnderItsNewName() {
+        m_server.addRepository(QStringLiteral("octo/old-name"));
+        m_server.renameRepository(QStringLiteral("octo/old-name"), QStringLiteral("octo/new-name"));
+        m_server.acceptToken(QStringLiteral("ghp_accepted"));
+        MonitoredRepo linked = repo(m_repo->path(), QStringLiteral("github.com/octo/old-name"));
+        linked.name = QStringLiteral("old-name");
+        QVERIFY(!m_store->insert(linked));
+        m_model->gitHubAuthService()->setCachedPAT(QStringLiteral("ghp_accepted"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->repos().first().fullName(), QStringLiteral("octo/new-name"),
+                                  10000);
+        QCOMPARE(m_store->repos().size(), 1);
+        QCOMPARE(m_store->repos().first().id, linked.id);
+        QTRY_VERIFY(m_model->gitHubService()->issues().contains(QStringLiteral("octo/new-name")));
+        QCOMPARE(m_model->gitHubService()->lastError(), std::nullopt);
+    }
+
     void updateBranchRecordsTheNewBranch() {
         QTRY_VERIFY(!m_model->isResolvingLinks());
         const int version = m_model->linkResolutionVersion();

@@ -117,12 +117,22 @@ private slots:
         GitHubIssue issue = serverIssue(QStringLiteral("Unknown node"));
         issue.nodeId = QStringLiteral("I_missing"); // GitHub answers with a GraphQL error
         const QString branch = QStringLiteral("feat/%1-unknown-node").arg(issue.number);
+        // Work on another issue is checked out, and main moved on origin since the last fetch.
+        m_repo->git({"switch", "-c", "feat/1-other-work"});
+        const QString otherWork =
+            m_repo->commitFile(QStringLiteral("other.txt"), "wip\n", QStringLiteral("Other work"));
+        m_repo->pushFromElsewhere(QStringLiteral("main"), QStringLiteral("news.txt"), "new\n");
+        const QString originMain = m_repo->git({"rev-parse", "main"}, m_repo->originPath()).trimmed();
         const auto outcome = awaitTask(m_model->startWorking(
             issue, QStringLiteral("octo/app"), m_repo->path(), Provider::claude, &m_github->service));
         QVERIFY2(outcome.ok(), qPrintable(outcome.errorText()));
         QVERIFY(printedFallback());
         QCOMPARE(currentBranch(), branch);
         QVERIFY(originHas(branch));
+        // Cut from origin's main, as fetched now: none of the other branch's commits come along.
+        QCOMPARE(m_repo->git({"rev-parse", "HEAD"}).trimmed(), originMain);
+        QVERIFY(runProgram(QStringLiteral("git"), {"merge-base", "--is-ancestor", otherWork, "HEAD"},
+                           m_repo->path()) != 0);
     }
 
     void aNameThatIsNotOwnerAndRepoGoesLocalWithoutGitHub() {

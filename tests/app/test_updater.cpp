@@ -169,7 +169,17 @@ private slots:
         QProcessEnvironment variables;
         if (!environment.isEmpty())
             variables.insert(QStringLiteral("QUORVEL_UPDATE_FEED_URL"), environment);
-        QCOMPARE(UpdaterBridge::feedUrlFrom(builtIn, variables).toString(), used);
+        QString refusal;
+        QCOMPARE(UpdaterBridge::feedUrlFrom(builtIn, variables, &refusal).toString(), used);
+        // An address given but not taken is refused with the reason, naming where it came from.
+        if (used.isEmpty() && !environment.isEmpty())
+            QCOMPARE(refusal,
+                     QStringLiteral("The update feed address in QUORVEL_UPDATE_FEED_URL was refused: "
+                                    "only an https address, or http to this computer, is accepted."));
+        else if (used.isEmpty() && !builtIn.isEmpty())
+            QVERIFY(refusal.startsWith(QStringLiteral("The update feed address of this build was refused")));
+        else
+            QVERIFY(refusal.isEmpty());
     }
 
     void withoutAFeedNothingCanBeChecked() {

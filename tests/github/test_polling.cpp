@@ -129,7 +129,15 @@ private slots:
         QCOMPARE(f.auth.authError(),
                  std::optional<QString>("GitHub did not accept the personal access token "
                                         "(HTTP 401, Bad credentials). Save a valid token."));
-        QCOMPARE(f.service.rateLimitRemaining(), std::nullopt); // the 401's figure is not the account's
+        // The refusal's figure is GitHub's latest word, as any answer's.
+        QCOMPARE(f.service.rateLimitRemaining(), std::optional<qint64>(f.server.rateLimitRemaining()));
+        f.server.overrideReply("GET", "/repos/octo/app/issues",
+                               CannedReply::json(401, QJsonObject{{"message", "Bad credentials"}},
+                                                 {{"X-RateLimit-Remaining", "59"}}),
+                               1);
+        f.auth.setCachedPAT(QStringLiteral("ghp_wrong"));
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
+        QCOMPARE(f.service.rateLimitRemaining(), std::optional<qint64>(59));
 
         // The right token again; the wrong one's late refusal changes nothing.
         f.auth.setCachedPAT(QStringLiteral("ghp_wrong"));
@@ -273,9 +281,9 @@ private slots:
             QVERIFY(!r.hasHeader("If-None-Match"));
     }
 
-    // Passes are not serialised: a second pass runs while the first waits, the later reply wins,
-    // and the first pass to end clears the loading flag.
-    void passesInterleave() {
+    // A repository already being fetched is not asked for again: a second pass waits for the
+    // first one's lists and ends with them.
+    void aRepositoryInFlightIsNotRequestedTwice() {
         GitHubClientFixture f;
         f.server.addIssue("octo/app", "One");
         const QList<MonitoredRepo> repos{GitHubClientFixture::repo("octo", "app")};
@@ -283,15 +291,97 @@ private slots:
         bool firstDone = false;
         runPass(&f.service, repos, &firstDone);
         QTRY_COMPARE(f.server.heldCount(), 1);
-        f.server.addIssue("octo/app", "Two");
         bool secondDone = false;
         runPass(&f.service, repos, &secondDone);
-        QTRY_COMPARE(f.server.heldCount(), 2);
+        QTest::qWait(100);
+        QCOMPARE(f.server.heldCount(), 1);
+        QVERIFY(!secondDone);
         QVERIFY(f.service.isLoading());
         f.server.releaseHeld();
         QTRY_VERIFY(firstDone && secondDone);
         QVERIFY(!f.service.isLoading());
-        QCOMPARE(f.service.issues().value("octo/app").size(), 2);
+        QCOMPARE(f.service.issues().value("octo/app").size(), 1);
+        QCOMPARE(f.server.requestsTo("GET", "/repos/octo/app/issues").size(), 2); // open and closed
+        QCOMPARE(f.server.requestsTo("GET", "/repos/octo/app/pulls").size(), 1);
+        QCOMPARE(f.server.requestsTo("GET", "/repos/octo/app/labels").size(), 1);
+    }
+
+    // The automatic passes (the poll timer, the link pass) fetch a repository once per interval,
+    // whichever asks first; a new token makes everything due again.
+    void automaticPassesPollOncePerInterval() {
+        GitHubClientFixture f;
+        f.server.addRepository("octo/lib");
+        const QList<MonitoredRepo> app{GitHubClientFixture::repo("octo", "app")};
+        const QList<MonitoredRepo> both{GitHubClientFixture::repo("octo", "app"),
+                                        GitHubClientFixture::repo("octo", "lib")};
+        f.service.startPolling(app, 120);
+        QTRY_COMPARE(f.server.requestsTo("GET", "/repos/octo/app/labels").size(), 1);
+        QVERIFY(awaitTask(f.service.fetchDue(app)).ok());
+        QVERIFY(awaitTask(f.service.fetchDue(both)).ok()); // only the repository not fetched yet
+        QVERIFY(awaitTask(f.service.fetchDue(both)).ok());
+        QCOMPARE(f.server.requestsTo("GET", "/repos/octo/app/labels").size(), 1);
+        QCOMPARE(f.server.requestsTo("GET", "/repos/octo/lib/labels").size(), 1);
+        QCOMPARE(f.server.requestsTo("GET", "/repos/octo/app/issues").size(), 2); // open and closed
+        // The user's own "sync" fetches at once.
+        QVERIFY(awaitTask(f.service.fetchAll(app)).ok());
+        QCOMPARE(f.server.requestsTo("GET", "/repos/octo/app/labels").size(), 2);
+        f.server.acceptToken("gho_other");
+        f.auth.setCachedOAuthToken(QStringLiteral("gho_other"));
+        QVERIFY(awaitTask(f.service.fetchDue(both)).ok());
+        QCOMPARE(f.server.requestsTo("GET", "/repos/octo/app/labels").size(), 3);
+        QCOMPARE(f.server.requestsTo("GET", "/repos/octo/lib/labels").size(), 2);
+    }
+
+    // After the app's own close, GitHub's closed list is asked for in full: an issue reopened on
+    // GitHub meanwhile must not stay closed because the list "did not change" since before.
+    void aWriteForgetsTheVersionsOfItsRepositorysLists() {
+        GitHubClientFixture f;
+        const qint64 number = f.server.addIssue("octo/app", "Login")["number"].toInteger();
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
+        QVERIFY(awaitTask(f.service.closeIssue("octo", "app", number)).ok());
+        QCOMPARE(numbers(f.service.closedIssues().value("octo/app")), QList<qint64>{number});
+        // Reopened on GitHub: the closed list is as it was before the close.
+        GitHubService elsewhere(&f.auth);
+        elsewhere.setEndpoints(GitHubEndpoints{f.server.url(), f.server.url()});
+        QVERIFY(awaitTask(elsewhere.reopenIssue("octo", "app", number)).ok());
+        f.server.clearRequests();
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
+        for (const RecordedRequest& r : f.server.requests())
+            QVERIFY2(!r.hasHeader("If-None-Match"), r.path.constData());
+        QVERIFY(f.service.closedIssues().value("octo/app").isEmpty());
+        QCOMPARE(numbers(f.service.issues().value("octo/app")), QList<qint64>{number});
+    }
+
+    // A renamed repository: GitHub's redirect to its new place is followed on the API host, its
+    // new name reported; writes follow too. A redirect to any other host is not followed, and
+    // the token goes nowhere else.
+    void redirectsAreFollowedOnTheApiHostOnly() {
+        GitHubClientFixture f;
+        const qint64 number = f.server.addIssue("octo/app", "Login")["number"].toInteger();
+        f.server.renameRepository("octo/app", "octo/storefront");
+        QSignalSpy moved(&f.service, &GitHubService::repositoryMoved);
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
+        QCOMPARE(f.service.lastError(), std::nullopt);
+        QCOMPARE(numbers(f.service.issues().value("octo/app")), QList<qint64>{number});
+        QCOMPARE(f.service.repoLabels().value("octo/app").size(), 0);
+        QTRY_COMPARE(moved.count(), 1);
+        QCOMPARE(moved.first().at(0).toString(), QStringLiteral("octo/app"));
+        QCOMPARE(moved.first().at(1).toString(), QStringLiteral("octo/storefront"));
+        QVERIFY(!f.server.requestsTo("GET", "/repositories/*").isEmpty());
+        QVERIFY(awaitTask(f.service.closeIssue("octo", "app", number)).ok());
+        QCOMPARE(f.server.issues("octo/storefront").first().toObject()["state"].toString(),
+                 QStringLiteral("closed"));
+
+        GitHubTestServer elsewhere;
+        elsewhere.acceptToken(QString::fromLatin1(GitHubClientFixture::kToken));
+        elsewhere.addRepository("octo/storefront");
+        const QByteArray offHost = elsewhere.url().toEncoded() + "/repos/octo/storefront/labels";
+        f.server.overrideReply("GET", "/repos/octo/app/labels",
+                               CannedReply{301, {{"Location", offHost}}, QByteArray()});
+        QVERIFY(awaitTask(f.service.fetchAll(kAppRepos)).ok());
+        QVERIFY(elsewhere.requests().isEmpty());
+        QCOMPARE(f.service.lastError(),
+                 std::optional<QString>("Failed to fetch octo/app: GitHub API returned status 301"));
     }
 
     // A list that was requested before a write to its repository finished is not applied over the

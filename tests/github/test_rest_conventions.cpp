@@ -339,15 +339,27 @@ private slots:
                  QStringLiteral("The request timed out: GitHub did not answer within 0.3 seconds."));
     }
 
-    // A redirect is not followed (the token stays with the host it was meant for).
-    void redirectIsAStatus() {
+    // A redirect to another host is not followed (the token stays with the host it was meant
+    // for): it is a status like any other. One on the API host is followed, request unchanged.
+    void redirectOffTheApiHostIsAStatus() {
         GitHubClientFixture f;
-        CannedReply moved = CannedReply::json(301, QJsonObject{{"message", "Moved Permanently"}});
-        moved.headers.append({"Location", f.server.url().toEncoded() + "/repos/elsewhere/app/issues/1"});
+        GitHubTestServer elsewhere;
+        CannedReply moved = CannedReply::json(307, QJsonObject{{"message", "Temporary Redirect"}});
+        moved.headers.append({"Location", elsewhere.url().toEncoded() + "/repos/octo/app/issues/1"});
         f.server.overrideReply("PATCH", "/repos/octo/app/issues/1", moved, 1);
         const auto outcome = awaitTask(f.service.closeIssue("octo", "app", 1));
-        QCOMPARE(outcome.errorAs<GitHubError>()->status(), 301);
+        QCOMPARE(outcome.errorAs<GitHubError>()->status(), 307);
         QCOMPARE(f.server.requests().size(), 1);
+        QVERIFY(elsewhere.requests().isEmpty());
+
+        moved.headers = {{"Location", "/repos/elsewhere/app/issues/1"}};
+        f.server.overrideReply("PATCH", "/repos/octo/app/issues/1", moved, 1);
+        const auto followed = awaitTask(f.service.closeIssue("octo", "app", 1));
+        QCOMPARE(followed.errorAs<GitHubError>()->status(), 404); // no such repository there
+        const QList<RecordedRequest> sent = f.server.requestsTo("PATCH", "/repos/elsewhere/app/issues/1");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json()["state"].toString(), QStringLiteral("closed"));
+        QCOMPARE(sent.first().header("Authorization"), QByteArray("Bearer ") + GitHubClientFixture::kToken);
     }
 };
 

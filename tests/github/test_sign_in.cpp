@@ -139,10 +139,30 @@ private slots:
 
     void personalAccessTokenAndSignOut() {
         GitHubAuthService auth;
+        configure(auth);
         QSignalSpy patChanged(&auth, &GitHubAuthService::cachedPATChanged);
         // A red line left by a failed browser sign-in goes once the token is in.
         auth.setAuthError(QStringLiteral("GitHub OAuth error: access_denied"));
+        // GitHub checks the token first: one it refuses is not stored, and GitHub's reason is given.
+        const auto refused = awaitTask(auth.savePersonalAccessToken(QStringLiteral("ghp_saved")));
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.errorText(),
+                 QStringLiteral("GitHub did not accept this token (HTTP 401, Bad credentials)."));
+        QVERIFY(!auth.isAuthenticated());
+        QCOMPARE(*awaitTask(KeychainStore::load(QString::fromLatin1(GitHubAuthService::kPATItem))).value,
+                 std::nullopt);
+        m_server->overrideReply("GET", "/user",
+                                CannedReply::json(503, QJsonObject{{"message", "Unavailable"}}), 1);
+        m_server->acceptToken(QStringLiteral("ghp_saved"));
+        const auto unavailable = awaitTask(auth.savePersonalAccessToken(QStringLiteral("ghp_saved")));
+        QCOMPARE(unavailable.errorText(),
+                 QStringLiteral("GitHub could not check this token (HTTP 503, Unavailable)."));
+        QVERIFY(!auth.isAuthenticated());
         QVERIFY(awaitTask(auth.savePersonalAccessToken(QStringLiteral("ghp_saved"))).ok());
+        QCOMPARE(auth.accountLogin(), std::optional<QString>("octocat"));
+        QCOMPARE(m_server->requestsTo("GET", "/user").size(), 3);
+        QCOMPARE(m_server->requestsTo("GET", "/user").last().header("Authorization"),
+                 QByteArray("Bearer ghp_saved"));
         QCOMPARE(auth.cachedPAT(), std::optional<QString>("ghp_saved"));
         QCOMPARE(auth.authError(), std::nullopt);
         QCOMPARE(*awaitTask(KeychainStore::load(QString::fromLatin1(GitHubAuthService::kPATItem))).value,
@@ -163,8 +183,7 @@ private slots:
         auth.setOAuthClient({QString(), QString()});
         auth.setIsAuthorizing(true);
         QVERIFY(awaitTask(auth.startWebOAuth()).ok());
-        QCOMPARE(auth.authError(),
-                 std::optional<QString>("OAuth Client ID not configured. See GitHubOAuthConstants."));
+        QCOMPARE(auth.authError(), std::optional<QString>(GitHubAuthService::kWebOAuthUnavailable));
         QVERIFY(auth.isAuthorizing()); // left as it was
         QVERIFY(m_browser->opened.isEmpty());
         auth.setOAuthClient({QStringLiteral("YOUR_CLIENT_ID_HERE"), kClientSecret});

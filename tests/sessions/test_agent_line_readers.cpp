@@ -27,6 +27,7 @@ class AgentLineReadersTest : public QObject {
 private slots:
     void historyLines_data();
     void historyLines();
+    void historyLinesWhereverTheAwkwardByteFalls();
     void hookLines_data();
     void hookLines();
     void transcriptLines_data();
@@ -130,6 +131,29 @@ void AgentLineReadersTest::historyLines() {
     const auto full = HistoryEntry::fromFullJson(line);
     QCOMPARE(quick, full);
     QCOMPARE(quick.has_value(), decodes);
+}
+
+void AgentLineReadersTest::historyLinesWhereverTheAwkwardByteFalls() {
+    // The reader scans strings 16 bytes at a time, and the end of a line in a different way: an
+    // escape, a raw control character, a multi-byte character, a bad byte or a quote at every
+    // place of the last string, near the end of the line and far from it.
+    const QList<QByteArray> awkward{"\\n",  "\\u00e9", "\t", "\xC3\xA9", "\xE2\x80\xA8",
+                                    "\xFF", "\\\"",    "\"", "\\"};
+    for (const QByteArray& inserted : awkward) {
+        for (int at = 0; at <= 40; ++at) {
+            const QByteArray id = QByteArray(at, 'a') + inserted + QByteArray(40 - at, 'b');
+            for (const QByteArray& line :
+                 {R"({"display":"x","timestamp":1,"project":"/w","sessionId":")" + id + "\"}",
+                  R"({"sessionId":")" + id +
+                      R"(","display":"a longer text after the id","timestamp":1,"project":"/w"})"}) {
+                const auto quick = HistoryEntry::fromJson(line);
+                QVERIFY2(quick == HistoryEntry::fromFullJson(line), line.constData());
+                QVERIFY2(newestHistoryEntries(line) ==
+                             (quick ? QList<HistoryEntry>{*quick} : QList<HistoryEntry>{}),
+                         line.constData());
+            }
+        }
+    }
 }
 
 void AgentLineReadersTest::hookLines_data() {

@@ -463,6 +463,27 @@ private slots:
         QCOMPARE(home.read(".codex/config.toml"), kCodexConfig);
     }
 
+    // The user replaced the app's notify line with their own: uninstalling keeps their line and
+    // takes out the app's marker above it, and only that.
+    void codexUninstallTakesTheMarkerOffTheUsersOwnLine() {
+        test::TempHome home;
+        home.write(".codex/config.toml", "model = \"o3\"\n\n[tui]\nnotifications = true\n");
+        HooksManager hooks;
+        hooks.installHooks(ProviderMode::codex);
+        QVERIFY(hooks.isCodexInstalled());
+        QByteArray edited = home.read(".codex/config.toml");
+        const QByteArray ours = "notify = " + formatTomlStringArray(hooks.codexNotifyCommand());
+        QVERIFY(edited.contains(QByteArray(kCodexMarkerComment) + "\n" + ours));
+        edited.replace(ours, "notify = [\"notify-send\", \"mine\"] # my own");
+        home.write(".codex/config.toml", edited);
+        hooks.uninstallCodexNotify();
+        QVERIFY(!hooks.lastError());
+        QByteArray expected = edited;
+        expected.replace(QByteArray(kCodexMarkerComment) + "\n", "");
+        QCOMPARE(home.read(".codex/config.toml"), expected);
+        QVERIFY(expected.contains("notify = [\"notify-send\", \"mine\"] # my own\n"));
+    }
+
     void codexWithoutNotifyRoundTripsByteForByte_data() {
         QTest::addColumn<QByteArray>("contents");
         QTest::newRow("table after blank line") << QByteArray("model = \"o3\"\n\n[tui]\nnotify = [\"t\"]\n");

@@ -105,6 +105,23 @@ const SceneRegistration gitHubRefused("settings-github-refused-token", [](ShotCo
     return shot;
 });
 
+// The keyring holding the token stayed locked: not connected, saying why, with a retry.
+const SceneRegistration gitHubKeyringLocked("settings-github-keyring-locked", [](ShotContext& c) {
+    GitHubAuthService* auth = c.coordinator.gitHubAuthService();
+    const auto pat = auth->cachedPAT();
+    const auto oauth = auth->cachedOAuthToken();
+    auth->setCachedOAuthToken(std::nullopt);
+    auth->setCachedPAT(std::nullopt);
+    auth->setKeyringState(GitHubAuthService::KeyringState::locked);
+    Shot shot = settingsShot(c, SettingsCategory::gitHub);
+    new RestoreOnDestruction(shot.window, [auth, pat, oauth] {
+        auth->setKeyringState(GitHubAuthService::KeyringState::readable);
+        auth->setCachedPAT(pat);
+        auth->setCachedOAuthToken(oauth);
+    });
+    return shot;
+});
+
 } // namespace
 
 } // namespace quorvel::shots

@@ -153,7 +153,8 @@ QUrl GitHubTestServer::url() const {
 }
 
 void GitHubTestServer::acceptToken(const QString& token) {
-    m_tokens.append(token);
+    // A header value's surrounding blanks are not part of it (HTTP).
+    m_tokens.append(token.trimmed());
 }
 
 void GitHubTestServer::setOAuthApp(const QString& clientId, const QString& clientSecret) {
@@ -199,7 +200,7 @@ void GitHubTestServer::releaseHeldAt(int index) {
 QList<RecordedRequest> GitHubTestServer::requestsTo(const QByteArray& method, const QByteArray& path) const {
     QList<RecordedRequest> result;
     for (const RecordedRequest& r : m_requests)
-        if (r.method == method && r.path == path)
+        if (r.method == method && pathMatches(path, r.path))
             result.append(r);
     return result;
 }
@@ -299,11 +300,13 @@ CannedReply GitHubTestServer::handle(const RecordedRequest& request) {
         return handleTokenExchange(request);
 
     const QByteArray authorization = request.header("Authorization");
-    const bool authorized =
-        authorization.startsWith("Bearer ") && m_tokens.contains(QString::fromUtf8(authorization.mid(7)));
+    const bool authorized = authorization.startsWith("Bearer ") &&
+                            m_tokens.contains(QString::fromUtf8(authorization.mid(7)).trimmed());
+    // GitHub's refusals carry the rate-limit headers too (not counted here).
     if (!authorized)
-        return CannedReply::json(401,
-                                 QJsonObject{{"message", "Bad credentials"}, {"documentation_url", kDocs}});
+        return withRateLimit(
+            CannedReply::json(401, QJsonObject{{"message", "Bad credentials"}, {"documentation_url", kDocs}}),
+            false);
 
     if (request.path == "/graphql" && request.method == "POST")
         return handleGraphql(request);
@@ -312,8 +315,31 @@ CannedReply GitHubTestServer::handle(const RecordedRequest& request) {
     const QList<QByteArray> raw = request.path.split('/');
     for (qsizetype i = 1; i < raw.size(); ++i)
         segments.append(decodeSegment(raw[i]));
+    if (request.path == "/user" && request.method == "GET")
+        return withRateLimit(CannedReply::json(200, user()), true);
+    if (segments.size() >= 2 && segments[0] == QLatin1String("repositories")) {
+        Repo* byId = repoById(segments[1].toLongLong());
+        if (!byId)
+            return withRateLimit(notFound(), true);
+        if (segments.size() == 2 && request.method == "GET")
+            return withRateLimit(CannedReply::json(200, repoJson(*byId)), true);
+        segments = QList<QString>{QStringLiteral("repos"), byId->owner, byId->name} + segments.mid(2);
+    }
     if (segments.size() < 3 || segments[0] != QLatin1String("repos"))
         return withRateLimit(notFound(), true);
+    if (const auto moved = m_movedRepos.constFind((segments[1] + '/' + segments[2]).toLower());
+        moved != m_movedRepos.cend() && !repo(segments[1], segments[2])) {
+        QByteArray location = url().toEncoded() + "/repositories/" + QByteArray::number(*moved);
+        for (const QByteArray& part : raw.mid(4))
+            location += '/' + part;
+        if (!request.query.isEmpty())
+            location += '?' + request.query;
+        CannedReply redirect = CannedReply::json(
+            request.method == "GET" ? 301 : 307,
+            QJsonObject{{"message", "Moved Permanently"}, {"url", QString::fromUtf8(location)}});
+        redirect.headers.append(qMakePair(QByteArray("Location"), location));
+        return withRateLimit(redirect, true);
+    }
 
     if (m_rateRemaining <= 0)
         return withRateLimit(
@@ -704,6 +730,21 @@ GitHubTestServer::Repo* GitHubTestServer::repo(const QString& owner, const QStri
 const GitHubTestServer::Repo* GitHubTestServer::repo(const QString& fullName) const {
     auto it = m_repos.constFind(fullName.toLower());
     return it == m_repos.cend() ? nullptr : &it.value();
+}
+
+GitHubTestServer::Repo* GitHubTestServer::repoById(qint64 id) {
+    for (Repo& r : m_repos)
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
+
+void GitHubTestServer::renameRepository(const QString& from, const QString& to) {
+    Repo r = m_repos.take(from.toLower());
+    r.owner = to.section('/', 0, 0);
+    r.name = to.section('/', 1);
+    m_movedRepos.insert(from.toLower(), r.id);
+    m_repos.insert(to.toLower(), r);
 }
 
 void GitHubTestServer::addRepository(const QString& fullName) {

@@ -78,6 +78,9 @@ public:
 
     // Repository data. `repo` is "owner/name".
     void addRepository(const QString& repo);
+    // Renames (or transfers) a repository as GitHub does: requests for the old name are
+    // redirected (301 for GET, 307 otherwise) to "/repositories/<id>/…", which answers for it.
+    void renameRepository(const QString& from, const QString& to);
     QJsonObject addIssue(const QString& repo, const QString& title,
                          const QString& state = QStringLiteral("open"), const QStringList& labelNames = {});
     QJsonObject addPullRequest(const QString& repo, const QString& title, const QString& head,
@@ -113,6 +116,7 @@ public:
     int heldCount() const { return m_held.size(); }
 
     QList<RecordedRequest> requests() const { return m_requests; }
+    // `path` as in overrideReply: a trailing "*" matches any rest.
     QList<RecordedRequest> requestsTo(const QByteArray& method, const QByteArray& path) const;
     void clearRequests() { m_requests.clear(); }
 
@@ -153,6 +157,7 @@ private:
     void send(QTcpSocket* socket, const CannedReply& reply);
 
     Repo* repo(const QString& owner, const QString& name);
+    Repo* repoById(qint64 id);
     const Repo* repo(const QString& fullName) const;
     QString stamp();
     QJsonObject user() const;
@@ -171,7 +176,8 @@ private:
     QList<Held> m_held;
     QStringList m_tokens;
     qint64 m_rateRemaining = 5000;
-    QHash<QString, Repo> m_repos; // key: lower-case "owner/name"
+    QHash<QString, Repo> m_repos;        // key: lower-case "owner/name"
+    QHash<QString, qint64> m_movedRepos; // old lower-case "owner/name" -> id
     qint64 m_nextId = 1000;
     qint64 m_clock = 0;
     bool m_wallClock = false;

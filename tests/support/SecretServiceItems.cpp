@@ -62,6 +62,46 @@ int count(const QMap<QString, QString>& attributes) {
     return int(search(attributes).size());
 }
 
+namespace {
+QDBusObjectPath defaultCollection() {
+    const QDBusMessage alias = callService(QStringLiteral("/org/freedesktop/secrets"),
+                                           QStringLiteral("org.freedesktop.Secret.Service"),
+                                           QStringLiteral("ReadAlias"), {QStringLiteral("default")});
+    if (alias.type() != QDBusMessage::ReplyMessage || alias.arguments().isEmpty())
+        return {};
+    return qdbus_cast<QDBusObjectPath>(alias.arguments().constFirst());
+}
+} // namespace
+
+bool lockDefaultCollection() {
+    const QDBusObjectPath collection = defaultCollection();
+    const QDBusMessage reply = callService(
+        QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+        QStringLiteral("Lock"), {QVariant::fromValue(QList<QDBusObjectPath>{collection})});
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool unlockDefaultCollection(const QByteArray& password) {
+    const QDBusMessage opened =
+        callService(QStringLiteral("/org/freedesktop/secrets"),
+                    QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"),
+                    {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+    if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2)
+        return false;
+    SecretServiceSecret master;
+    master.session = qdbus_cast<QDBusObjectPath>(opened.arguments().at(1));
+    master.value = password;
+    master.contentType = QStringLiteral("text/plain");
+    const QDBusMessage reply =
+        callService(QStringLiteral("/org/freedesktop/secrets"),
+                    QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                    QStringLiteral("UnlockWithMasterPassword"),
+                    {QVariant::fromValue(defaultCollection()), QVariant::fromValue(master)});
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        qWarning("Unlocking the keyring failed: %s", qUtf8Printable(reply.errorMessage()));
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 void removeAll(const QMap<QString, QString>& attributes) {
     for (const QDBusObjectPath& item : search(attributes))
         callService(item.path(), QStringLiteral("org.freedesktop.Secret.Item"), QStringLiteral("Delete"), {});

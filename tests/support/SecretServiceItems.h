@@ -17,6 +17,11 @@ bool create(const QMap<QString, QString>& attributes, const QByteArray& secret,
 int count(const QMap<QString, QString>& attributes);
 // Deletes every item whose attributes include all of `attributes`.
 void removeAll(const QMap<QString, QString>& attributes);
+// Locks the default collection (as the desktop does after a while, or at a suspend); false when
+// the service refused.
+bool lockDefaultCollection();
+// Unlocks it with its password, without a prompt (gnome-keyring's own interface for that).
+bool unlockDefaultCollection(const QByteArray& password);
 
 } // namespace SecretServiceItems
 

@@ -147,15 +147,11 @@ private slots:
         child.start(command.program, command.arguments);
         QVERIFY(child.waitForFinished(60000));
         const QString output = QString::fromUtf8(child.readAllStandardOutput());
-        QVERIFY2(output.contains(
-                     QRegularExpression(QStringLiteral("^save: Keychain save failed with status [1-9]\\d*$"),
-                                        QRegularExpression::MultilineOption)),
-                 qPrintable(output));
+        // Said as it is: no keyring service runs (not a bare status number).
+        const QString noService = KeychainError::noKeyringService().description();
+        QVERIFY2(output.contains(QStringLiteral("save: ") + noService), qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("load: none")), qPrintable(output));
-        QVERIFY2(output.contains(
-                     QRegularExpression(QStringLiteral("^remove: Keychain delete failed with status [1-9]"),
-                                        QRegularExpression::MultilineOption)),
-                 qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("remove: ") + noService), qPrintable(output));
 
         // The refused save replaced nothing.
         QCOMPARE(load(key), std::optional<QString>(QStringLiteral("old value")));

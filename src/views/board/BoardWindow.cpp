@@ -446,6 +446,7 @@ void BoardWindow::connectHandlers() {
     connect(monitor, &SessionMonitor::projectsChanged, this, &BoardWindow::linkPlanToSessions);
     connect(m_coordinator, &MenuBarViewModel::linkResolutionVersionChanged, this, [this] {
         runAutoLink();
+        linkPlanToSessions();
         syncPlanWithClosedIssues();
     });
     connect(m_coordinator->gitHubService(), &GitHubService::issueStateVersionChanged, this,

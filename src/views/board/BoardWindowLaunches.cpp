@@ -115,7 +115,8 @@ void BoardWindow::reactToTerminalEnd(const QString& key) {
 }
 
 void BoardWindow::linkPlanToSessions() {
-    if (!m_plan.linkSessionsToItems)
+    // Before the first link pass no project has its repository yet; the pass's end runs this.
+    if (!m_plan.linkSessionsToItems || !m_coordinator->repositoriesKnown())
         return;
     QPointer<MenuBarViewModel> coordinator(m_coordinator);
     m_plan.linkSessionsToItems(

@@ -1,3 +1,4 @@
+#include "app/MenuBarViewModel.h"
 #include "system/FileAccessChecker.h"
 #include "views/onboarding/OnboardingStepLayout.h"
 #include "views/onboarding/OnboardingSteps.h"
@@ -35,9 +36,10 @@ private:
 
 } // namespace
 
-FileAccessStep::FileAccessStep(OnboardingViewModel* model, QWidget* parent)
+FileAccessStep::FileAccessStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, QWidget* parent)
     : OnboardingStep(QStringLiteral("folder.badge.questionmark"), false, QStringLiteral("File Access"),
                      QStringLiteral("Quorvel reads coding agent sessions stored on this computer"), parent)
+    , m_coordinator(coordinator)
     , m_model(model) {
     content()->addWidget(
         onboardingText(QStringLiteral("To monitor your sessions, Quorvel needs to read files stored "
@@ -61,18 +63,23 @@ void FileAccessStep::rebuildStatus() {
                                                     QStringLiteral("Access not available"), ColorName::orange,
                                                     TextStyle::body, m_status),
                          0, Qt::AlignHCenter);
-        stack->addWidget(
-            onboardingText(QStringLiteral("If Claude Code isn’t installed yet, this is expected. You can "
-                                          "also check the folder’s permissions."),
-                           TextStyle::caption, ColorName::tertiary, 320, m_status),
-            0, Qt::AlignHCenter);
+        const ProviderMode mode = m_coordinator->providerMode();
+        // The agent whose folder is out of reach: Codex only for a Codex user.
+        const QString agent =
+            mode == ProviderMode::codex ? QStringLiteral("Codex") : QStringLiteral("Claude Code");
+        stack->addWidget(onboardingText(QStringLiteral("If %1 isn’t installed yet, this is expected. You can "
+                                                       "also check the folder’s permissions.")
+                                            .arg(agent),
+                                        TextStyle::caption, ColorName::tertiary, 320, m_status),
+                         0, Qt::AlignHCenter);
         auto* open = new QPushButton(QStringLiteral("Open Folder"), m_status);
         open->setAccessibleName(open->text());
-        connect(open, &QPushButton::clicked, this, [] { FileAccessChecker::openFullDiskAccessSettings(); });
+        connect(open, &QPushButton::clicked, this, [mode] { FileAccessChecker::openFileAccessFolder(mode); });
         stack->addWidget(open, 0, Qt::AlignHCenter);
     } else {
         QPushButton* grant = onboardingProminentButton(QStringLiteral("Grant Access"), this);
-        connect(grant, &QPushButton::clicked, m_model, &OnboardingViewModel::checkFileAccess);
+        connect(grant, &QPushButton::clicked, m_model,
+                [this] { m_model->checkFileAccess(m_coordinator->providerMode()); });
         m_status = grant;
     }
     content()->addWidget(m_status, 0, Qt::AlignHCenter);

@@ -22,7 +22,7 @@ GitHubStep::GitHubStep(MenuBarViewModel* coordinator, OnboardingViewModel* model
     GitHubAuthService* auth = m_coordinator->gitHubAuthService();
     for (auto signal : {&GitHubAuthService::cachedPATChanged, &GitHubAuthService::cachedOAuthTokenChanged,
                         &GitHubAuthService::isAuthorizingChanged, &GitHubAuthService::authErrorChanged,
-                        &GitHubAuthService::browserStepChanged})
+                        &GitHubAuthService::browserStepChanged, &GitHubAuthService::accountLoginChanged})
         connect(auth, signal, this, &GitHubStep::rebuild);
     connect(m_model, &OnboardingViewModel::tokenSaveErrorChanged, this, &GitHubStep::rebuild);
     connect(m_model, &OnboardingViewModel::signInNoteChanged, this, &GitHubStep::rebuild);
@@ -40,11 +40,10 @@ void GitHubStep::rebuild() {
     GitHubAuthService* auth = m_coordinator->gitHubAuthService();
 
     if (auth->isAuthenticated()) {
-        stack->addWidget(
-            new OnboardingOutcomeLabel(QStringLiteral("checkmark.circle.fill"),
-                                       QStringLiteral("Connected via ") + auth->authMethodDescription(),
-                                       ColorName::green, TextStyle::body, m_group),
-            0, Qt::AlignHCenter);
+        stack->addWidget(new OnboardingOutcomeLabel(QStringLiteral("checkmark.circle.fill"),
+                                                    auth->connectedText(), ColorName::green, TextStyle::body,
+                                                    m_group),
+                         0, Qt::AlignHCenter);
     } else {
         const bool browserAvailable = auth->isWebOAuthAvailable();
         if (auth->isAuthorizing()) {

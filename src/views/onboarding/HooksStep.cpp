@@ -35,7 +35,11 @@ HooksStep::HooksStep(MenuBarViewModel* coordinator, QWidget* parent)
 
 bool HooksStep::trackingInstalled(MenuBarViewModel* coordinator) {
     HooksManager* hooks = coordinator->hooksManager();
-    for (const Provider provider : hooks->installedProviders(coordinator->providerMode())) {
+    const QList<Provider> providers = hooks->installedProviders(coordinator->providerMode());
+    // With no agent folder nothing was installed: that is not "installed".
+    if (providers.isEmpty())
+        return false;
+    for (const Provider provider : providers) {
         const bool installed =
             provider == Provider::claude ? hooks->isClaudeInstalled() : hooks->isCodexInstalled();
         if (!installed)
@@ -44,13 +48,31 @@ bool HooksStep::trackingInstalled(MenuBarViewModel* coordinator) {
     return true;
 }
 
+QString HooksStep::noAgentText(ProviderMode mode) {
+    switch (mode) {
+    case ProviderMode::claude:
+        return QStringLiteral("Claude Code was not found (no ~/.claude folder): nothing was installed.");
+    case ProviderMode::codex:
+        return QStringLiteral("Codex was not found (no ~/.codex folder): nothing was installed.");
+    case ProviderMode::both:
+        break;
+    }
+    return QStringLiteral(
+        "No coding agent was found (no ~/.claude or ~/.codex folder): nothing was installed.");
+}
+
 void HooksStep::rebuildStatus() {
     delete m_status;
     m_status = new QWidget(this);
     auto* stack = new QVBoxLayout(m_status);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
-    if (trackingInstalled(m_coordinator)) {
+    if (m_coordinator->hooksManager()->installedProviders(m_coordinator->providerMode()).isEmpty()) {
+        stack->addWidget(new OnboardingOutcomeLabel(QStringLiteral("exclamationmark.triangle.fill"),
+                                                    noAgentText(m_coordinator->providerMode()),
+                                                    ColorName::orange, TextStyle::body, m_status),
+                         0, Qt::AlignHCenter);
+    } else if (trackingInstalled(m_coordinator)) {
         stack->addWidget(new OnboardingOutcomeLabel(QStringLiteral("checkmark.circle.fill"),
                                                     QStringLiteral("Tracking installed"), ColorName::green,
                                                     TextStyle::body, m_status),

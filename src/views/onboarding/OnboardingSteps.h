@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Provider.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -68,11 +69,12 @@ private:
 class FileAccessStep : public OnboardingStep {
     Q_OBJECT
 public:
-    FileAccessStep(OnboardingViewModel* model, QWidget* parent = nullptr);
+    FileAccessStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, QWidget* parent = nullptr);
 
 private:
     void rebuildStatus();
 
+    MenuBarViewModel* m_coordinator;
     OnboardingViewModel* m_model;
     QPointer<QWidget> m_status;
 };
@@ -81,6 +83,8 @@ class HooksStep : public OnboardingStep {
     Q_OBJECT
 public:
     HooksStep(MenuBarViewModel* coordinator, QWidget* parent = nullptr);
+    // What the page says when the mode's agents have no folder in the home folder.
+    static QString noAgentText(ProviderMode mode);
     // Tracking counts as installed: every provider of the mode whose folder exists has its hooks.
     static bool trackingInstalled(MenuBarViewModel* coordinator);
 

@@ -109,7 +109,7 @@ void OnboardingView::showStep() {
                                            m_pageArea);
         break;
     case Step::fileAccess:
-        m_page = new FileAccessStep(m_model, m_pageArea);
+        m_page = new FileAccessStep(m_coordinator, m_model, m_pageArea);
         break;
     case Step::hooks:
         m_page = new HooksStep(m_coordinator, m_pageArea);

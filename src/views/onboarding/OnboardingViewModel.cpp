@@ -70,10 +70,10 @@ void OnboardingViewModel::setNotificationsGranted(bool value) {
     emit flagsChanged();
 }
 
-void OnboardingViewModel::checkFileAccess() {
+void OnboardingViewModel::checkFileAccess(ProviderMode mode) {
     const bool wasChecked = m_fileAccessChecked;
     m_fileAccessChecked = true;
-    const bool granted = FileAccessChecker::canReadClaudeFolder();
+    const bool granted = FileAccessChecker::canReadAgentFolders(mode);
     const bool changed = !wasChecked || granted != m_fileAccessGranted;
     m_fileAccessGranted = granted;
     if (changed)
@@ -150,7 +150,9 @@ QList<OnboardingViewModel::SummaryLine> OnboardingViewModel::readySummary(const 
         provider = QStringLiteral("Both");
         break;
     }
-    const bool tracking = std::all_of(inputs.trackedProviders.begin(), inputs.trackedProviders.end(),
+    // Nothing to track (no agent folder) is not tracking installed.
+    const bool tracking = !inputs.trackedProviders.isEmpty() &&
+                          std::all_of(inputs.trackedProviders.begin(), inputs.trackedProviders.end(),
                                       [](const auto& entry) { return entry.second; });
     return {{QStringLiteral("Provider: ") + provider, inputs.hasAgentDataFolder},
             {QStringLiteral("File access"), inputs.fileAccessGranted},

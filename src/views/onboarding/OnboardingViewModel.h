@@ -49,7 +49,8 @@ public:
     void setNotificationsGranted(bool value);
 
     // One real read of ~/.claude: marks the test as run, then records whether it could be listed.
-    void checkFileAccess();
+    // Whether the folders of the agents `mode` covers can be read.
+    void checkFileAccess(ProviderMode mode = ProviderMode::claude);
     // Whether ~/.claude or ~/.codex exists (a folder or a file).
     static bool hasAgentDataFolder();
 

@@ -98,16 +98,24 @@ std::optional<QList<PlanItem>> linkSessionsToPlanItems(
         auto matches = mention.globalMatch(text);
         if (!matches.hasNext())
             continue;
-        std::optional<std::optional<QString>> repo; // looked up once per session, when needed
+        const std::optional<QString> repo = repoFullName(session.projectPath);
+        const auto sameRepo = [&repo](const PlanItem& item) {
+            return repo && item.repoFullName.compare(*repo, Qt::CaseInsensitive) == 0;
+        };
+        // A link made while the session's repository was unknown, to an issue of another one.
+        if (repo) {
+            for (PlanItem& item : result) {
+                if (!sameRepo(item) && item.linkedSessionIDs.remove(session.id))
+                    changed = true;
+            }
+        }
         while (matches.hasNext()) {
             bool ok = false;
             const qint64 number = matches.next().captured(1).toLongLong(&ok);
-            if (!ok || number < 1)
+            if (!ok || number < 1 || !repo)
                 continue;
-            if (!repo)
-                repo = repoFullName(session.projectPath);
             for (PlanItem& item : result) {
-                if (item.issueNumber != number || (*repo && item.repoFullName != **repo))
+                if (item.issueNumber != number || !sameRepo(item))
                     continue;
                 if (!item.linkedSessionIDs.contains(session.id)) {
                     item.linkedSessionIDs.insert(session.id);

@@ -32,8 +32,10 @@ PlanItem makePlanItem(const GitHubIssue& issue, const QString& repoFullName, con
 // cannot move (absent, achieved, first of its status up, last of its status down).
 std::optional<QList<PlanItem>> movePlanItem(const QList<PlanItem>& items, const QUuid& id, int step);
 
-// Links sessions that mention "#n" in their title to today's items of issue n (of the session's
-// repository when it has one); focused items become in progress. None when nothing changed.
+// Links sessions that mention "#n" in their title to today's items of issue n of the session's
+// repository; focused items become in progress. A session whose project has no known repository
+// links to nothing (the same number names another issue in every repository), and a link an item
+// holds to a session of another repository is dropped. None when nothing changed.
 std::optional<QList<PlanItem>> linkSessionsToPlanItems(
     const QList<PlanItem>& items, const QList<AgentSession>& sessions,
     const QList<QString>& titles, // one per session

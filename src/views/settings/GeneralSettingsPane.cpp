@@ -230,7 +230,8 @@ void GeneralSettingsPane::applyToolChoice(Tool tool, const QString& path) {
 void GeneralSettingsPane::buildFileAccessSection() {
     SettingsSection* section = addSection(QStringLiteral("File Access"));
     QWidget* value = nullptr;
-    if (FileAccessChecker::canReadClaudeFolder()) {
+    const ProviderMode mode = m_coordinator->providerMode();
+    if (FileAccessChecker::canReadAgentFolders(mode)) {
         value = symbolLabel(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Accessible"),
                             ColorName::green);
     } else {
@@ -242,7 +243,7 @@ void GeneralSettingsPane::buildFileAccessSection() {
         auto* open = new QPushButton(QStringLiteral("Open Folder"));
         open->setAccessibleName(open->text());
         line->addWidget(open);
-        connect(open, &QPushButton::clicked, this, [] { FileAccessChecker::openFullDiskAccessSettings(); });
+        connect(open, &QPushButton::clicked, this, [mode] { FileAccessChecker::openFileAccessFolder(mode); });
     }
     value->setObjectName(QStringLiteral("sessionDataAccess"));
     section->addRow(QStringLiteral("Session data"), value);

@@ -60,6 +60,9 @@ GitHubSettingsPane::GitHubSettingsPane(MenuBarViewModel* coordinator, GitHubServ
             &GitHubSettingsPane::updateAuthorizing);
     connect(m_coordinator->gitHubAuthService(), &GitHubAuthService::browserStepChanged, this,
             &GitHubSettingsPane::updateAuthorizing);
+    connect(auth, &GitHubAuthService::accountLoginChanged, this, &GitHubSettingsPane::rebuildAccount);
+    connect(auth, &GitHubAuthService::keyringStateChanged, this, &GitHubSettingsPane::rebuildAccount);
+    connect(auth, &GitHubAuthService::keyringStateChanged, this, &GitHubSettingsPane::updateStatusSections);
     connect(auth, &GitHubAuthService::authErrorChanged, this, &GitHubSettingsPane::updateStatusSections);
     connect(m_gitHub, &GitHubService::lastErrorChanged, this, &GitHubSettingsPane::updateStatusSections);
     connect(m_gitHub, &GitHubService::rateLimitRemainingChanged, this, &GitHubSettingsPane::rebuildAccount);
@@ -83,9 +86,8 @@ void GitHubSettingsPane::rebuildAccount() {
     GitHubAuthService* auth = m_gitHub->authService();
     if (auth->isAuthenticated()) {
         auto* line = m_account->addLine();
-        line->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"),
-                                    QStringLiteral("Connected via ") + auth->authMethodDescription(),
-                                    ColorName::green));
+        line->addWidget(
+            symbolLabel(QStringLiteral("checkmark.circle.fill"), auth->connectedText(), ColorName::green));
         line->addStretch(1);
         if (const auto remaining = m_gitHub->rateLimitRemaining()) {
             m_rateLimit = styledLabel(QStringLiteral("Rate limit: %1").arg(*remaining), TextStyle::caption,
@@ -127,6 +129,18 @@ void GitHubSettingsPane::rebuildAccount() {
         auto* notConnected = symbolLabel(QStringLiteral("xmark.circle"), QStringLiteral("Not connected"),
                                          ColorName::secondary);
         rows->addWidget(notConnected);
+        // A token may be stored all the same, out of reach: say so, and offer to read it again.
+        if (const QString keyring = keyringProblem(auth->keyringState()); !keyring.isEmpty()) {
+            auto* keyringLine = new QHBoxLayout;
+            QWidget* problem = errorLabel(keyring);
+            problem->setObjectName(QStringLiteral("keyringProblem"));
+            keyringLine->addWidget(problem, 1);
+            auto* retry = new QPushButton(QStringLiteral("Try Again"));
+            retry->setAccessibleName(QStringLiteral("Read the Stored Token Again"));
+            keyringLine->addWidget(retry);
+            rows->addLayout(keyringLine);
+            connect(retry, &QPushButton::clicked, auth, [auth] { auth->loadStoredTokens(); });
+        }
         m_account->addWidget(column);
         m_account->addCaption(
             auth->isWebOAuthAvailable()
@@ -157,8 +171,27 @@ void GitHubSettingsPane::updateAuthorizing() {
         m_cancelSignIn->setVisible(auth->hasOpenBrowserStep());
 }
 
+QString GitHubSettingsPane::keyringProblem(GitHubAuthService::KeyringState state) {
+    switch (state) {
+    case GitHubAuthService::KeyringState::readable:
+        return {};
+    case GitHubAuthService::KeyringState::locked:
+        return QStringLiteral("Your keyring is locked, so the GitHub token stored in it cannot be read. "
+                              "Unlock it when asked, then try again.");
+    case GitHubAuthService::KeyringState::noService:
+        return QStringLiteral("No keyring service is running, so no GitHub token can be read or stored. "
+                              "Start your desktop's keyring (such as GNOME Keyring or KWallet), then try "
+                              "again.");
+    }
+    return {};
+}
+
 void GitHubSettingsPane::updateStatusSections() {
-    const auto clientError = m_gitHub->lastError();
+    std::optional<QString> clientError = m_gitHub->lastError();
+    // The account section says why there is no token; "no token configured" would be untrue.
+    if (clientError == QLatin1String(GitHubService::kNoTokenError) &&
+        m_gitHub->authService()->keyringState() != GitHubAuthService::KeyringState::readable)
+        clientError.reset();
     m_status->setVisible(clientError.has_value());
     m_statusText->setText(clientError.value_or(QString()));
     m_statusText->parentWidget()->setAccessibleName(clientError.value_or(QString()));

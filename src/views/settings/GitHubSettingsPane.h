@@ -1,5 +1,7 @@
 #pragma once
 
+#include "github/GitHubAuthService.h"
+
 #include "model/MonitoredRepo.h"
 #include "views/common/ProjectIconPicker.h"
 #include "views/settings/SettingsForm.h"
@@ -37,6 +39,8 @@ public:
 
 private:
     void rebuildAccount();
+    // The account section's line for a keyring that keeps the stored token out of reach.
+    static QString keyringProblem(GitHubAuthService::KeyringState state);
     void rebuildRepositories();
     void updateStatusSections();
     void updateAuthorizing();

@@ -23,6 +23,14 @@
 
 namespace quorvel {
 
+QString linkMethodText(const QString& linkMethodRaw) {
+    if (linkMethodRaw == QLatin1String(kMonitoredRepoLinkMethodDetectedFromLocal))
+        return QStringLiteral("From a local folder");
+    if (linkMethodRaw == QLatin1String(kMonitoredRepoLinkMethodManual))
+        return QStringLiteral("Added by hand");
+    return linkMethodRaw;
+}
+
 namespace {
 
 QToolButton* makeRemoveButton(const QString& fullName) {
@@ -104,8 +112,8 @@ public:
         line(row.repo.fullName(), TextStyle::body, ColorName::primary);
         line(row.repo.localPath, TextStyle::caption, ColorName::secondary);
         if (!row.repo.linkMethodRaw.isEmpty())
-            line(QStringLiteral("Link method: ") + row.repo.linkMethodRaw, TextStyle::caption2,
-                 ColorName::tertiary);
+            line(QStringLiteral("Link method: ") + linkMethodText(row.repo.linkMethodRaw),
+                 TextStyle::caption2, ColorName::tertiary);
 
         const QRect trash = remove.adjusted(4, 4, -4, -4);
         painter->drawPixmap(trash, trashPixmap(trash.size(), palette::color(ColorName::red, palette),
@@ -160,7 +168,7 @@ RepoListView::RepoListView(QList<Row> rows, QWidget* parent)
         item->setData(row.repo.fullName(), Qt::AccessibleTextRole);
         QString description = row.repo.localPath;
         if (!row.repo.linkMethodRaw.isEmpty())
-            description += QStringLiteral(", link method: ") + row.repo.linkMethodRaw;
+            description += QStringLiteral(", link method: ") + linkMethodText(row.repo.linkMethodRaw);
         item->setData(description, Qt::AccessibleDescriptionRole);
         model->appendRow(item);
     }

@@ -15,6 +15,9 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+// How a stored link method reads in a repository row ("detectedFromLocal": "From a local folder").
+QString linkMethodText(const QString& linkMethodRaw);
+
 // The coloured strip at a repository row's leading edge.
 class AccentStrip : public QWidget {
     Q_OBJECT

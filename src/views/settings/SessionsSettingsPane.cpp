@@ -230,14 +230,26 @@ void SessionsSettingsPane::updateTracking() {
         delete item->widget();
         delete item;
     }
-    m_claudeStatus = trackingStatus(QStringLiteral("Claude Code"), m_hooks->isClaudeInstalled());
-    column->addWidget(m_claudeStatus);
+    // The agents the mode covers, each as it stands on this computer.
+    m_claudeStatus = nullptr;
     m_codexStatus = nullptr;
-    if (QFileInfo(homePath(QStringLiteral(".codex"))).exists()) {
-        m_codexStatus = trackingStatus(QStringLiteral("Codex"), m_hooks->isCodexInstalled());
-        column->addWidget(m_codexStatus);
+    const QList<Provider> found = m_hooks->installedProviders(m_coordinator->providerMode());
+    for (const Provider provider : coveredProviders(m_coordinator->providerMode())) {
+        const bool claude = provider == Provider::claude;
+        const QString name = claude ? QStringLiteral("Claude Code") : QStringLiteral("Codex");
+        QWidget* status =
+            found.contains(provider)
+                ? trackingStatus(name, claude ? m_hooks->isClaudeInstalled() : m_hooks->isCodexInstalled())
+                : symbolLabel(QStringLiteral("xmark.circle"),
+                              name + (claude ? QStringLiteral(" not found (no ~/.claude folder)")
+                                             : QStringLiteral(" not found (no ~/.codex folder)")),
+                              ColorName::secondary);
+        (claude ? m_claudeStatus : m_codexStatus) = status;
+        column->addWidget(status);
     }
-    const bool installs = trackingButtonInstalls(*m_hooks, m_coordinator->providerMode());
+    const TrackingAction action = trackingAction(*m_hooks, m_coordinator->providerMode());
+    m_trackingButton->setVisible(action != TrackingAction::none);
+    const bool installs = action == TrackingAction::install;
     m_trackingButton->setText(installs ? QStringLiteral("Install Tracking") : QStringLiteral("Uninstall"));
     m_trackingButton->setAccessibleName(m_trackingButton->text());
     clearTextColor(m_trackingButton);
@@ -258,8 +270,11 @@ void SessionsSettingsPane::pressTrackingButton() {
         return;
     }
     m_hooks->setLastError(std::nullopt);
-    m_hooks->uninstallClaudeHooks();
-    m_hooks->uninstallCodexNotify();
+    const QList<Provider> covered = coveredProviders(m_coordinator->providerMode());
+    if (covered.contains(Provider::claude))
+        m_hooks->uninstallClaudeHooks();
+    if (covered.contains(Provider::codex))
+        m_hooks->uninstallCodexNotify();
 }
 
 } // namespace quorvel

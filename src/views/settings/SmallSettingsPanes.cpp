@@ -19,9 +19,10 @@ namespace quorvel {
 // ---- updates ----
 
 QString UpdatesSettingsPane::versionText(const QString& shortVersion, const QString& buildNumber) {
-    const QString unknown = QStringLiteral("Unknown");
-    return QStringLiteral("Version %1 (%2)")
-        .arg(shortVersion.isEmpty() ? unknown : shortVersion, buildNumber.isEmpty() ? unknown : buildNumber);
+    // A build given no number shows none, rather than the word "Unknown" after its version.
+    const QString version =
+        QStringLiteral("Version ") + (shortVersion.isEmpty() ? QStringLiteral("Unknown") : shortVersion);
+    return buildNumber.isEmpty() ? version : version + QStringLiteral(" (%1)").arg(buildNumber);
 }
 
 QString UpdatesSettingsPane::buildVersion() {
@@ -123,8 +124,12 @@ void UpdatesSettingsPane::showState() {
     } else {
         switch (updater->phase()) {
         case Phase::idle:
-            state = symbolLabel(QStringLiteral("checkmark.circle.fill"),
-                                QStringLiteral("Quorvel is up to date"), ColorName::green);
+            // Nothing was checked (in this run, or ever): nothing is known to be up to date.
+            state =
+                symbolLabel(QStringLiteral("info.circle"),
+                            m_updater->lastCheckDate() ? QStringLiteral("Not checked since Quorvel started")
+                                                       : QStringLiteral("Not checked yet"),
+                            ColorName::secondary);
             break;
         case Phase::checking:
             state = symbolLabel(QStringLiteral("arrow.triangle.2.circlepath"),

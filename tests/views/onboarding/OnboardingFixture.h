@@ -1,5 +1,9 @@
 #pragma once
 
+#include "github/GitHubAuthService.h"
+#include "github/GitHubService.h"
+#include "support/GitHubTestServer.h"
+
 // A setup window over a real coordinator in a fake HOME.
 #include "app/MenuBarViewModel.h"
 #include "support/FakeCalendarBackend.h"
@@ -29,6 +33,8 @@ T* findNamed(QWidget* root, const QString& name) {
 
 struct OnboardingFixture {
     std::unique_ptr<TempHome> home = std::make_unique<TempHome>();
+    // The GitHub the coordinator talks to: a token is checked with it when it is saved.
+    std::unique_ptr<GitHubTestServer> gitHub = std::make_unique<GitHubTestServer>();
     std::unique_ptr<MenuBarViewModel> coordinator;
     QPointer<OnboardingView> window;
     QList<AnalyticsSignal> sent;
@@ -40,6 +46,11 @@ struct OnboardingFixture {
         if (codex)
             QDir().mkpath(home->filePath(".codex"));
         coordinator = std::make_unique<MenuBarViewModel>(nullptr, [] { return new FakeCalendarBackend; });
+        // Only the API: the web host decides which remotes are GitHub's.
+        GitHubEndpoints endpoints;
+        endpoints.api = gitHub->url();
+        coordinator->gitHubAuthService()->setEndpoints(endpoints);
+        coordinator->gitHubService()->setEndpoints(endpoints);
     }
     ~OnboardingFixture() {
         delete window;

@@ -19,6 +19,7 @@
 #include <QDesktopServices>
 #include <QStandardPaths>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -46,6 +47,15 @@ private:
 };
 
 } // namespace
+
+namespace onboardingflow {
+// Whether a label of the window shows exactly `text`.
+bool shownLabel(const OnboardingFixture& f, const QString& text) {
+    const QList<QLabel*> labels = f.window->findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(), [&](const QLabel* l) { return l->text() == text; });
+}
+} // namespace onboardingflow
+using onboardingflow::shownLabel;
 
 class OnboardingFlowTest : public QObject {
     Q_OBJECT
@@ -233,6 +243,55 @@ private slots:
         QCOMPARE(f.sent.count(AnalyticsSignal::onboardingFileAccessGranted), 0);
     }
 
+    // A Codex user's agent folder is ~/.codex: that is the folder checked, and the texts name Codex.
+    void fileAccessChecksTheFoldersOfTheChosenAgents() {
+        {
+            OnboardingFixture f(false, true);
+            f.coordinator->setProviderMode(ProviderMode::codex);
+            QVERIFY(f.open());
+            f.window->model()->setCurrentStep(Step::fileAccess);
+            f.button("Grant Access")->click();
+            QVERIFY(f.hasText("File access granted"));
+            f.window->model()->setCurrentStep(Step::ready);
+            QCOMPARE(findNamed<QWidget>(f.window, "File access")->accessibleDescription(), QString("done"));
+
+            // Both agents: ~/.claude is missing, so access is not complete, said as for Claude Code.
+            f.coordinator->setProviderMode(ProviderMode::both);
+            f.window->model()->setCurrentStep(Step::fileAccess);
+            f.window->model()->checkFileAccess(ProviderMode::both);
+            QVERIFY(f.hasText("Access not available"));
+            QVERIFY(shownLabel(
+                f, "If Claude Code isn’t installed yet, this is expected. You can also check the folder’s "
+                   "permissions."));
+        }
+        // Codex alone with ~/.codex unreadable (a file in its place) names Codex.
+        OnboardingFixture codexOnly(false, false);
+        codexOnly.home->write(".codex", "not a folder");
+        codexOnly.coordinator->setProviderMode(ProviderMode::codex);
+        QVERIFY(codexOnly.open());
+        codexOnly.window->model()->setCurrentStep(Step::fileAccess);
+        codexOnly.button("Grant Access")->click();
+        QVERIFY(shownLabel(codexOnly,
+                           "If Codex isn’t installed yet, this is expected. You can also check the "
+                           "folder’s permissions."));
+    }
+
+    // With no agent folder at all, nothing can be installed: the page says so, and the ready
+    // page does not count tracking as done.
+    void trackingWithNoAgentFolderSaysNothingWasInstalled() {
+        OnboardingFixture f(false, false);
+        f.coordinator->setProviderMode(ProviderMode::both);
+        QVERIFY(f.open());
+        f.window->model()->setCurrentStep(Step::hooks);
+        QVERIFY(
+            f.hasText("No coding agent was found (no ~/.claude or ~/.codex folder): nothing was installed."));
+        QVERIFY(!f.hasText("Tracking installed"));
+        QVERIFY(!f.button("Install Tracking"));
+        f.window->model()->setCurrentStep(Step::ready);
+        QCOMPARE(findNamed<QWidget>(f.window, "Real-time tracking")->accessibleDescription(),
+                 QString("not done"));
+    }
+
     void trackingHooksOnRealAgentFiles() {
         OnboardingFixture f(true, false);
         f.home->write(".claude/settings.json", "{\n  \"model\": \"opus\"\n}\n");
@@ -259,11 +318,12 @@ private slots:
         QVERIFY(broken.hasText(*error));
         QCOMPARE(broken.home->read(".claude/settings.json"), QByteArray("{ \"model\": "));
 
-        // No agent folder at all: nothing to track counts as done.
+        // No agent folder at all: nothing was installed, and the page does not say otherwise.
         OnboardingFixture none(false, false);
         QVERIFY(none.open());
         none.window->model()->setCurrentStep(Step::hooks);
-        QVERIFY(none.hasText("Tracking installed"));
+        QVERIFY(!none.hasText("Tracking installed"));
+        QVERIFY(none.hasText(HooksStep::noAgentText(ProviderMode::claude)));
     }
 
     void notificationsWithAServer() {
@@ -290,6 +350,7 @@ private slots:
         QVERIFY(!save->isEnabled());
         field->setFocus();
         QTest::keyClicks(field, " ghp_typed ");
+        f.gitHub->acceptToken(" ghp_typed ");
         QVERIFY(save->isEnabled());
         // Return in the field neither saves nor continues.
         QTest::keyClick(field, Qt::Key_Return);
@@ -301,7 +362,7 @@ private slots:
         field = f.window->findChild<QLineEdit*>(GitHubStep::kTokenFieldName);
         QCOMPARE(field->text(), QString(" ghp_typed "));
         f.button("Save")->click();
-        QVERIFY(QTest::qWaitFor([&] { return f.hasText("Connected via Personal Access Token"); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return f.hasText("Connected as octocat"); }, 10000));
         QCOMPARE(f.coordinator->gitHubAuthService()->cachedPAT(), std::optional<QString>(" ghp_typed "));
         const auto stored = awaitTask(KeychainStore::load("github-pat"));
         QVERIFY(stored.ok());
@@ -326,9 +387,24 @@ private slots:
         QVERIFY(f.hasText("GitHub OAuth error: access_denied"));
         auto* field = f.window->findChild<QLineEdit*>(GitHubStep::kTokenFieldName);
         QVERIFY(field && field->isVisible());
-        QTest::keyClicks(field, "ghp_only_way");
+        // A made-up token is refused with GitHub's reason, and not stored.
+        QTest::keyClicks(field, "ghp_made_up");
         f.button("Save")->click();
-        QVERIFY(QTest::qWaitFor([&] { return f.hasText("Connected via Personal Access Token"); }, 30000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return f.hasText("The token could not be saved: GitHub did not accept this token (HTTP 401, "
+                                 "Bad credentials).");
+            },
+            30000));
+        QVERIFY(!auth->isAuthenticated());
+        QCOMPARE(*awaitTask(KeychainStore::load("github-pat")).value, std::nullopt);
+        QCOMPARE(f.gitHub->requestsTo("GET", "/user").size(), 1);
+        field = f.window->findChild<QLineEdit*>(GitHubStep::kTokenFieldName);
+        field->clear();
+        QTest::keyClicks(field, "ghp_only_way");
+        f.gitHub->acceptToken("ghp_only_way");
+        f.button("Save")->click();
+        QVERIFY(QTest::qWaitFor([&] { return f.hasText("Connected as octocat"); }, 30000));
         QVERIFY(!f.hasText("GitHub OAuth error: access_denied"));
         QVERIFY(!f.hasText(QString::fromLatin1(GitHubAuthService::kWebOAuthUnavailable)));
         QVERIFY(awaitTask(KeychainStore::remove("github-pat")).ok());
@@ -371,10 +447,11 @@ private slots:
         QTest::addColumn<bool>("folders");
         QTest::addColumn<QList<bool>>("hooks");
         QTest::addColumn<QList<bool>>("done");
+        // Nothing to track is not tracking installed.
         QTest::newRow("no agent folder") << int(ProviderMode::claude) << false << QList<bool>{}
-                                         << QList<bool>{false, false, true, false, false};
+                                         << QList<bool>{false, false, false, false, false};
         QTest::newRow("codex mode, claude folder") << int(ProviderMode::codex) << true << QList<bool>{}
-                                                   << QList<bool>{true, false, true, false, false};
+                                                   << QList<bool>{true, false, false, false, false};
         QTest::newRow("both, only claude hooks")
             << int(ProviderMode::both) << true << QList<bool>{true, false}
             << QList<bool>{true, false, false, false, false};

@@ -358,7 +358,10 @@ private slots:
         PlanItem twelve = item(12, PlanItemStatus::focused);
         PlanItem seven = item(7, PlanItemStatus::achieved);
         PlanItem elsewhere = item(12, PlanItemStatus::focused, QStringLiteral("other/repo"));
-        const QList<PlanItem> items{twelve, seven, elsewhere};
+        // Linked to "a" while a's repository was not known yet: a belongs to octo/app.
+        PlanItem wronglyLinked = item(7, PlanItemStatus::inProgress, QStringLiteral("other/repo"));
+        wronglyLinked.linkedSessionIDs = {QStringLiteral("a"), QStringLiteral("kept")};
+        const QList<PlanItem> items{twelve, seven, elsewhere, wronglyLinked};
         auto repoOf = [](const QString& path) -> std::optional<QString> {
             if (path == QLatin1String("/work/app"))
                 return QStringLiteral("octo/app");
@@ -373,12 +376,16 @@ private slots:
                                      QStringLiteral("Look at #12")},
                                     repoOf);
         QVERIFY(linked);
-        // a: 12 and 7 of its own repository; c (no repository): 12 of every repository.
-        QCOMPARE(linked->at(0).linkedSessionIDs, (QSet<QString>{QStringLiteral("a"), QStringLiteral("c")}));
+        // a: 12 and 7 of its own repository only; c (no known repository): nothing, since #12
+        // names another issue in every repository.
+        QCOMPARE(linked->at(0).linkedSessionIDs, QSet<QString>{QStringLiteral("a")});
         QCOMPARE(linked->at(0).status, PlanItemStatus::inProgress);
         QCOMPARE(linked->at(1).linkedSessionIDs, QSet<QString>{QStringLiteral("a")});
         QCOMPARE(linked->at(1).status, PlanItemStatus::achieved);
-        QCOMPARE(linked->at(2).linkedSessionIDs, QSet<QString>{QStringLiteral("c")});
+        QVERIFY(linked->at(2).linkedSessionIDs.isEmpty());
+        QCOMPARE(linked->at(2).status, PlanItemStatus::focused);
+        // The link to a session of another repository goes; the item's other link stays.
+        QCOMPARE(linked->at(3).linkedSessionIDs, QSet<QString>{QStringLiteral("kept")});
         // A second run changes nothing.
         QVERIFY(!linkSessionsToPlanItems(
             *linked, sessions, {QStringLiteral("Fix #12 and #7"), QString(), QStringLiteral("Look at #12")},

@@ -2,7 +2,10 @@
 
 #include "app/MenuBarViewModel.h"
 #include "app/UpdaterViewModel.h"
+#include "github/GitHubAuthService.h"
+#include "github/GitHubService.h"
 #include "support/FakeCalendarBackend.h"
+#include "support/GitHubTestServer.h"
 #include "support/NamedWidgets.h"
 #include "support/TempHome.h"
 #include "system/AnalyticsClient.h"
@@ -33,6 +36,8 @@ inline UpdaterBridge::Options withoutFeed() {
 // record the signals sent, for driving the settings window and its panes.
 struct SettingsFixture {
     TempHome home;
+    // The GitHub the coordinator talks to: a token is checked with it when it is saved.
+    GitHubTestServer gitHub;
     FakeCalendarBackend* calendarStore = nullptr;
     std::unique_ptr<MenuBarViewModel> coordinator;
     std::unique_ptr<UpdaterViewModel> updater;
@@ -45,6 +50,11 @@ struct SettingsFixture {
             calendarStore = new FakeCalendarBackend;
             return calendarStore;
         });
+        // Only the API: the web host decides which remotes are GitHub's.
+        GitHubEndpoints endpoints;
+        endpoints.api = gitHub.url();
+        coordinator->gitHubAuthService()->setEndpoints(endpoints);
+        coordinator->gitHubService()->setEndpoints(endpoints);
         updater = std::make_unique<UpdaterViewModel>(coordinator->preferences(), withoutFeed());
         analytics = std::make_unique<AnalyticsClient>(QUrl(QStringLiteral("http://127.0.0.1:9/signals")));
         analytics->configure(QStringLiteral("11111111-2222-3333-4444-555555555555"));

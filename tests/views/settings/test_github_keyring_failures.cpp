@@ -4,6 +4,7 @@
 #include "support/TestMain.h"
 
 #include "github/GitHubAuthService.h"
+#include "support/AwaitTask.h"
 #include "support/PrivateSessionBus.h"
 #include "views/settings/GitHubSettingsPane.h"
 
@@ -27,14 +28,24 @@ private slots:
         GitHubAuthService* auth = fixture.coordinator->gitHubAuthService();
         GitHubSettingsPane pane(fixture.coordinator.get(), fixture.coordinator->gitHubService(), nullptr);
         pane.show();
+        // Reading finds no keyring service: said so, not just "Not connected".
+        QVERIFY(awaitTask(auth->loadStoredTokens(), 30000).ok());
+        QCOMPARE(auth->keyringState(), GitHubAuthService::KeyringState::noService);
+        QPointer<QWidget> problem = pane.findChild<QWidget*>(QStringLiteral("keyringProblem"));
+        QVERIFY(problem);
+        QTRY_VERIFY(problem->isVisible());
+        QVERIFY(problem->accessibleName().startsWith(QStringLiteral("No keyring service is running")));
         auto* field = named<QLineEdit>(&pane, QStringLiteral("Personal Access Token"));
         QTest::keyClicks(field, QStringLiteral("ghp_nowhere"));
+        fixture.gitHub.acceptToken(QStringLiteral("ghp_nowhere"));
         named<QPushButton>(&pane, QStringLiteral("Save PAT"))->click();
         QCOMPARE(field->text(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(pane.findChild<QWidget*>(QStringLiteral("accountError")), 30000);
         const QString saveError = pane.findChild<QWidget*>(QStringLiteral("accountError"))->accessibleName();
-        QVERIFY2(saveError.startsWith(QStringLiteral("The token could not be saved: ")),
-                 qPrintable(saveError));
+        // Said as it is: no keyring service runs (not a bare status number).
+        QCOMPARE(saveError,
+                 QStringLiteral("The token could not be saved: No keyring service is running on this "
+                                "computer (such as GNOME Keyring or KWallet)."));
         QVERIFY(!auth->cachedPAT());
         QVERIFY(named(&pane, QStringLiteral("Not connected")));
 
@@ -44,9 +55,10 @@ private slots:
         auth->setCachedOAuthToken(QStringLiteral("gho_cached"));
         named<QPushButton>(&pane, QStringLiteral("Sign Out"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(pane.findChild<QWidget*>(QStringLiteral("accountError")), 30000);
-        QVERIFY(pane.findChild<QWidget*>(QStringLiteral("accountError"))
-                    ->accessibleName()
-                    .startsWith(QStringLiteral("Signing out did not remove the stored token: ")));
+        QCOMPARE(
+            pane.findChild<QWidget*>(QStringLiteral("accountError"))->accessibleName(),
+            QStringLiteral("Signing out did not remove the stored token: No keyring service is running on "
+                           "this computer (such as GNOME Keyring or KWallet)."));
         QCOMPARE(auth->cachedPAT(), std::nullopt);
         QCOMPARE(auth->cachedOAuthToken(), std::nullopt);
         QVERIFY(named(&pane, QStringLiteral("Not connected")));

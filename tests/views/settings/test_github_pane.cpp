@@ -86,6 +86,9 @@ private slots:
         GitHubSettingsPane pane(fixture.coordinator.get(), fixture.coordinator->gitHubService(), nullptr);
         pane.show();
         QVERIFY(named(&pane, QStringLiteral("Not connected")));
+        // A poll without a token said so in the Status box.
+        QVERIFY(awaitTask(fixture.coordinator->gitHubService()->fetchAll({})).ok());
+        QVERIFY(named(&pane, QStringLiteral("Status"))->isVisible());
         QVERIFY(!named<QPushButton>(&pane, QStringLiteral("Sign in with GitHub"))->isEnabled());
         QVERIFY(shownTexts(&pane).contains(QString::fromLatin1(GitHubAuthService::kWebOAuthUnavailable)));
         QVERIFY(named(&pane, QStringLiteral("Authentication Status"))->isVisible());
@@ -99,8 +102,24 @@ private slots:
         QTest::keyClicks(field, QStringLiteral("ghp_settings"));
         QTest::keyClick(field, Qt::Key_Return); // Return saves nothing
         QVERIFY(!auth->cachedPAT());
+        // GitHub does not know the token yet: refused with its reason, nothing stored.
         save->click();
-        QTRY_VERIFY_WITH_TIMEOUT(named(&pane, QStringLiteral("Connected via Personal Access Token")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pane.findChild<QWidget*>(QStringLiteral("accountError")), 30000);
+        QCOMPARE(
+            pane.findChild<QWidget*>(QStringLiteral("accountError"))->accessibleName(),
+            QStringLiteral("The token could not be saved: GitHub did not accept this token (HTTP 401, Bad "
+                           "credentials)."));
+        QVERIFY(!auth->cachedPAT());
+        QVERIFY(named(&pane, QStringLiteral("Not connected")));
+        QCOMPARE(*awaitTask(KeychainStore::load(QStringLiteral("github-pat"))).value, std::nullopt);
+        fixture.gitHub.acceptToken(QStringLiteral("  ghp_settings"));
+        field = named<QLineEdit>(&pane, QStringLiteral("Personal Access Token"));
+        save = named<QPushButton>(&pane, QStringLiteral("Save PAT"));
+        QTest::keyClicks(field, QStringLiteral("  ghp_settings"));
+        save->click();
+        QTRY_VERIFY_WITH_TIMEOUT(named(&pane, QStringLiteral("Connected as octocat")), 30000);
+        // Connected: "no token configured" no longer stands beside it.
+        QVERIFY(!named(&pane, QStringLiteral("Status"))->isVisible());
         QCOMPARE(auth->cachedPAT(), std::optional(QStringLiteral("  ghp_settings")));
         QVERIFY(!named(&pane, QStringLiteral("Authentication Status"))->isVisible());
         const auto stored = awaitTask(KeychainStore::load(QStringLiteral("github-pat")));
@@ -216,7 +235,7 @@ private slots:
                  QStringLiteral("Acme/Widget"));
         QVERIFY(listed(&pane, widget.localPath)
                     .accessibleText(Qt::AccessibleDescriptionRole)
-                    .endsWith(QStringLiteral("link method: detectedFromLocal")));
+                    .endsWith(QStringLiteral("link method: From a local folder")));
 
         // The same folder again adds nothing; a folder without a remote is a warning row.
         pane.addRepository(github.path());

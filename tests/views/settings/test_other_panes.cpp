@@ -177,8 +177,9 @@ private slots:
         QCOMPARE(pane.findChild<QLabel*>(QStringLiteral("versionText"))->text(),
                  UpdatesSettingsPane::versionText(UpdatesSettingsPane::buildVersion(),
                                                   UpdatesSettingsPane::buildNumber()));
-        QCOMPARE(UpdatesSettingsPane::versionText(QStringLiteral("1.2"), {}),
-                 QStringLiteral("Version 1.2 (Unknown)"));
+        QCOMPARE(UpdatesSettingsPane::versionText(QStringLiteral("1.2"), {}), QStringLiteral("Version 1.2"));
+        QCOMPARE(UpdatesSettingsPane::versionText(QStringLiteral("1.2"), QStringLiteral("7")),
+                 QStringLiteral("Version 1.2 (7)"));
         QCOMPARE(UpdatesSettingsPane::versionText({}, QStringLiteral("7")),
                  QStringLiteral("Version Unknown (7)"));
 
@@ -208,7 +209,7 @@ private slots:
         auto* check = named<QPushButton>(&pane, QStringLiteral("Check for Updates"));
         auto* openPage = named<QPushButton>(&pane, QStringLiteral("Open Download Page"));
         auto* lastChecked = pane.findChild<QLabel*>(QStringLiteral("lastChecked"));
-        QCOMPARE(state(), QStringLiteral("Quorvel is up to date"));
+        QCOMPARE(state(), QStringLiteral("Not checked yet"));
         QVERIFY(check->isEnabled());
         QVERIFY(!openPage->isVisibleTo(&pane));
         QVERIFY(!lastChecked->isVisibleTo(&pane));
@@ -234,6 +235,21 @@ private slots:
         QTRY_COMPARE(state(), QStringLiteral("Quorvel 1.1 is available."));
         QVERIFY(check->isEnabled());
         QVERIFY(openPage->isVisibleTo(&pane));
+        {
+            // The next start shows what this check found, until it is checked again.
+            UpdaterViewModel restarted(fixture.coordinator->preferences(), options);
+            UpdatesSettingsPane again(&restarted);
+            QCOMPARE(again.findChild<QWidget*>(QStringLiteral("updateState"))->accessibleName(),
+                     QStringLiteral("Quorvel 1.1 is available."));
+            QVERIFY(named<QPushButton>(&again, QStringLiteral("Open Download Page"))->isVisibleTo(&again));
+            // Once 1.1 runs, that finding is old news.
+            UpdaterBridge::Options updated = options;
+            updated.currentVersion = QStringLiteral("1.1");
+            UpdaterViewModel installed(fixture.coordinator->preferences(), updated);
+            UpdatesSettingsPane current(&installed);
+            QCOMPARE(current.findChild<QWidget*>(QStringLiteral("updateState"))->accessibleName(),
+                     QStringLiteral("Not checked since Quorvel started"));
+        }
 
         named<QCheckBox>(&pane, QStringLiteral("Automatically download updates"))->click();
         QTest::mouseClick(check, Qt::LeftButton);

@@ -112,13 +112,20 @@ private slots:
         QVERIFY(named(&pane, QStringLiteral("Claude Code tracking installed")));
         QCOMPARE(trackingButton(&pane)->text(), QStringLiteral("Uninstall"));
 
-        // With ~/.codex the Codex row appears; in Claude mode it does not decide the button.
+        // With ~/.codex the Codex row appears in the modes that cover Codex only.
         QDir().mkpath(fixture.home.filePath(QStringLiteral(".codex")));
+        QVERIFY(!named(&pane, QStringLiteral("Codex tracking not installed")));
         fixture.coordinator->setProviderMode(ProviderMode::both);
         QVERIFY(named(&pane, QStringLiteral("Codex tracking not installed")));
         QCOMPARE(trackingButton(&pane)->text(), QStringLiteral("Install Tracking"));
         fixture.coordinator->setProviderMode(ProviderMode::claude);
+        QVERIFY(!named(&pane, QStringLiteral("Codex tracking not installed")));
         QCOMPARE(trackingButton(&pane)->text(), QStringLiteral("Uninstall"));
+        // A Codex user sees Codex alone, and the button that installs it.
+        fixture.coordinator->setProviderMode(ProviderMode::codex);
+        QVERIFY(named(&pane, QStringLiteral("Codex tracking not installed")));
+        QVERIFY(!named(&pane, QStringLiteral("Claude Code tracking installed")));
+        QCOMPARE(trackingButton(&pane)->text(), QStringLiteral("Install Tracking"));
 
         // In both mode the install covers both agents.
         fixture.coordinator->setProviderMode(ProviderMode::both);
@@ -157,22 +164,26 @@ private slots:
         QTest::addColumn<bool>("codexFolder");
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("installClaude");
-        QTest::addColumn<bool>("installs");
-        QTest::newRow("no folders: uninstall") << false << false << int(ProviderMode::both) << false << false;
+        QTest::addColumn<int>("action");
+        const int install = int(TrackingAction::install), uninstall = int(TrackingAction::uninstall),
+                  none = int(TrackingAction::none);
+        QTest::newRow("no folders: no button") << false << false << int(ProviderMode::both) << false << none;
         QTest::newRow("claude mode, codex folder, claude in")
-            << true << true << int(ProviderMode::claude) << true << false;
-        QTest::newRow("both, only claude in") << true << true << int(ProviderMode::both) << true << true;
+            << true << true << int(ProviderMode::claude) << true << uninstall;
+        QTest::newRow("both, only claude in") << true << true << int(ProviderMode::both) << true << install;
         QTest::newRow("claude folder, nothing in")
-            << true << false << int(ProviderMode::claude) << false << true;
-        QTest::newRow("codex mode without its folder")
-            << true << false << int(ProviderMode::codex) << false << false;
+            << true << false << int(ProviderMode::claude) << false << install;
+        QTest::newRow("codex mode without its folder, claude in")
+            << true << false << int(ProviderMode::codex) << true << none;
+        QTest::newRow("codex mode, codex folder only")
+            << false << true << int(ProviderMode::codex) << false << install;
     }
     void trackingButtonChoice() {
         QFETCH(bool, claudeFolder);
         QFETCH(bool, codexFolder);
         QFETCH(int, mode);
         QFETCH(bool, installClaude);
-        QFETCH(bool, installs);
+        QFETCH(int, action);
         TempHome home;
         if (claudeFolder)
             QDir().mkpath(home.filePath(QStringLiteral(".claude")));
@@ -181,7 +192,7 @@ private slots:
         HooksManager hooks;
         if (installClaude)
             hooks.installHooks(ProviderMode::claude);
-        QCOMPARE(trackingButtonInstalls(hooks, static_cast<ProviderMode>(mode)), installs);
+        QCOMPARE(int(trackingAction(hooks, static_cast<ProviderMode>(mode))), action);
     }
 
     void displayAndStaleness() {
