@@ -10,6 +10,8 @@
 #include <QCoro/QCoroTimer>
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace quorvel {
 
 namespace {
@@ -82,7 +84,8 @@ struct EmbeddedTerminalTasks {
             EmbeddedTerminalView::setTerminalHidden(terminal, false);
             terminal->viewport()->update();
             qCDebug(lcTerminal).noquote() << "Viewport Stabilization end key=" + logText(key) + " stable";
-            co_await focusLoop(host, terminal, cancellation, timing);
+            if (host->mayTakeFocus())
+                co_await focusLoop(host, terminal, cancellation, timing);
         } else {
             // Only this task's own overlay: a newer presentation's cover stays where it is.
             if (host)
@@ -186,6 +189,9 @@ void EmbeddedTerminalView::refresh() {
     const auto [terminal, reused] = m_manager->terminalView(m_launchSpec, m_terminalKey);
     if (!terminal)
         return;
+    // A terminal that had the keys keeps them across a move to this host or a new presentation.
+    m_keepsFocus = terminal->hasFocus();
+    m_startedTerminal = !reused;
     const bool attached = terminal->parentWidget() == this;
     m_terminal = terminal;
     m_shownKey = m_terminalKey;
@@ -258,9 +264,25 @@ void EmbeddedTerminalView::cancelReveal() {
     removeLoadingOverlay();
 }
 
+bool EmbeddedTerminalView::mayTakeFocus() {
+    if (std::exchange(m_keepsFocus, false))
+        return true;
+    return !m_focusGate || m_focusGate(m_terminalKey);
+}
+
+bool EmbeddedTerminalView::focusShownTerminal() {
+    if (!m_terminal || m_terminal->parentWidget() != this || m_isStabilizing || !hasWindow(this) ||
+        isTerminalHidden(m_terminal))
+        return false;
+    m_terminal->setFocus(Qt::OtherFocusReason);
+    return m_terminal->hasFocus();
+}
+
 void EmbeddedTerminalView::focusTerminal(TerminalEmulatorView* terminal) {
     if (m_focusTask)
         m_focusTask->cancelled = true;
+    if (!mayTakeFocus())
+        return;
     m_focusTask = std::make_shared<Cancellation>();
     EmbeddedTerminalTasks::focusLoop(this, terminal, m_focusTask, m_timing);
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,7 +20,8 @@ class EmbeddedTerminalManager;
 // same live terminal moves from host to host, and a host never deletes a cached terminal (it
 // lets go of it first). A cached terminal shown under a new presentation identifier is
 // covered by "Restoring session…" until its viewport has settled (three equal samples 40 ms
-// apart, or 100 samples), then revealed and focused. A click into the host focuses it.
+// apart, or 100 samples), then revealed and focused when the focus gate lets it (the user chose
+// this terminal) or the terminal had the focus before. A click into the host focuses it.
 class EmbeddedTerminalView : public QWidget {
     Q_OBJECT
 public:
@@ -32,8 +34,17 @@ public:
         int focusAttempts = 10;
     };
 
+    // Asked, with the terminal's key, whether a terminal being shown may take the keyboard focus.
+    using FocusGate = std::function<bool(const QString& key)>;
+
     explicit EmbeddedTerminalView(QWidget* parent = nullptr);
     ~EmbeddedTerminalView() override;
+
+    // Without a gate every terminal shown takes the focus.
+    void setFocusGate(FocusGate gate) { m_focusGate = std::move(gate); }
+    // Gives the focus to the terminal shown here now, when one is attached and revealed; false
+    // otherwise (a reveal under way asks the gate when it ends).
+    bool focusShownTerminal();
 
     // Sets all four inputs and updates the host when one of them changed (an unchanged update
     // would start an ended agent again).
@@ -51,6 +62,8 @@ public:
     // The terminal last shown (it may since have moved to another host).
     TerminalEmulatorView* terminal() const { return m_terminal; }
     bool isStabilizing() const { return m_isStabilizing; }
+    // Whether the terminal shown was started for this host's last update (not taken from the cache).
+    bool startedTerminal() const { return m_startedTerminal; }
     void setTiming(const Timing& timing) { m_timing = timing; }
 
     // Whether the bridge keeps `terminal` hidden (it stays so while it has no host).
@@ -74,6 +87,8 @@ private:
     // is up to the caller.
     void cancelReveal();
     void focusTerminal(TerminalEmulatorView* terminal);
+    // Whether the terminal about to be focused may take the keys (asks the gate once).
+    bool mayTakeFocus();
     void handleHostClick();
     void removeLoadingOverlay(std::optional<quint64> generation = std::nullopt);
     void removeSubviews(QWidget* keep);
@@ -98,6 +113,10 @@ private:
     std::shared_ptr<Cancellation> m_focusTask;
     quint64 m_revealGeneration = 0;
     bool m_isStabilizing = false;
+    // The terminal shown had the keys when it was attached: it gets them back, gate or not.
+    bool m_keepsFocus = false;
+    bool m_startedTerminal = false;
+    FocusGate m_focusGate;
     Timing m_timing;
 };
 

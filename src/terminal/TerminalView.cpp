@@ -81,7 +81,9 @@ TerminalView::TerminalView(QWidget* parent)
     : TerminalEmulatorView(parent)
     , m_emulator(std::make_unique<TerminalEmulator>(24, 80, m_scrollbackLines)) {
     m_renderer.setFont(quorvel::terminalFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
-    setFocusPolicy(Qt::StrongFocus);
+    // Clicks and explicit choices give a terminal the keys, never Tab: the focus moving on from a
+    // control that was disabled or hidden would otherwise land in the agent's prompt.
+    setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -351,6 +353,8 @@ bool TerminalView::focusNextPrevChild(bool) {
 }
 
 bool TerminalView::isApplicationShortcut(int key, Qt::KeyboardModifiers modifiers) {
+    if (isPaneKey(key, modifiers))
+        return true;
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
     if (ctrl && shift)
@@ -422,9 +426,19 @@ void TerminalView::resizeEvent(QResizeEvent* event) {
     applyGridSize();
 }
 
+bool TerminalView::isPaneKey(int key, Qt::KeyboardModifiers modifiers) {
+    const Qt::KeyboardModifiers plain = modifiers & ~Qt::KeypadModifier;
+    return key == Qt::Key_F6 && (plain == Qt::NoModifier || plain == Qt::ShiftModifier);
+}
+
 void TerminalView::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (isPaneKey(key, modifiers)) {
+        // The window's pane keys: never the agent's, even where no window action takes them.
+        event->ignore();
+        return;
+    }
     const bool ctrlShift = modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
     if (ctrlShift && key == Qt::Key_C) {
         copySelection();

@@ -72,8 +72,10 @@ public:
     void pasteClipboard();
 
     // Which keys the application's own shortcuts keep while the terminal has the focus:
-    // Ctrl+Shift+key (but C and V), Ctrl+, and Ctrl+Q.
+    // Ctrl+Shift+key (but C and V), Ctrl+, and Ctrl+Q, and the pane keys.
     static bool isApplicationShortcut(int key, Qt::KeyboardModifiers modifiers);
+    // F6 and Shift+F6, which move between the window's panes: never sent to the program.
+    static bool isPaneKey(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     bool event(QEvent* event) override;

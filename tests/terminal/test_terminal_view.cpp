@@ -479,6 +479,13 @@ private slots:
             << int(Qt::Key_N) << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
         QTest::newRow("ctrl+,") << int(Qt::Key_Comma) << int(Qt::ControlModifier) << true;
         QTest::newRow("ctrl+q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << true;
+        // The pane keys are the window's; Tab in every form stays the program's.
+        QTest::newRow("f6") << int(Qt::Key_F6) << int(Qt::NoModifier) << true;
+        QTest::newRow("shift+f6") << int(Qt::Key_F6) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("ctrl+f6") << int(Qt::Key_F6) << int(Qt::ControlModifier) << false;
+        QTest::newRow("tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << false;
+        QTest::newRow("shift+tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("ctrl+tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << false;
     }
 
     void applicationShortcutsPassTheTerminal() {

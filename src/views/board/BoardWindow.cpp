@@ -9,14 +9,18 @@
 #include "views/board/BoardToolbar.h"
 #include "views/board/GitStatusWatcher.h"
 #include "views/board/NewWorktreeSheet.h"
+#include "views/board/PaneFocus.h"
 #include "views/board/SessionPane.h"
 #include "views/board/WorkingCopyBranch.h"
+#include "views/board/sidebar/SidebarListView.h"
 #include "views/board/sidebar/SidebarView.h"
+#include "views/common/KeyboardConventions.h"
 #include "views/common/Palette.h"
 #include "views/common/ReminderSheet.h"
 #include "views/common/Symbols.h"
 #include "views/git/GitActionsState.h"
 #include "views/git/GitToolbar.h"
+#include "views/plan/PlanView.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -127,6 +131,15 @@ BoardWindow::BoardWindow(MenuBarViewModel* coordinator, std::function<void(const
     m_createIssueAction = [this] { setShowCreateIssueSheet(true); };
     m_newSessionAction = [this] { startNewSession(); };
     buildLayout();
+    m_sessionPane->setFocusGate([this](const QString& key, bool started) {
+        if (m_terminalFocusKey == key) {
+            m_terminalFocusKey.reset();
+            return true;
+        }
+        return started;
+    });
+    m_paneFocus = new PaneFocus(this, [this] { return focusPanes(); });
+    installKeyboardConventions();
     auto* sidebar = new SidebarView(m_coordinator, m_boardViewModel, this);
     connect(sidebar, &SidebarView::reminderRequested, this,
             [this](const ReminderTarget& target) { setReminderTarget(target); });
@@ -311,6 +324,40 @@ void BoardWindow::setShowCreateIssueSheet(bool show) {
     presentCreateIssueSheet();
 }
 
+// ---- the keyboard ----
+
+void BoardWindow::focusTerminalWhenShown(const QString& key) {
+    m_terminalFocusKey = key;
+    if (m_sessionPane->focusShownTerminal(key))
+        m_terminalFocusKey.reset();
+}
+
+void BoardWindow::focusNextPane() {
+    m_paneFocus->move(true);
+}
+
+void BoardWindow::focusPreviousPane() {
+    m_paneFocus->move(false);
+}
+
+QList<FocusPane> BoardWindow::focusPanes() const {
+    QList<FocusPane> panes;
+    panes.append(
+        {m_sidebarColumn, {}, sidebarView() ? static_cast<QWidget*>(sidebarView()->listView()) : nullptr});
+    if (m_boardMode == BoardMode::sessions) {
+        panes.append({m_sessionPane, {}, m_sessionPane->shownTerminal()});
+        panes.append({m_inspectorColumn, {}, nullptr});
+        return panes;
+    }
+    auto* plan = qobject_cast<PlanView*>(m_planView);
+    QWidget* calendar = plan ? plan->calendarPane() : nullptr;
+    const bool calendarShown = calendar && calendar->isVisible();
+    panes.append({m_planPage, calendar ? QList<QWidget*>{calendar} : QList<QWidget*>{}, m_planView});
+    if (calendarShown)
+        panes.append({calendar, {}, nullptr});
+    return panes;
+}
+
 BoardSelection BoardWindow::selection() const {
     return BoardSelection::read(*m_coordinator, *m_boardViewModel);
 }
@@ -380,6 +427,11 @@ void BoardWindow::connectHandlers() {
           &QuorvelBoardViewModel::pendingWorktreeLaunchNameChanged,
           &QuorvelBoardViewModel::pendingSessionChanged})
         connect(vm, signal, this, &BoardWindow::scheduleUpdate);
+    // A choice of terminal lapses once another one is put on show.
+    connect(vm, &QuorvelBoardViewModel::activeTerminalKeyChanged, this, [this] {
+        if (m_terminalFocusKey && m_boardViewModel->activeTerminalKey() != m_terminalFocusKey)
+            m_terminalFocusKey.reset();
+    });
     for (auto signal : {&MenuBarViewModel::providerFilterChanged, &MenuBarViewModel::skipPermissionsChanged,
                         &MenuBarViewModel::projectLinksChanged, &MenuBarViewModel::allPRsByRepoChanged,
                         &MenuBarViewModel::runToolPresetChanged, &MenuBarViewModel::resolvedRepoNamesChanged})

@@ -29,6 +29,8 @@ class GitActionsState;
 class GitToolbar;
 class GitStatusWatcher;
 class MenuBarViewModel;
+class PaneFocus;
+struct FocusPane;
 class WorkingCopyBranch;
 class SessionPane;
 class SidebarView;
@@ -151,6 +153,17 @@ public:
     QMessageBox* mergeConflictAlert() const { return m_mergeConflictAlert; }
     QMessageBox* reminderErrorAlert() const { return m_reminderErrorAlert; }
 
+    // ---- the keyboard ----
+    // The user chose the session of terminal `key` (a click, Return on its row, a resume): its
+    // terminal takes the keys now, or when it is shown. No other terminal takes them unasked.
+    void focusTerminalWhenShown(const QString& key);
+    // F6 and Shift+F6: the focus moves to the next or previous pane (sidebar, centre, issues or
+    // calendar).
+    void focusNextPane();
+    void focusPreviousPane();
+    // The panes shown now, in the order F6 visits them.
+    QList<FocusPane> focusPanes() const;
+
     // Applies every pending change to the panes now (they follow on the next turn of the event
     // loop anyway).
     void updateContent();
@@ -237,6 +250,9 @@ private:
     QWidget* m_inspector = nullptr;
     QPointer<QWidget> m_toastOverlay;
     BoardToolbar* m_toolbar = nullptr;
+    PaneFocus* m_paneFocus = nullptr;
+    // The terminal the user chose and that has not taken the keys yet.
+    std::optional<QString> m_terminalFocusKey;
 
     QPointer<QFileDialog> m_directoryDialog;
     QPointer<NewWorktreeSheet> m_worktreeSheet;

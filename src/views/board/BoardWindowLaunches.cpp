@@ -86,6 +86,7 @@ void BoardWindow::handleResumeRequest() {
         // Asked to resume it: an agent of it that ended starts again, also when it is on screen.
         m_coordinator->embeddedTerminalManager()->releaseEndedTerminal(sessionKey(*session));
         m_boardViewModel->selectSession(session, true);
+        focusTerminalWhenShown(sessionKey(*session));
     }
     m_coordinator->setPendingResumeSessionID(std::nullopt);
 }

@@ -63,6 +63,15 @@ void BoardWindow::buildMenus(const std::function<void(const QString&)>& openWind
         });
         m_commandActions.append({command, action});
     }
+    // The pane keys work from anywhere in the window, the terminal included (it lets them pass).
+    view->addSeparator();
+    QAction* nextPane = view->addAction(QStringLiteral("Next Pane"));
+    nextPane->setShortcut(QKeySequence(Qt::Key_F6));
+    connect(nextPane, &QAction::triggered, this, &BoardWindow::focusNextPane);
+    QAction* previousPane = view->addAction(QStringLiteral("Previous Pane"));
+    previousPane->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    connect(previousPane, &QAction::triggered, this, &BoardWindow::focusPreviousPane);
+
     file->addSeparator();
     QAction* settings = file->addAction(QStringLiteral("Settings…"));
     settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));

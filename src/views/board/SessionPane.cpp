@@ -33,6 +33,34 @@ SessionPane::SessionPane(EmbeddedTerminalManager* manager, QWidget* parent)
     setCurrentWidget(m_selectSession);
 }
 
+EmbeddedTerminalView* SessionPane::shownHost() const {
+    if (currentWidget() == m_launchHost)
+        return m_launchHost;
+    if (currentWidget() == m_sessionDetail)
+        return m_sessionDetail->terminalHost();
+    return nullptr;
+}
+
+QWidget* SessionPane::shownTerminal() const {
+    EmbeddedTerminalView* host = shownHost();
+    if (!host || !host->terminal() || host->terminal()->parentWidget() != host || host->isStabilizing() ||
+        EmbeddedTerminalView::isTerminalHidden(host->terminal()))
+        return nullptr;
+    return host->terminal();
+}
+
+void SessionPane::setFocusGate(std::function<bool(const QString& key, bool started)> gate) {
+    // A launch's new terminal is the one the user just asked for; any other waits for a choice.
+    m_launchHost->setFocusGate(
+        [gate, host = m_launchHost](const QString& key) { return gate(key, host->startedTerminal()); });
+    m_sessionDetail->terminalHost()->setFocusGate([gate](const QString& key) { return gate(key, false); });
+}
+
+bool SessionPane::focusShownTerminal(const QString& key) {
+    EmbeddedTerminalView* host = shownHost();
+    return host && host->terminalKey() == key && host->focusShownTerminal();
+}
+
 void SessionPane::show(const SessionPaneChoice& choice, const QUuid& presentationID) {
     m_kind = choice.kind;
     switch (choice.kind) {

@@ -5,6 +5,8 @@
 #include <QStackedWidget>
 #include <QUuid>
 
+#include <functional>
+
 namespace quorvel {
 
 class EmbeddedTerminalManager;
@@ -27,6 +29,15 @@ public:
     SessionDetailView* sessionDetail() const { return m_sessionDetail; }
     EmptyState* noProjects() const { return m_noProjects; }
     EmptyState* selectSession() const { return m_selectSession; }
+    // The host of the terminal on show (launch or session), or null.
+    EmbeddedTerminalView* shownHost() const;
+    // The terminal on show, attached and revealed, or null.
+    QWidget* shownTerminal() const;
+    // Asked whether a terminal shown may take the keys: `started` is true for a launch's
+    // terminal just started (the user asked for it).
+    void setFocusGate(std::function<bool(const QString& key, bool started)> gate);
+    // Gives the keys to the terminal of `key` when it is on show now.
+    bool focusShownTerminal(const QString& key);
 
 signals:
     // "Open Directory..." on the "No Projects" face.

@@ -1,6 +1,7 @@
 #include "views/common/Alert.h"
 #include "model/DisplayText.h"
 
+#include "views/common/FocusReturn.h"
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
 #include "views/common/TextStyle.h"
@@ -81,6 +82,7 @@ QMessageBox* showAlert(QWidget* parent, const AlertSpec& spec) {
     if (!box->defaultButton() && actions->size() == 1 && actions->first().first->isEnabled())
         box->setDefaultButton(actions->first().first);
 
+    returnFocusOnClose(box);
     auto closed = std::make_shared<bool>(false);
     QObject::connect(box, &QMessageBox::finished, box, [box, actions, cancelAction, closed, spec]() {
         if (*closed)

@@ -59,7 +59,13 @@ void EditorSheet::finishForm(QLineEdit* newField) {
     m_done->setAutoDefault(false);
 
     connect(m_newField, &QLineEdit::textChanged, this, &EditorSheet::refresh);
-    connect(m_add, &QPushButton::clicked, this, &EditorSheet::add);
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        // "Add" turns disabled while it works: pressed by keys, the keys go back to the new name,
+        // ready for the next one, instead of being dropped.
+        if (m_add->hasFocus())
+            m_newField->setFocus(Qt::TabFocusReason);
+        add();
+    });
     connect(m_done, &QPushButton::clicked, this, &EditorSheet::done);
     orderTabsAsLaidOut();
 }

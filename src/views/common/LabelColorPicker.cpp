@@ -1,4 +1,5 @@
 #include "views/common/LabelColorPicker.h"
+#include "views/common/FocusRing.h"
 
 #include "views/common/LabelColor.h"
 #include "views/common/Symbols.h"
@@ -42,6 +43,8 @@ protected:
         QPainter painter(this);
         const QColor primary = palette().color(QPalette::WindowText);
         paintSwatch(painter, QRectF(rect()), m_color, m_chosen ? 1.0 : 0.15, m_chosen ? 2 : 0.5, primary);
+        if (hasFocus())
+            paintFocusRing(painter, QRectF(rect()), palette(), 6);
         if (m_chosen) {
             const QRect mark = rect().adjusted(6, 6, -6, -6);
             painter.setPen(QPen(QColor(0, 0, 0, 77), 3));
@@ -117,6 +120,8 @@ void LabelColorPicker::togglePalette() {
 void LabelColorPicker::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintSwatch(painter, QRectF(rect()), m_color, 0.2, 0.5, palette().color(QPalette::WindowText));
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), palette(), 6);
 }
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "views/common/Sheet.h"
 
 #include "views/common/EmptyState.h"
+#include "views/common/FocusReturn.h"
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
 #include "views/common/TextStyle.h"
@@ -12,7 +13,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quorvel {
 
@@ -28,6 +32,16 @@ Sheet::Sheet(QWidget* parent, const QString& accessibleName)
     layout->setSpacing(16);
     m_content->setSpacing(16);
     layout->addLayout(m_content);
+    // First of the sheet's own handlers, so that what its buttons start (a launch's terminal)
+    // may take the keys after.
+    connect(this, &QDialog::finished, this, [this] { giveFocusBack(std::exchange(m_opener, nullptr)); });
+}
+
+void Sheet::showEvent(QShowEvent* event) {
+    // The control that had the keys when the sheet opened gets them back when it closes.
+    if (!event->spontaneous())
+        m_opener = focusBehind(this);
+    QDialog::showEvent(event);
 }
 
 QLabel* Sheet::addTitle(const QString& text) {

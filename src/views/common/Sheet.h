@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QLabel;
@@ -52,6 +53,7 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // Whether the sheet must stay while work it started runs: closing it, and reject() (Escape, the
     // window's close button), then do nothing.
     virtual bool keepsOpen() const { return false; }
@@ -66,6 +68,8 @@ private:
     QHBoxLayout* m_buttons = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_defaultButton = nullptr;
+    // The control of the window behind that had the keys when the sheet opened.
+    QPointer<QWidget> m_opener;
 };
 
 } // namespace quorvel

@@ -11,9 +11,11 @@
 #include "views/git/GitPopover.h"
 #include "views/git/GitToolbarLogic.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -221,6 +223,7 @@ void BranchPicker::buildPopover() {
     m_search->setAccessibleName(QStringLiteral("Find branch"));
     symbols::enableClearButton(m_search, palette::color(ColorName::secondary, m_search->palette()));
     connect(m_search, &QLineEdit::textChanged, this, &BranchPicker::rebuildRows);
+    m_search->installEventFilter(this);
     layout->addWidget(m_search);
 
     m_scroll = new QScrollArea(m_popover);
@@ -319,6 +322,10 @@ void BranchPicker::rebuildRows() {
     // gap, and the scroll bar.
     const int textWidth =
         m_popover->width() - 2 * 12 - 2 * 4 - icon - 8 - m_scroll->verticalScrollBar()->sizeHint().width();
+    // The row Return in the search would choose: the first that can be, once something is typed.
+    bool highlightPending = !m_search->text().trimmed().isEmpty();
+    const QColor highlight = palette::withOpacity(palette::color(ColorName::accent, palette()), 0.18);
+    QWidget* previous = m_search;
     for (const QString& name : names) {
         auto* row = new QToolButton(m_rowsHost);
         const bool current = m_inputs.currentBranch && name == *m_inputs.currentBranch;
@@ -344,7 +351,18 @@ void BranchPicker::rebuildRows() {
             row->setPalette(colors);
         }
         row->setIcon(rowIcon);
-        row->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 5px 4px; }"));
+        const bool highlighted = highlightPending && !current && !m_switching;
+        highlightPending = highlightPending && !highlighted;
+        row->setProperty("highlighted", highlighted);
+        row->setFocusPolicy(Qt::StrongFocus);
+        row->installEventFilter(this);
+        row->setStyleSheet(
+            QStringLiteral("QToolButton { text-align: left; padding: 5px 4px; border-radius: 4px; }"
+                           "QToolButton:focus, QToolButton[highlighted=\"true\"] { background: %1; }")
+                .arg(highlight.name(QColor::HexArgb)));
+        // Tab goes from the search through the rows, then on to the new branch's name.
+        QWidget::setTabOrder(previous, row);
+        previous = row;
         // One line: a long name is shortened in the middle, whole in its tooltip.
         const QString shown = QFontMetrics(rowFont).elidedText(name, Qt::ElideMiddle, textWidth);
         row->setText(menuText(shown));
@@ -357,6 +375,7 @@ void BranchPicker::rebuildRows() {
         // Shown now, so the list's height below counts it.
         row->show();
     }
+    QWidget::setTabOrder(previous, m_newName);
     m_rowsLayout->addStretch(1);
     m_rowsLayout->invalidate();
     m_rowsLayout->activate();
@@ -364,6 +383,63 @@ void BranchPicker::rebuildRows() {
     m_scroll->setFixedHeight(std::clamp(content, 1, 280));
     if (m_popover->isVisible())
         m_popover->adjustSize();
+}
+
+QList<QToolButton*> BranchPicker::choosableRows() const {
+    QList<QToolButton*> choosable;
+    for (QToolButton* row : rows())
+        if (row->isEnabled())
+            choosable << row;
+    return choosable;
+}
+
+bool BranchPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !m_popover)
+        return QAbstractButton::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QAbstractButton::eventFilter(watched, event);
+    const QList<QToolButton*> choosable = choosableRows();
+    const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == m_search) {
+        if (key->key() == Qt::Key_Down && !choosable.isEmpty()) {
+            choosable.first()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (isReturn && !m_switching) {
+            for (QToolButton* row : choosable) {
+                if (row->property("highlighted").toBool()) {
+                    row->click();
+                    return true;
+                }
+            }
+            // No branch by that name: offered as a new one.
+            const QString typed = m_search->text().trimmed();
+            if (m_scope == BranchScope::local && gittoolbar::canCreateBranch(typed, m_local)) {
+                m_newName->setText(typed);
+                m_newName->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        }
+        return false;
+    }
+    auto* row = qobject_cast<QToolButton*>(watched);
+    const qsizetype at = row ? choosable.indexOf(row) : -1;
+    if (at >= 0 && isReturn) {
+        row->click();
+        return true;
+    }
+    if (at < 0 || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down))
+        return QAbstractButton::eventFilter(watched, event);
+    if (key->key() == Qt::Key_Up && at == 0)
+        m_search->setFocus(Qt::BacktabFocusReason);
+    else if (key->key() == Qt::Key_Up)
+        choosable.at(at - 1)->setFocus(Qt::BacktabFocusReason);
+    else if (at + 1 < choosable.size())
+        choosable.at(at + 1)->setFocus(Qt::TabFocusReason);
+    if (QWidget* focused = QApplication::focusWidget(); focused && m_rowsHost->isAncestorOf(focused))
+        m_scroll->ensureWidgetVisible(focused);
+    return true;
 }
 
 void BranchPicker::updateCreateEnabled() {

@@ -88,11 +88,17 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The popover by keys: Down from the search into the rows, Up and Down between them, Return
+    // in the search on the highlighted row (or, for a name no branch has, into the new-branch
+    // field with it).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPopover();
     void rebuildRows();
     void updateCreateEnabled();
+    // The rows that can be chosen now (not the current branch), in order.
+    QList<QToolButton*> choosableRows() const;
     void setSwitching(bool switching);
     void setError(const std::optional<QString>& error);
     void loadBranches();

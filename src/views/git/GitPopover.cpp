@@ -3,6 +3,7 @@
 #include "views/common/Palette.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -36,6 +37,15 @@ void GitPopover::showBelow() {
 void GitPopover::hideEvent(QHideEvent* event) {
     QFrame::hideEvent(event);
     emit closed();
+}
+
+void GitPopover::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        close();
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void paintAnchorGround(QPainter& painter, const QAbstractButton& anchor, bool open) {

@@ -22,6 +22,8 @@ signals:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    // Escape closes it, wherever in it the keys are.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* m_anchor;

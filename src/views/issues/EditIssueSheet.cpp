@@ -1,4 +1,6 @@
 #include "views/issues/EditIssueSheet.h"
+#include "views/common/ChecklistMenu.h"
+#include "views/common/LabelColor.h"
 
 #include "github/GitHubError.h"
 #include "system/Preferences.h"
@@ -136,6 +138,12 @@ EditIssueSheet::EditIssueSheet(QWidget* parent, Inputs inputs, Preferences* pref
     labelsSection->setSpacing(4);
     labelsSection->addWidget(sectionTitle(QStringLiteral("Labels"), m_form));
     m_labelsButton = menuButton(QStringLiteral("Labels"), m_form);
+    // Labels are picked several at a time: the menu stays open, and is rebuilt once it closes.
+    m_labelsButton->menu()->deleteLater();
+    m_labelsButton->setMenu(new ChecklistMenu(m_labelsButton));
+    connect(m_labelsButton->menu(), &QMenu::aboutToHide, this, [this] {
+        QMetaObject::invokeMethod(this, &EditIssueSheet::rebuildLabelsMenu, Qt::QueuedConnection);
+    });
     m_labelsButton->setIcon(secondaryIcon(QStringLiteral("tag")));
     labelsSection->addWidget(m_labelsButton);
     m_badgeRow = new QWidget(m_form);
@@ -307,30 +315,35 @@ void EditIssueSheet::rebuildLabelsMenu() {
                                 : QString::number(m_labels.selected.size()) + QStringLiteral(" selected"));
     showChosen(m_labelsButton, !m_labels.selected.isEmpty());
     QMenu* menu = m_labelsButton->menu();
-    menu->clear();
-    if (m_labels.labels.isEmpty() && !m_inputs.labelOperations.onCreate) {
-        menu->addAction(QStringLiteral("No Labels Available"))->setEnabled(false);
-    } else {
-        for (const GitHubIssue::Label& label : m_labels.labels) {
-            const QString name = label.name;
-            QAction* action = addNameAction(menu, name);
-            connect(action, &QAction::triggered, this, [this, name] { toggleLabel(name); });
-            if (m_labels.selected.contains(name))
-                action->setIcon(secondaryIcon(QStringLiteral("checkmark")));
+    // Open, the menu keeps its items where they are (each shows its own check); it is rebuilt
+    // when it closes.
+    if (!menu->isVisible()) {
+        menu->clear();
+        if (m_labels.labels.isEmpty() && !m_inputs.labelOperations.onCreate) {
+            menu->addAction(QStringLiteral("No Labels Available"))->setEnabled(false);
+        } else {
+            for (const GitHubIssue::Label& label : m_labels.labels) {
+                const QString name = label.name;
+                QAction* action = addNameAction(menu, name);
+                action->setCheckable(true);
+                action->setChecked(m_labels.selected.contains(name));
+                action->setIcon(colorSwatchIcon(labelColorFromHex(label.color)));
+                connect(action, &QAction::triggered, this, [this, name] { toggleLabel(name); });
+            }
         }
-    }
-    if (!m_labels.selected.isEmpty()) {
-        menu->addSeparator();
-        menu->addAction(QStringLiteral("Clear All"), this, [this] {
-            m_labels.selected.clear();
-            m_draft.labelNames.clear();
-            refresh();
-        });
-    }
-    if (m_inputs.labelOperations.onCreate) {
-        menu->addSeparator();
-        menu->addAction(secondaryIcon(QStringLiteral("pencil")), QStringLiteral("Edit Labels…"), this,
-                        [this] { editLabels(); });
+        if (!m_labels.selected.isEmpty()) {
+            menu->addSeparator();
+            menu->addAction(QStringLiteral("Clear All"), this, [this] {
+                m_labels.selected.clear();
+                m_draft.labelNames.clear();
+                refresh();
+            });
+        }
+        if (m_inputs.labelOperations.onCreate) {
+            menu->addSeparator();
+            menu->addAction(secondaryIcon(QStringLiteral("pencil")), QStringLiteral("Edit Labels…"), this,
+                            [this] { editLabels(); });
+        }
     }
     // The chosen labels as badges.
     QLayout* flow = m_badgeRow->layout();

@@ -2,6 +2,7 @@
 #include "model/DisplayText.h"
 
 #include "views/common/Badge.h"
+#include "views/common/FocusRing.h"
 #include "views/common/Palette.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
@@ -179,6 +180,9 @@ void IssueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         line.setAlphaF(0.35f);
         painter->fillRect(QRect(kPadX, local.height() - 1, local.width() - kPadX, 1), line);
     }
+    // The row the keyboard is on, while the list has the keys.
+    if (option.state & QStyle::State_HasFocus)
+        paintFocusRing(*painter, QRectF(local).adjusted(1, 1, -1, -1), pal, 6);
     painter->restore();
 }
 

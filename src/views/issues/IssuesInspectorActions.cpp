@@ -19,6 +19,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 
@@ -37,6 +38,37 @@ void IssuesInspectorView::toggleIssueSelection(const GitHubIssue& issue) {
         m_actionPopoverIssueID = issue.id;
     }
     refresh();
+}
+
+bool IssuesInspectorView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool opens =
+            key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        const IssueRow* row = m_model->row(m_list->currentIndex().row());
+        if (opens && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && row &&
+            m_list->currentIndex().isValid()) {
+            // Opens, never closes: the popover takes the keys, and Escape there closes it.
+            const GitHubIssue issue = row->issue;
+            if (m_board && m_board->selectedIssueID() != issue.id)
+                toggleIssueSelection(issue);
+            else
+                setActionPopoverPresented(issue, true);
+            // Opened by keys, its first action takes them.
+            if (QWidget* popover = m_popover.data(); popover && popover->isVisible()) {
+                for (QWidget* widget = popover->nextInFocusChain(); widget && widget != popover;
+                     widget = widget->nextInFocusChain()) {
+                    if (popover->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+                        (widget->focusPolicy() & Qt::TabFocus)) {
+                        widget->setFocus(Qt::TabFocusReason);
+                        break;
+                    }
+                }
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void IssuesInspectorView::setActionPopoverPresented(const GitHubIssue& issue, bool presented) {

@@ -6,7 +6,9 @@
 #include "system/DebugLine.h"
 #include "system/Preferences.h"
 #include "views/common/Alert.h"
+#include "views/common/ChecklistMenu.h"
 #include "views/common/DestructiveMenuItem.h"
+#include "views/common/LabelColor.h"
 #include "views/common/PlainText.h"
 #include "views/issues/EditIssueSheet.h"
 #include "views/issues/MilestoneMenu.h"
@@ -14,6 +16,7 @@
 #include "views/issues/ProgressCaption.h"
 #include "views/issues/RepoEditorOperations.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,7 +29,9 @@ namespace quorvel {
 
 void IssuesInspectorView::refreshQuickAdd() {
     const bool locked = !m_project || m_isCreatingIssue;
-    m_quickTitle->setEnabled(!locked);
+    // The title stays open while an add is under way, so that the next one is typed at once (its
+    // Return waits for the add to end); everything else waits.
+    m_quickTitle->setEnabled(m_project.has_value());
     m_quickBody->setEnabled(!locked);
     m_quickMilestoneButton->setEnabled(!locked);
     m_quickLabelsButton->setEnabled(!locked);
@@ -65,6 +70,10 @@ void IssuesInspectorView::refreshQuickAdd() {
     m_quickLabelsButton->setText(menuText(quickAddLabelsTitle(m_quickLabels)));
     m_quickLabelsButton->setChosen(!m_quickLabels.isEmpty());
     QMenu* lMenu = m_quickLabelsButton->menu();
+    // Open, the menu keeps its items where they are (each shows its own check); it is rebuilt
+    // when it closes.
+    if (lMenu->isVisible())
+        return;
     lMenu->clear();
     if (labels.isEmpty() && !editable) {
         lMenu->addAction(QStringLiteral("No Labels Available"))->setEnabled(false);
@@ -73,13 +82,14 @@ void IssuesInspectorView::refreshQuickAdd() {
     for (const GitHubIssue::Label& l : labels) {
         const QString name = l.name;
         QAction* a = addNameAction(lMenu, name);
+        a->setCheckable(true);
+        a->setChecked(m_quickLabels.contains(name));
+        a->setIcon(colorSwatchIcon(labelColorFromHex(l.color)));
         connect(a, &QAction::triggered, this, [this, name] {
             if (!m_quickLabels.remove(name))
                 m_quickLabels.insert(name);
             refreshQuickAdd();
         });
-        if (m_quickLabels.contains(name))
-            a->setIcon(secondaryIcon(QStringLiteral("checkmark")));
     }
     if (!m_quickLabels.isEmpty()) {
         lMenu->addSeparator();
@@ -231,6 +241,10 @@ void IssuesInspectorView::createQuickIssue() {
         return;
     }
     const IssueDraft draft{title, m_quickBody->toPlainText().trimmed(), m_quickMilestone, m_quickLabels};
+    // The next title is typed at once: the keys go to the title field before "Add" turns
+    // disabled, or Qt would pass them on down the window (to the agent's terminal).
+    if (QWidget* form = m_quickAdd->parentWidget(); form && form->isAncestorOf(QApplication::focusWidget()))
+        m_quickTitle->setFocus(Qt::OtherFocusReason);
     m_isCreatingIssue = true;
     // The form empties at once; a failure puts it back if it is still empty then.
     m_quickTitle->clear();

@@ -10,6 +10,7 @@
 #include "sessions/SessionMonitor.h"
 #include "system/DebugLine.h"
 #include "system/Preferences.h"
+#include "views/common/ChecklistMenu.h"
 #include "views/common/DestructiveMenuItem.h"
 #include "views/common/Divider.h"
 #include "views/common/FilterBar.h"
@@ -140,6 +141,7 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
             toggleIssueSelection(row->issue);
     });
     connect(m_list, &QListView::customContextMenuRequested, this, &IssuesInspectorView::showContextMenu);
+    m_list->installEventFilter(this);
     m_stack->addWidget(m_list);
 
     auto* emptyPage = new QWidget(m_stack);
@@ -202,7 +204,11 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
     m_quickMilestoneButton->setMenu(new QMenu(m_quickMilestoneButton));
     m_quickLabelsButton = new StripMenuButton(QStringLiteral("tag"), strip);
     m_quickLabelsButton->setAccessibleName(QStringLiteral("Labels"));
-    m_quickLabelsButton->setMenu(new QMenu(m_quickLabelsButton));
+    // Labels are picked several at a time: the menu stays open, and is rebuilt once it closes.
+    m_quickLabelsButton->setMenu(new ChecklistMenu(m_quickLabelsButton));
+    connect(m_quickLabelsButton->menu(), &QMenu::aboutToHide, this, [this] {
+        QMetaObject::invokeMethod(this, &IssuesInspectorView::refreshQuickAdd, Qt::QueuedConnection);
+    });
     auto* rule = new QFrame(strip);
     rule->setFrameShape(QFrame::VLine);
     rule->setFrameShadow(QFrame::Plain);

@@ -120,6 +120,8 @@ signals:
     void errorShown(const QString& message);
 
 protected:
+    // Return or Space on the list's current row opens its actions, as a click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

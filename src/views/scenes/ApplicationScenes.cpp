@@ -9,9 +9,11 @@
 #include "views/board/BoardWindow.h"
 #include "views/common/Alert.h"
 #include "views/common/QuitRequest.h"
+#include "views/common/KeyboardConventions.h"
 #include "views/onboarding/OnboardingView.h"
 #include "views/scenes/IssuesWiring.h"
 #include "views/scenes/PlanWiring.h"
+#include "views/scenes/WindowGeometryStore.h"
 #include "views/scenes/WindowPlacement.h"
 #include "views/settings/SettingsView.h"
 #include "views/usage/UsageDetailPanel.h"
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 namespace quorvel {
 
@@ -44,6 +47,7 @@ ApplicationScenes::ApplicationScenes(QuorvelApp* app, QObject* parent)
     , m_coordinator(app->coordinator())
     , m_updater(app->updater())
     , m_delegate(app->delegate()) {
+    installKeyboardConventions();
     m_app->setWindowOpener([this](const QString& id) { return openWindow(id); });
     m_delegate->openBoardWindow = [this] { openWindow(QLatin1String(kBoardId)); };
     m_delegate->reopenHandler = [this] { openWindow(QLatin1String(kBoardId)); };
@@ -114,6 +118,10 @@ ApplicationScenes::~ApplicationScenes() {
     m_delegate->reopenHandler = nullptr;
     m_delegate->activateApplication = nullptr;
     UsageDetailPanelManager::shared()->hidePanel();
+    // The board goes with the app: where it was is kept first.
+    if (m_board)
+        if (auto* keeper = m_board->findChild<WindowGeometryKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+            keeper->recordNow();
     for (QWidget* w : {static_cast<QWidget*>(m_board.data()), m_onboarding.data(), m_settings.data(),
                        static_cast<QWidget*>(m_popover.data())})
         delete w;
@@ -130,7 +138,11 @@ bool ApplicationScenes::openWindow(const QString& id) {
             m_board = new BoardWindow(m_coordinator, [this](const QString& other) { openWindow(other); });
             attachPlanArea(m_board);
             attachIssuesArea(m_board);
-            placeNewWindow(m_board, nullptr);
+            // Where it was on this screen, else centred on it.
+            const WindowGeometryStore places;
+            if (!places.restore(m_board, QLatin1String(kBoardId)))
+                placeNewWindow(m_board, nullptr);
+            new WindowGeometryKeeper(m_board, QLatin1String(kBoardId), places);
         }
         bringForward(m_board);
         return true;
@@ -142,6 +154,11 @@ bool ApplicationScenes::openWindow(const QString& id) {
             addApplicationCommands(m_onboarding);
             placeNewWindow(m_onboarding, m_board);
         }
+        // Over the board, so that a click on the board cannot bury it; alone, a window of its own
+        // in the taskbar.
+        m_onboarding->winId();
+        m_onboarding->windowHandle()->setTransientParent(
+            m_board && m_board->isVisible() ? m_board->windowHandle() : nullptr);
         bringForward(m_onboarding);
         return true;
     }

@@ -14,8 +14,10 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -85,6 +87,15 @@ SettingsView::SettingsView(SettingsEnvironment environment, QWidget* parent)
     layout->addWidget(splitter);
 
     connect(m_search, &QLineEdit::textChanged, this, &SettingsView::applySearch);
+    m_search->installEventFilter(this);
+    // Escape and Ctrl+W close the window, as its close button does.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
+        auto* shortcut = new QShortcut(keys, this, this, [this] {
+            if (isWindow())
+                close();
+        });
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    }
     connect(m_list, &QListWidget::itemSelectionChanged, this, &SettingsView::listSelectionChanged);
     applySearch();
     applyLook();
@@ -111,6 +122,27 @@ void SettingsView::applyLook() {
         const auto category = static_cast<SettingsCategory>(item->data(kCategoryRole).toInt());
         item->setIcon(symbols::tintedIcon(symbolName(category), symbolColor));
     }
+}
+
+bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down) &&
+            !m_listed.isEmpty()) {
+            openFirstResult();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsView::openFirstResult() {
+    // The category already open stays when the search still lists it.
+    const qsizetype row = m_selected && m_listed.contains(*m_selected) ? m_listed.indexOf(*m_selected) : 0;
+    m_list->setCurrentRow(int(row), QItemSelectionModel::ClearAndSelect);
+    m_list->setFocus(Qt::TabFocusReason);
 }
 
 QString SettingsView::searchText() const {

@@ -65,8 +65,11 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Return or Down in the search: the first category found opens and the list takes the keys.
+    void openFirstResult();
     void applyLook();
     void applySearch();
     void listSelectionChanged();

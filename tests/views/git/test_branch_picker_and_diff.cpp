@@ -8,6 +8,7 @@
 #include "views/git/DiffBadges.h"
 #include "views/git/GitPopover.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -140,6 +141,68 @@ private slots:
         row(*picker, "b42")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!picker->isPopoverPresented(), 10000);
         QCOMPARE(repo.git({"rev-parse", "--abbrev-ref", "HEAD"}).trimmed(), QStringLiteral("b42"));
+        QTRY_VERIFY(!picker->isSwitchingBranch());
+        delete picker;
+    }
+
+    // By keys: Down from the search goes into the rows and along them, Return switches to the
+    // highlighted branch (the first found for what is typed), a name no branch has is offered as a
+    // new branch, Escape closes.
+    void thePopoverWorksByKeys() {
+        TempGitRepo repo;
+        QString err;
+        QCOMPARE(runProgram("/bin/sh",
+                            {"-c", "set -e\ngit branch feature\ngit branch fix\ngit branch mainline\n"},
+                            repo.path(), nullptr, &err),
+                 0);
+        BranchPicker* picker = newPicker();
+        QSignalSpy loaded(picker, &BranchPicker::branchesLoaded);
+        picker->setInputs(inputsFor(repo, QString("main")));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 2, 10000);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+
+        picker->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(picker, Qt::Key_Space);
+        QTRY_VERIFY(picker->isPopoverPresented());
+        QTRY_COMPARE(QApplication::focusWidget(), picker->searchField());
+        // Down goes to the first branch that can be chosen ("main" is the current one), then on.
+        QList<QToolButton*> choosable;
+        for (QToolButton* button : picker->rows())
+            if (button->isEnabled())
+                choosable << button;
+        QCOMPARE(choosable.size(), 3);
+        QVERIFY(!row(*picker, "main")->isEnabled());
+        QTest::keyClick(picker->searchField(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), choosable.at(0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), choosable.at(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), picker->searchField());
+        // Tab goes through the rows too, before the new branch's name.
+        QTest::keyClick(picker->searchField(), Qt::Key_Tab);
+        QVERIFY(picker->rows().contains(qobject_cast<QToolButton*>(QApplication::focusWidget())));
+
+        // A name no branch has: Return offers it as a new branch, nothing switches.
+        picker->searchField()->setFocus();
+        QTest::keyClicks(picker->searchField(), QStringLiteral("brand-new"));
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), picker->newBranchField());
+        QCOMPARE(picker->newBranchField()->text(), QStringLiteral("brand-new"));
+        QVERIFY(!picker->isSwitchingBranch());
+
+        // Escape closes; opened again, "mainl" and Return switch to "mainline".
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!picker->isPopoverPresented());
+        picker->newBranchField()->clear();
+        picker->openPopover();
+        QTRY_COMPARE(QApplication::focusWidget(), picker->searchField());
+        picker->searchField()->clear();
+        QTest::keyClicks(picker->searchField(), QStringLiteral("mainl"));
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!picker->isPopoverPresented(), 10000);
+        QCOMPARE(repo.git({"rev-parse", "--abbrev-ref", "HEAD"}).trimmed(), QStringLiteral("mainline"));
         QTRY_VERIFY(!picker->isSwitchingBranch());
         delete picker;
     }

@@ -11,14 +11,17 @@
 #include "support/TempGitRepo.h"
 #include "support/TestMain.h"
 #include "support/ViewFixture.h"
+#include "terminal/TerminalView.h"
 #include "views/common/EditLabelsSheet.h"
 #include "views/common/FilterBar.h"
 #include "views/issues/EditIssueSheet.h"
 #include "views/issues/EmptyStateCard.h"
+#include "views/issues/IssueActionPopover.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssuesInspectorView.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -125,6 +128,83 @@ private slots:
         details->clear();
     }
 
+    // Added by keys (Tab to "Add", Space), the next title is typed at once: the keys stay in the
+    // title field while "Add" turns disabled, never passing on to the terminal beside the pane.
+    void quickAddByKeysKeepsTheKeysInTheTitle() {
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* view = new IssuesInspectorView(&m_fixture->coordinator(), m_board.get(), &window);
+        layout->addWidget(view);
+        auto* terminal = new TerminalView(&window); // next in the window's Tab chain
+        layout->addWidget(terminal);
+        view->setProject(m_project);
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QByteArray path = "/repos/" + m_repo.toUtf8() + "/issues";
+        const qsizetype before = m_fixture->server().requestsTo("POST", path).size();
+
+        view->quickAddTitleField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(view->quickAddTitleField(), QStringLiteral("First by keys"));
+        for (int tabs = 0; QApplication::focusWidget() != view->quickAddButton(); ++tabs) {
+            QVERIFY2(tabs < 6, "Tab never reached Add");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QTest::keyClick(view->quickAddButton(), Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), view->quickAddTitleField());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Second"));
+        QCOMPARE(view->quickAddTitleField()->text(), QStringLiteral("Second"));
+
+        QTRY_COMPARE(m_fixture->server().requestsTo("POST", path).size(), before + 1);
+        QCOMPARE(m_fixture->server().requestsTo("POST", path).last().json().value("title").toString(),
+                 QStringLiteral("First by keys"));
+        QTRY_VERIFY(view->quickAddButton()->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), view->quickAddTitleField());
+        // Its Return adds it in turn.
+        QTest::keyClick(view->quickAddTitleField(), Qt::Key_Return);
+        QTRY_COMPARE(m_fixture->server().requestsTo("POST", path).size(), before + 2);
+        QCOMPARE(m_fixture->server().requestsTo("POST", path).last().json().value("title").toString(),
+                 QStringLiteral("Second"));
+        QVERIFY(!terminal->hasFocus());
+    }
+
+    // The keyboard's row shows the focus ring, and Return (or Space) opens its actions as a click
+    // does, with the keys in them.
+    void anIssueRowOpensByKeys() {
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.resize(320, 700);
+        view.setProject(m_project);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        m_board->setSelectedIssueID(std::nullopt);
+        QListView* list = nullptr;
+        for (QListView* candidate : view.findChildren<QListView*>())
+            if (candidate->accessibleName() == QLatin1String("Issue list"))
+                list = candidate;
+        QVERIFY(list && list->model()->rowCount() > 1);
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Down);
+        const QModelIndex current = list->currentIndex();
+        QVERIFY(current.isValid());
+        const QRect rowRect = list->visualRect(current);
+        const QImage focused = list->viewport()->grab(rowRect).toImage();
+        view.quickAddTitleField()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!list->hasFocus());
+        QVERIFY(focused != list->viewport()->grab(rowRect).toImage());
+
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(view.actionPopover() && view.actionPopover()->isVisible());
+        QCOMPARE(m_board->selectedIssueID(), view.listModel()->rows().at(current.row()).issue.id);
+        QVERIFY(view.actionPopover()->isAncestorOf(QApplication::focusWidget()));
+        view.actionPopover()->close();
+        QTRY_VERIFY(!view.actionPopover());
+        m_board->setSelectedIssueID(std::nullopt);
+    }
+
     void pollWithNothingNewTouchesNoRow() {
         IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
         view.setProject(m_project);
@@ -153,9 +233,11 @@ private slots:
         view.quickAddDetailsField()->setPlainText("Some details");
         QVERIFY(view.quickAddButton()->isEnabled());
         QTest::mouseClick(view.quickAddButton(), Qt::LeftButton);
-        // Emptied at once, locked while the request runs.
+        // Emptied at once, locked while the request runs but for the title (the next one).
         QCOMPARE(view.quickAddTitleField()->text(), QString());
-        QVERIFY(!view.quickAddTitleField()->isEnabled());
+        QVERIFY(view.quickAddTitleField()->isEnabled());
+        QVERIFY(!view.quickAddDetailsField()->isEnabled());
+        QVERIFY(!view.quickAddButton()->isEnabled());
         QTRY_COMPARE(errors.count(), 1);
         QVERIFY(errors.first().first().toString().startsWith("Couldn't add issue. "));
         QCOMPARE(view.quickAddTitleField()->text(), QStringLiteral("New from quick add"));

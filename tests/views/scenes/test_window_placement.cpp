@@ -1,15 +1,18 @@
 // The board opens centred on the screen; Setup and Settings centred over the board, or on the
 // screen when no board is shown, and within the screen: some window managers would place them
-// partly below its edge.
+// partly below its edge. Reopened (from the tray, after a restart), the board is where it was on
+// that screen, maximised or not, kept in the app's state file; Setup stays over the board.
 #include "app/QuorvelApp.h"
 #include "support/TestMain.h"
 #include "views/board/BoardWindow.h"
 #include "views/scenes/ApplicationScenes.h"
+#include "views/scenes/WindowGeometryStore.h"
 #include "views/scenes/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 using namespace quorvel;
@@ -78,6 +81,88 @@ private slots:
         QVERIFY2(placed.top() >= available.top(), qPrintable(where));
         // Taller than the test screen: its title bar stays reachable at the top.
         QVERIFY2(placed.bottom() <= available.bottom() || placed.top() == available.top(), qPrintable(where));
+    }
+
+    void setupStaysOverTheBoardWhileTheBoardIsShown() {
+        QString error;
+        auto app = QuorvelApp::create(&error, m_dir.filePath(QStringLiteral("transient.sqlite")));
+        QVERIFY2(app, qPrintable(error));
+        ApplicationScenes scenes(app.get());
+        BoardWindow* board = scenes.boardWindow();
+        QVERIFY(board && board->isVisible());
+        QVERIFY(scenes.openWindow(QLatin1String(ApplicationScenes::kOnboardingId)));
+        QWidget* setup = scenes.window(QLatin1String(ApplicationScenes::kOnboardingId));
+        QVERIFY(setup && setup->windowHandle());
+        QCOMPARE(setup->windowHandle()->transientParent(), board->windowHandle());
+        // Without a board it is a window of its own again (in the taskbar).
+        board->close();
+        QTRY_VERIFY(!scenes.boardWindow());
+        QVERIFY(scenes.openWindow(QLatin1String(ApplicationScenes::kOnboardingId)));
+        QCOMPARE(setup->windowHandle()->transientParent(), nullptr);
+    }
+
+    void theBoardReopensWhereItWas() {
+        const QString stateFile = WindowGeometryStore::defaultPath();
+        QVERIFY2(stateFile.startsWith(qEnvironmentVariable("XDG_STATE_HOME")), qPrintable(stateFile));
+        QFile::remove(stateFile);
+        QString error;
+        auto app = QuorvelApp::create(&error, m_dir.filePath(QStringLiteral("geometry.sqlite")));
+        QVERIFY2(app, qPrintable(error));
+        auto scenes = std::make_unique<ApplicationScenes>(app.get());
+        BoardWindow* board = scenes->boardWindow();
+        QVERIFY(board && QTest::qWaitForWindowExposed(board));
+        const QRect available = board->screen()->availableGeometry();
+        const QRect chosen(available.topLeft() + QPoint(37, 23), QSize(640, 480));
+        board->setGeometry(chosen);
+        QTRY_COMPARE(board->geometry(), chosen);
+
+        // Closed to the tray and opened again: the same place and size.
+        board->close();
+        QTRY_VERIFY(!scenes->boardWindow());
+        QVERIFY(QFile::exists(stateFile));
+        QVERIFY(scenes->openWindow(QLatin1String(ApplicationScenes::kBoardId)));
+        board = scenes->boardWindow();
+        QVERIFY(board && QTest::qWaitForWindowExposed(board));
+        QCOMPARE(board->geometry(), chosen);
+        QVERIFY(!board->isMaximized());
+
+        // Maximised, and the app quit and started again: maximised, with its place kept for later.
+        board->showMaximized();
+        QTRY_VERIFY(board->isMaximized());
+        scenes.reset();
+        scenes = std::make_unique<ApplicationScenes>(app.get());
+        board = scenes->boardWindow();
+        QVERIFY(board && QTest::qWaitForWindowExposed(board));
+        QTRY_VERIFY(board->isMaximized());
+        board->showNormal();
+        QTRY_COMPARE(board->geometry(), chosen);
+        scenes.reset();
+    }
+
+    // A place recorded on a larger screen (or before a panel took room) comes back within the
+    // screen's available area; a place recorded on another screen is not used on this one.
+    void aKeptPlaceStaysWithinTheScreen() {
+        QTemporaryDir dir;
+        WindowGeometryStore store(dir.filePath(QStringLiteral("windows.json")));
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect available = screen->availableGeometry();
+        QWidget big;
+        big.setGeometry(QRect(available.topLeft() + QPoint(300, 200), available.size() + QSize(400, 300)));
+        QVERIFY(
+            store.record(QStringLiteral("w"), WindowGeometryStore::screenKey(screen), big.saveGeometry()));
+        QWidget restored;
+        QVERIFY(store.restore(&restored, QStringLiteral("w")));
+        QVERIFY2(available.contains(restored.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                         .arg(restored.x())
+                                                                         .arg(restored.y())
+                                                                         .arg(restored.width())
+                                                                         .arg(restored.height())));
+
+        WindowGeometryStore elsewhere(dir.filePath(QStringLiteral("other.json")));
+        QVERIFY(
+            elsewhere.record(QStringLiteral("w"), QStringLiteral("HDMI-9 7680x4320"), big.saveGeometry()));
+        QWidget untouched;
+        QVERIFY(!elsewhere.restore(&untouched, QStringLiteral("w")));
     }
 };
 

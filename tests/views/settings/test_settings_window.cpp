@@ -10,6 +10,7 @@
 #include "views/settings/SettingsForm.h"
 #include "views/settings/UsageSettingsPane.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QtTest>
@@ -104,6 +105,45 @@ private slots:
         QCOMPARE(window.categoryList()->count(), 9);
         QCOMPARE(window.categoryList()->selectedItems().size(), 1);
         QCOMPARE(window.categoryList()->selectedItems().first()->text(), QStringLiteral("Experimental"));
+    }
+
+    // The search's result opens by Return or Down and the list takes the keys; Escape and Ctrl+W
+    // close the window.
+    void theWindowWorksByKeys() {
+        SettingsFixture fixture;
+        SettingsView window(fixture.environment());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.searchField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(window.searchField(), QStringLiteral("sound"));
+        QCOMPARE(window.detail()->objectName(), QStringLiteral("General"));
+        QTest::keyClick(window.searchField(), Qt::Key_Return);
+        QCOMPARE(window.selectedCategory(), std::optional(C::notifications));
+        QCOMPARE(window.detail()->objectName(), QStringLiteral("Notifications"));
+        QCOMPARE(QApplication::focusWidget(), window.categoryList());
+
+        // Down from a search listing several opens the first; nothing found, nothing changes.
+        window.searchField()->setFocus(Qt::TabFocusReason);
+        window.searchField()->setText(QStringLiteral("g"));
+        QVERIFY(window.categoryList()->count() > 1);
+        const QString first = window.categoryList()->item(0)->text();
+        QTest::keyClick(window.searchField(), Qt::Key_Down);
+        QCOMPARE(window.categoryList()->selectedItems().value(0)->text(), first);
+        QCOMPARE(QApplication::focusWidget(), window.categoryList());
+        window.searchField()->setFocus(Qt::TabFocusReason);
+        window.searchField()->setText(QStringLiteral("zzz"));
+        QTest::keyClick(window.searchField(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), window.searchField());
+
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
+            window.show();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            window.categoryList()->setFocus(Qt::TabFocusReason);
+            QTest::keySequence(QApplication::focusWidget(), keys);
+            QVERIFY2(!window.isVisible(), qPrintable(keys.toString()));
+        }
     }
 
     void clearedSelectionAsksForACategory() {

@@ -4,6 +4,7 @@
 #include "views/board/sidebar/SidebarRowDelegate.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -69,6 +70,7 @@ void SidebarListView::mousePressEvent(QMouseEvent* event) {
         if (const SidebarRow* row = m_model->rowAt(index)) {
             if (m_planModeTaps()) {
                 emit rowTappedInPlanMode(row->key);
+                emit rowChosen(row->key);
                 event->accept();
                 return;
             }
@@ -81,9 +83,40 @@ void SidebarListView::mousePressEvent(QMouseEvent* event) {
                 event->accept();
                 return;
             }
+            const QString key = row->key;
+            const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) == 0;
+            QTreeView::mousePressEvent(event);
+            if (plain)
+                emit rowChosen(key);
+            return;
         }
     }
     QTreeView::mousePressEvent(event);
+}
+
+void SidebarListView::keyPressEvent(QKeyEvent* event) {
+    const bool plainReturn = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                             (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const QModelIndex index = currentIndex();
+    if (!plainReturn || !index.isValid()) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (m_model->sectionAt(index)) {
+        emit headerClicked(index);
+        return;
+    }
+    const SidebarRow* row = m_model->rowAt(index);
+    if (!row)
+        return;
+    const QString key = row->key;
+    if (m_planModeTaps()) {
+        emit rowTappedInPlanMode(key);
+    } else if (!selectionModel()->isSelected(index)) {
+        selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    emit rowChosen(key);
 }
 
 void SidebarListView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -27,6 +27,8 @@ signals:
     void rowTappedInPlanMode(const QString& key);
     void restoreClicked(const QString& key);
     void contextMenuRequested(const QModelIndex& index, const QPoint& globalPos);
+    // The user chose the row's session with a click or Return: its terminal may take the keys.
+    void rowChosen(const QString& key);
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
@@ -36,6 +38,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

@@ -156,14 +156,18 @@ void SidebarRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewIt
         }
     }
 
-    // The disclosure chevron, shown on hover and while collapsed.
+    // The disclosure chevron, shown on hover and while collapsed (then in the title's colour, so a
+    // folded project does not read as an empty one).
     const bool expanded = m_isExpanded(index);
     const bool hovered = m_hovered == index;
-    const int chevron = 10;
+    const int chevron = 12;
     if (section->kind != SidebarSectionKind::pending && (hovered || !expanded)) {
-        const QIcon icon =
-            symbols::icon(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
-        icon.paint(painter, QRect(r.right() - chevron + 1, midY - chevron / 2, chevron, chevron));
+        const QString symbol = expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
+        painter->drawPixmap(
+            QRect(r.right() - chevron + 1, midY - chevron / 2, chevron, chevron),
+            symbols::tintedPixmap(symbol, QSize(chevron, chevron),
+                                  palette::color(expanded ? ColorName::tertiary : ColorName::secondary, pal),
+                                  painter->device()->devicePixelRatioF()));
     }
 
     QFont font = textstyle::font(TextStyle::caption, QFont::DemiBold);

@@ -93,6 +93,10 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
     });
     m_list->setPlanModeTaps([this] { return m_window && m_window->boardMode() == BoardMode::plan; });
     connect(m_list, &SidebarListView::rowTappedInPlanMode, this, &SidebarView::showSessionFromPlan);
+    connect(m_list, &SidebarListView::rowChosen, this, [this](const QString& key) {
+        if (m_window)
+            m_window->focusTerminalWhenShown(key);
+    });
 
     // The provider shown.
     connect(m_providerPicker, &ProviderPicker::providerChosen, coordinator,

@@ -162,6 +162,9 @@ void SidebarView::showSessionFromPlan(const QString& key) {
         m_window->setBoardMode(BoardMode::sessions);
     if (!m_board->selectedSessionIDs().contains(key))
         m_board->setSelectedSessionIDs({key});
+    // Shown from the plan at the user's click: its terminal takes the keys.
+    if (m_window)
+        m_window->focusTerminalWhenShown(key);
 }
 
 // ---- new work ----
