@@ -427,11 +427,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!coordinator->gitHubService()->isLoading(), 20000);
         QCOMPARE(coordinator->gitHubService()->issues().value(QStringLiteral("octo/r9")).size(), 1);
 
-        // From here on every pass (one per 30-second tick) asks again and GitHub answers that
-        // nothing changed: the hourly allowance is not touched however often that happens.
+        // From here on every poll (one per interval; each pass here comes after one has passed)
+        // asks again and GitHub answers that nothing changed: the hourly allowance is not
+        // touched however often that happens.
         const qint64 remaining = m_server.rateLimitRemaining();
         m_server.clearRequests();
         for (int pass = 0; pass < 3; ++pass) {
+            coordinator->gitHubService()->markAllDue();
             QVERIFY(runLinkPass(coordinator));
             QTRY_VERIFY_WITH_TIMEOUT(!coordinator->gitHubService()->isLoading(), 20000);
         }
