@@ -79,6 +79,8 @@ class GitHubPaneTest : public QObject {
 
 private slots:
     void tokenSavedAndSignedOut() {
+        // The test keyring lives for the whole run: start without a token other tests left there.
+        (void)awaitTask(KeychainStore::remove(QStringLiteral("github-pat")));
         SettingsFixture fixture;
         GitHubAuthService* auth = fixture.coordinator->gitHubAuthService();
         // A failed browser sign-in left its line; this build has no OAuth app.
