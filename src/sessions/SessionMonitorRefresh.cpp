@@ -12,10 +12,11 @@
 #include "system/Logging.h"
 #include "system/Preferences.h"
 #include "system/ProjectIcons.h"
+#include "system/StartTask.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFutureWatcher>
+#include <QFuture>
 #include <QHash>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -179,30 +180,24 @@ void SessionMonitor::startRefreshComputation() {
     m_refreshPending = false;
     RefreshInput input = makeRefreshInput();
 
-    auto* watcher = new QFutureWatcher<RefreshOutput>();
+    QFuture<RefreshOutput> computed = QtConcurrent::run(
+        &agentFilePool(), [input = std::move(input)]() mutable { return computeRefresh(std::move(input)); });
     QPointer<SessionMonitor> self(this);
-    connect(
-        watcher, &QFutureWatcherBase::finished, watcher,
-        [watcher, self, generation, computation, signpost, elapsed] {
-            watcher->deleteLater();
-            if (!self) {
-                qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms"
-                                          << "discarded=no-self";
-                return;
-            }
+    startTask(
+        this, "refresh the sessions", std::move(computed),
+        [self, generation, computation, signpost, elapsed](RefreshOutput output) {
             if (self->m_computation != computation) {
                 // Left behind while stuck on a file; another computation took its place.
-                releaseOffGuiThread(watcher->result());
+                releaseOffGuiThread(std::move(output));
                 qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms"
                                           << "discarded=abandoned";
                 return;
             }
             self->m_readWatchdog->stop();
             self->m_refreshRunning = false;
-            RefreshOutput output = watcher->result();
             if (self->m_refreshGeneration != generation) {
-                // The user's choices changed under it: its lists would undo them. What it read from
-                // the files still holds, and a fresh computation follows.
+                // The user's choices changed under it: its lists would undo them. What it read
+                // from the files still holds, and a fresh computation follows.
                 self->keepRefreshCaches(output);
                 releaseOffGuiThread(std::move(output));
                 self->m_refreshPending = true;
@@ -218,8 +213,6 @@ void SessionMonitor::startRefreshComputation() {
             if (self && self->m_refreshPending && !self->m_refreshRunning)
                 self->startRefreshComputation();
         });
-    watcher->setFuture(QtConcurrent::run(
-        &agentFilePool(), [input = std::move(input)]() mutable { return computeRefresh(std::move(input)); }));
 }
 
 void SessionMonitor::abandonStuckRefresh() {
@@ -355,7 +348,8 @@ void SessionMonitor::refreshWorkspaceBranches() {
             self->refreshWorkspaceBranches();
         }
     };
-    runWorkspaceBranches(self, std::move(triples), std::move(store), std::move(finish));
+    startTask(this, "read the workspaces' branches",
+              runWorkspaceBranches(self, std::move(triples), std::move(store), std::move(finish)));
 }
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "views/plan/cards/IssueEditSession.h"
 
 #include "github/GitHubService.h"
+#include "system/StartTask.h"
 
 #include <QHash>
 #include <QTimer>
@@ -304,8 +305,9 @@ void IssueEditSession::sendWanted() {
     m_lastStarted = generation;
     ++m_inFlight;
     ++savesOnTheirWay()[key];
-    runSave(this, m_github, names->first, names->second, m_issueNumber, title, body, labels, milestone,
-            clearMilestone, generation, sent, sendsText, sendsMetadata);
+    startTask(this, "save an issue",
+              runSave(this, m_github, names->first, names->second, m_issueNumber, title, body, labels,
+                      milestone, clearMilestone, generation, sent, sendsText, sendsMetadata));
 }
 
 QCoro::Task<void> IssueEditSession::runSave(QPointer<IssueEditSession> self, QPointer<GitHubService> github,
