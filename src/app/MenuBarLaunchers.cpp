@@ -43,7 +43,7 @@ std::optional<QString> buildToolDocument(const QString& folder) {
 
 void MenuBarViewModel::resumeSession(const AgentSession& session) {
     printDebugLine(QStringLiteral("[Resume] Tapped for session: ") + session.id);
-    if (m_resumeInBoard) {
+    if (m_settings->resumeInBoard()) {
         printDebugLine(QStringLiteral("[Resume] Opening in Quorvel Board"));
         setPendingResumeSessionID(sessionKey(session));
         return;
@@ -93,7 +93,8 @@ std::optional<QString> MenuBarViewModel::launchResumeCommandFile(const AgentSess
     QString error;
     const auto script = SystemTerminal::writeScript(
         SystemTerminal::scriptFileName(QStringLiteral("quorvel-resume-"), session.id.left(8)),
-        session.directory(), resumeCommand(session.id, m_skipPermissions, session.provider), &error);
+        session.directory(), resumeCommand(session.id, m_settings->skipPermissions(), session.provider),
+        &error);
     std::optional<QString> failure;
     if (!script)
         failure = error;
@@ -148,11 +149,11 @@ QString MenuBarViewModel::runPresetLabel(RunToolPreset preset) {
 }
 
 void MenuBarViewModel::runProject(const QString& folder) {
-    if (m_runToolPreset == RunToolPreset::xcode) {
+    if (m_settings->runToolPreset() == RunToolPreset::xcode) {
         runInXcode(folder);
         return;
     }
-    if (const auto error = runInTerminal(runCommand(m_runToolPreset), folder))
+    if (const auto error = runInTerminal(runCommand(m_settings->runToolPreset()), folder))
         setRunError(error);
 }
 
@@ -198,8 +199,8 @@ std::optional<QString> MenuBarViewModel::launchTool(const QString& applicationPa
 }
 
 void MenuBarViewModel::openProjectInBuildTool(const QString& folder) {
-    if (!m_buildToolPath.isEmpty()) {
-        if (const auto error = launchTool(m_buildToolPath, m_buildToolName, folder))
+    if (!m_settings->buildToolPath().isEmpty()) {
+        if (const auto error = launchTool(m_settings->buildToolPath(), m_settings->buildToolName(), folder))
             setToolLaunchError(error);
         return;
     }
@@ -208,7 +209,7 @@ void MenuBarViewModel::openProjectInBuildTool(const QString& folder) {
 }
 
 void MenuBarViewModel::openInGitTool(const QString& folder) {
-    if (const auto error = launchTool(m_gitToolPath, m_gitToolName, folder))
+    if (const auto error = launchTool(m_settings->gitToolPath(), m_settings->gitToolName(), folder))
         setToolLaunchError(error);
 }
 
@@ -231,8 +232,8 @@ std::optional<QString> MenuBarViewModel::launchWorktreeSession(const QString& wo
     };
     if (worktreeName.startsWith(QLatin1Char('-')))
         return fail(QStringLiteral("A worktree name cannot start with \"-\"."));
-    const QString command =
-        newSessionCommand(PendingSession::newLaunchKey(), worktreeName, m_skipPermissions, m_providerFilter);
+    const QString command = newSessionCommand(PendingSession::newLaunchKey(), worktreeName,
+                                              m_settings->skipPermissions(), m_settings->providerFilter());
     QString error;
     const auto script = SystemTerminal::writeScript(
         SystemTerminal::scriptFileName(QStringLiteral("quorvel-worktree-"), worktreeName), projectPath,

@@ -28,7 +28,7 @@ QCoro::Task<std::optional<QString>> MenuBarViewModel::remindAfterSnooze(Reminder
 
 QCoro::Task<std::optional<QString>> MenuBarViewModel::writeReminder(ReminderTarget target, QDateTime date,
                                                                     std::optional<QString> note) {
-    if (!m_preferences->boolean(QString::fromLatin1(CalendarService::kSyncKey), false))
+    if (!m_preferences->boolean(QString::fromLatin1(kSyncRemindersKey), false))
         co_return std::nullopt;
     QPointer<RemindersService> writer = m_remindersService;
     if (!writer)
@@ -46,7 +46,7 @@ QCoro::Task<std::optional<QString>> MenuBarViewModel::writeReminder(ReminderTarg
 QCoro::Task<bool> MenuBarViewModel::setReminderSync(bool on) {
     QPointer<MenuBarViewModel> self(this);
     const quint64 attempt = ++m_reminderSyncAttempt;
-    const QString key = QString::fromLatin1(CalendarService::kSyncKey);
+    const QString key = QString::fromLatin1(kSyncRemindersKey);
     if (!on) {
         m_preferences->setValue(key, false);
         m_calendarService->refreshReminders();

@@ -119,8 +119,8 @@ std::optional<QString> MenuBarViewModel::sessionLongTitle(const AgentSession& se
 QList<AgentSession> MenuBarViewModel::sessionsForSelection() const {
     QList<AgentSession> sessions;
     for (const AgentSession* session :
-         sessionsForSelection(m_sessionMonitor->projects(), m_providerFilter, m_selectedProject,
-                              m_showExperimentalWorktrees, m_selectedMenuBarWorkspaceID))
+         sessionsForSelection(m_sessionMonitor->projects(), m_settings->providerFilter(), m_selectedProject,
+                              m_settings->showExperimentalWorktrees(), m_selectedMenuBarWorkspaceID))
         sessions.append(*session);
     return sessions;
 }
@@ -174,7 +174,7 @@ QList<const AgentSession*> MenuBarViewModel::sessionsForSelection(const QList<Pr
 QList<AgentSession> MenuBarViewModel::pinnedSessions() const {
     QList<AgentSession> result;
     for (const AgentSession& s : m_sessionMonitor->pinnedSessions())
-        if (s.provider == m_providerFilter)
+        if (s.provider == m_settings->providerFilter())
             result.append(s);
     return result;
 }

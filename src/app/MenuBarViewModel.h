@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppSettings.h"
 #include "app/IssueWorkLinkStore.h"
 #include "calendar/RemindersService.h"
 #include "model/AgentSession.h"
@@ -7,12 +8,9 @@
 #include "model/GitHubPR.h"
 #include "model/MonitoredRepo.h"
 #include "model/Project.h"
-#include "model/ProjectIconCatalog.h"
 #include "model/ProjectLink.h"
 #include "model/Provider.h"
 #include "model/ReminderTarget.h"
-#include "model/RunToolPreset.h"
-#include "model/SessionIndicatorStyle.h"
 #include "model/SessionState.h"
 #include "sessions/TranscriptAnalyzer.h"
 #include "system/MonitoredRepoStore.h"
@@ -46,8 +44,8 @@ class SessionMonitor;
 class SoundPlayer;
 class UsageService;
 
-// The application's coordinator: creates and owns every long-lived service, holds the
-// application-wide settings (each written to the user defaults on every assignment), starts
+// The application's coordinator: creates and owns every long-lived service (the application-wide
+// settings among them), starts
 // monitoring, GitHub polling and the link pass, turns session-state changes into notifications,
 // links projects to GitHub, titles sessions and launches sessions and tools outside the app.
 // One instance for the life of the process, on the main thread.
@@ -57,11 +55,6 @@ public:
     enum class IssueSyncStatus { idle, syncing, synced, noReposLinked, notAuthenticated };
     Q_ENUM(IssueSyncStatus)
 
-    // Linux defaults of the external tools.
-    static constexpr auto kDefaultBuildToolPath = "/usr/bin/code";
-    static constexpr auto kDefaultBuildToolName = "VS Code";
-    static constexpr auto kDefaultGitToolPath = "/usr/bin/gitk";
-    static constexpr auto kDefaultGitToolName = "gitk";
     static constexpr int kPollingIntervalSeconds = 120;
     static constexpr int kLinkTimerIntervalMs = 30000;
 
@@ -82,6 +75,7 @@ public:
     NotificationService* notificationService() const { return m_notificationService; }
     IssueWorkLinkStore* issueWorkLinkStore() const { return m_issueWorkLinkStore; }
     Preferences* preferences() const { return m_preferences; }
+    AppSettings* settings() const { return m_settings; }
     CalendarService* calendarService() const { return m_calendarService; }
     UsageService* usageService() const { return m_usageService; }
     // The writer of reminders into the user's task list: made when reminder sync is turned on,
@@ -120,34 +114,6 @@ public:
     const QHash<QString, QList<GitHubPR>>& allPRsByRepo() const { return m_allPRsByRepo; }
     const QHash<QString, QString>& resolvedRepoNames() const { return m_resolvedRepoNames; }
     IssueSyncStatus issueSyncStatus() const { return m_issueSyncStatus; }
-
-    // ---- settings (written on every assignment; observers hear only of changes) ----
-    bool resumeInBoard() const { return m_resumeInBoard; }
-    void setResumeInBoard(bool value);
-    bool skipPermissions() const { return m_skipPermissions; }
-    void setSkipPermissions(bool value);
-    ProviderMode providerMode() const { return m_providerMode; }
-    void setProviderMode(ProviderMode value);
-    Provider providerFilter() const { return m_providerFilter; }
-    void setProviderFilter(Provider value);
-    SessionIndicatorStyle sessionIndicatorStyle() const { return m_sessionIndicatorStyle; }
-    void setSessionIndicatorStyle(SessionIndicatorStyle value);
-    ProjectIconStyle projectIconStyle() const { return m_projectIconStyle; }
-    void setProjectIconStyle(ProjectIconStyle value);
-    bool showProjectIcons() const { return m_showProjectIcons; }
-    void setShowProjectIcons(bool value);
-    const QString& buildToolPath() const { return m_buildToolPath; }
-    void setBuildToolPath(const QString& value);
-    const QString& buildToolName() const { return m_buildToolName; }
-    void setBuildToolName(const QString& value);
-    const QString& gitToolPath() const { return m_gitToolPath; }
-    void setGitToolPath(const QString& value);
-    const QString& gitToolName() const { return m_gitToolName; }
-    void setGitToolName(const QString& value);
-    RunToolPreset runToolPreset() const { return m_runToolPreset; }
-    void setRunToolPreset(RunToolPreset value);
-    bool showExperimentalWorktrees() const { return m_showExperimentalWorktrees; }
-    void setShowExperimentalWorktrees(bool value);
 
     // ---- provider-filtered lists ----
     // Worked out once per monitor list and provider filter.
@@ -268,19 +234,6 @@ signals:
     void allPRsByRepoChanged();
     void resolvedRepoNamesChanged();
     void issueSyncStatusChanged();
-    void resumeInBoardChanged();
-    void skipPermissionsChanged();
-    void providerModeChanged();
-    void providerFilterChanged();
-    void sessionIndicatorStyleChanged();
-    void projectIconStyleChanged();
-    void showProjectIconsChanged();
-    void buildToolPathChanged();
-    void buildToolNameChanged();
-    void gitToolPathChanged();
-    void gitToolNameChanged();
-    void runToolPresetChanged();
-    void showExperimentalWorktreesChanged();
     // A link pass finished (after linkResolutionVersion was raised).
     void linkPassFinished();
     // Something the user asked for is shown in the board window, which should open.
@@ -293,7 +246,6 @@ private:
     void postSessionFinished(const std::optional<TranscriptVerdict>& verdict, const QString& projectName,
                              const QString& title, const std::optional<QString>& branch,
                              const QString& sessionId, const QString& projectPath);
-    void loadSettings();
     void setIssueSyncStatus(IssueSyncStatus status);
     void setProjectLink(const QString& path, const ProjectLink& link);
     void raiseLinkResolutionVersion();
@@ -308,6 +260,7 @@ private:
     void recordMovedRepository(const QString& oldFullName, const QString& newFullName);
 
     Preferences* m_preferences = nullptr;
+    AppSettings* m_settings = nullptr;
     SessionMonitor* m_sessionMonitor = nullptr;
     HooksManager* m_hooksManager = nullptr;
     SoundPlayer* m_soundPlayer = nullptr;
@@ -332,23 +285,10 @@ private:
     std::optional<Project> m_selectedProject;
     QString m_selectedMenuBarWorkspaceID = QStringLiteral("main");
     bool m_showMenuBarWorktreeSheet = false;
-    bool m_resumeInBoard = true;
     std::optional<QString> m_pendingResumeSessionID;
     std::optional<ReminderTarget> m_pendingReminderTarget;
-    ProviderMode m_providerMode = ProviderMode::claude;
-    Provider m_providerFilter = Provider::claude;
-    bool m_skipPermissions = false;
-    SessionIndicatorStyle m_sessionIndicatorStyle = SessionIndicatorStyle::rails;
-    ProjectIconStyle m_projectIconStyle = ProjectIconStyle::classic;
-    bool m_showProjectIcons = true;
-    QString m_buildToolPath = QString::fromLatin1(kDefaultBuildToolPath);
-    QString m_buildToolName = QString::fromLatin1(kDefaultBuildToolName);
-    QString m_gitToolPath = QString::fromLatin1(kDefaultGitToolPath);
-    QString m_gitToolName = QString::fromLatin1(kDefaultGitToolName);
-    RunToolPreset m_runToolPreset = RunToolPreset::web;
     std::optional<QString> m_runError;
     std::optional<QString> m_toolLaunchError;
-    bool m_showExperimentalWorktrees = false;
     QHash<QString, ProjectLink> m_projectLinks;
     QHash<QString, QString> m_issueTitleBySessionID;
     int m_linkResolutionVersion = 0;

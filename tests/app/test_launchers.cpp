@@ -100,10 +100,10 @@ private slots:
     void init() {
         QFile::remove(m_record);
         QFile::remove(m_shellRecord);
-        m_model->setResumeInBoard(false);
-        m_model->setSkipPermissions(false);
-        m_model->setProviderMode(ProviderMode::both);
-        m_model->setProviderFilter(Provider::claude);
+        m_model->settings()->setResumeInBoard(false);
+        m_model->settings()->setSkipPermissions(false);
+        m_model->settings()->setProviderMode(ProviderMode::both);
+        m_model->settings()->setProviderFilter(Provider::claude);
         m_model->setRunError(std::nullopt);
         m_model->setToolLaunchError(std::nullopt);
     }
@@ -119,7 +119,7 @@ private slots:
     }
 
     void resumingInTheBoardOnlyMarksTheSession() {
-        m_model->setResumeInBoard(true);
+        m_model->settings()->setResumeInBoard(true);
         AgentSession session;
         session.id = QStringLiteral("X1");
         session.provider = Provider::codex;
@@ -152,7 +152,7 @@ private slots:
         QFETCH(bool, skip);
         QFETCH(bool, useWorkingDirectory);
         QFETCH(QStringList, arguments);
-        m_model->setSkipPermissions(skip);
+        m_model->settings()->setSkipPermissions(skip);
         AgentSession session;
         session.id = id;
         session.provider = Provider(provider);
@@ -238,7 +238,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, provider);
         QFETCH(bool, launches);
-        m_model->setProviderFilter(Provider(provider));
+        m_model->settings()->setProviderFilter(Provider(provider));
         const auto error = m_model->launchWorktreeSession(name, m_hostile);
         if (!launches) {
             QCOMPARE(error.has_value(), !name.isEmpty());
@@ -259,7 +259,7 @@ private slots:
     }
 
     void runPresetsRunInATerminalWindow() {
-        m_model->setRunToolPreset(RunToolPreset::web);
+        m_model->settings()->setRunToolPreset(RunToolPreset::web);
         m_model->runProject(m_hostile);
         QTRY_VERIFY_WITH_TIMEOUT(!recorded().isEmpty(), 10000);
         QCOMPARE(recorded(), (QStringList{"program=npm", "dir=" + m_hostile, "arg=run", "arg=dev"}));
@@ -272,7 +272,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!recordedIn(m_shellRecord).isEmpty(), 10000);
         QCOMPARE(recordedIn(m_shellRecord), (QStringList{"dir=" + m_hostile, "arg=-l"}));
 
-        m_model->setRunToolPreset(RunToolPreset::xcode);
+        m_model->settings()->setRunToolPreset(RunToolPreset::xcode);
         m_model->runProject(m_hostile);
         QVERIFY(m_model->runError().value_or(QString()).contains(
             QStringLiteral("Xcode is not available on Linux")));
@@ -302,7 +302,7 @@ private slots:
         qputenv("TERMINAL", "no-such-terminal-program");
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", m_bin.toUtf8());
-        m_model->setRunToolPreset(RunToolPreset::rust);
+        m_model->settings()->setRunToolPreset(RunToolPreset::rust);
         m_model->runProject(m_dir.path());
         qputenv("PATH", path);
         qputenv("TERMINAL", "fake-terminal");
@@ -312,14 +312,14 @@ private slots:
     }
 
     void toolsOpenTheFolderOrSayWhatIsMissing() {
-        m_model->setGitToolName(QStringLiteral("Fake"));
-        m_model->setGitToolPath(m_bin + QStringLiteral("/fake-git-tool"));
+        m_model->settings()->setGitToolName(QStringLiteral("Fake"));
+        m_model->settings()->setGitToolPath(m_bin + QStringLiteral("/fake-git-tool"));
         m_model->openInGitTool(m_hostile);
         QTRY_VERIFY_WITH_TIMEOUT(!recorded().isEmpty(), 10000);
         QCOMPARE(recorded(), (QStringList{"program=fake-git-tool", "dir=" + m_hostile, "arg=" + m_hostile}));
         QVERIFY(!m_model->toolLaunchError());
 
-        m_model->setBuildToolPath(QStringLiteral("/nonexistent/code"));
+        m_model->settings()->setBuildToolPath(QStringLiteral("/nonexistent/code"));
         m_model->openProjectInBuildTool(m_hostile);
         QCOMPARE(m_model->toolLaunchError(),
                  QStringLiteral(

@@ -93,7 +93,7 @@ void BoardWindow::presentReminderError(const QString& message) {
 
 void BoardWindow::presentWorktreeSheet() {
     const bool wanted =
-        m_boardViewModel->showNewWorktreeSheet() && m_coordinator->showExperimentalWorktrees();
+        m_boardViewModel->showNewWorktreeSheet() && m_coordinator->settings()->showExperimentalWorktrees();
     if (wanted && !m_worktreeSheet) {
         auto* sheet = new NewWorktreeSheet(m_boardViewModel, this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -282,7 +282,7 @@ void BoardWindow::presentMergeConflict() {
     spec.message = QStringLiteral("Conflicts were found when merging ") + state->detectedDefaultBranch() +
                    QStringLiteral(". Resolve them in your git client, then commit the result.");
     AlertButton open;
-    open.text = QStringLiteral("Open in ") + m_coordinator->gitToolName();
+    open.text = QStringLiteral("Open in ") + m_coordinator->settings()->gitToolName();
     open.enabled = project.has_value();
     const QString path = project ? project->path : QString();
     open.action = [coordinator, path] {

@@ -193,8 +193,8 @@ GitToolbar::GitToolbar(MenuBarViewModel* coordinator, GitActionsState* state, QW
     });
 
     connect(state, &GitActionsState::isPerformingActionChanged, this, &GitToolbar::updateEnabled);
-    connect(coordinator, &MenuBarViewModel::gitToolNameChanged, this, &GitToolbar::updateToolTitles);
-    connect(coordinator, &MenuBarViewModel::buildToolNameChanged, this, &GitToolbar::updateToolTitles);
+    connect(coordinator->settings(), &AppSettings::gitToolNameChanged, this, &GitToolbar::updateToolTitles);
+    connect(coordinator->settings(), &AppSettings::buildToolNameChanged, this, &GitToolbar::updateToolTitles);
     connect(coordinator, &MenuBarViewModel::toolLaunchErrorChanged, this, &GitToolbar::takeToolLaunchError);
     updateIcons();
     updateToolTitles();
@@ -232,8 +232,8 @@ void GitToolbar::changeEvent(QEvent* event) {
 }
 
 void GitToolbar::updateToolTitles() {
-    const QString git = QStringLiteral("Open in ") + m_coordinator->gitToolName();
-    const QString build = QStringLiteral("Open in ") + m_coordinator->buildToolName();
+    const QString git = QStringLiteral("Open in ") + m_coordinator->settings()->gitToolName();
+    const QString build = QStringLiteral("Open in ") + m_coordinator->settings()->buildToolName();
     m_gitTool->setText(menuText(git));
     m_gitTool->setAccessibleName(git);
     m_gitTool->setToolTip(plainToolTip(git));

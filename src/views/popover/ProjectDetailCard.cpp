@@ -133,11 +133,12 @@ ProjectDetailCard::ProjectDetailCard(MenuBarViewModel* coordinator, QWidget* par
         m_coordinator->setSelectedMenuBarWorkspaceID(id);
         refresh();
     });
-    for (auto signal :
-         {&MenuBarViewModel::projectLinksChanged, &MenuBarViewModel::allPRsByRepoChanged,
-          &MenuBarViewModel::resolvedRepoNamesChanged, &MenuBarViewModel::gitToolNameChanged,
-          &MenuBarViewModel::buildToolNameChanged, &MenuBarViewModel::showExperimentalWorktreesChanged})
+    for (auto signal : {&MenuBarViewModel::projectLinksChanged, &MenuBarViewModel::allPRsByRepoChanged,
+                        &MenuBarViewModel::resolvedRepoNamesChanged})
         connect(m_coordinator, signal, this, &ProjectDetailCard::refresh);
+    for (auto signal : {&AppSettings::gitToolNameChanged, &AppSettings::buildToolNameChanged,
+                        &AppSettings::showExperimentalWorktreesChanged})
+        connect(m_coordinator->settings(), signal, this, &ProjectDetailCard::refresh);
     connect(m_coordinator, &MenuBarViewModel::toolLaunchErrorChanged, this,
             &ProjectDetailCard::takeToolLaunchError);
     m_error->hide();
@@ -161,7 +162,7 @@ std::optional<QString> ProjectDetailCard::shownBranch() const {
 void ProjectDetailCard::refresh() {
     const auto link = m_coordinator->projectLinks().constFind(m_project.path);
     const std::optional<QString> branch = popover::cardBranch(
-        m_project, m_coordinator->showExperimentalWorktrees(), m_selectedWorkspaceID,
+        m_project, m_coordinator->settings()->showExperimentalWorktrees(), m_selectedWorkspaceID,
         link == m_coordinator->projectLinks().constEnd() ? std::nullopt : std::optional<ProjectLink>(*link));
     m_branch->setText(isolatedLine(branch.value_or(QString())));
     m_branch->setToolTip(plainToolTip(branch.value_or(QString())));
@@ -171,14 +172,15 @@ void ProjectDetailCard::refresh() {
                                                   palette::color(ColorName::secondary, palette()),
                                                   devicePixelRatioF()));
 
-    const QString git = m_coordinator->gitToolName();
-    const QString build = m_coordinator->buildToolName();
+    const QString git = m_coordinator->settings()->gitToolName();
+    const QString build = m_coordinator->settings()->buildToolName();
     m_gitTool->setAccessibleName(git);
     m_gitTool->setToolTip(plainToolTip(QStringLiteral("Open in ") + git));
     m_buildTool->setAccessibleName(build);
     m_buildTool->setToolTip(plainToolTip(QStringLiteral("Open in ") + build));
 
-    const bool tabs = m_coordinator->showExperimentalWorktrees() && m_project.workspaces.size() >= 2;
+    const bool tabs =
+        m_coordinator->settings()->showExperimentalWorktrees() && m_project.workspaces.size() >= 2;
     if (tabs)
         m_tabs->setWorkspaces(m_project.workspaces);
     m_tabs->setVisible(tabs);

@@ -53,7 +53,7 @@ CalendarSettingsPane::CalendarSettingsPane(MenuBarViewModel* coordinator, QWidge
 
     m_sync = new QCheckBox(QStringLiteral("Sync to Reminders"));
     m_sync->setAccessibleName(m_sync->text());
-    m_sync->setChecked(preferences->boolean(QString::fromLatin1(CalendarService::kSyncKey), false));
+    m_sync->setChecked(preferences->boolean(QString::fromLatin1(kSyncRemindersKey), false));
     m_reminders->addWidget(m_sync);
     m_syncHint = m_reminders->addCaption(
         QStringLiteral(

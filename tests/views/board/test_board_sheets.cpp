@@ -69,7 +69,7 @@ private slots:
         vm->setNewWorktreeProjectPath(f.repo->path());
         vm->setShowNewWorktreeSheet(true);
         QVERIFY(!board->newWorktreeSheet()); // worktrees are not offered
-        f.coordinator->setShowExperimentalWorktrees(true);
+        f.coordinator->settings()->setShowExperimentalWorktrees(true);
         QTRY_VERIFY(board->newWorktreeSheet() && board->newWorktreeSheet()->isVisible());
 
         NewWorktreeSheet* sheet = board->newWorktreeSheet();
@@ -254,7 +254,7 @@ private slots:
         script.write("#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/opened\"\n");
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        f.coordinator->setGitToolPath(gitTool);
+        f.coordinator->settings()->setGitToolPath(gitTool);
         BoardWindow* board = f.openBoard();
         QVERIFY(board);
         GitActionsState* git = board->gitActionsState();

@@ -323,7 +323,8 @@ private slots:
     }
 
     void runFromTheFocusedTerminalReportsAFailedRun() {
-        m_f->coordinator->setRunToolPreset(RunToolPreset::xcode); // fails on Linux, with a message
+        m_f->coordinator->settings()->setRunToolPreset(
+            RunToolPreset::xcode); // fails on Linux, with a message
         BoardWindow* board = m_f->openBoard();
         QVERIFY(board);
         board->activateWindow();

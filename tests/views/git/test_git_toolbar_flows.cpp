@@ -451,7 +451,7 @@ private slots:
     // A git client that cannot be started says so once, in the board, and the error is taken.
     void aMissingToolIsReportedOnce() {
         BoardFixture f;
-        f.coordinator->setGitToolPath(f.home->path() + "/no/such/gitk");
+        f.coordinator->settings()->setGitToolPath(f.home->path() + "/no/such/gitk");
         BoardWindow* board = boardOnFirstSession(f);
         QVERIFY(board);
         QToolButton* open = board->gitToolbar()->gitToolButton();
@@ -466,7 +466,7 @@ private slots:
         QVERIFY(!f.coordinator->toolLaunchError());
         QCOMPARE(board->findChildren<QMessageBox*>().size(), 1);
         // The name follows the settings at once.
-        f.coordinator->setGitToolName("tig");
+        f.coordinator->settings()->setGitToolName("tig");
         QCOMPARE(open->accessibleName(), QStringLiteral("Open in tig"));
         alert->close();
     }
