@@ -3,7 +3,6 @@
 
 #include "calendar/CalendarService.h"
 #include "calendar/EdsCalendarBackend.h"
-#include "calendar/RemindersService.h"
 #include "github/GitHubAuthService.h"
 #include "github/GitHubService.h"
 #include "sessions/HooksManager.h"
@@ -36,6 +35,7 @@ MenuBarViewModel::MenuBarViewModel(QObject* parent, CalendarStoreMaker calendarS
     : QObject(parent) {
     m_preferences = new Preferences(this);
     m_settings = new AppSettings(m_preferences, this);
+    m_launcher = new ExternalLauncher(m_settings, this);
     m_sessionMonitor = new SessionMonitor(this);
     m_hooksManager = new HooksManager(this); // writes the hook helper and reads the hook status
     m_soundPlayer = new SoundPlayer(this);
@@ -48,15 +48,12 @@ MenuBarViewModel::MenuBarViewModel(QObject* parent, CalendarStoreMaker calendarS
     });
     m_calendarService =
         new CalendarService(calendarStore ? calendarStore() : new EdsCalendarBackend, m_preferences, this);
-    // With sync stored on, reminders are written from the start, not only after the setting is
-    // switched again.
-    if (m_preferences->boolean(QLatin1String(kSyncRemindersKey), false))
-        setRemindersService(new RemindersService(m_calendarService->backend(), this));
     m_usageService = new UsageService(m_preferences, this);
     m_gitHubAuthService = new GitHubAuthService(this);
     m_gitHubService = new GitHubService(m_gitHubAuthService, this);
     m_notificationCenter = new NotificationCenter(this);
     m_notificationService = new NotificationService(m_notificationCenter, m_soundPlayer, this);
+    m_reminders = new ReminderScheduler(m_notificationService, m_calendarService, m_preferences, this);
     m_usageService->setNotificationCenter(m_notificationCenter);
     m_issueWorkLinkStore = new IssueWorkLinkStore(m_preferences, this);
     // The icons are worked out anew whenever an icon setting is assigned, the stored ones too.
@@ -90,18 +87,6 @@ void MenuBarViewModel::setPendingResumeSessionID(const std::optional<QString>& i
 }
 void MenuBarViewModel::setPendingReminderTarget(const std::optional<ReminderTarget>& target) {
     assign(this, m_pendingReminderTarget, target, &MenuBarViewModel::pendingReminderTargetChanged);
-}
-void MenuBarViewModel::setRemindersService(RemindersService* service) {
-    if (m_remindersService == service)
-        return;
-    m_remindersService = service;
-    emit remindersServiceChanged();
-}
-void MenuBarViewModel::setRunError(const std::optional<QString>& message) {
-    assign(this, m_runError, message, &MenuBarViewModel::runErrorChanged);
-}
-void MenuBarViewModel::setToolLaunchError(const std::optional<QString>& message) {
-    assign(this, m_toolLaunchError, message, &MenuBarViewModel::toolLaunchErrorChanged);
 }
 void MenuBarViewModel::setIssueTitleBySessionID(const QHash<QString, QString>& titles) {
     assign(this, m_issueTitleBySessionID, titles, &MenuBarViewModel::issueTitleBySessionIDChanged);

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app/AppSettings.h"
+#include "app/ExternalLauncher.h"
 #include "app/IssueWorkLinkStore.h"
-#include "calendar/RemindersService.h"
+#include "app/ReminderScheduler.h"
 #include "model/AgentSession.h"
 #include "model/GitHubIssue.h"
 #include "model/GitHubPR.h"
@@ -78,10 +79,10 @@ public:
     AppSettings* settings() const { return m_settings; }
     CalendarService* calendarService() const { return m_calendarService; }
     UsageService* usageService() const { return m_usageService; }
-    // The writer of reminders into the user's task list: made when reminder sync is turned on,
-    // and at start when it is stored on.
-    RemindersService* remindersService() const { return m_remindersService; }
-    void setRemindersService(RemindersService* service);
+    // The reminder paths and reminder sync.
+    ReminderScheduler* reminders() const { return m_reminders; }
+    // Sessions, projects, tools and pages started outside the app.
+    ExternalLauncher* launcher() const { return m_launcher; }
     // The store of linked repositories; none until startServices().
     MonitoredRepoStore* modelContainer() const { return m_modelContainer; }
 
@@ -97,12 +98,6 @@ public:
     void setPendingResumeSessionID(const std::optional<QString>& id);
     const std::optional<ReminderTarget>& pendingReminderTarget() const { return m_pendingReminderTarget; }
     void setPendingReminderTarget(const std::optional<ReminderTarget>& target);
-    const std::optional<QString>& runError() const { return m_runError; }
-    void setRunError(const std::optional<QString>& message);
-    // Why opening an external tool failed (a missing or unstartable application); the views
-    // show it and clear it.
-    const std::optional<QString>& toolLaunchError() const { return m_toolLaunchError; }
-    void setToolLaunchError(const std::optional<QString>& message);
     const QHash<QString, ProjectLink>& projectLinks() const { return m_projectLinks; }
     const QHash<QString, QString>& issueTitleBySessionID() const { return m_issueTitleBySessionID; }
     void setIssueTitleBySessionID(const QHash<QString, QString>& titles);
@@ -129,23 +124,6 @@ public:
     QList<MonitoredRepo> fetchRepos() const;
     QCoro::Task<void> autoDetectRepos();
     QTimer* linkTimer() const { return m_linkTimer; }
-
-    // ---- reminders ----
-    // A reminder set in the reminder sheet: a notification at `date`, then the task-list step.
-    // The message to show when the task list refused it (it is logged too); none otherwise.
-    QCoro::Task<std::optional<QString>> saveReminder(ReminderTarget target, QDateTime date,
-                                                     std::optional<QString> note);
-    // "Remind me later": a notification after the snooze duration, then the task-list step.
-    QCoro::Task<std::optional<QString>> remindAfterSnooze(ReminderTarget target);
-    // The task-list step of every reminder path, after its notification: with reminder sync on
-    // and a writer present, a to-do in the "Quorvel" task list. The message to show when the task
-    // list refused it; none otherwise, also when nothing was to be written.
-    QCoro::Task<std::optional<QString>> writeReminder(ReminderTarget target, QDateTime date,
-                                                      std::optional<QString> note);
-    // Turns reminder sync on or off for the settings: on makes the writer when needed and
-    // connects to the store; the setting is stored on only when the store answers, and a later
-    // turn-off (or turn-on) decides over an attempt still running. Whether sync is on after it.
-    QCoro::Task<bool> setReminderSync(bool on);
 
     // ---- state changes ----
     // Posts what the state calls for. A completed session's transcript is read off the main
@@ -200,24 +178,10 @@ public:
     static QString shortened(const QString& text, int limit);
     static QString cleanedMessage(const QString& text);
 
-    // ---- outside the app ----
+    // ---- resume ----
+    // In the board when the settings say so, or when the session runs in one of the board's
+    // terminals (the board is asked to open); else in a terminal window of its own.
     void resumeSession(const AgentSession& session);
-    QCoro::Task<bool> isSessionProcessRunning(QString sessionId);
-    // Writes the resume script and opens it in a terminal window; the error text when it fails.
-    std::optional<QString> launchResumeCommandFile(const AgentSession& session);
-    void runProject(const QString& folder);
-    // Opens a terminal window that runs `command` in `folder`; the error text when it fails.
-    std::optional<QString> runInTerminal(const QString& command, const QString& folder);
-    void runInXcode(const QString& folder);
-    void openProjectInBuildTool(const QString& folder);
-    void openInGitTool(const QString& folder);
-    // Opens web addresses only (https, or http to this machine).
-    bool openURLString(const QString& text);
-    static QString runCommand(RunToolPreset preset);
-    static QString runPresetLabel(RunToolPreset preset);
-    // Starts a new agent session in a new worktree in a terminal window; the error text when the
-    // name is refused or the launch fails (nothing at all for an empty name).
-    std::optional<QString> launchWorktreeSession(const QString& worktreeName, const QString& projectPath);
 
 signals:
     void sessionVersionChanged();
@@ -226,8 +190,6 @@ signals:
     void showMenuBarWorktreeSheetChanged();
     void pendingResumeSessionIDChanged();
     void pendingReminderTargetChanged();
-    void runErrorChanged();
-    void toolLaunchErrorChanged();
     void projectLinksChanged();
     void issueTitleBySessionIDChanged();
     void linkResolutionVersionChanged();
@@ -240,7 +202,6 @@ signals:
     void boardRequested();
     // The start routine has read the stored tokens, started polling and armed the link timer.
     void servicesStarted();
-    void remindersServiceChanged();
 
 private:
     void postSessionFinished(const std::optional<TranscriptVerdict>& verdict, const QString& projectName,
@@ -250,8 +211,6 @@ private:
     void setProjectLink(const QString& path, const ProjectLink& link);
     void raiseLinkResolutionVersion();
     void raiseSessionVersion();
-    std::optional<QString> launchTool(const QString& applicationPath, const QString& toolName,
-                                      const QString& folder);
     QCoro::Task<void> runLinkPass(QList<MonitoredRepo> repos);
     QCoro::Task<void> startGitHubAndLinks();
     // Polling over `repos`, started anew only when the list of repositories changed.
@@ -272,8 +231,8 @@ private:
     NotificationService* m_notificationService = nullptr;
     IssueWorkLinkStore* m_issueWorkLinkStore = nullptr;
     CalendarService* m_calendarService = nullptr;
-    QPointer<RemindersService> m_remindersService;
-    quint64 m_reminderSyncAttempt = 0;
+    ReminderScheduler* m_reminders = nullptr;
+    ExternalLauncher* m_launcher = nullptr;
     QPointer<MonitoredRepoStore> m_modelContainer;
     QTimer* m_linkTimer = nullptr;
     bool m_started = false;
@@ -287,8 +246,6 @@ private:
     bool m_showMenuBarWorktreeSheet = false;
     std::optional<QString> m_pendingResumeSessionID;
     std::optional<ReminderTarget> m_pendingReminderTarget;
-    std::optional<QString> m_runError;
-    std::optional<QString> m_toolLaunchError;
     QHash<QString, ProjectLink> m_projectLinks;
     QHash<QString, QString> m_issueTitleBySessionID;
     int m_linkResolutionVersion = 0;

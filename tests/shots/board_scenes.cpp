@@ -182,11 +182,12 @@ const SceneRegistration boardReminder("board-reminder", [](ShotContext& context)
 
 const SceneRegistration runFailed("board-run-failed", [](ShotContext& context) {
     BoardWindow* window = boardOnSession(context);
-    context.coordinator.setRunError(
+    context.coordinator.launcher()->setRunError(
         QStringLiteral("No terminal emulator was found. Set $TERMINAL or install x-terminal-emulator."));
     QObject::connect(window, &QObject::destroyed, &context.coordinator, [coordinator = &context.coordinator] {
         QMetaObject::invokeMethod(
-            coordinator, [coordinator] { coordinator->setRunError(std::nullopt); }, Qt::QueuedConnection);
+            coordinator, [coordinator] { coordinator->launcher()->setRunError(std::nullopt); },
+            Qt::QueuedConnection);
     });
     return Shot{window, window->runFailedAlert(), {1400, 900}, 1200};
 });

@@ -390,7 +390,7 @@ void BoardWindow::updateContent() {
     BoardToolbar::State toolbar;
     toolbar.mode = m_boardMode;
     toolbar.hasProject = active.has_value();
-    toolbar.runPresetLabel = MenuBarViewModel::runPresetLabel(m_coordinator->settings()->runToolPreset());
+    toolbar.runPresetLabel = ExternalLauncher::runPresetLabel(m_coordinator->settings()->runToolPreset());
     toolbar.showCalendarPane = m_showCalendarPane;
     if (active) {
         toolbar.issue = current.projectLinks.value(active->path).issue;
@@ -467,7 +467,8 @@ void BoardWindow::connectHandlers() {
             &BoardWindow::presentWorktreeSheet);
     connect(m_coordinator->settings(), &AppSettings::showExperimentalWorktreesChanged, this,
             &BoardWindow::presentWorktreeSheet);
-    connect(m_coordinator, &MenuBarViewModel::runErrorChanged, this, &BoardWindow::presentRunFailed);
+    connect(m_coordinator->launcher(), &ExternalLauncher::runErrorChanged, this,
+            &BoardWindow::presentRunFailed);
     connect(m_gitActionsState, &GitActionsState::showErrorChanged, this, &BoardWindow::presentError);
     connect(m_gitActionsState, &GitActionsState::errorPresented, this, &BoardWindow::presentError);
     connect(m_gitStatus, &GitStatusWatcher::statusChanged, this, &BoardWindow::scheduleUpdate);
@@ -484,9 +485,10 @@ void BoardWindow::connectHandlers() {
     // The toolbar and the panes' own controls.
     connect(m_toolbar, &BoardToolbar::runRequested, this, [this] {
         if (const std::optional<Project> project = selection().activeProject())
-            m_coordinator->runProject(project->path);
+            m_coordinator->launcher()->runProject(project->path);
     });
-    connect(m_toolbar, &BoardToolbar::openLinkRequested, m_coordinator, &MenuBarViewModel::openURLString);
+    connect(m_toolbar, &BoardToolbar::openLinkRequested, m_coordinator->launcher(),
+            &ExternalLauncher::openURLString);
     connect(m_toolbar, &BoardToolbar::addIssueRequested, this, [this] { setShowCreateIssueSheet(true); });
     connect(m_toolbar, &BoardToolbar::calendarToggleRequested, this,
             [this] { setShowCalendarPane(!m_showCalendarPane); });

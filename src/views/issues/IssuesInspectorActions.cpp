@@ -297,7 +297,7 @@ void IssuesInspectorView::copyIssueDescription(const GitHubIssue& issue) {
 
 void IssuesInspectorView::openIssueOnGitHub(const GitHubIssue& issue) {
     if (m_viewModel)
-        m_viewModel->openURLString(issue.htmlUrl); // web addresses only
+        m_viewModel->launcher()->openURLString(issue.htmlUrl); // web addresses only
 }
 
 void IssuesInspectorView::startSessionForIssue(const GitHubIssue& issue) {
@@ -381,7 +381,7 @@ void IssuesInspectorView::remindAboutIssueAfterSnooze(const GitHubIssue& issue) 
 QCoro::Task<void> IssuesInspectorView::runQuickReminder(QPointer<IssuesInspectorView> view,
                                                         ReminderTarget target) {
     QPointer<MenuBarViewModel> coordinator = view->m_viewModel;
-    const std::optional<QString> failure = co_await coordinator->remindAfterSnooze(target);
+    const std::optional<QString> failure = co_await coordinator->reminders()->remindAfterSnooze(target);
     if (failure && view)
         view->showError(*failure);
 }

@@ -533,7 +533,7 @@ void MenuBarPopover::updateWorktreePanel() {
             const std::optional<Project>& selected = m_coordinator->selectedProject();
             if (!selected)
                 return std::nullopt;
-            return m_coordinator->launchWorktreeSession(name, selected->path);
+            return m_coordinator->launcher()->launchWorktreeSession(name, selected->path);
         },
         m_overlay));
 }

@@ -125,9 +125,9 @@ ProjectDetailCard::ProjectDetailCard(MenuBarViewModel* coordinator, QWidget* par
     layout->addWidget(m_pullsBox);
 
     connect(m_gitTool, &QAbstractButton::clicked, this,
-            [this] { m_coordinator->openInGitTool(m_project.path); });
+            [this] { m_coordinator->launcher()->openInGitTool(m_project.path); });
     connect(m_buildTool, &QAbstractButton::clicked, this,
-            [this] { m_coordinator->openProjectInBuildTool(m_project.path); });
+            [this] { m_coordinator->launcher()->openProjectInBuildTool(m_project.path); });
     connect(m_tabs, &WorkspaceTabsView::selectedWorkspaceIDChanged, this, [this](const QString& id) {
         m_selectedWorkspaceID = id;
         m_coordinator->setSelectedMenuBarWorkspaceID(id);
@@ -139,7 +139,7 @@ ProjectDetailCard::ProjectDetailCard(MenuBarViewModel* coordinator, QWidget* par
     for (auto signal : {&AppSettings::gitToolNameChanged, &AppSettings::buildToolNameChanged,
                         &AppSettings::showExperimentalWorktreesChanged})
         connect(m_coordinator->settings(), signal, this, &ProjectDetailCard::refresh);
-    connect(m_coordinator, &MenuBarViewModel::toolLaunchErrorChanged, this,
+    connect(m_coordinator->launcher(), &ExternalLauncher::toolLaunchErrorChanged, this,
             &ProjectDetailCard::takeToolLaunchError);
     m_error->hide();
     setHovering(false);
@@ -198,7 +198,7 @@ void ProjectDetailCard::updatePullRequests() {
     for (const GitHubPR& pull : pulls) {
         auto* row = new PullRequestRow(pull, m_pullsBox);
         connect(row, &QAbstractButton::clicked, this,
-                [this, url = pull.htmlUrl] { m_coordinator->openURLString(url); });
+                [this, url = pull.htmlUrl] { m_coordinator->launcher()->openURLString(url); });
         m_pullsLayout->addWidget(row);
         m_pullRows.append(row);
     }
@@ -211,7 +211,7 @@ void ProjectDetailCard::setHovering(bool hovering) {
 }
 
 void ProjectDetailCard::takeToolLaunchError() {
-    const std::optional<QString> error = m_coordinator->toolLaunchError();
+    const std::optional<QString> error = m_coordinator->launcher()->toolLaunchError();
     if (!error || !isVisible())
         return;
     m_error->setText(*error);
@@ -219,7 +219,7 @@ void ProjectDetailCard::takeToolLaunchError() {
     colors.setColor(QPalette::WindowText, palette::color(ColorName::red, palette()));
     m_error->setPalette(colors);
     m_error->show();
-    m_coordinator->setToolLaunchError(std::nullopt);
+    m_coordinator->launcher()->setToolLaunchError(std::nullopt);
 }
 
 void ProjectDetailCard::clearError() {

@@ -170,7 +170,7 @@ void GeneralSettingsPane::buildToolsSection() {
     m_runTool = new QComboBox;
     for (RunToolPreset preset : {RunToolPreset::xcode, RunToolPreset::flutter, RunToolPreset::web,
                                  RunToolPreset::reactNative, RunToolPreset::rust, RunToolPreset::go})
-        m_runTool->addItem(MenuBarViewModel::runPresetLabel(preset), static_cast<int>(preset));
+        m_runTool->addItem(ExternalLauncher::runPresetLabel(preset), static_cast<int>(preset));
     m_runTool->setCurrentIndex(
         m_runTool->findData(static_cast<int>(m_coordinator->settings()->runToolPreset())));
     section->addRow(QStringLiteral("Run tool"), m_runTool);

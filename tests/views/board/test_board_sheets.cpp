@@ -373,7 +373,8 @@ private slots:
         QVERIFY(f.calendarStore->added.isEmpty()); // syncing is off
 
         // With syncing on, the task list gets it too; a refusal is shown, not dropped.
-        f.coordinator->setRemindersService(new RemindersService(f.calendarStore, f.coordinator.get()));
+        f.coordinator->reminders()->setRemindersService(
+            new RemindersService(f.calendarStore, f.coordinator.get()));
         f.coordinator->preferences()->setValue("syncToAppleReminders", true);
         board->setReminderTarget(first);
         QTRY_VERIFY(board->reminderSheet());

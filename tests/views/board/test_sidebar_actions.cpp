@@ -256,7 +256,7 @@ private slots:
     void aReminderTheTaskListRefusesIsShown() {
         auto* store = new FakeCalendarBackend(f->coordinator.get());
         store->lists = {CalendarInfo{"q", "Quorvel", std::nullopt, "On This Computer"}};
-        f->coordinator->setRemindersService(new RemindersService(store, f->coordinator.get()));
+        f->coordinator->reminders()->setRemindersService(new RemindersService(store, f->coordinator.get()));
         f->coordinator->preferences()->setValue(QStringLiteral("syncToAppleReminders"), true);
         chooseFromMenu(f->rowTitled(QStringLiteral("release notes")), QStringLiteral("Remind Me (15m)"));
         QTRY_COMPARE(store->added.size(), 1);

@@ -463,7 +463,7 @@ private slots:
         QCOMPARE(alert->windowTitle(), QStringLiteral("Error"));
         QVERIFY2(alert->informativeText().contains("gitk was not found at"),
                  qPrintable(alert->informativeText()));
-        QVERIFY(!f.coordinator->toolLaunchError());
+        QVERIFY(!f.coordinator->launcher()->toolLaunchError());
         QCOMPARE(board->findChildren<QMessageBox*>().size(), 1);
         // The name follows the settings at once.
         f.coordinator->settings()->setGitToolName("tig");

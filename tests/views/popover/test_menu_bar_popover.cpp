@@ -654,7 +654,7 @@ private slots:
         QTest::mouseClick(git, Qt::LeftButton);
         QVERIFY(card->errorLabel()->isVisible());
         QVERIFY(card->errorLabel()->text().contains(QStringLiteral("no-such-git-client")));
-        QVERIFY(!m_coordinator->toolLaunchError()); // taken off the coordinator once shown
+        QVERIFY(!m_coordinator->launcher()->toolLaunchError()); // taken off the coordinator once shown
         m_coordinator->settings()->setGitToolPath(QString::fromLatin1(AppSettings::kDefaultGitToolPath));
         // Gone with the popover.
         m_popover->hide();
