@@ -1,5 +1,6 @@
 #include "views/common/IssueBranchWork.h"
 
+#include "app/AppSettings.h"
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelBoardViewModel.h"
 #include "sessions/LinkResolver.h"
@@ -13,7 +14,7 @@ QCoro::Task<std::optional<QString>> workOnIssueBranch(QPointer<QuorvelBoardViewM
                                                       QString projectPath, IssueBranchWork work) {
     if (!board || !coordinator)
         co_return std::nullopt;
-    const Provider provider = coordinator->providerFilter();
+    const Provider provider = coordinator->settings()->providerFilter();
     GitHubService* github = coordinator->gitHubService();
     try {
         if (work == IssueBranchWork::startWorking)
