@@ -16,7 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFuture>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -188,24 +188,30 @@ void SessionMonitor::startRefreshComputation() {
     m_refreshPending = false;
     RefreshInput input = makeRefreshInput();
 
-    QFuture<RefreshOutput> computed = QtConcurrent::run(
-        &agentFilePool(), [input = std::move(input)]() mutable { return computeRefresh(std::move(input)); });
+    auto* watcher = new QFutureWatcher<RefreshOutput>();
     QPointer<SessionMonitor> self(this);
-    startTask(
-        this, "refresh the sessions", std::move(computed),
-        [self, generation, computation, signpost, elapsed](RefreshOutput output) {
+    connect(
+        watcher, &QFutureWatcherBase::finished, watcher,
+        [watcher, self, generation, computation, signpost, elapsed] {
+            watcher->deleteLater();
+            if (!self) {
+                qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms"
+                                          << "discarded=no-self";
+                return;
+            }
             if (self->m_computation != computation) {
                 // Left behind while stuck on a file; another computation took its place.
-                releaseOffGuiThread(std::move(output));
+                releaseOffGuiThread(watcher->result());
                 qCDebug(lcSessionMonitor) << "Monitor Refresh end" << signpost << elapsed.elapsed() << "ms"
                                           << "discarded=abandoned";
                 return;
             }
             self->m_readWatchdog->stop();
             self->m_refreshRunning = false;
+            RefreshOutput output = watcher->result();
             if (self->m_refreshGeneration != generation) {
-                // The user's choices changed under it: its lists would undo them. What it read
-                // from the files still holds, and a fresh computation follows.
+                // The user's choices changed under it: its lists would undo them. What it read from
+                // the files still holds, and a fresh computation follows.
                 self->keepRefreshCaches(output);
                 releaseOffGuiThread(std::move(output));
                 self->m_refreshPending = true;
@@ -221,6 +227,8 @@ void SessionMonitor::startRefreshComputation() {
             if (self && self->m_refreshPending && !self->m_refreshRunning)
                 self->startRefreshComputation();
         });
+    watcher->setFuture(QtConcurrent::run(
+        &agentFilePool(), [input = std::move(input)]() mutable { return computeRefresh(std::move(input)); }));
 }
 
 void SessionMonitor::abandonStuckRefresh() {
