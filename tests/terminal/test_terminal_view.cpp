@@ -15,9 +15,9 @@
 
 #include <csignal>
 
-using namespace quorvel;
+namespace terminal_view_test {
 
-namespace {
+using namespace quorvel;
 
 QString screenDump(const TerminalView& view) {
     QStringList lines;
@@ -87,8 +87,6 @@ bool processExists(qint64 pid) {
 QPoint cellCenter(const TerminalView& view, int column, int row) {
     return view.cellRect(column, row).center().toPoint();
 }
-
-} // namespace
 
 class TerminalViewTest : public QObject {
     Q_OBJECT
@@ -623,4 +621,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(TerminalViewTest)
+
+} // namespace terminal_view_test
+
 #include "test_terminal_view.moc"

@@ -24,10 +24,10 @@
 #include <QToolButton>
 #include <QToolTip>
 
+namespace sidebar_actions_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QStringList sortedStrings(const QJsonValue& value) {
     QStringList list;
@@ -47,8 +47,6 @@ T* findVisible() {
             return found;
     return nullptr;
 }
-
-} // namespace
 
 class SidebarActionsTest : public QObject {
     Q_OBJECT
@@ -439,4 +437,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(SidebarActionsTest)
+
+} // namespace sidebar_actions_test
+
 #include "test_sidebar_actions.moc"

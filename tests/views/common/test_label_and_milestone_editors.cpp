@@ -22,10 +22,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace label_and_milestone_editors_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 void retype(QLineEdit* field, const QString& text) {
     field->selectAll();
@@ -36,8 +36,6 @@ void retype(QLineEdit* field, const QString& text) {
 QByteArray encoded(const QString& name) {
     return QUrl::toPercentEncoding(name);
 }
-
-} // namespace
 
 class EditorsTest : public QObject {
     Q_OBJECT
@@ -361,4 +359,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(EditorsTest)
+
+} // namespace label_and_milestone_editors_test
+
 #include "test_label_and_milestone_editors.moc"

@@ -54,10 +54,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace plan_screen_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 StartWorkSheet* openSheet() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -95,8 +95,6 @@ bool drop(QWidget* target, const PlanDragItem& payload) {
     QApplication::sendEvent(target, &dropEvent);
     return dropEvent.isAccepted();
 }
-
-} // namespace
 
 class PlanScreenTest : public QObject {
     Q_OBJECT
@@ -837,4 +835,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(PlanScreenTest)
+
+} // namespace plan_screen_test
+
 #include "test_plan_screen.moc"

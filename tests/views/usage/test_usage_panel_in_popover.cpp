@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace usage_panel_in_popover_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -117,4 +119,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(UsagePanelInPopoverTest)
+
+} // namespace usage_panel_in_popover_test
+
 #include "test_usage_panel_in_popover.moc"
