@@ -578,8 +578,8 @@ private slots:
             QTRY_COMPARE(surface->grabFramebuffer().pixelColor(inside), TerminalColors().indexed(1));
             return;
         }
-        const test::XvfbRerun run = test::rerunUnderXvfb(QStringLiteral("TerminalViewTest"),
-                                                         QStringLiteral("gpuRenderingWithContext"), 60000);
+        const test::XvfbRerun run =
+            test::rerunUnderXvfb(*this, QStringLiteral("gpuRenderingWithContext"), 60000);
         if (!run.available)
             QSKIP("xvfb-run is not installed");
         QVERIFY2(run.passed, run.output.constData());

@@ -772,8 +772,8 @@ private slots:
     // only on a real display, so this runs again in a child process on an X server of its own.
     void aCardRemovedDuringItsOwnDrag() {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            const XvfbRerun run = rerunUnderXvfb(QStringLiteral("PlanScreenTest"),
-                                                 QStringLiteral("aCardRemovedDuringItsOwnDrag"), 120000);
+            const XvfbRerun run =
+                rerunUnderXvfb(*this, QStringLiteral("aCardRemovedDuringItsOwnDrag"), 120000);
             if (!run.available)
                 QSKIP("xvfb-run is not installed");
             QVERIFY2(run.passed, run.output.constData());

@@ -46,9 +46,9 @@ private slots:
             QVERIFY(child.waitForFinished(120000));
             const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
             QVERIFY2(child.exitCode() == 0, output.constData());
-            QVERIFY2(
-                output.contains("PASS   : UsagePanelInPopoverTest::clicksInThePanelKeepThePopoverOpen()"),
-                output.constData());
+            const QByteArray passLine = QByteArray("PASS   : ") + metaObject()->className() +
+                                        "::clicksInThePanelKeepThePopoverOpen()";
+            QVERIFY2(output.contains(passLine), output.constData());
             return;
         }
 
