@@ -8,7 +8,9 @@
 #include "support/ViewFixture.h"
 #include "views/common/EditLabelsSheet.h"
 #include "views/common/EditMilestonesSheet.h"
+#include "views/common/KeyboardConventions.h"
 #include "views/common/LabelColorPicker.h"
+#include "views/common/Palette.h"
 #include "views/issues/EditIssueSheet.h"
 #include "views/issues/RepoEditorOperations.h"
 
@@ -31,6 +33,20 @@ void retype(QLineEdit* field, const QString& text) {
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
+}
+
+// Pixels of `image` within a small distance of `color`.
+int pixelsNear(const QImage& image, const QColor& color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
+                    std::abs(c.blue() - color.blue()) <
+                60)
+                ++count;
+        }
+    return count;
 }
 
 QByteArray encoded(const QString& name) {
@@ -208,6 +224,36 @@ private slots:
             (QList<QWidget*>{sheet.rowTitleField(2), trash(2), sheet.newTitleField(), sheet.addButton()}));
         sheet.newTitleField()->clear();
         sheet.close();
+    }
+
+    // By keys alone: Return on "Add" creates the label and leaves the keys in the new name, ready
+    // for the next; the colour swatch reached by Shift+Tab shows the focus ring.
+    void addingByKeysKeepsTheKeysAndTheSwatchShowsItsFocus() {
+        installKeyboardConventions();
+        EditLabelsSheet sheet(nullptr, addLabels({unique("mu")}),
+                              gitHubLabelOperations(github(), QPair(m_owner, m_name)));
+        sheet.present();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        const QString name = unique("nu");
+        sheet.newNameField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(sheet.newNameField(), name);
+        QTest::keyClick(sheet.newNameField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), sheet.addButton());
+        QTest::keyClick(sheet.addButton(), Qt::Key_Return);
+        QTRY_COMPARE(sheet.rows().size(), 2);
+        QCOMPARE(sheet.rows().last().id, name);
+        QCOMPARE(QApplication::focusWidget(), sheet.newNameField());
+        QTest::keyClicks(QApplication::focusWidget(), "next");
+        QCOMPARE(sheet.newNameField()->text(), QStringLiteral("next"));
+
+        LabelColorPicker* swatch = sheet.newColorPicker();
+        const QColor ring = palette::color(ColorName::accent, swatch->palette());
+        const int without = pixelsNear(swatch->grab().toImage(), ring);
+        QTest::keyClick(sheet.newNameField(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), swatch);
+        QVERIFY2(pixelsNear(swatch->grab().toImage(), ring) >= without + 40,
+                 qPrintable(QString::number(without)));
+        sheet.newNameField()->clear();
     }
 
     void deletionAsksFirstAndReachesTheServer() {
