@@ -10,6 +10,7 @@
 #include "sessions/LocalRepositoryCandidate.h"
 #include "sessions/NotificationService.h"
 #include "sessions/SessionMonitor.h"
+#include "sessions/SessionTitles.h"
 #include "sessions/SoundPlayer.h"
 #include "sessions/TranscriptAnalyzer.h"
 #include "system/AgentFilePool.h"
@@ -128,19 +129,100 @@ QCoro::Task<void> MenuBarViewModel::autoDetectRepos() {
 
 void MenuBarViewModel::handleSessionStateChange(const QString& sessionId, Provider provider,
                                                 SessionState state, const QString& projectPath) {
+    if (state == SessionState::running || state == SessionState::idle)
+        return;
     const QString projectName = QFileInfo(projectPath).fileName();
     // Pinned and dismissed sessions are named and read like any other.
     const std::optional<AgentSession> found = session(sessionKey(provider, sessionId));
-    const QString title = found ? sessionDisplayTitle(*found)
-                                : QStringLiteral("Session ") + sessionId.left(8) + QStringLiteral("…");
-    std::optional<QString> branch;
-    if (const auto it = m_projectLinks.constFind(projectPath); it != m_projectLinks.constEnd())
-        branch = it->branch;
-
-    switch (state) {
-    case SessionState::running:
-    case SessionState::idle:
+    const std::optional<QString> branch = notificationBranch(sessionId, provider, projectPath);
+    if (found && state != SessionState::completed) {
+        postSessionStateChange(state, std::nullopt, projectName, sessionDisplayTitle(*found), branch,
+                               sessionId, projectPath);
         return;
+    }
+
+    // The transcript is read off the main thread: for the verdict of a finished session, and for
+    // the title of one the monitor does not list (older than the recency filter lets through).
+    // The agent's own transcript path from its hook call comes first: it holds whatever the
+    // folder is named.
+    std::optional<QString> hookTranscript;
+    if (provider == Provider::claude) {
+        if (const auto event = m_sessionMonitor->hookEvent(HookSessionKey{provider, sessionId}))
+            hookTranscript = event->transcriptPath;
+    }
+    const QString home = homeDirectory();
+    const bool wantsVerdict = state == SessionState::completed;
+    auto read = [found, sessionId, provider, projectPath, home, hookTranscript,
+                 wantsVerdict]() -> TranscriptReading {
+        std::optional<QString> transcript;
+        if (hookTranscript)
+            transcript = checkedClaudeTranscriptPath(*hookTranscript, home);
+        if (!transcript && found)
+            transcript = sessionTranscriptPath(*found, home);
+        if (!transcript && provider == Provider::claude)
+            transcript = claudeTranscriptFile(sessionId, projectPath, home);
+        TranscriptReading reading;
+        if (!transcript)
+            return reading;
+        if (wantsVerdict)
+            reading.verdict = TranscriptAnalyzer::analyzeTranscript(*transcript);
+        if (!found && provider == Provider::claude)
+            reading.firstUserMessage = firstUserMessageInTranscript(*transcript);
+        return reading;
+    };
+    auto* watcher = new QFutureWatcher<TranscriptReading>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, found, state, projectName, branch, sessionId, provider, projectPath] {
+                watcher->deleteLater();
+                const TranscriptReading reading = watcher->result();
+                const QString title =
+                    found ? sessionDisplayTitle(*found)
+                          : unlistedSessionTitle(sessionId, provider, projectPath, reading.firstUserMessage);
+                postSessionStateChange(state, reading.verdict, projectName, title, branch, sessionId,
+                                       projectPath);
+            });
+    watcher->setFuture(QtConcurrent::run(&agentFilePool(), read));
+}
+
+std::optional<QString> MenuBarViewModel::notificationBranch(const QString& sessionId, Provider provider,
+                                                            const QString& projectPath) const {
+    // A session in a worktree is told by the worktree's branch, not the main checkout's.
+    for (const Project& project : m_sessionMonitor->projects()) {
+        for (const Workspace& workspace : project.workspaces) {
+            if (workspace.isMain || !workspace.currentBranch)
+                continue;
+            for (const AgentSession& listed : workspace.sessions) {
+                if (listed.id == sessionId && listed.provider == provider)
+                    return workspace.currentBranch;
+            }
+        }
+    }
+    if (const auto it = m_projectLinks.constFind(projectPath); it != m_projectLinks.constEnd())
+        return it->branch;
+    return std::nullopt;
+}
+
+QString MenuBarViewModel::unlistedSessionTitle(const QString& sessionId, Provider provider,
+                                               const QString& projectPath,
+                                               const std::optional<QString>& firstUserMessage) const {
+    AgentSession unlisted;
+    unlisted.id = sessionId;
+    unlisted.provider = provider;
+    unlisted.projectPath = projectPath;
+    unlisted.firstUserMessage = firstUserMessage;
+    const QString key = sessionKey(provider, sessionId);
+    if (const auto name = m_sessionMonitor->customNameOverrides().constFind(key);
+        name != m_sessionMonitor->customNameOverrides().constEnd())
+        unlisted.customName = *name;
+    return sessionDisplayTitle(unlisted);
+}
+
+void MenuBarViewModel::postSessionStateChange(SessionState state,
+                                              const std::optional<TranscriptVerdict>& verdict,
+                                              const QString& projectName, const QString& title,
+                                              const std::optional<QString>& branch, const QString& sessionId,
+                                              const QString& projectPath) {
+    switch (state) {
     case SessionState::waitingForInput:
         m_notificationService->notifySessionWaiting(projectName, title, std::nullopt, branch, sessionId,
                                                     projectPath);
@@ -149,31 +231,12 @@ void MenuBarViewModel::handleSessionStateChange(const QString& sessionId, Provid
         m_notificationService->notifySessionStale(projectName, title, branch, sessionId, projectPath);
         return;
     case SessionState::completed:
-        break;
+        postSessionFinished(verdict, projectName, title, branch, sessionId, projectPath);
+        return;
+    case SessionState::running:
+    case SessionState::idle:
+        return;
     }
-
-    // Finding a long project path's folder lists the projects folder: done off the main thread
-    // with the reading.
-    const QString home = homeDirectory();
-    auto locate = [found, sessionId, provider, projectPath, home]() -> std::optional<QString> {
-        if (found)
-            return sessionTranscriptPath(*found, home);
-        if (provider == Provider::claude)
-            return claudeTranscriptFile(sessionId, projectPath, home);
-        return std::nullopt;
-    };
-    // The transcript may be tens of megabytes: it is read off the main thread, and the
-    // notification posted here once it has been read.
-    auto* watcher = new QFutureWatcher<std::optional<TranscriptVerdict>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, projectName, title, branch, sessionId, projectPath] {
-                watcher->deleteLater();
-                postSessionFinished(watcher->result(), projectName, title, branch, sessionId, projectPath);
-            });
-    watcher->setFuture(QtConcurrent::run(&agentFilePool(), [locate]() -> std::optional<TranscriptVerdict> {
-        const auto transcript = locate();
-        return transcript ? TranscriptAnalyzer::analyzeTranscript(*transcript) : std::nullopt;
-    }));
 }
 
 void MenuBarViewModel::postSessionFinished(const std::optional<TranscriptVerdict>& verdict,

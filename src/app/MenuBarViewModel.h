@@ -290,6 +290,19 @@ signals:
     void remindersServiceChanged();
 
 private:
+    // What is read of a transcript for a notification, off the main thread.
+    struct TranscriptReading {
+        std::optional<TranscriptVerdict> verdict;
+        std::optional<QString> firstUserMessage;
+    };
+    std::optional<QString> notificationBranch(const QString& sessionId, Provider provider,
+                                              const QString& projectPath) const;
+    QString unlistedSessionTitle(const QString& sessionId, Provider provider, const QString& projectPath,
+                                 const std::optional<QString>& firstUserMessage) const;
+    void postSessionStateChange(SessionState state, const std::optional<TranscriptVerdict>& verdict,
+                                const QString& projectName, const QString& title,
+                                const std::optional<QString>& branch, const QString& sessionId,
+                                const QString& projectPath);
     void postSessionFinished(const std::optional<TranscriptVerdict>& verdict, const QString& projectName,
                              const QString& title, const std::optional<QString>& branch,
                              const QString& sessionId, const QString& projectPath);

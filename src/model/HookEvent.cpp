@@ -15,6 +15,7 @@ const QString kSessionId = QStringLiteral("session_id");
 const QString kCwd = QStringLiteral("cwd");
 const QString kTimestamp = QStringLiteral("timestamp");
 const QString kProvider = QStringLiteral("provider");
+const QString kTranscriptPath = QStringLiteral("transcript_path");
 
 bool present(const QJsonObject& object, const QString& key) {
     return object.contains(key) && !object.value(key).isNull();
@@ -131,6 +132,12 @@ std::optional<HookEvent> HookEvent::fromJson(const QJsonObject& object, HookEven
         if (!event.provider)
             return failed(Kind::dataCorrupted, QStringLiteral("Unknown provider: ") + provider.toString());
     }
+
+    if (present(object, kTranscriptPath)) {
+        if (!object.value(kTranscriptPath).isString())
+            return wrongType(kTranscriptPath, "a string");
+        event.transcriptPath = object.value(kTranscriptPath).toString();
+    }
     return event;
 }
 
@@ -153,6 +160,8 @@ QByteArray HookEvent::encode() const {
     out += ",\"timestamp\":" + QByteArray::number(timestamp);
     if (provider)
         out += ",\"provider\":" + jsonString(rawValue(*provider));
+    if (transcriptPath)
+        out += ",\"transcript_path\":" + jsonString(*transcriptPath);
     out += '}';
     return out;
 }

@@ -44,6 +44,8 @@ struct HookEvent {
     std::optional<QString> cwd;
     qint64 timestamp = 0; // seconds since 1970
     std::optional<Provider> provider;
+    // The agent's own transcript file when its hook call named one (Claude's "transcript_path").
+    std::optional<QString> transcriptPath;
 
     // The identifier to key the event by: trimmed, with Codex's "_" read as "-"; none when blank.
     std::optional<QString> normalizedSessionId() const;
@@ -55,7 +57,7 @@ struct HookEvent {
     // Decodes one line's bytes (a JSON object).
     static std::optional<HookEvent> decode(QByteArrayView line, HookEventDecodeError* error = nullptr);
     // One compact JSON object with the keys in the order event, session_id, cwd, timestamp,
-    // provider; absent optionals are left out.
+    // provider, transcript_path; absent optionals are left out.
     QByteArray encode() const;
 };
 

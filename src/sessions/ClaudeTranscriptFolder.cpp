@@ -87,6 +87,12 @@ std::optional<QString> checkedClaudeTranscriptPath(const QString& path, const QS
 std::optional<QString> sessionTranscriptPath(const AgentSession& session, const QString& home) {
     switch (session.provider) {
     case Provider::claude:
+        // A session in a worktree is listed under the main checkout, while the agent keeps its
+        // transcript under the folder it works in.
+        if (session.workingDirectory && *session.workingDirectory != session.projectPath) {
+            if (auto file = claudeTranscriptFile(session.id, *session.workingDirectory, home))
+                return file;
+        }
         return claudeTranscriptFile(session.id, session.projectPath, home);
     case Provider::codex:
         return session.rolloutFilePath.value_or(home + QStringLiteral("/.codex/sessions"));

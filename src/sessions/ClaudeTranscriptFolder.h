@@ -43,8 +43,9 @@ private:
 // out); else none, and the caller falls back to claudeTranscriptFile().
 std::optional<QString> checkedClaudeTranscriptPath(const QString& path, const QString& home);
 
-// The file holding a session's transcript: Claude's by the rule above, Codex's rollout file (the
-// Codex sessions folder when its rollout is not known).
+// The file holding a session's transcript: Claude's by the rule above, under the folder the
+// session works in (a worktree) before its project's; Codex's rollout file (the Codex sessions
+// folder when its rollout is not known).
 std::optional<QString> sessionTranscriptPath(const AgentSession& session, const QString& home);
 
 } // namespace quorvel

@@ -39,6 +39,8 @@ QByteArray eventsFileLine(const HookEvent& event) {
         object.insert(QStringLiteral("cwd"), *event.cwd);
     if (event.provider)
         object.insert(QStringLiteral("provider"), rawValue(*event.provider));
+    if (event.transcriptPath)
+        object.insert(QStringLiteral("transcript_path"), *event.transcriptPath);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 

@@ -275,6 +275,13 @@ QHash<HookSessionKey, HookEvent> SessionMonitor::hookEvents() const {
     return events;
 }
 
+std::optional<HookEvent> SessionMonitor::hookEvent(const HookSessionKey& key) const {
+    const auto found = m_hookEventsByKeyText.constFind(key.text());
+    if (found == m_hookEventsByKeyText.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 void SessionMonitor::storeHookEvent(const HookEvent& event) {
     if (const auto key = hookEventKeyText(event)) {
         m_hookEventsByKeyText.insert(*key, event);

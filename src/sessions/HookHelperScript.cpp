@@ -93,7 +93,7 @@ def open_events_file():
     return os.open(EVENTS_PATH, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600)
 
 
-def emit(event, provider, session_id, cwd):
+def emit(event, provider, session_id, cwd, transcript_path=""):
     record = {
         "event": normalize_event_name(event),
         "provider": as_text(provider),
@@ -101,6 +101,10 @@ def emit(event, provider, session_id, cwd):
         "cwd": as_text(cwd),
         "timestamp": int(time.time()),
     }
+    # The agent's own transcript file: Quorvel reads it as it is, whatever the folder is named.
+    transcript_path = as_text(transcript_path)
+    if transcript_path:
+        record["transcript_path"] = transcript_path
     data = (json.dumps(record) + "\n").encode("utf-8")
     # One write on an append-only descriptor, so lines of agents writing at once never mix.
     fd = open_events_file()
@@ -209,7 +213,8 @@ def handle_claude_event(args):
         )
     if cwd == "":
         cwd = os.getcwd()
-    emit(event, provider, session_id, cwd)
+    transcript_path = nested_lookup(payload, ["transcript_path", "transcriptPath", "payload.transcript_path"])
+    emit(event, provider, session_id, cwd, transcript_path)
 
 
 def main():

@@ -50,11 +50,14 @@ std::optional<HookEvent> decodeHookLine(QByteArrayView line) {
         const JsonLine::Value cwd = quick.value(QLatin1StringView("cwd"));
         const JsonLine::Value timestamp = quick.value(QLatin1StringView("timestamp"));
         const JsonLine::Value provider = quick.value(QLatin1StringView("provider"));
+        const JsonLine::Value transcript = quick.value(QLatin1StringView("transcript_path"));
         const bool shaped =
             name.kind == Kind::string && sessionId.kind == Kind::string &&
             (cwd.kind == Kind::absent || cwd.kind == Kind::null || cwd.kind == Kind::string) &&
             timestamp.kind == Kind::integer &&
-            (provider.kind == Kind::absent || provider.kind == Kind::null || provider.kind == Kind::string);
+            (provider.kind == Kind::absent || provider.kind == Kind::null || provider.kind == Kind::string) &&
+            (transcript.kind == Kind::absent || transcript.kind == Kind::null ||
+             transcript.kind == Kind::string);
         if (shaped) {
             const auto type = eventTypeNamed(name);
             std::optional<Provider> agent;
@@ -68,6 +71,8 @@ std::optional<HookEvent> decodeHookLine(QByteArrayView line) {
                     event.cwd = JsonLine::text(cwd);
                 event.timestamp = timestamp.integer;
                 event.provider = agent;
+                if (transcript.kind == Kind::string)
+                    event.transcriptPath = JsonLine::text(transcript);
                 return event;
             }
         }

@@ -110,6 +110,8 @@ public:
 
     // Hook tables (kept in memory only).
     QHash<HookSessionKey, HookEvent> hookEvents() const;
+    // The newest event of one session, if any was taken in.
+    std::optional<HookEvent> hookEvent(const HookSessionKey& key) const;
     const QList<HookEvent>& orphanHookEvents() const { return m_orphanHookEvents; }
     const QHash<HookSessionKey, SessionState>& previousStates() const { return m_previousStates; }
     const QHash<HookSessionKey, QString>& lastDeliveredEventSignatures() const {

@@ -186,7 +186,11 @@ std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QStr
     const auto path = claudeTranscriptFile(sessionId, projectPath, home);
     if (!path)
         return std::nullopt;
-    RawFile file(*path);
+    return firstUserMessageInTranscript(*path);
+}
+
+std::optional<QString> firstUserMessageInTranscript(const QString& path) {
+    RawFile file(path);
     if (!file.isOpen())
         return std::nullopt;
 

@@ -21,6 +21,8 @@ std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QS
 // wrappers (after /clear, a resume, a local command) are passed over.
 std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QString& projectPath,
                                             const QString& home);
+// The same, from a transcript file already found.
+std::optional<QString> firstUserMessageInTranscript(const QString& path);
 
 // The text of one transcript line when it is a message the user typed, else none. Common lines
 // are read by a quick reader; the rest by the full JSON parser (typedUserMessageFull), with the

@@ -1,10 +1,12 @@
 // What the coordinator posts when a session changes state: by state and by how the session's
 // transcript ended, shown by a notification server on the test session bus.
 #include "app/MenuBarViewModel.h"
+#include "model/SessionKey.h"
 #include "sessions/SessionMonitor.h"
 #include "support/AgentHomeBuilder.h"
 #include "support/FakeNotificationServer.h"
 #include "support/PrivateSessionBus.h"
+#include "support/TempGitRepo.h"
 #include "support/TestMain.h"
 #include "system/BlockedReads.h"
 #include "system/HomeDirectory.h"
@@ -178,6 +180,106 @@ private slots:
         QVERIFY(notified.wait(5000));
         QVERIFY2(server.notifications().last().body.contains(QStringLiteral("Tidy the changelog")),
                  qPrintable(server.notifications().last().body));
+    }
+
+    // A session in a worktree is listed under the main checkout, but the agent writes its
+    // transcript under the worktree's folder: the verdict is read there, and the subtitle names
+    // the worktree's branch.
+    void aWorktreeSessionGetsItsVerdictAndBranch() {
+        TempGitRepo repo;
+        // Where the agent puts the worktrees it makes.
+        const QString worktree = repo.path() + QStringLiteral("/.claude/worktrees/login");
+        repo.git({"worktree", "add", "-b", "feature/login", worktree});
+        const QString sessionId = QStringLiteral("wt000000-0000-0000-0000-000000000001");
+        AgentHomeBuilder agent(homeDirectory());
+        agent.addPrompt(sessionId, worktree, QStringLiteral("Plan the login"),
+                        QDateTime::currentDateTimeUtc().addSecs(-30));
+        agent.writeTranscript(
+            sessionId, worktree,
+            {user("Plan the login"), toolUse("ExitPlanMode", {{"plan", "Rewrite the login form"}})});
+        FakeNotificationServer server;
+        MenuBarViewModel coordinator;
+        coordinator.sessionMonitor()->refreshSessions();
+        QTRY_VERIFY_WITH_TIMEOUT(coordinator.session(sessionKey(Provider::claude, sessionId)), 10000);
+        const QString listedUnder = coordinator.session(sessionKey(Provider::claude, sessionId))->projectPath;
+        QCOMPARE(QFileInfo(listedUnder).canonicalFilePath(), QFileInfo(repo.path()).canonicalFilePath());
+        QSignalSpy branches(coordinator.sessionMonitor(), &SessionMonitor::workspaceBranchesRefreshed);
+        QVERIFY(branches.count() > 0 || branches.wait(10000));
+
+        QSignalSpy notified(&server, &FakeNotificationServer::notified);
+        coordinator.handleSessionStateChange(sessionId, Provider::claude, SessionState::completed,
+                                             listedUnder);
+        QVERIFY(notified.wait(5000));
+        const auto shown = server.notifications().last();
+        QCOMPARE(shown.summary, QString("Plan Ready"));
+        QVERIFY2(shown.body.contains(QStringLiteral("Rewrite the login form")), qPrintable(shown.body));
+        QVERIFY2(shown.body.contains(QStringLiteral("feature/login")), qPrintable(shown.body));
+    }
+
+    // A session the monitor does not list (older than the recency filter lets through) is
+    // titled by the prompt its transcript starts with, not "Session 5e1d0a7c…".
+    void anUnlistedSessionIsTitledByItsPrompt() {
+        const QString sessionId = QStringLiteral("5e1d0a7c-0000-0000-0000-000000000001");
+        AgentHomeBuilder agent(homeDirectory());
+        agent.addPrompt(sessionId, kProject, QStringLiteral("Migrate the billing tables"),
+                        QDateTime::currentDateTimeUtc().addDays(-40));
+        agent.writeTranscript(sessionId, kProject,
+                              {user("Migrate the billing tables"), assistantText("Which schema?")});
+        FakeNotificationServer server;
+        MenuBarViewModel coordinator;
+        QVERIFY(!coordinator.session(sessionKey(Provider::claude, sessionId)));
+        QSignalSpy notified(&server, &FakeNotificationServer::notified);
+        coordinator.handleSessionStateChange(sessionId, Provider::claude, SessionState::waitingForInput,
+                                             kProject);
+        QVERIFY(notified.wait(5000));
+        QVERIFY2(server.notifications().last().body.contains(QStringLiteral("Migrate the billing tables")),
+                 qPrintable(server.notifications().last().body));
+    }
+
+    // The agent hands its own transcript path to the hook: that file is read, wherever its
+    // folder is and whatever it is named, as long as it lies in the agent's projects folder.
+    void theHookTranscriptPathIsReadFirst() {
+        const QString inside = homeDirectory() + "/.claude/projects/-work-shop-7f3a/hk000000.jsonl";
+        const QString outside = homeDirectory() + "/elsewhere/hk000001.jsonl";
+        for (const QString& path : {inside, outside}) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(user("Sketch the cart") + '\n' +
+                       toolUse("ExitPlanMode", {{"plan", "Split the cart page"}}) + '\n');
+        }
+        FakeNotificationServer server;
+        MenuBarViewModel coordinator;
+        SessionMonitor* monitor = coordinator.sessionMonitor();
+        monitor->setOnSessionStateChange(
+            [&coordinator](const QString& id, Provider provider, SessionState state, const QString& path) {
+                coordinator.handleSessionStateChange(id, provider, state, path);
+            });
+        QSignalSpy replayed(monitor, &SessionMonitor::hookEventsReplayed);
+        monitor->startMonitoring();
+        QVERIFY(replayed.wait(10000));
+
+        QSignalSpy notified(&server, &FakeNotificationServer::notified);
+        AgentHomeBuilder agent(homeDirectory());
+        auto stopLine = [](const QString& id, const QString& transcript) {
+            return line({{"event", "stop"},
+                         {"provider", "claude"},
+                         {"session_id", id},
+                         {"cwd", "/work/shop"},
+                         {"timestamp", QDateTime::currentSecsSinceEpoch()},
+                         {"transcript_path", transcript}}) +
+                   '\n';
+        };
+        agent.appendEvents(stopLine("hk000000", inside));
+        QVERIFY(notified.wait(10000));
+        QCOMPARE(server.notifications().last().summary, QString("Plan Ready"));
+        QVERIFY(server.notifications().last().body.contains(QStringLiteral("Split the cart page")));
+
+        // A path outside the projects folder is not read.
+        agent.appendEvents(stopLine("hk000001", outside));
+        QVERIFY(notified.wait(10000));
+        QCOMPARE(server.notifications().last().summary, QString("Session Finished"));
+        QVERIFY(!server.notifications().last().body.contains(QStringLiteral("Split the cart page")));
     }
 
     // The transcript is read off the main thread: a read that does not answer yet (a file

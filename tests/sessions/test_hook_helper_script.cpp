@@ -197,6 +197,31 @@ private slots:
         QVERIFY(qAbs(record.value("timestamp").toInteger() - now) <= 5);
     }
 
+    // Claude hands its own transcript file to every hook; it is kept beside the event.
+    void claudeTranscriptPathIsRecorded() {
+        test::TempHome home;
+        HooksManager hooks;
+        QTemporaryDir workDir;
+        const QByteArray payload =
+            R"({"session_id":"7c0e4b1a-52d4-4c59-9a43-0f0c2d7e9b11",)"
+            R"("transcript_path":"/home/ana/.claude/projects/-home-ana-src-web-app/7c0e4b1a-52d4-4c59-9a43-0f0c2d7e9b11.jsonl",)"
+            R"("cwd":"/home/ana/src/web.app","permission_mode":"default","hook_event_name":"Stop","stop_hook_active":false})";
+        QCOMPARE(runHelper(hooks, {"claude", "stop"}, payload, workDir.path()).exitCode, 0);
+        const QJsonObject record = onlyRecord(hooks);
+        QCOMPARE(record.value("transcript_path").toString(),
+                 QString("/home/ana/.claude/projects/-home-ana-src-web-app/"
+                         "7c0e4b1a-52d4-4c59-9a43-0f0c2d7e9b11.jsonl"));
+        const auto event = HookEvent::fromJson(record);
+        QVERIFY(event);
+        QCOMPARE(event->transcriptPath, std::optional(record.value("transcript_path").toString()));
+
+        // Without one, no key is written.
+        QCOMPARE(runHelper(hooks, {"claude", "stop", "s1", "/p"}, {}, workDir.path()).exitCode, 0);
+        const QList<QByteArray> lines = eventLines(hooks);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(!QJsonDocument::fromJson(lines.at(1)).object().contains("transcript_path"));
+    }
+
     void eventNamesAreNormalised_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
