@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -281,6 +282,39 @@ private slots:
         QTRY_COMPARE(sheet.rows().size(), 0);
         QCOMPARE(deleted, QStringList{a});
         QCOMPARE(m_fixture->server().requestsTo("DELETE", repoPath() + "/labels/" + encoded(a)).size(), 1);
+    }
+
+    // Deleted rows take their room with them: the title stays at the top of a sheet as tall as
+    // what is left, with no blank band above it.
+    void deletingRowsLeavesNoBlankBand() {
+        QList<GitHubIssue::Milestone> milestones;
+        for (const QString& title : {unique("d-a"), unique("d-b"), unique("d-c")})
+            milestones.append(*GitHubIssue::Milestone::fromJson(
+                m_fixture->server().addMilestone(m_owner + '/' + m_name, title)));
+        EditMilestonesSheet sheet(nullptr, milestones,
+                                  gitHubMilestoneOperations(github(), QPair(m_owner, m_name)));
+        sheet.present();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QLabel* title = nullptr;
+        for (QLabel* label : sheet.findChildren<QLabel*>())
+            if (label->text().contains("Edit Milestones"))
+                title = label;
+        QVERIFY(title);
+        const QRect titleAt = title->geometry();
+        const int fullHeight = sheet.height();
+        for (int deleted = 1; deleted <= 3; ++deleted) {
+            sheet.requestDelete(sheet.rows().first().id);
+            QMessageBox* box = nullptr;
+            QTRY_VERIFY((box = sheet.findChild<QMessageBox*>()) != nullptr);
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == "Delete")
+                    button->click();
+            QTRY_COMPARE(sheet.rows().size(), 3 - deleted);
+            QTRY_VERIFY(!sheet.findChild<QMessageBox*>());
+            QTRY_COMPARE(sheet.height(), sheet.layout()->totalMinimumHeightForWidth(sheet.width()));
+            QCOMPARE(title->geometry(), titleAt);
+        }
+        QVERIFY(sheet.height() < fullHeight);
     }
 
     // Only "Done" sends, so Escape and the close button leave only when nothing typed is unsent;
