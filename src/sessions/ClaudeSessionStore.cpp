@@ -12,6 +12,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstring>
+#include <vector>
+
 namespace quorvel {
 
 namespace {
@@ -77,39 +80,100 @@ bool readHistoryLineFacts(QByteArrayView line, JsonLine& quick, QByteArray& keyS
     return true;
 }
 
-// Takes the history lines of `bytes` into the newest-line-per-session table. Only the identifier
-// and time of each line are read; the lines that win are decoded at the end, once each.
-void takeLines(QByteArrayView bytes, QList<HistoryEntry>& winners, QHash<QByteArray, qsizetype>& indexByKey) {
-    std::vector<QByteArrayView> won(size_t(winners.size()));
-    JsonLine quick;
-    QByteArray keyStorage;
-    forEachJsonLine(bytes, [&](QByteArrayView line) {
+// The newest-line-per-session table being brought up to date. Only the identifier and time of
+// each line are read as lines come in; the lines that win are decoded once each, in finish().
+class NewestLines {
+public:
+    NewestLines(QList<HistoryEntry>& winners, QHash<QByteArray, qsizetype>& indexByKey)
+        : m_winners(winners)
+        , m_indexByKey(indexByKey)
+        , m_wonLines(size_t(winners.size())) {}
+
+    // Takes the history lines of `bytes`; they need not outlive the call.
+    void take(QByteArrayView bytes) {
+        forEachJsonLine(bytes, [this](QByteArrayView line) { return takeLine(line); });
+    }
+
+    void finish() {
+        for (size_t i = 0; i < m_wonLines.size(); ++i) {
+            if (m_wonLines[i].isNull())
+                continue;
+            if (auto entry = HistoryEntry::fromJson(m_wonLines[i]))
+                m_winners[qsizetype(i)] = std::move(*entry);
+        }
+    }
+
+private:
+    bool takeLine(QByteArrayView line) {
         HistoryLineFacts facts;
-        if (!readHistoryLineFacts(line, quick, keyStorage, facts))
+        if (!readHistoryLineFacts(line, m_quick, m_keyStorage, facts))
             return false;
         // An identifier that cannot name a file would lead the transcript lookups astray.
         if (!facts.safe)
             return true;
-        const auto found = indexByKey.constFind(QByteArray::fromRawData(facts.key.data(), facts.key.size()));
-        if (found == indexByKey.constEnd()) {
-            indexByKey.insert(facts.key.toByteArray(), winners.size());
+        const auto found =
+            m_indexByKey.constFind(QByteArray::fromRawData(facts.key.data(), facts.key.size()));
+        if (found == m_indexByKey.constEnd()) {
+            m_indexByKey.insert(facts.key.toByteArray(), m_winners.size());
             HistoryEntry placeholder;
             placeholder.timestamp = facts.timestamp;
-            winners.append(std::move(placeholder));
-            won.push_back(line);
-        } else if (facts.timestamp > winners.at(*found).timestamp) {
+            m_winners.append(std::move(placeholder));
+            m_wonLines.emplace_back();
+            keepLine(m_wonLines.back(), line);
+        } else if (facts.timestamp > m_winners.at(*found).timestamp) {
             // The newest prompt wins; of equal times the first one read stays.
-            winners[*found].timestamp = facts.timestamp;
-            won[size_t(*found)] = line;
+            m_winners[*found].timestamp = facts.timestamp;
+            keepLine(m_wonLines[size_t(*found)], line);
         }
         return true;
-    });
-    for (size_t i = 0; i < won.size(); ++i) {
-        if (won[i].data() == nullptr)
-            continue;
-        if (auto entry = HistoryEntry::fromJson(won[i]))
-            winners[qsizetype(i)] = std::move(*entry);
     }
+
+    // The bytes are read in pieces into one reused buffer, so a winning line is copied; into the
+    // storage its slot already has, which nearly always fits.
+    static void keepLine(QByteArray& kept, QByteArrayView line) {
+        kept.resize(line.size());
+        std::memcpy(kept.data(), line.data(), size_t(line.size()));
+    }
+
+    QList<HistoryEntry>& m_winners;
+    QHash<QByteArray, qsizetype>& m_indexByKey;
+    std::vector<QByteArray> m_wonLines; // the winning line of each slot won here, else null
+    JsonLine m_quick;
+    QByteArray m_keyStorage;
+};
+
+void takeLines(QByteArrayView bytes, QList<HistoryEntry>& winners, QHash<QByteArray, qsizetype>& indexByKey) {
+    NewestLines table(winners, indexByKey);
+    table.take(bytes);
+    table.finish();
+}
+
+// Hands `complete` the file's bytes from its position on, in runs of whole lines (each ending
+// with a line feed), and returns what follows the last line feed. The file goes through one
+// buffer of a fixed size, grown only for a longer line: a buffer the size of the file is fresh
+// memory the system must fault in page by page, which costs more than reading it.
+QByteArray readCompleteLines(RawFile& file, const std::function<void(QByteArrayView)>& complete) {
+    constexpr qsizetype kChunkSize = 128 * 1024;
+    QByteArray buffer(kChunkSize, Qt::Uninitialized);
+    qsizetype held = 0; // bytes of a line begun in an earlier piece, at the buffer's start
+    while (true) {
+        if (held == buffer.size())
+            buffer.resize(buffer.size() * 2); // a line longer than the buffer
+        // A read error ends the reading as the end of the file does: what was read counts.
+        const qsizetype got = file.readInto(buffer.data() + held, buffer.size() - held);
+        if (got <= 0)
+            break;
+        const QByteArrayView bytes = QByteArrayView(buffer).first(held + got);
+        const qsizetype lastFeed = bytes.lastIndexOf('\n');
+        if (lastFeed < 0) {
+            held = bytes.size();
+            continue;
+        }
+        complete(bytes.first(lastFeed + 1));
+        held = bytes.size() - lastFeed - 1;
+        std::memmove(buffer.data(), buffer.constData() + lastFeed + 1, size_t(held));
+    }
+    return buffer.first(held);
 }
 
 void resetCache(ClaudeStoreCache& cache) {
@@ -146,14 +210,14 @@ bool updateHistory(const QString& path, ClaudeStoreCache& cache) {
         resetCache(cache);
         file.seek(0);
     }
-    const QByteArray bytes = file.readAll();
-    const qsizetype lastBreak = bytes.lastIndexOf('\n');
-    const QByteArrayView complete = QByteArrayView(bytes).first(lastBreak + 1);
-    takeLines(complete, cache.winners, cache.indexByKey);
-    cache.consumed += complete.size();
-    cache.guard =
-        (cache.guard + complete.last(qMin(complete.size(), kGuardSize)).toByteArray()).right(kGuardSize);
-    cache.tail = bytes.mid(lastBreak + 1);
+    NewestLines table(cache.winners, cache.indexByKey);
+    cache.tail = readCompleteLines(file, [&](QByteArrayView complete) {
+        table.take(complete);
+        cache.consumed += complete.size();
+        cache.guard =
+            (cache.guard + complete.last(qMin(complete.size(), kGuardSize)).toByteArray()).right(kGuardSize);
+    });
+    table.finish();
     cache.historyStamp = stamp;
     return true;
 }

@@ -5,3 +5,4 @@ Q_LOGGING_CATEGORY(lcGitHubService, "com.tavrik.Quorvel.GitHubService", QtWarnin
 Q_LOGGING_CATEGORY(lcEditLabelsSheet, "com.tavrik.Quorvel.EditLabelsSheet", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcTerminal, "com.tavrik.Quorvel.Terminal", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcSessionMonitor, "com.tavrik.Quorvel.SessionMonitor", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcTasks, "com.tavrik.Quorvel.Tasks", QtWarningMsg)

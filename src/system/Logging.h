@@ -10,3 +10,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcGitHubService)
 Q_DECLARE_LOGGING_CATEGORY(lcEditLabelsSheet)
 Q_DECLARE_LOGGING_CATEGORY(lcTerminal)
 Q_DECLARE_LOGGING_CATEGORY(lcSessionMonitor)
+// Tasks started with startTask that ended in an exception.
+Q_DECLARE_LOGGING_CATEGORY(lcTasks)

@@ -66,16 +66,23 @@ QByteArray RawFile::read(qsizetype size, bool* failed) {
     QByteArray bytes;
     if (m_fd < 0 || size <= 0)
         return bytes;
+    bytes.resize(size);
+    bytes.truncate(readInto(bytes.data(), size, failed));
+    return bytes;
+}
+
+qsizetype RawFile::readInto(char* data, qsizetype size, bool* failed) {
+    if (m_fd < 0 || size <= 0)
+        return 0;
     BlockedReads::Call call(m_path);
     if (call.refused()) {
         if (failed)
             *failed = true;
-        return bytes;
+        return 0;
     }
-    bytes.resize(size);
     qsizetype filled = 0;
     while (filled < size) {
-        const ssize_t got = ::read(m_fd, bytes.data() + filled, size_t(size - filled));
+        const ssize_t got = ::read(m_fd, data + filled, size_t(size - filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -87,8 +94,7 @@ QByteArray RawFile::read(qsizetype size, bool* failed) {
             break;
         filled += got;
     }
-    bytes.truncate(filled);
-    return bytes;
+    return filled;
 }
 
 QByteArray RawFile::readAll(bool* failed) {

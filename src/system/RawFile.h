@@ -46,6 +46,8 @@ public:
     bool seek(qint64 offset);
     // Up to `size` more bytes (fewer at the end of the file); `failed` is set on a read error.
     QByteArray read(qsizetype size, bool* failed = nullptr);
+    // The same into memory the caller owns and reuses: the byte count read (fewer at the end).
+    qsizetype readInto(char* data, qsizetype size, bool* failed = nullptr);
     // Everything from the current position to the end; `failed` is set on a read error. A file
     // cut short meanwhile gives what was still there.
     QByteArray readAll(bool* failed = nullptr);

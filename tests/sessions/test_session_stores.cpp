@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <random>
+
 using namespace quorvel;
 using quorvel::test::AgentHomeBuilder;
 using quorvel::test::TempHome;
@@ -67,6 +69,7 @@ private slots:
     void firstUserMessageOnlyWithinReadLimit();
     void historyCacheGivesTheSameAsAFreshRead();
     void historyReadMatchesAFullParseOfEveryLine();
+    void historyReadAcrossManyReadBuffers();
     void codexRolloutGivesSession();
     void codexDisplayTextRules_data();
     void codexDisplayTextRules();
@@ -497,6 +500,41 @@ void SessionStoresTest::historyReadMatchesAFullParseOfEveryLine() {
         agent.appendHistory(history.mid(at, 4099));
         const QStringList grown = described(readClaude(home.path(), {}, &cache).sessions);
         QCOMPARE(grown, described(readClaude(home.path()).sessions));
+    }
+    QCOMPARE(described(readClaude(home.path(), {}, &cache).sessions), expected);
+}
+
+void SessionStoresTest::historyReadAcrossManyReadBuffers() {
+    // Several megabytes of lines of every length, so that lines and line ends fall at every
+    // place of the reader's buffer, and a session's winning line is taken over by longer and
+    // shorter ones, with equal times (the first stays) and older ones (ignored) between.
+    std::mt19937 random(7);
+    QByteArray history;
+    while (history.size() < 3 * 1024 * 1024) {
+        const QString id = QString("s%1").arg(random() % 40);
+        const qint64 time = qint64(random() % 5000);
+        const QString display = QString(int(random() % 3000), QChar('a' + int(random() % 26)));
+        history += AgentHomeBuilder::historyLine(id, "/w/" + id, display,
+                                                 QDateTime::fromMSecsSinceEpoch(time, Qt::UTC)) +
+                   (random() % 5 == 0 ? "\r\n" : "\n");
+    }
+    const QStringList expected = sessionsByFullParse(history);
+    QCOMPARE(expected.size(), 40);
+
+    TempHome home;
+    AgentHomeBuilder agent(home.path());
+    AgentHomeBuilder::writeFile(agent.historyPath(), history);
+    QCOMPARE(described(readClaude(home.path()).sessions), expected);
+
+    // Grown in uneven steps through one cache: the same answer as each fresh read.
+    ClaudeStoreCache cache;
+    AgentHomeBuilder::writeFile(agent.historyPath(), {});
+    for (qsizetype at = 0; at < history.size();) {
+        const qsizetype step = 1 + qsizetype(random() % (400 * 1024));
+        agent.appendHistory(history.mid(at, step));
+        at += step;
+        QCOMPARE(described(readClaude(home.path(), {}, &cache).sessions),
+                 described(readClaude(home.path()).sessions));
     }
     QCOMPARE(described(readClaude(home.path(), {}, &cache).sessions), expected);
 }
