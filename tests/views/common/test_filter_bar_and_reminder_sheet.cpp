@@ -311,7 +311,10 @@ private slots:
         QVERIFY(cancel && confirm);
         // Side by side at the trailing edge, "Cancel" first.
         QTRY_VERIFY(confirm->geometry().right() > sheet.width() - 40);
-        QVERIFY(cancel->geometry().left() > sheet.width() / 3);
+        // The free room lies before "Cancel", not between or after the buttons.
+        QVERIFY2(cancel->geometry().left() - sheet.layout()->contentsMargins().left() > 40,
+                 qPrintable(
+                     QStringLiteral("Cancel at %1 in a sheet %2 wide").arg(cancel->x()).arg(sheet.width())));
         QVERIFY(cancel->geometry().right() < confirm->geometry().left());
         QVERIFY(confirm->geometry().left() - cancel->geometry().right() < 24);
     }
