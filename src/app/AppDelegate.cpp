@@ -100,7 +100,7 @@ AppDelegate::TapHandler AppDelegate::routeNotificationTap(MenuBarViewModel* coor
             return;
         weak->resumeSession(*session);
         // Otherwise the user asked to resume and would see nothing at all.
-        if (weak && weak->resumeInBoard() && openBoard)
+        if (weak && weak->settings()->resumeInBoard() && openBoard)
             openBoard();
     };
 }

@@ -123,13 +123,13 @@ void IssueWorkLinkStore::saveIssueWorkLinks() {
         if (!stored.contains(it.key()))
             stored.insert(it.key(), *it);
     }
-    m_preferences->setValue(QLatin1String(kStorageKey), stored.toVariantMap());
+    m_preferences->setValue(QLatin1String(kIssueWorkLinksKey), stored.toVariantMap());
 }
 
 void IssueWorkLinkStore::loadIssueWorkLinks() {
-    if (!m_preferences || !m_preferences->contains(QLatin1String(kStorageKey)))
+    if (!m_preferences || !m_preferences->contains(QLatin1String(kIssueWorkLinksKey)))
         return;
-    const QVariant stored = m_preferences->value(QLatin1String(kStorageKey));
+    const QVariant stored = m_preferences->value(QLatin1String(kIssueWorkLinksKey));
     const auto decoded = decodeLinks(stored);
     if (!decoded) {
         // The next save replaces the stored value; keep what could not be read beside the
@@ -162,9 +162,9 @@ void IssueWorkLinkStore::migrateIssueWorkLinkKeys() {
 }
 
 void IssueWorkLinkStore::migrateIssueSessionLinks() {
-    if (!m_preferences || !m_preferences->contains(QLatin1String(kLegacyStorageKey)))
+    if (!m_preferences || !m_preferences->contains(QLatin1String(kLegacyIssueSessionLinksKey)))
         return;
-    const auto legacy = storedJsonObject(m_preferences->value(QLatin1String(kLegacyStorageKey)));
+    const auto legacy = storedJsonObject(m_preferences->value(QLatin1String(kLegacyIssueSessionLinksKey)));
     if (!legacy)
         return;
     LinkMap migrated;
@@ -189,8 +189,8 @@ void IssueWorkLinkStore::migrateIssueSessionLinks() {
     }
     if (!migrated.isEmpty()) {
         // Links already stored under the current key win over migrated ones for the same issue.
-        if (m_preferences->contains(QLatin1String(kStorageKey))) {
-            const auto existing = decodeLinks(m_preferences->value(QLatin1String(kStorageKey)));
+        if (m_preferences->contains(QLatin1String(kIssueWorkLinksKey))) {
+            const auto existing = decodeLinks(m_preferences->value(QLatin1String(kIssueWorkLinksKey)));
             if (existing) {
                 QJsonObject stored = encodeLinks(migrated);
                 for (auto it = existing->links.constBegin(); it != existing->links.constEnd(); ++it)
@@ -198,17 +198,17 @@ void IssueWorkLinkStore::migrateIssueSessionLinks() {
                 // Entries that cannot be read stay as they are; the load keeps them aside.
                 for (auto it = existing->unreadable.constBegin(); it != existing->unreadable.constEnd(); ++it)
                     stored.insert(it.key(), *it);
-                m_preferences->setValue(QLatin1String(kStorageKey), stored.toVariantMap());
+                m_preferences->setValue(QLatin1String(kIssueWorkLinksKey), stored.toVariantMap());
             }
             // An unreadable current value is left for the load, which keeps it aside; the
             // legacy links then stay too.
             else
                 return;
         } else {
-            m_preferences->setValue(QLatin1String(kStorageKey), encodeLinks(migrated).toVariantMap());
+            m_preferences->setValue(QLatin1String(kIssueWorkLinksKey), encodeLinks(migrated).toVariantMap());
         }
     }
-    m_preferences->remove(QLatin1String(kLegacyStorageKey));
+    m_preferences->remove(QLatin1String(kLegacyIssueSessionLinksKey));
 }
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/IssueWorkLink.h"
+#include "model/SettingsKeys.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -24,9 +25,6 @@ class IssueWorkLinkStore : public QObject {
     Q_OBJECT
 public:
     using LinkMap = QMap<QString, IssueWorkLink>;
-
-    static constexpr auto kStorageKey = "issueWorkLinks";
-    static constexpr auto kLegacyStorageKey = "issueSessionLinks";
 
     explicit IssueWorkLinkStore(Preferences* preferences, QObject* parent = nullptr);
 

@@ -7,6 +7,7 @@
 #include "sessions/SessionMonitor.h"
 #include "system/MonitoredRepoStore.h"
 #include "system/ProjectIcons.h"
+#include "terminal/EmbeddedTerminalManager.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -119,8 +120,8 @@ std::optional<QString> MenuBarViewModel::sessionLongTitle(const AgentSession& se
 QList<AgentSession> MenuBarViewModel::sessionsForSelection() const {
     QList<AgentSession> sessions;
     for (const AgentSession* session :
-         sessionsForSelection(m_sessionMonitor->projects(), m_providerFilter, m_selectedProject,
-                              m_showExperimentalWorktrees, m_selectedMenuBarWorkspaceID))
+         sessionsForSelection(m_sessionMonitor->projects(), m_settings->providerFilter(), m_selectedProject,
+                              m_settings->showExperimentalWorktrees(), m_selectedMenuBarWorkspaceID))
         sessions.append(*session);
     return sessions;
 }
@@ -174,7 +175,7 @@ QList<const AgentSession*> MenuBarViewModel::sessionsForSelection(const QList<Pr
 QList<AgentSession> MenuBarViewModel::pinnedSessions() const {
     QList<AgentSession> result;
     for (const AgentSession& s : m_sessionMonitor->pinnedSessions())
-        if (s.provider == m_providerFilter)
+        if (s.provider == m_settings->providerFilter())
             result.append(s);
     return result;
 }
@@ -194,6 +195,26 @@ std::optional<AgentSession> MenuBarViewModel::session(const QString& keyOrIdenti
         if (matches(s))
             return s;
     return std::nullopt;
+}
+
+void MenuBarViewModel::resumeSession(const AgentSession& session) {
+    printDebugLine(QStringLiteral("[Resume] Tapped for session: ") + session.id);
+    if (m_settings->resumeInBoard()) {
+        printDebugLine(QStringLiteral("[Resume] Opening in Quorvel Board"));
+        setPendingResumeSessionID(sessionKey(session));
+        return;
+    }
+    // A session that runs in one of the app's own terminals is shown there: no outside window
+    // can be brought to the front for it.
+    const auto& terminals = m_embeddedTerminalManager->terminals();
+    if (const auto entry = terminals.constFind(sessionKey(session));
+        entry != terminals.constEnd() && (*entry)->delegate && (*entry)->delegate->isProcessAlive) {
+        printDebugLine(QStringLiteral("[Resume] Running in the board; showing it there"));
+        setPendingResumeSessionID(sessionKey(session));
+        emit boardRequested();
+        return;
+    }
+    m_launcher->resumeInTerminal(session);
 }
 
 void MenuBarViewModel::dismissSession(const AgentSession& session) {

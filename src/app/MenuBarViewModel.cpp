@@ -1,9 +1,8 @@
-// The coordinator's construction, its settings and the provider-filtered lists.
+// The coordinator's construction, its observed state and the provider-filtered lists.
 #include "app/MenuBarViewModel.h"
 
 #include "calendar/CalendarService.h"
 #include "calendar/EdsCalendarBackend.h"
-#include "calendar/RemindersService.h"
 #include "github/GitHubAuthService.h"
 #include "github/GitHubService.h"
 #include "sessions/HooksManager.h"
@@ -35,6 +34,8 @@ void assign(MenuBarViewModel* self, T& member, const T& value, Signal signal) {
 MenuBarViewModel::MenuBarViewModel(QObject* parent, CalendarStoreMaker calendarStore)
     : QObject(parent) {
     m_preferences = new Preferences(this);
+    m_settings = new AppSettings(m_preferences, this);
+    m_launcher = new ExternalLauncher(m_settings, this);
     m_sessionMonitor = new SessionMonitor(this);
     m_hooksManager = new HooksManager(this); // writes the hook helper and reads the hook status
     m_soundPlayer = new SoundPlayer(this);
@@ -47,67 +48,21 @@ MenuBarViewModel::MenuBarViewModel(QObject* parent, CalendarStoreMaker calendarS
     });
     m_calendarService =
         new CalendarService(calendarStore ? calendarStore() : new EdsCalendarBackend, m_preferences, this);
-    // With sync stored on, reminders are written from the start, not only after the setting is
-    // switched again.
-    if (m_preferences->boolean(QString::fromLatin1(CalendarService::kSyncKey), false))
-        setRemindersService(new RemindersService(m_calendarService->backend(), this));
     m_usageService = new UsageService(m_preferences, this);
     m_gitHubAuthService = new GitHubAuthService(this);
     m_gitHubService = new GitHubService(m_gitHubAuthService, this);
     m_notificationCenter = new NotificationCenter(this);
     m_notificationService = new NotificationService(m_notificationCenter, m_soundPlayer, this);
+    m_reminders = new ReminderScheduler(m_notificationService, m_calendarService, m_preferences, this);
     m_usageService->setNotificationCenter(m_notificationCenter);
     m_issueWorkLinkStore = new IssueWorkLinkStore(m_preferences, this);
-    loadSettings();
+    // The icons are worked out anew whenever an icon setting is assigned, the stored ones too.
+    connect(m_settings, &AppSettings::projectIconSettingsAssigned, m_sessionMonitor,
+            &SessionMonitor::refreshSessions);
+    m_settings->load();
 }
 
 MenuBarViewModel::~MenuBarViewModel() = default;
-
-void MenuBarViewModel::loadSettings() {
-    Preferences& p = *m_preferences;
-    if (p.contains(QStringLiteral("resumeInBoard")))
-        setResumeInBoard(p.boolean(QStringLiteral("resumeInBoard"), true));
-    if (p.contains(QStringLiteral("skipPermissions")))
-        setSkipPermissions(p.boolean(QStringLiteral("skipPermissions"), false));
-
-    const QString mode = p.string(QStringLiteral("providerMode"));
-    if (mode == QLatin1String("both")) {
-        setProviderMode(ProviderMode::both);
-        if (const auto filter = providerFromRaw(p.string(QStringLiteral("providerFilter"))))
-            setProviderFilter(*filter);
-    } else if (mode == QLatin1String("codex")) {
-        setProviderMode(ProviderMode::codex);
-        setProviderFilter(Provider::codex);
-    } else if (mode == QLatin1String("claude")) {
-        setProviderMode(ProviderMode::claude);
-        setProviderFilter(Provider::claude);
-    }
-
-    if (const auto style = enumFromRaw<ProjectIconStyle>(p.string(QStringLiteral("projectIconStyle"))))
-        setProjectIconStyle(*style);
-    setShowProjectIcons(p.boolean(QStringLiteral("projectIconsVisible"), true));
-    if (const auto style =
-            enumFromRaw<SessionIndicatorStyle>(p.string(QStringLiteral("sessionIndicatorStyle"))))
-        setSessionIndicatorStyle(*style);
-
-    auto storedText = [&](const char* key) -> std::optional<QString> {
-        const QVariant value = p.value(QLatin1String(key));
-        if (value.typeId() == QMetaType::QString)
-            return value.toString();
-        return std::nullopt;
-    };
-    if (const auto v = storedText("buildToolPath"))
-        setBuildToolPath(*v);
-    if (const auto v = storedText("buildToolName"))
-        setBuildToolName(*v);
-    if (const auto v = storedText("gitToolPath"))
-        setGitToolPath(*v);
-    if (const auto v = storedText("gitToolName"))
-        setGitToolName(*v);
-    if (const auto preset = runToolPresetFromRaw(p.string(QStringLiteral("runToolPreset"))))
-        setRunToolPreset(*preset);
-    setShowExperimentalWorktrees(false);
-}
 
 // ---- observed state ----
 
@@ -133,18 +88,6 @@ void MenuBarViewModel::setPendingResumeSessionID(const std::optional<QString>& i
 void MenuBarViewModel::setPendingReminderTarget(const std::optional<ReminderTarget>& target) {
     assign(this, m_pendingReminderTarget, target, &MenuBarViewModel::pendingReminderTargetChanged);
 }
-void MenuBarViewModel::setRemindersService(RemindersService* service) {
-    if (m_remindersService == service)
-        return;
-    m_remindersService = service;
-    emit remindersServiceChanged();
-}
-void MenuBarViewModel::setRunError(const std::optional<QString>& message) {
-    assign(this, m_runError, message, &MenuBarViewModel::runErrorChanged);
-}
-void MenuBarViewModel::setToolLaunchError(const std::optional<QString>& message) {
-    assign(this, m_toolLaunchError, message, &MenuBarViewModel::toolLaunchErrorChanged);
-}
 void MenuBarViewModel::setIssueTitleBySessionID(const QHash<QString, QString>& titles) {
     assign(this, m_issueTitleBySessionID, titles, &MenuBarViewModel::issueTitleBySessionIDChanged);
 }
@@ -164,78 +107,18 @@ void MenuBarViewModel::setProjectLink(const QString& path, const ProjectLink& li
     emit projectLinksChanged();
 }
 
-// ---- settings ----
-
-void MenuBarViewModel::setResumeInBoard(bool value) {
-    assign(this, m_resumeInBoard, value, &MenuBarViewModel::resumeInBoardChanged);
-    m_preferences->setValue(QStringLiteral("resumeInBoard"), value);
-}
-void MenuBarViewModel::setSkipPermissions(bool value) {
-    assign(this, m_skipPermissions, value, &MenuBarViewModel::skipPermissionsChanged);
-    m_preferences->setValue(QStringLiteral("skipPermissions"), value);
-}
-void MenuBarViewModel::setProviderMode(ProviderMode value) {
-    assign(this, m_providerMode, value, &MenuBarViewModel::providerModeChanged);
-    m_preferences->setValue(QStringLiteral("providerMode"), rawValue(value));
-    // The mode the user chose, kept apart from "providerMode" so it survives a mode the app applies.
-    m_preferences->setValue(QStringLiteral("preferredProviderMode"), rawValue(value));
-}
-void MenuBarViewModel::setProviderFilter(Provider value) {
-    assign(this, m_providerFilter, value, &MenuBarViewModel::providerFilterChanged);
-    if (m_providerMode == ProviderMode::both)
-        m_preferences->setValue(QStringLiteral("providerFilter"), rawValue(value));
-}
-void MenuBarViewModel::setSessionIndicatorStyle(SessionIndicatorStyle value) {
-    assign(this, m_sessionIndicatorStyle, value, &MenuBarViewModel::sessionIndicatorStyleChanged);
-    m_preferences->setValue(QStringLiteral("sessionIndicatorStyle"), rawValue(value));
-}
-void MenuBarViewModel::setProjectIconStyle(ProjectIconStyle value) {
-    assign(this, m_projectIconStyle, value, &MenuBarViewModel::projectIconStyleChanged);
-    m_preferences->setValue(QStringLiteral("projectIconStyle"), rawValue(value));
-    m_sessionMonitor->refreshSessions();
-}
-void MenuBarViewModel::setShowProjectIcons(bool value) {
-    assign(this, m_showProjectIcons, value, &MenuBarViewModel::showProjectIconsChanged);
-    m_preferences->setValue(QStringLiteral("projectIconsVisible"), value);
-    m_sessionMonitor->refreshSessions();
-}
-void MenuBarViewModel::setBuildToolPath(const QString& value) {
-    assign(this, m_buildToolPath, value, &MenuBarViewModel::buildToolPathChanged);
-    m_preferences->setValue(QStringLiteral("buildToolPath"), value);
-}
-void MenuBarViewModel::setBuildToolName(const QString& value) {
-    assign(this, m_buildToolName, value, &MenuBarViewModel::buildToolNameChanged);
-    m_preferences->setValue(QStringLiteral("buildToolName"), value);
-}
-void MenuBarViewModel::setGitToolPath(const QString& value) {
-    assign(this, m_gitToolPath, value, &MenuBarViewModel::gitToolPathChanged);
-    m_preferences->setValue(QStringLiteral("gitToolPath"), value);
-}
-void MenuBarViewModel::setGitToolName(const QString& value) {
-    assign(this, m_gitToolName, value, &MenuBarViewModel::gitToolNameChanged);
-    m_preferences->setValue(QStringLiteral("gitToolName"), value);
-}
-void MenuBarViewModel::setRunToolPreset(RunToolPreset value) {
-    assign(this, m_runToolPreset, value, &MenuBarViewModel::runToolPresetChanged);
-    m_preferences->setValue(QStringLiteral("runToolPreset"), rawValue(value));
-}
-void MenuBarViewModel::setShowExperimentalWorktrees(bool value) {
-    assign(this, m_showExperimentalWorktrees, value, &MenuBarViewModel::showExperimentalWorktreesChanged);
-    m_preferences->setValue(QStringLiteral("showExperimentalWorktrees"), value);
-}
-
 // ---- provider-filtered lists ----
 
 QList<Project> MenuBarViewModel::filteredProjects() const {
     const QList<Project>& projects = m_sessionMonitor->projects();
-    if (m_filteredProvider == m_providerFilter && m_filteredSource.constData() == projects.constData() &&
-        m_filteredSource.size() == projects.size())
+    if (m_filteredProvider == m_settings->providerFilter() &&
+        m_filteredSource.constData() == projects.constData() && m_filteredSource.size() == projects.size())
         return m_filteredProjects;
     // A project the last list held unchanged keeps its narrowed copy, and with it the storage of
     // its lists, so that views comparing them find them equal at once.
     QHash<QString, FilteredProject> narrowedByID;
     narrowedByID.reserve(projects.size());
-    const bool sameProvider = m_filteredProvider == m_providerFilter;
+    const bool sameProvider = m_filteredProvider == m_settings->providerFilter();
     QList<Project> result;
     for (const Project& project : projects) {
         std::optional<Project> narrowed;
@@ -244,14 +127,14 @@ QList<Project> MenuBarViewModel::filteredProjects() const {
             previous->source == project)
             narrowed = previous->narrowed;
         else
-            narrowed = project.filteredByProvider(m_providerFilter);
+            narrowed = project.filteredByProvider(m_settings->providerFilter());
         if (narrowed)
             result.append(*narrowed);
         narrowedByID.insert(project.id, FilteredProject{project, std::move(narrowed)});
     }
     m_filteredByID = std::move(narrowedByID);
     m_filteredSource = projects;
-    m_filteredProvider = m_providerFilter;
+    m_filteredProvider = m_settings->providerFilter();
     m_filteredProjects = result;
     return result;
 }

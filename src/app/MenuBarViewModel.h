@@ -1,18 +1,17 @@
 #pragma once
 
+#include "app/AppSettings.h"
+#include "app/ExternalLauncher.h"
 #include "app/IssueWorkLinkStore.h"
-#include "calendar/RemindersService.h"
+#include "app/ReminderScheduler.h"
 #include "model/AgentSession.h"
 #include "model/GitHubIssue.h"
 #include "model/GitHubPR.h"
 #include "model/MonitoredRepo.h"
 #include "model/Project.h"
-#include "model/ProjectIconCatalog.h"
 #include "model/ProjectLink.h"
 #include "model/Provider.h"
 #include "model/ReminderTarget.h"
-#include "model/RunToolPreset.h"
-#include "model/SessionIndicatorStyle.h"
 #include "model/SessionState.h"
 #include "sessions/TranscriptAnalyzer.h"
 #include "system/MonitoredRepoStore.h"
@@ -46,8 +45,8 @@ class SessionMonitor;
 class SoundPlayer;
 class UsageService;
 
-// The application's coordinator: creates and owns every long-lived service, holds the
-// application-wide settings (each written to the user defaults on every assignment), starts
+// The application's coordinator: creates and owns every long-lived service (the application-wide
+// settings among them), starts
 // monitoring, GitHub polling and the link pass, turns session-state changes into notifications,
 // links projects to GitHub, titles sessions and launches sessions and tools outside the app.
 // One instance for the life of the process, on the main thread.
@@ -57,11 +56,6 @@ public:
     enum class IssueSyncStatus { idle, syncing, synced, noReposLinked, notAuthenticated };
     Q_ENUM(IssueSyncStatus)
 
-    // Linux defaults of the external tools.
-    static constexpr auto kDefaultBuildToolPath = "/usr/bin/code";
-    static constexpr auto kDefaultBuildToolName = "VS Code";
-    static constexpr auto kDefaultGitToolPath = "/usr/bin/gitk";
-    static constexpr auto kDefaultGitToolName = "gitk";
     static constexpr int kPollingIntervalSeconds = 120;
     static constexpr int kLinkTimerIntervalMs = 30000;
 
@@ -82,12 +76,13 @@ public:
     NotificationService* notificationService() const { return m_notificationService; }
     IssueWorkLinkStore* issueWorkLinkStore() const { return m_issueWorkLinkStore; }
     Preferences* preferences() const { return m_preferences; }
+    AppSettings* settings() const { return m_settings; }
     CalendarService* calendarService() const { return m_calendarService; }
     UsageService* usageService() const { return m_usageService; }
-    // The writer of reminders into the user's task list: made when reminder sync is turned on,
-    // and at start when it is stored on.
-    RemindersService* remindersService() const { return m_remindersService; }
-    void setRemindersService(RemindersService* service);
+    // The reminder paths and reminder sync.
+    ReminderScheduler* reminders() const { return m_reminders; }
+    // Sessions, projects, tools and pages started outside the app.
+    ExternalLauncher* launcher() const { return m_launcher; }
     // The store of linked repositories; none until startServices().
     MonitoredRepoStore* modelContainer() const { return m_modelContainer; }
 
@@ -103,12 +98,6 @@ public:
     void setPendingResumeSessionID(const std::optional<QString>& id);
     const std::optional<ReminderTarget>& pendingReminderTarget() const { return m_pendingReminderTarget; }
     void setPendingReminderTarget(const std::optional<ReminderTarget>& target);
-    const std::optional<QString>& runError() const { return m_runError; }
-    void setRunError(const std::optional<QString>& message);
-    // Why opening an external tool failed (a missing or unstartable application); the views
-    // show it and clear it.
-    const std::optional<QString>& toolLaunchError() const { return m_toolLaunchError; }
-    void setToolLaunchError(const std::optional<QString>& message);
     const QHash<QString, ProjectLink>& projectLinks() const { return m_projectLinks; }
     const QHash<QString, QString>& issueTitleBySessionID() const { return m_issueTitleBySessionID; }
     void setIssueTitleBySessionID(const QHash<QString, QString>& titles);
@@ -120,34 +109,6 @@ public:
     const QHash<QString, QList<GitHubPR>>& allPRsByRepo() const { return m_allPRsByRepo; }
     const QHash<QString, QString>& resolvedRepoNames() const { return m_resolvedRepoNames; }
     IssueSyncStatus issueSyncStatus() const { return m_issueSyncStatus; }
-
-    // ---- settings (written on every assignment; observers hear only of changes) ----
-    bool resumeInBoard() const { return m_resumeInBoard; }
-    void setResumeInBoard(bool value);
-    bool skipPermissions() const { return m_skipPermissions; }
-    void setSkipPermissions(bool value);
-    ProviderMode providerMode() const { return m_providerMode; }
-    void setProviderMode(ProviderMode value);
-    Provider providerFilter() const { return m_providerFilter; }
-    void setProviderFilter(Provider value);
-    SessionIndicatorStyle sessionIndicatorStyle() const { return m_sessionIndicatorStyle; }
-    void setSessionIndicatorStyle(SessionIndicatorStyle value);
-    ProjectIconStyle projectIconStyle() const { return m_projectIconStyle; }
-    void setProjectIconStyle(ProjectIconStyle value);
-    bool showProjectIcons() const { return m_showProjectIcons; }
-    void setShowProjectIcons(bool value);
-    const QString& buildToolPath() const { return m_buildToolPath; }
-    void setBuildToolPath(const QString& value);
-    const QString& buildToolName() const { return m_buildToolName; }
-    void setBuildToolName(const QString& value);
-    const QString& gitToolPath() const { return m_gitToolPath; }
-    void setGitToolPath(const QString& value);
-    const QString& gitToolName() const { return m_gitToolName; }
-    void setGitToolName(const QString& value);
-    RunToolPreset runToolPreset() const { return m_runToolPreset; }
-    void setRunToolPreset(RunToolPreset value);
-    bool showExperimentalWorktrees() const { return m_showExperimentalWorktrees; }
-    void setShowExperimentalWorktrees(bool value);
 
     // ---- provider-filtered lists ----
     // Worked out once per monitor list and provider filter.
@@ -163,23 +124,6 @@ public:
     QList<MonitoredRepo> fetchRepos() const;
     QCoro::Task<void> autoDetectRepos();
     QTimer* linkTimer() const { return m_linkTimer; }
-
-    // ---- reminders ----
-    // A reminder set in the reminder sheet: a notification at `date`, then the task-list step.
-    // The message to show when the task list refused it (it is logged too); none otherwise.
-    QCoro::Task<std::optional<QString>> saveReminder(ReminderTarget target, QDateTime date,
-                                                     std::optional<QString> note);
-    // "Remind me later": a notification after the snooze duration, then the task-list step.
-    QCoro::Task<std::optional<QString>> remindAfterSnooze(ReminderTarget target);
-    // The task-list step of every reminder path, after its notification: with reminder sync on
-    // and a writer present, a to-do in the "Quorvel" task list. The message to show when the task
-    // list refused it; none otherwise, also when nothing was to be written.
-    QCoro::Task<std::optional<QString>> writeReminder(ReminderTarget target, QDateTime date,
-                                                      std::optional<QString> note);
-    // Turns reminder sync on or off for the settings: on makes the writer when needed and
-    // connects to the store; the setting is stored on only when the store answers, and a later
-    // turn-off (or turn-on) decides over an attempt still running. Whether sync is on after it.
-    QCoro::Task<bool> setReminderSync(bool on);
 
     // ---- state changes ----
     // Posts what the state calls for. A completed session's transcript is read off the main
@@ -234,24 +178,10 @@ public:
     static QString shortened(const QString& text, int limit);
     static QString cleanedMessage(const QString& text);
 
-    // ---- outside the app ----
+    // ---- resume ----
+    // In the board when the settings say so, or when the session runs in one of the board's
+    // terminals (the board is asked to open); else in a terminal window of its own.
     void resumeSession(const AgentSession& session);
-    QCoro::Task<bool> isSessionProcessRunning(QString sessionId);
-    // Writes the resume script and opens it in a terminal window; the error text when it fails.
-    std::optional<QString> launchResumeCommandFile(const AgentSession& session);
-    void runProject(const QString& folder);
-    // Opens a terminal window that runs `command` in `folder`; the error text when it fails.
-    std::optional<QString> runInTerminal(const QString& command, const QString& folder);
-    void runInXcode(const QString& folder);
-    void openProjectInBuildTool(const QString& folder);
-    void openInGitTool(const QString& folder);
-    // Opens web addresses only (https, or http to this machine).
-    bool openURLString(const QString& text);
-    static QString runCommand(RunToolPreset preset);
-    static QString runPresetLabel(RunToolPreset preset);
-    // Starts a new agent session in a new worktree in a terminal window; the error text when the
-    // name is refused or the launch fails (nothing at all for an empty name).
-    std::optional<QString> launchWorktreeSession(const QString& worktreeName, const QString& projectPath);
 
 signals:
     void sessionVersionChanged();
@@ -260,34 +190,18 @@ signals:
     void showMenuBarWorktreeSheetChanged();
     void pendingResumeSessionIDChanged();
     void pendingReminderTargetChanged();
-    void runErrorChanged();
-    void toolLaunchErrorChanged();
     void projectLinksChanged();
     void issueTitleBySessionIDChanged();
     void linkResolutionVersionChanged();
     void allPRsByRepoChanged();
     void resolvedRepoNamesChanged();
     void issueSyncStatusChanged();
-    void resumeInBoardChanged();
-    void skipPermissionsChanged();
-    void providerModeChanged();
-    void providerFilterChanged();
-    void sessionIndicatorStyleChanged();
-    void projectIconStyleChanged();
-    void showProjectIconsChanged();
-    void buildToolPathChanged();
-    void buildToolNameChanged();
-    void gitToolPathChanged();
-    void gitToolNameChanged();
-    void runToolPresetChanged();
-    void showExperimentalWorktreesChanged();
     // A link pass finished (after linkResolutionVersion was raised).
     void linkPassFinished();
     // Something the user asked for is shown in the board window, which should open.
     void boardRequested();
     // The start routine has read the stored tokens, started polling and armed the link timer.
     void servicesStarted();
-    void remindersServiceChanged();
 
 private:
     // What is read of a transcript for a notification, off the main thread.
@@ -306,13 +220,10 @@ private:
     void postSessionFinished(const std::optional<TranscriptVerdict>& verdict, const QString& projectName,
                              const QString& title, const std::optional<QString>& branch,
                              const QString& sessionId, const QString& projectPath);
-    void loadSettings();
     void setIssueSyncStatus(IssueSyncStatus status);
     void setProjectLink(const QString& path, const ProjectLink& link);
     void raiseLinkResolutionVersion();
     void raiseSessionVersion();
-    std::optional<QString> launchTool(const QString& applicationPath, const QString& toolName,
-                                      const QString& folder);
     QCoro::Task<void> runLinkPass(QList<MonitoredRepo> repos);
     QCoro::Task<void> startGitHubAndLinks();
     // Polling over `repos`, started anew only when the list of repositories changed.
@@ -321,6 +232,7 @@ private:
     void recordMovedRepository(const QString& oldFullName, const QString& newFullName);
 
     Preferences* m_preferences = nullptr;
+    AppSettings* m_settings = nullptr;
     SessionMonitor* m_sessionMonitor = nullptr;
     HooksManager* m_hooksManager = nullptr;
     SoundPlayer* m_soundPlayer = nullptr;
@@ -332,8 +244,8 @@ private:
     NotificationService* m_notificationService = nullptr;
     IssueWorkLinkStore* m_issueWorkLinkStore = nullptr;
     CalendarService* m_calendarService = nullptr;
-    QPointer<RemindersService> m_remindersService;
-    quint64 m_reminderSyncAttempt = 0;
+    ReminderScheduler* m_reminders = nullptr;
+    ExternalLauncher* m_launcher = nullptr;
     QPointer<MonitoredRepoStore> m_modelContainer;
     QTimer* m_linkTimer = nullptr;
     bool m_started = false;
@@ -345,23 +257,8 @@ private:
     std::optional<Project> m_selectedProject;
     QString m_selectedMenuBarWorkspaceID = QStringLiteral("main");
     bool m_showMenuBarWorktreeSheet = false;
-    bool m_resumeInBoard = true;
     std::optional<QString> m_pendingResumeSessionID;
     std::optional<ReminderTarget> m_pendingReminderTarget;
-    ProviderMode m_providerMode = ProviderMode::claude;
-    Provider m_providerFilter = Provider::claude;
-    bool m_skipPermissions = false;
-    SessionIndicatorStyle m_sessionIndicatorStyle = SessionIndicatorStyle::rails;
-    ProjectIconStyle m_projectIconStyle = ProjectIconStyle::classic;
-    bool m_showProjectIcons = true;
-    QString m_buildToolPath = QString::fromLatin1(kDefaultBuildToolPath);
-    QString m_buildToolName = QString::fromLatin1(kDefaultBuildToolName);
-    QString m_gitToolPath = QString::fromLatin1(kDefaultGitToolPath);
-    QString m_gitToolName = QString::fromLatin1(kDefaultGitToolName);
-    RunToolPreset m_runToolPreset = RunToolPreset::web;
-    std::optional<QString> m_runError;
-    std::optional<QString> m_toolLaunchError;
-    bool m_showExperimentalWorktrees = false;
     QHash<QString, ProjectLink> m_projectLinks;
     QHash<QString, QString> m_issueTitleBySessionID;
     int m_linkResolutionVersion = 0;

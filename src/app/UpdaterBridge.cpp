@@ -117,7 +117,7 @@ UpdaterBridge::UpdaterBridge(Preferences* preferences, Options options, QObject*
 void UpdaterBridge::restoreLastResult() {
     if (!hasFeed() || !lastUpdateCheckDate())
         return;
-    const QVariant stored = m_preferences->value(QLatin1String(kLastCheckResultKey));
+    const QVariant stored = m_preferences->value(QLatin1String(kLastUpdateCheckResultKey));
     if (stored.typeId() != QMetaType::QVariantMap)
         return;
     const QVariantMap result = stored.toMap();
@@ -192,27 +192,27 @@ QDateTime UpdaterBridge::now() const {
 
 std::optional<QDateTime> UpdaterBridge::lastUpdateCheckDate() const {
     const QDateTime date =
-        QDateTime::fromString(m_preferences->string(QLatin1String(kLastCheckKey)), Qt::ISODateWithMs);
+        QDateTime::fromString(m_preferences->string(QLatin1String(kLastUpdateCheckKey)), Qt::ISODateWithMs);
     if (!date.isValid())
         return std::nullopt;
     return date;
 }
 
 bool UpdaterBridge::automaticallyChecksForUpdates() const {
-    return m_preferences->boolean(QLatin1String(kAutomaticChecksKey), false);
+    return m_preferences->boolean(QLatin1String(kAutomaticUpdateChecksKey), false);
 }
 
 void UpdaterBridge::setAutomaticallyChecksForUpdates(bool enabled) {
-    m_preferences->setValue(QLatin1String(kAutomaticChecksKey), enabled);
+    m_preferences->setValue(QLatin1String(kAutomaticUpdateChecksKey), enabled);
     armSchedule();
 }
 
 bool UpdaterBridge::automaticallyDownloadsUpdates() const {
-    return m_preferences->boolean(QLatin1String(kAutomaticDownloadsKey), false);
+    return m_preferences->boolean(QLatin1String(kAutomaticUpdateDownloadsKey), false);
 }
 
 void UpdaterBridge::setAutomaticallyDownloadsUpdates(bool enabled) {
-    m_preferences->setValue(QLatin1String(kAutomaticDownloadsKey), enabled);
+    m_preferences->setValue(QLatin1String(kAutomaticUpdateDownloadsKey), enabled);
 }
 
 // A steady timer stops while the computer sleeps; comparing against the wall clock at every wake
@@ -275,7 +275,7 @@ QCoro::Task<> UpdaterBridge::check(bool userInitiated) {
     const Fetched fetched = co_await fetchFeed();
     if (!self)
         co_return;
-    m_preferences->setValue(QLatin1String(kLastCheckKey), now().toUTC().toString(Qt::ISODateWithMs));
+    m_preferences->setValue(QLatin1String(kLastUpdateCheckKey), now().toUTC().toString(Qt::ISODateWithMs));
     emit lastUpdateCheckDateChanged();
     std::optional<UpdateRelease> newer;
     if (!fetched.failure.isEmpty()) {
@@ -292,7 +292,7 @@ QCoro::Task<> UpdaterBridge::check(bool userInitiated) {
                 result = {{QStringLiteral("version"), newer->version},
                           {QStringLiteral("title"), newer->title},
                           {QStringLiteral("page"), newer->downloadPage.toString()}};
-            m_preferences->setValue(QLatin1String(kLastCheckResultKey), result);
+            m_preferences->setValue(QLatin1String(kLastUpdateCheckResultKey), result);
             setPhase(newer ? Phase::available : Phase::upToDate);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/UpdateFeed.h"
+#include "model/SettingsKeys.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -37,12 +38,6 @@ struct UpdaterOptions {
 class UpdaterBridge : public QObject {
     Q_OBJECT
 public:
-    static constexpr auto kAutomaticChecksKey = "automaticUpdateChecksEnabled";
-    static constexpr auto kAutomaticDownloadsKey = "automaticUpdateDownloadsEnabled";
-    static constexpr auto kLastCheckKey = "lastUpdateCheckDate";
-    // What the last check found, kept for the next start: {"version", "title", "page"} of the
-    // newer release, or an empty object when it found none.
-    static constexpr auto kLastCheckResultKey = "lastUpdateCheckResult";
     static constexpr qint64 kCheckIntervalSeconds = 24 * 60 * 60;
 
     enum class Phase { idle, checking, upToDate, available, downloading, downloaded, failed };

@@ -18,9 +18,6 @@ class Preferences;
 class UpdaterViewModel : public QObject {
     Q_OBJECT
 public:
-    static constexpr auto kAutomaticChecksKey = UpdaterBridge::kAutomaticChecksKey;
-    static constexpr auto kAutomaticDownloadsKey = UpdaterBridge::kAutomaticDownloadsKey;
-
     explicit UpdaterViewModel(Preferences* preferences, UpdaterBridge::Options options = {},
                               QObject* parent = nullptr);
 

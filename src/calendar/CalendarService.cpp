@@ -69,7 +69,7 @@ QDateTime CalendarService::now() const {
 }
 
 bool CalendarService::syncEnabled() const {
-    return m_preferences && m_preferences->boolean(QString::fromLatin1(kSyncKey), false);
+    return m_preferences && m_preferences->boolean(QString::fromLatin1(kSyncRemindersKey), false);
 }
 
 QList<CalendarEvent> CalendarService::allDayEvents() const {

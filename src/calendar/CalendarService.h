@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarBackend.h"
 #include "calendar/CalendarRecords.h"
+#include "model/SettingsKeys.h"
 
 #include <QDateTime>
 #include <QList>
@@ -35,7 +36,6 @@ public:
     // Store changes come in bursts (one per changed object and calendar): they are handled once
     // this long after the first.
     static constexpr int kStoreChangeDelayMs = 100;
-    static constexpr auto kSyncKey = "syncToAppleReminders";
     static constexpr auto kReminderListTitle = "Quorvel";
 
     // Takes `backend` over; starts reading at once.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar/CalendarRecords.h"
+#include "model/SettingsKeys.h"
 
 #include <QList>
 #include <QSet>
@@ -11,10 +12,6 @@
 
 namespace quorvel {
 
-// The calendars the user shows, by id, as kept under "enabledCalendarIDs": empty means every
-// calendar, exactly {kNoCalendars} means none, otherwise the ids shown (ids of calendars that
-// are gone may stay and match nothing).
-inline constexpr auto kEnabledCalendarIDsKey = "enabledCalendarIDs";
 inline constexpr auto kNoCalendars = "__none__";
 
 bool isCalendarEnabled(const QSet<QString>& enabled, const QString& calendarId);

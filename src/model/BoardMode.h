@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EnumCoding.h"
+#include "model/SettingsKeys.h"
 #include "model/StoredValues.h"
 
 #include <QHashFunctions>
@@ -16,8 +17,6 @@ struct EnumTable<BoardMode> {
     static constexpr std::pair<BoardMode, const char*> entries[] = {{BoardMode::plan, "plan"},
                                                                     {BoardMode::sessions, "sessions"}};
 };
-
-inline constexpr auto kBoardModeKey = "boardMode";
 
 inline std::optional<BoardMode> boardModeFromRaw(QStringView raw) {
     return enumFromRaw<BoardMode>(raw);

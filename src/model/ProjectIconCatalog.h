@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EnumCoding.h"
+#include "model/SettingsKeys.h"
 
 #include <QHashFunctions>
 #include <QJsonValue>
@@ -19,8 +20,6 @@ struct EnumTable<ProjectIconStyle> {
         {ProjectIconStyle::technical, "technical"},
         {ProjectIconStyle::monochrome, "monochrome"}};
 };
-
-inline constexpr auto kProjectIconStyleKey = "projectIconStyle";
 
 inline std::optional<ProjectIconStyle> projectIconStyleFromRaw(QStringView raw) {
     return enumFromRaw<ProjectIconStyle>(raw);

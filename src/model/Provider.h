@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EnumCoding.h"
+#include "model/SettingsKeys.h"
 
 #include <QHashFunctions>
 #include <QJsonValue>
@@ -27,8 +28,6 @@ struct EnumTable<ProviderMode> {
     static constexpr std::pair<ProviderMode, const char*> entries[] = {
         {ProviderMode::claude, "claude"}, {ProviderMode::codex, "codex"}, {ProviderMode::both, "both"}};
 };
-
-inline constexpr auto kProviderModeKey = "providerMode";
 
 inline std::optional<Provider> providerFromRaw(QStringView raw) {
     return enumFromRaw<Provider>(raw);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EnumCoding.h"
+#include "model/SettingsKeys.h"
 
 #include <QHashFunctions>
 
@@ -16,8 +17,6 @@ struct EnumTable<RunToolPreset> {
         {RunToolPreset::web, "web"},     {RunToolPreset::reactNative, "reactNative"},
         {RunToolPreset::rust, "rust"},   {RunToolPreset::go, "go"}};
 };
-
-inline constexpr auto kRunToolPresetKey = "runToolPreset";
 
 inline std::optional<RunToolPreset> runToolPresetFromRaw(QStringView raw) {
     return enumFromRaw<RunToolPreset>(raw);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EnumCoding.h"
+#include "model/SettingsKeys.h"
 
 #include <QHashFunctions>
 
@@ -14,8 +15,6 @@ struct EnumTable<SessionIndicatorStyle> {
     static constexpr std::pair<SessionIndicatorStyle, const char*> entries[] = {
         {SessionIndicatorStyle::dots, "dots"}, {SessionIndicatorStyle::rails, "rails"}};
 };
-
-inline constexpr auto kSessionIndicatorStyleKey = "sessionIndicatorStyle";
 
 inline std::optional<SessionIndicatorStyle> sessionIndicatorStyleFromRaw(QStringView raw) {
     return enumFromRaw<SessionIndicatorStyle>(raw);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SettingsKeys.h"
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -11,8 +12,6 @@ namespace quorvel {
 
 // How long "Remind Later" waits; the raw value is the number of minutes.
 enum class SnoozeDuration { fiveMinutes, fifteenMinutes, thirtyMinutes, oneHour };
-
-inline constexpr auto kSnoozeDurationKey = "snoozeDuration";
 
 QList<SnoozeDuration> allSnoozeDurations();
 int snoozeMinutes(SnoozeDuration duration);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EnumCoding.h"
+#include "model/SettingsKeys.h"
 #include "model/StoredValues.h"
 
 #include <QHashFunctions>
@@ -16,9 +17,6 @@ struct EnumTable<StartWorkChoice> {
     static constexpr std::pair<StartWorkChoice, const char*> entries[] = {
         {StartWorkChoice::session, "session"}, {StartWorkChoice::working, "working"}};
 };
-
-inline constexpr auto kStartWorkDefaultChoiceKey = "startWork.defaultChoice";
-inline constexpr auto kStartWorkSkipDialogKey = "startWork.skipDialog";
 
 inline std::optional<StartWorkChoice> startWorkChoiceFromRaw(QStringView raw) {
     return enumFromRaw<StartWorkChoice>(raw);

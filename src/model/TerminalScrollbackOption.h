@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SettingsKeys.h"
 #include <QHashFunctions>
 #include <QList>
 #include <QVariant>
@@ -10,8 +11,6 @@ namespace quorvel {
 
 // How many lines an embedded terminal keeps; the raw value is the number of lines.
 enum class TerminalScrollbackOption { lines5000, lines10000, lines20000 };
-
-inline constexpr auto kTerminalScrollbackLinesKey = "terminalScrollbackLines";
 
 QList<TerminalScrollbackOption> allTerminalScrollbackOptions();
 int scrollbackLines(TerminalScrollbackOption option);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EnumCoding.h"
+#include "model/SettingsKeys.h"
 
 #include <QDateTime>
 #include <QHashFunctions>
@@ -28,8 +29,6 @@ struct EnumTable<UsageDisplayStyle> {
     static constexpr std::pair<UsageDisplayStyle, const char*> entries[] = {
         {UsageDisplayStyle::hairline, "hairline"}, {UsageDisplayStyle::hero, "hero"}};
 };
-
-inline constexpr auto kUsageDisplayStyleKey = "claudeUsageDisplayStyle";
 
 inline std::optional<UsageDisplayStyle> usageDisplayStyleFromRaw(QStringView raw) {
     return enumFromRaw<UsageDisplayStyle>(raw);

@@ -1,5 +1,6 @@
 #include "sessions/NotificationService.h"
 
+#include "model/SettingsKeys.h"
 #include "system/Preferences.h"
 
 #include <charconv>
@@ -73,17 +74,17 @@ void NotificationService::registerNotificationCategories() {
 QString NotificationService::soundKey(NotificationType type) {
     switch (type) {
     case NotificationType::sessionFinished:
-        return QStringLiteral("soundForSessionFinished");
+        return QString::fromLatin1(kSoundForSessionFinishedKey);
     case NotificationType::sessionWaiting:
-        return QStringLiteral("soundForSessionWaiting");
+        return QString::fromLatin1(kSoundForSessionWaitingKey);
     case NotificationType::sessionStale:
-        return QStringLiteral("soundForSessionStale");
+        return QString::fromLatin1(kSoundForSessionStaleKey);
     case NotificationType::planReady:
-        return QStringLiteral("soundForPlanReady");
+        return QString::fromLatin1(kSoundForPlanReadyKey);
     case NotificationType::reviewComplete:
-        return QStringLiteral("soundForReviewComplete");
+        return QString::fromLatin1(kSoundForReviewCompleteKey);
     case NotificationType::prMerged:
-        return QStringLiteral("soundForPRMerged");
+        return QString::fromLatin1(kSoundForPRMergedKey);
     }
     return {};
 }

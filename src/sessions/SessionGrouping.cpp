@@ -110,11 +110,16 @@ QList<Project> groupSessionsIntoProjects(QList<AgentSession> sessions,
         session.workingDirectory = cwd ? *cwd : session.projectPath;
         session.projectPath = parentProjectPath(session.projectPath);
     }
-    const auto groups = groupSessionsByProjectPath(sessions);
+    // Moved, not copied, into their groups and on into their projects: every copy of the whole
+    // list is fresh memory for the cold refresh to fault in.
+    QHash<QString, QList<AgentSession>> groups;
+    for (AgentSession& session : sessions)
+        groups[session.projectPath].append(std::move(session));
+    sessions = {};
     QList<Project> projects;
     projects.reserve(groups.size());
-    for (auto it = groups.constBegin(); it != groups.constEnd(); ++it)
-        projects.append(buildProject(it.key(), it.value(), branchSnapshot));
+    for (auto it = groups.begin(); it != groups.end(); ++it)
+        projects.append(buildProject(it.key(), std::move(it.value()), branchSnapshot));
     sortProjectsByFolderName(projects);
     return projects;
 }

@@ -1,6 +1,7 @@
 #include "sessions/SessionMonitor.h"
 
 #include "model/SessionKey.h"
+#include "model/SettingsKeys.h"
 #include "sessions/FileChangeJournal.h"
 #include "sessions/SessionPaths.h"
 #include "system/AgentFilePool.h"
@@ -18,10 +19,6 @@
 namespace quorvel {
 
 namespace {
-
-constexpr auto kDismissedKey = "dismissedSessionIds";
-constexpr auto kPinnedKey = "pinnedSessionIds";
-constexpr auto kCustomNamesKey = "sessionCustomNames";
 
 // A stored array of strings as a set; anything else is empty.
 QSet<QString> storedKeySet(const QVariant& value) {
@@ -125,7 +122,7 @@ void SessionMonitor::setOnSessionStateChange(StateChangeHandler handler) {
 void SessionMonitor::setDismissedSessionIds(const QSet<QString>& keys) {
     const bool changed = keys != m_dismissedSessionIds;
     m_dismissedSessionIds = keys;
-    m_preferences->setValue(QLatin1String(kDismissedKey), keySetValue(keys));
+    m_preferences->setValue(QLatin1String(kDismissedSessionIdsKey), keySetValue(keys));
     if (changed) {
         ++m_refreshGeneration; // a computation under way carries the old choices
         emit dismissedSessionIdsChanged();
@@ -135,7 +132,7 @@ void SessionMonitor::setDismissedSessionIds(const QSet<QString>& keys) {
 void SessionMonitor::setPinnedSessionIds(const QSet<QString>& keys) {
     const bool changed = keys != m_pinnedSessionIds;
     m_pinnedSessionIds = keys;
-    m_preferences->setValue(QLatin1String(kPinnedKey), keySetValue(keys));
+    m_preferences->setValue(QLatin1String(kPinnedSessionIdsKey), keySetValue(keys));
     if (changed) {
         ++m_refreshGeneration; // a computation under way carries the old choices
         emit pinnedSessionIdsChanged();
@@ -145,7 +142,7 @@ void SessionMonitor::setPinnedSessionIds(const QSet<QString>& keys) {
 void SessionMonitor::setCustomNameOverrides(const QHash<QString, QString>& names) {
     const bool changed = names != m_customNameOverrides;
     m_customNameOverrides = names;
-    m_preferences->setValue(QLatin1String(kCustomNamesKey), namesValue(names));
+    m_preferences->setValue(QLatin1String(kSessionCustomNamesKey), namesValue(names));
     if (changed) {
         ++m_refreshGeneration; // a computation under way carries the old choices
         emit customNameOverridesChanged();
@@ -171,9 +168,9 @@ void SessionMonitor::startMonitoring() {
     if (m_started)
         return;
     m_started = true;
-    setDismissedSessionIds(storedKeySet(m_preferences->value(QLatin1String(kDismissedKey))));
-    setPinnedSessionIds(storedKeySet(m_preferences->value(QLatin1String(kPinnedKey))));
-    setCustomNameOverrides(storedNames(m_preferences->value(QLatin1String(kCustomNamesKey))));
+    setDismissedSessionIds(storedKeySet(m_preferences->value(QLatin1String(kDismissedSessionIdsKey))));
+    setPinnedSessionIds(storedKeySet(m_preferences->value(QLatin1String(kPinnedSessionIdsKey))));
+    setCustomNameOverrides(storedNames(m_preferences->value(QLatin1String(kSessionCustomNamesKey))));
     refreshSessions();
     startDirectoryWatcher();
     startEventsWatcher();

@@ -123,21 +123,29 @@ RefreshOutput SessionMonitor::computeRefresh(RefreshInput input) {
     sessions = deriveSessionStates(std::move(sessions), eventsByKey, input.refreshDate,
                                    input.idleThresholdMinutes, input.stalenessThresholdMinutes);
 
-    QList<AgentSession> listed;
+    // Dismissed and pinned sessions are moved out and the rest closed up in place: a second list
+    // of every session would be more fresh memory for the cold refresh to fault in.
     QSet<QString> projectPaths;
     const bool anyChoices = !output.dismissedSessionIds.isEmpty() || !output.pinnedSessionIds.isEmpty();
-    for (AgentSession& session : sessions) {
+    qsizetype listedCount = 0;
+    for (qsizetype i = 0; i < sessions.size(); ++i) {
+        AgentSession& session = sessions[i];
         const QString key = anyChoices ? sessionKey(session) : QString();
         if (anyChoices && output.dismissedSessionIds.contains(key)) {
             output.dismissedSessions.append(std::move(session));
             continue;
         }
         projectPaths.insert(parentProjectPath(session.projectPath));
-        if (anyChoices && output.pinnedSessionIds.contains(key))
+        if (anyChoices && output.pinnedSessionIds.contains(key)) {
             output.pinnedSessions.append(std::move(session));
-        else
-            listed.append(std::move(session));
+            continue;
+        }
+        if (listedCount != i)
+            sessions[listedCount] = std::move(session);
+        ++listedCount;
     }
+    sessions.resize(listedCount);
+    QList<AgentSession> listed = std::move(sessions);
     sortSessionsByLastActive(output.dismissedSessions);
     sortSessionsByLastActive(output.pinnedSessions);
     output.totalProjectCount = int(projectPaths.size());

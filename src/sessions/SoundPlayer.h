@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/NotificationSound.h"
+#include "model/SettingsKeys.h"
 #include "sessions/SoundOutput.h"
 #include "system/Preferences.h"
 
@@ -11,9 +12,6 @@
 #include <optional>
 
 namespace quorvel {
-
-inline constexpr auto kNotificationVolumeKey = "notificationVolume";
-inline constexpr auto kNotificationSoundEnabledKey = "notificationSoundEnabled";
 
 // Plays the sound of a notification: one of the app's five own sounds (files shipped with the
 // app under share/quorvel/sounds) or a named system sound of the freedesktop sound theme. Owns

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ProjectIconCatalog.h"
+#include "model/SettingsKeys.h"
 #include "system/Preferences.h"
 
 #include <QString>
@@ -9,10 +10,6 @@
 #include <optional>
 
 namespace quorvel {
-
-inline constexpr auto kProjectIconsVisibleKey = "projectIconsVisible";
-inline constexpr auto kProjectIconAutoSlotsKey = "projectIconAutoSlotsByPath";
-inline constexpr auto kProjectIconOverridesKey = "projectIconManualOverridesByPath";
 
 // The icon of a project directory: the icon the user chose for it, else the style's icon at the
 // directory's slot, else the style's icon picked by a hash of the directory key.

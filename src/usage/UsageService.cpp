@@ -77,11 +77,11 @@ UsageService::UsageService(Preferences* preferences, Options options, QObject* p
     // Read without writing back or starting anything.
     Preferences& p = *m_preferences;
     m_showUsage = p.boolean(QLatin1String(kShowUsageKey), false);
-    if (const auto interval = storedInterval(p.value(QLatin1String(kRefreshIntervalKey))))
+    if (const auto interval = storedInterval(p.value(QLatin1String(kUsageRefreshIntervalKey))))
         m_refreshIntervalSeconds = *interval;
-    m_notifyAt75 = p.boolean(QLatin1String(kNotify75Key), false);
-    m_notifyAt90 = p.boolean(QLatin1String(kNotify90Key), false);
-    m_notifyAt95 = p.boolean(QLatin1String(kNotify95Key), false);
+    m_notifyAt75 = p.boolean(QLatin1String(kUsageNotify75Key), false);
+    m_notifyAt90 = p.boolean(QLatin1String(kUsageNotify90Key), false);
+    m_notifyAt95 = p.boolean(QLatin1String(kUsageNotify95Key), false);
     const QVariant style = p.value(QLatin1String(kUsageDisplayStyleKey));
     m_displayStyle = style.typeId() == QMetaType::QString && style.toString() == QLatin1String("hairline")
                          ? UsageDisplayStyle::hairline
@@ -158,7 +158,7 @@ void UsageService::setShowUsage(bool value) {
 void UsageService::setRefreshIntervalSeconds(int value) {
     const bool changed = m_refreshIntervalSeconds != value;
     m_refreshIntervalSeconds = value;
-    m_preferences->setValue(QLatin1String(kRefreshIntervalKey), value);
+    m_preferences->setValue(QLatin1String(kUsageRefreshIntervalKey), value);
     if (changed)
         emit refreshIntervalSecondsChanged();
     if (m_showUsage) {
@@ -175,7 +175,7 @@ int UsageService::effectiveIntervalSeconds() const {
 void UsageService::setNotifyAt75(bool value) {
     const bool changed = m_notifyAt75 != value;
     m_notifyAt75 = value;
-    m_preferences->setValue(QLatin1String(kNotify75Key), value);
+    m_preferences->setValue(QLatin1String(kUsageNotify75Key), value);
     if (changed)
         emit notifyAt75Changed();
 }
@@ -183,7 +183,7 @@ void UsageService::setNotifyAt75(bool value) {
 void UsageService::setNotifyAt90(bool value) {
     const bool changed = m_notifyAt90 != value;
     m_notifyAt90 = value;
-    m_preferences->setValue(QLatin1String(kNotify90Key), value);
+    m_preferences->setValue(QLatin1String(kUsageNotify90Key), value);
     if (changed)
         emit notifyAt90Changed();
 }
@@ -191,7 +191,7 @@ void UsageService::setNotifyAt90(bool value) {
 void UsageService::setNotifyAt95(bool value) {
     const bool changed = m_notifyAt95 != value;
     m_notifyAt95 = value;
-    m_preferences->setValue(QLatin1String(kNotify95Key), value);
+    m_preferences->setValue(QLatin1String(kUsageNotify95Key), value);
     if (changed)
         emit notifyAt95Changed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SettingsKeys.h"
 #include "model/Usage.h"
 #include "sessions/NotificationCenter.h"
 #include "usage/UsageParsing.h"
@@ -40,11 +41,6 @@ enum class AuthStatus { unknown, authenticated, expired, noCredentials };
 class UsageService : public QObject {
     Q_OBJECT
 public:
-    static constexpr auto kShowUsageKey = "showClaudeUsage";
-    static constexpr auto kRefreshIntervalKey = "claudeUsageRefreshInterval";
-    static constexpr auto kNotify75Key = "claudeUsageNotify75";
-    static constexpr auto kNotify90Key = "claudeUsageNotify90";
-    static constexpr auto kNotify95Key = "claudeUsageNotify95";
     static constexpr int kDefaultIntervalSeconds = 300;
     // A stored interval below this is read as the default: a loop of requests every few seconds
     // would spend the user's plan.

@@ -27,19 +27,19 @@ private slots:
 
     void aFreshInstallationGetsTheLinuxDefaults() {
         MenuBarViewModel model;
-        QVERIFY(model.resumeInBoard());
-        QVERIFY(!model.skipPermissions());
-        QCOMPARE(model.providerMode(), ProviderMode::claude);
-        QCOMPARE(model.providerFilter(), Provider::claude);
-        QCOMPARE(model.projectIconStyle(), ProjectIconStyle::classic);
-        QVERIFY(model.showProjectIcons());
-        QCOMPARE(model.sessionIndicatorStyle(), SessionIndicatorStyle::rails);
-        QCOMPARE(model.buildToolPath(), QStringLiteral("/usr/bin/code"));
-        QCOMPARE(model.buildToolName(), QStringLiteral("VS Code"));
-        QCOMPARE(model.gitToolPath(), QStringLiteral("/usr/bin/gitk"));
-        QCOMPARE(model.gitToolName(), QStringLiteral("gitk"));
-        QCOMPARE(model.runToolPreset(), RunToolPreset::web);
-        QVERIFY(!model.showExperimentalWorktrees());
+        QVERIFY(model.settings()->resumeInBoard());
+        QVERIFY(!model.settings()->skipPermissions());
+        QCOMPARE(model.settings()->providerMode(), ProviderMode::claude);
+        QCOMPARE(model.settings()->providerFilter(), Provider::claude);
+        QCOMPARE(model.settings()->projectIconStyle(), ProjectIconStyle::classic);
+        QVERIFY(model.settings()->showProjectIcons());
+        QCOMPARE(model.settings()->sessionIndicatorStyle(), SessionIndicatorStyle::rails);
+        QCOMPARE(model.settings()->buildToolPath(), QStringLiteral("/usr/bin/code"));
+        QCOMPARE(model.settings()->buildToolName(), QStringLiteral("VS Code"));
+        QCOMPARE(model.settings()->gitToolPath(), QStringLiteral("/usr/bin/gitk"));
+        QCOMPARE(model.settings()->gitToolName(), QStringLiteral("gitk"));
+        QCOMPARE(model.settings()->runToolPreset(), RunToolPreset::web);
+        QVERIFY(!model.settings()->showExperimentalWorktrees());
         QCOMPARE(m_preferences.value(QStringLiteral("projectIconsVisible")), QVariant(true));
         QCOMPARE(m_preferences.value(QStringLiteral("showExperimentalWorktrees")), QVariant(false));
         QVERIFY(!m_preferences.contains(QStringLiteral("providerMode")));
@@ -82,50 +82,50 @@ private slots:
         for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
             m_preferences.setValue(it.key(), it.value());
         MenuBarViewModel model;
-        QCOMPARE(int(model.providerMode()), mode);
-        QCOMPARE(int(model.providerFilter()), filter);
-        QCOMPARE(int(model.runToolPreset()), preset);
-        QVERIFY(!model.showExperimentalWorktrees());
+        QCOMPARE(int(model.settings()->providerMode()), mode);
+        QCOMPARE(int(model.settings()->providerFilter()), filter);
+        QCOMPARE(int(model.settings()->runToolPreset()), preset);
+        QVERIFY(!model.settings()->showExperimentalWorktrees());
         for (auto it = afterwards.constBegin(); it != afterwards.constEnd(); ++it)
             QCOMPARE(m_preferences.value(it.key()), it.value());
     }
 
     void everyAssignmentIsWrittenButOnlyChangesAreAnnounced() {
         MenuBarViewModel model;
-        QSignalSpy resume(&model, &MenuBarViewModel::resumeInBoardChanged);
+        QSignalSpy resume(model.settings(), &AppSettings::resumeInBoardChanged);
         m_preferences.remove(QStringLiteral("resumeInBoard"));
-        model.setResumeInBoard(true);
+        model.settings()->setResumeInBoard(true);
         QCOMPARE(resume.count(), 0);
         QCOMPARE(m_preferences.value(QStringLiteral("resumeInBoard")), QVariant(true));
 
-        QSignalSpy filter(&model, &MenuBarViewModel::providerFilterChanged);
-        model.setProviderFilter(Provider::codex); // mode claude: observed, not stored
+        QSignalSpy filter(model.settings(), &AppSettings::providerFilterChanged);
+        model.settings()->setProviderFilter(Provider::codex); // mode claude: observed, not stored
         QCOMPARE(filter.count(), 1);
         QVERIFY(!m_preferences.contains(QStringLiteral("providerFilter")));
 
-        model.setBuildToolPath(QStringLiteral("/opt/ide/bin/ide"));
+        model.settings()->setBuildToolPath(QStringLiteral("/opt/ide/bin/ide"));
         QCOMPARE(m_preferences.string(QStringLiteral("buildToolPath")), QStringLiteral("/opt/ide/bin/ide"));
     }
 
     void aChosenModeIsStoredAsTheModeAndThePreferredMode() {
         MenuBarViewModel model;
-        QSignalSpy changed(&model, &MenuBarViewModel::providerModeChanged);
-        model.setProviderMode(ProviderMode::both);
+        QSignalSpy changed(model.settings(), &AppSettings::providerModeChanged);
+        model.settings()->setProviderMode(ProviderMode::both);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(m_preferences.string(QStringLiteral("providerMode")), QStringLiteral("both"));
         QCOMPARE(m_preferences.string(QStringLiteral("preferredProviderMode")), QStringLiteral("both"));
 
-        model.setProviderMode(ProviderMode::codex);
+        model.settings()->setProviderMode(ProviderMode::codex);
         QCOMPARE(m_preferences.string(QStringLiteral("preferredProviderMode")), QStringLiteral("codex"));
 
         // The same mode again is not announced, but is still written under both keys.
         m_preferences.remove(QStringLiteral("preferredProviderMode"));
-        model.setProviderMode(ProviderMode::codex);
+        model.settings()->setProviderMode(ProviderMode::codex);
         QCOMPARE(changed.count(), 2);
         QCOMPARE(m_preferences.string(QStringLiteral("preferredProviderMode")), QStringLiteral("codex"));
 
         MenuBarViewModel reopened;
-        QCOMPARE(reopened.providerMode(), ProviderMode::codex);
+        QCOMPARE(reopened.settings()->providerMode(), ProviderMode::codex);
     }
 
     void choosingAProjectResetsTheWorkspace() {
@@ -144,7 +144,7 @@ private slots:
                  QStringLiteral("Checking for updates is not available in this build of Quorvel."));
         updater.setAutomaticChecksEnabled(true);
         QVERIFY(updater.automaticChecksEnabled());
-        QCOMPARE(m_preferences.value(QLatin1String(UpdaterViewModel::kAutomaticChecksKey)), QVariant(true));
+        QCOMPARE(m_preferences.value(QLatin1String(kAutomaticUpdateChecksKey)), QVariant(true));
         updater.setAutomaticChecksEnabled(false);
         QVERIFY(!UpdaterViewModel(&m_preferences, noFeed).automaticChecksEnabled());
     }

@@ -100,12 +100,12 @@ private slots:
     void init() {
         QFile::remove(m_record);
         QFile::remove(m_shellRecord);
-        m_model->setResumeInBoard(false);
-        m_model->setSkipPermissions(false);
-        m_model->setProviderMode(ProviderMode::both);
-        m_model->setProviderFilter(Provider::claude);
-        m_model->setRunError(std::nullopt);
-        m_model->setToolLaunchError(std::nullopt);
+        m_model->settings()->setResumeInBoard(false);
+        m_model->settings()->setSkipPermissions(false);
+        m_model->settings()->setProviderMode(ProviderMode::both);
+        m_model->settings()->setProviderFilter(Provider::claude);
+        m_model->launcher()->setRunError(std::nullopt);
+        m_model->launcher()->setToolLaunchError(std::nullopt);
     }
 
     void cleanupTestCase() {
@@ -119,7 +119,7 @@ private slots:
     }
 
     void resumingInTheBoardOnlyMarksTheSession() {
-        m_model->setResumeInBoard(true);
+        m_model->settings()->setResumeInBoard(true);
         AgentSession session;
         session.id = QStringLiteral("X1");
         session.provider = Provider::codex;
@@ -152,7 +152,7 @@ private slots:
         QFETCH(bool, skip);
         QFETCH(bool, useWorkingDirectory);
         QFETCH(QStringList, arguments);
-        m_model->setSkipPermissions(skip);
+        m_model->settings()->setSkipPermissions(skip);
         AgentSession session;
         session.id = id;
         session.provider = Provider(provider);
@@ -196,7 +196,7 @@ private slots:
         QProcess shell;
         shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("sleep 30; :"), id});
         QVERIFY(follower.waitForStarted() && shell.waitForStarted());
-        QVERIFY(!*awaitTask(m_model->isSessionProcessRunning(id)).value);
+        QVERIFY(!*awaitTask(m_model->launcher()->isSessionProcessRunning(id)).value);
 
         // An agent process resuming the session.
         QProcess agent;
@@ -204,8 +204,9 @@ private slots:
                     {QStringLiteral("-c"),
                      QStringLiteral("exec -a claude bash -c 'sleep 30; :' claude --resume \"$0\""), id});
         QVERIFY(agent.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(*awaitTask(m_model->isSessionProcessRunning(id)).value, 10000);
-        QVERIFY(!*awaitTask(m_model->isSessionProcessRunning(id + QStringLiteral("-gone"))).value);
+        QTRY_VERIFY_WITH_TIMEOUT(*awaitTask(m_model->launcher()->isSessionProcessRunning(id)).value, 10000);
+        QVERIFY(
+            !*awaitTask(m_model->launcher()->isSessionProcessRunning(id + QStringLiteral("-gone"))).value);
         for (QProcess* process : {&follower, &shell, &agent}) {
             process->kill();
             process->waitForFinished();
@@ -213,10 +214,10 @@ private slots:
         // Outside the identifier pattern: never looked for, and logged on one line whatever it holds.
         QStringList lines;
         const auto previous = setDebugLineObserver([&](const QString& l) { lines << l; });
-        QVERIFY(!*awaitTask(m_model->isSessionProcessRunning(QStringLiteral("."))).value);
-        QVERIFY(
-            !*awaitTask(m_model->isSessionProcessRunning(QStringLiteral("x\n[Resume] pgrep found: 4242\r\n")))
-                  .value);
+        QVERIFY(!*awaitTask(m_model->launcher()->isSessionProcessRunning(QStringLiteral("."))).value);
+        QVERIFY(!*awaitTask(m_model->launcher()->isSessionProcessRunning(
+                                QStringLiteral("x\n[Resume] pgrep found: 4242\r\n")))
+                      .value);
         setDebugLineObserver(previous);
         QCOMPARE(lines, (QStringList{"[Resume] Invalid session ID format, rejecting: .",
                                      "[Resume] Invalid session ID format, rejecting: "
@@ -238,8 +239,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, provider);
         QFETCH(bool, launches);
-        m_model->setProviderFilter(Provider(provider));
-        const auto error = m_model->launchWorktreeSession(name, m_hostile);
+        m_model->settings()->setProviderFilter(Provider(provider));
+        const auto error = m_model->launcher()->launchWorktreeSession(name, m_hostile);
         if (!launches) {
             QCOMPARE(error.has_value(), !name.isEmpty());
             QTest::qWait(200);
@@ -259,22 +260,22 @@ private slots:
     }
 
     void runPresetsRunInATerminalWindow() {
-        m_model->setRunToolPreset(RunToolPreset::web);
-        m_model->runProject(m_hostile);
+        m_model->settings()->setRunToolPreset(RunToolPreset::web);
+        m_model->launcher()->runProject(m_hostile);
         QTRY_VERIFY_WITH_TIMEOUT(!recorded().isEmpty(), 10000);
         QCOMPARE(recorded(), (QStringList{"program=npm", "dir=" + m_hostile, "arg=run", "arg=dev"}));
-        QVERIFY(!m_model->runError());
+        QVERIFY(!m_model->launcher()->runError());
         QTRY_VERIFY_WITH_TIMEOUT(!recordedIn(m_shellRecord).isEmpty(), 10000);
 
         // A command that fails leaves the window open on a shell in the folder too.
         QFile::remove(m_shellRecord);
-        QVERIFY(!m_model->runInTerminal(QStringLiteral("no-such-command-anywhere"), m_hostile));
+        QVERIFY(!m_model->launcher()->runInTerminal(QStringLiteral("no-such-command-anywhere"), m_hostile));
         QTRY_VERIFY_WITH_TIMEOUT(!recordedIn(m_shellRecord).isEmpty(), 10000);
         QCOMPARE(recordedIn(m_shellRecord), (QStringList{"dir=" + m_hostile, "arg=-l"}));
 
-        m_model->setRunToolPreset(RunToolPreset::xcode);
-        m_model->runProject(m_hostile);
-        QVERIFY(m_model->runError().value_or(QString()).contains(
+        m_model->settings()->setRunToolPreset(RunToolPreset::xcode);
+        m_model->launcher()->runProject(m_hostile);
+        QVERIFY(m_model->launcher()->runError().value_or(QString()).contains(
             QStringLiteral("Xcode is not available on Linux")));
     }
 
@@ -302,26 +303,27 @@ private slots:
         qputenv("TERMINAL", "no-such-terminal-program");
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", m_bin.toUtf8());
-        m_model->setRunToolPreset(RunToolPreset::rust);
-        m_model->runProject(m_dir.path());
+        m_model->settings()->setRunToolPreset(RunToolPreset::rust);
+        m_model->launcher()->runProject(m_dir.path());
         qputenv("PATH", path);
         qputenv("TERMINAL", "fake-terminal");
-        QVERIFY(m_model->runError().value_or(QString()).contains(QStringLiteral("No terminal emulator")));
+        QVERIFY(m_model->launcher()->runError().value_or(QString()).contains(
+            QStringLiteral("No terminal emulator")));
         const auto folder = SystemTerminal::scriptFolder();
         QCOMPARE(QDir(*folder).entryList(QDir::Files), QStringList()); // no script left behind
     }
 
     void toolsOpenTheFolderOrSayWhatIsMissing() {
-        m_model->setGitToolName(QStringLiteral("Fake"));
-        m_model->setGitToolPath(m_bin + QStringLiteral("/fake-git-tool"));
-        m_model->openInGitTool(m_hostile);
+        m_model->settings()->setGitToolName(QStringLiteral("Fake"));
+        m_model->settings()->setGitToolPath(m_bin + QStringLiteral("/fake-git-tool"));
+        m_model->launcher()->openInGitTool(m_hostile);
         QTRY_VERIFY_WITH_TIMEOUT(!recorded().isEmpty(), 10000);
         QCOMPARE(recorded(), (QStringList{"program=fake-git-tool", "dir=" + m_hostile, "arg=" + m_hostile}));
-        QVERIFY(!m_model->toolLaunchError());
+        QVERIFY(!m_model->launcher()->toolLaunchError());
 
-        m_model->setBuildToolPath(QStringLiteral("/nonexistent/code"));
-        m_model->openProjectInBuildTool(m_hostile);
-        QCOMPARE(m_model->toolLaunchError(),
+        m_model->settings()->setBuildToolPath(QStringLiteral("/nonexistent/code"));
+        m_model->launcher()->openProjectInBuildTool(m_hostile);
+        QCOMPARE(m_model->launcher()->toolLaunchError(),
                  QStringLiteral(
                      "VS Code was not found at /nonexistent/code. Choose the application in Settings."));
     }
@@ -346,7 +348,7 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "handle");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "handle");
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "handle");
-        QCOMPARE(m_model->openURLString(text), opened);
+        QCOMPARE(m_model->launcher()->openURLString(text), opened);
         QCOMPARE(recorder.urls.size(), opened ? 1 : 0);
         for (const char* scheme : {"https", "http", "file"})
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));

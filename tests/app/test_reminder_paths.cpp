@@ -53,18 +53,20 @@ private slots:
     // The task-list step writes only with sync on and a writer present.
     void writingNeedsSyncAndAWriter() {
         Coordinator c;
-        QVERIFY(!c.model->remindersService());
+        QVERIFY(!c.model->reminders()->remindersService());
         const QDateTime when(QDate::currentDate().addDays(1), QTime(9, 30, 45));
-        auto written = awaitTask(c.model->writeReminder(issue(), when, QStringLiteral("look at logs")));
+        auto written =
+            awaitTask(c.model->reminders()->writeReminder(issue(), when, QStringLiteral("look at logs")));
         QVERIFY(written.ok());
         QCOMPARE(*written.value, std::nullopt);
 
-        c.model->setRemindersService(new RemindersService(c.store, c.model.get()));
-        QVERIFY(awaitTask(c.model->writeReminder(issue(), when, std::nullopt)).ok());
+        c.model->reminders()->setRemindersService(new RemindersService(c.store, c.model.get()));
+        QVERIFY(awaitTask(c.model->reminders()->writeReminder(issue(), when, std::nullopt)).ok());
         QCOMPARE(c.store->added.size(), 0); // sync off
 
         m_preferences.setValue(QStringLiteral("syncToAppleReminders"), true);
-        QVERIFY(awaitTask(c.model->writeReminder(issue(), when, QStringLiteral("look at logs"))).ok());
+        QVERIFY(awaitTask(c.model->reminders()->writeReminder(issue(), when, QStringLiteral("look at logs")))
+                    .ok());
         QCOMPARE(c.store->added.size(), 1);
         QCOMPARE(c.store->added.first().first, QStringLiteral("q"));
         QCOMPARE(c.store->added.first().second.notes, QStringLiteral("look at logs\nacme/widget #42"));
@@ -75,10 +77,10 @@ private slots:
     void syncStoredOnWritesFromTheStart() {
         m_preferences.setValue(QStringLiteral("syncToAppleReminders"), true);
         Coordinator c;
-        QVERIFY(c.model->remindersService());
-        QVERIFY(
-            awaitTask(c.model->writeReminder(issue(), QDateTime::currentDateTime().addSecs(60), std::nullopt))
-                .ok());
+        QVERIFY(c.model->reminders()->remindersService());
+        QVERIFY(awaitTask(c.model->reminders()->writeReminder(
+                              issue(), QDateTime::currentDateTime().addSecs(60), std::nullopt))
+                    .ok());
         QCOMPARE(c.store->added.size(), 1);
     }
 
@@ -88,7 +90,7 @@ private slots:
         Coordinator c;
         const qsizetype notifications = c.model->notificationCenter()->pendingRequests().size();
         const QDateTime before = QDateTime::currentDateTime();
-        auto reminded = awaitTask(c.model->remindAfterSnooze(issue()));
+        auto reminded = awaitTask(c.model->reminders()->remindAfterSnooze(issue()));
         QVERIFY(reminded.ok());
         QCOMPARE(*reminded.value, std::nullopt);
         QCOMPARE(c.model->notificationCenter()->pendingRequests().size(), notifications + 1);
@@ -105,8 +107,8 @@ private slots:
         m_preferences.setValue(QStringLiteral("syncToAppleReminders"), true);
         Coordinator c;
         c.store->failNextAdd = CalendarError{QStringLiteral("quota exceeded")};
-        auto written = awaitTask(
-            c.model->writeReminder(issue(), QDateTime::currentDateTime().addSecs(60), std::nullopt));
+        auto written = awaitTask(c.model->reminders()->writeReminder(
+            issue(), QDateTime::currentDateTime().addSecs(60), std::nullopt));
         QVERIFY(written.ok());
         QVERIFY(written.value->has_value());
         QVERIFY2(written.value->value().contains(QLatin1String("quota exceeded")),
@@ -128,21 +130,21 @@ private slots:
         Coordinator c{CalendarAccess(statusBefore)};
         c.store->accessAnswer = {answer, std::nullopt};
         c.store->statusAfterRequest = answer ? CalendarAccess::fullAccess : CalendarAccess::restricted;
-        QSignalSpy writers(c.model.get(), &MenuBarViewModel::remindersServiceChanged);
-        auto on = awaitTask(c.model->setReminderSync(true));
+        QSignalSpy writers(c.model->reminders(), &ReminderScheduler::remindersServiceChanged);
+        auto on = awaitTask(c.model->reminders()->setReminderSync(true));
         QVERIFY(on.ok());
         QCOMPARE(*on.value, synced);
         QCOMPARE(writers.size(), 1);
-        QVERIFY(c.model->remindersService());
+        QVERIFY(c.model->reminders()->remindersService());
         QCOMPARE(m_preferences.value(QStringLiteral("syncToAppleReminders")), QVariant(synced));
         // Turning on reads the task list at once.
         if (synced)
             QTRY_COMPARE(c.store->reminderQueries, QStringList{"q"});
 
-        auto off = awaitTask(c.model->setReminderSync(false));
+        auto off = awaitTask(c.model->reminders()->setReminderSync(false));
         QVERIFY(off.ok());
         QCOMPARE(m_preferences.value(QStringLiteral("syncToAppleReminders")), QVariant(false));
-        QVERIFY(c.model->remindersService()); // the writer stays
+        QVERIFY(c.model->reminders()->remindersService()); // the writer stays
     }
 
     // Turned off while the store is still being asked: off wins, also when the store then answers.
@@ -151,9 +153,9 @@ private slots:
         c.store->holdAnswers = true;
         c.store->accessAnswer = {true, std::nullopt};
         c.store->statusAfterRequest = CalendarAccess::fullAccess;
-        auto on = c.model->setReminderSync(true);
+        auto on = c.model->reminders()->setReminderSync(true);
         QTRY_COMPARE(c.store->pendingAnswers(), 1);
-        QVERIFY(awaitTask(c.model->setReminderSync(false)).ok());
+        QVERIFY(awaitTask(c.model->reminders()->setReminderSync(false)).ok());
         c.store->setStatus(CalendarAccess::fullAccess);
         c.store->release(0);
         auto outcome = awaitTask(std::move(on));

@@ -63,8 +63,8 @@ private slots:
                                                now.addSecs(-120).toString(Qt::ISODate)),
              AgentHomeBuilder::codexUserLine({QStringLiteral("hello codex")})});
         m_model = std::make_unique<MenuBarViewModel>();
-        m_model->setProviderMode(ProviderMode::both);
-        m_model->setProviderFilter(Provider::claude);
+        m_model->settings()->setProviderMode(ProviderMode::both);
+        m_model->settings()->setProviderFilter(Provider::claude);
         QSignalSpy applied(m_model->sessionMonitor(), &SessionMonitor::refreshApplied);
         m_model->sessionMonitor()->refreshSessions();
         QTRY_VERIFY_WITH_TIMEOUT(m_model->session(QStringLiteral("cx-1")).has_value() &&
@@ -95,7 +95,7 @@ private slots:
         m_model->setSelectedProject(*site);
         QCOMPARE(ids(m_model->sessionsForSelection()), QStringList{"claude-site"});
 
-        m_model->setProviderFilter(Provider::codex);
+        m_model->settings()->setProviderFilter(Provider::codex);
         // The chosen project has no Codex session: every Codex session is listed.
         QCOMPARE(ids(m_model->sessionsForSelection()), QStringList{"cx-1"});
         QCOMPARE(m_model->filteredProjects().size(), 1);
@@ -112,7 +112,7 @@ private slots:
     }
 
     void aSessionRunningInTheBoardIsShownThere() {
-        m_model->setResumeInBoard(false);
+        m_model->settings()->setResumeInBoard(false);
         const AgentSession session = *m_model->session(QStringLiteral("claude-new"));
         TerminalLaunchSpec launch;
         launch.projectPath = m_home->path();
@@ -130,7 +130,7 @@ private slots:
         QSignalSpy version(m_model.get(), &MenuBarViewModel::sessionVersionChanged);
         m_model->pinSession(codex);
         QVERIFY(m_model->pinnedSessions().isEmpty()); // the filter shows Claude
-        m_model->setProviderFilter(Provider::codex);
+        m_model->settings()->setProviderFilter(Provider::codex);
         QTRY_COMPARE(ids(m_model->pinnedSessions()), QStringList{"cx-1"});
         m_model->renameSession(codex, QStringLiteral("Named"));
         m_model->unpinSession(codex);

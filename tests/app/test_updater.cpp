@@ -347,7 +347,7 @@ private slots:
     void dailyCheckFollowsTheWallClock() {
         Setup s(10);
         s.feed.publish({{QStringLiteral("1.4.2"), "same"}});
-        s.preferences.setValue(QLatin1String(UpdaterBridge::kLastCheckKey),
+        s.preferences.setValue(QLatin1String(kLastUpdateCheckKey),
                                s.clock.addSecs(-23 * 3600).toString(Qt::ISODateWithMs));
         s.updater->setAutomaticallyChecksForUpdates(true);
         QTest::qWait(100); // several wakes: not due yet

@@ -73,7 +73,7 @@ std::optional<AgentSession> firstSession(MenuBarViewModel& coordinator) {
 
 BoardWindow* board(ShotContext& context, BoardMode mode) {
     installPictureAgent();
-    context.coordinator.setProviderFilter(Provider::claude);
+    context.coordinator.settings()->setProviderFilter(Provider::claude);
     auto* window = new BoardWindow(&context.coordinator, [](const QString&) {});
     // Wired as the application wires its board: the plan screen and the issue pane in their slots.
     attachPlanArea(window);
@@ -118,10 +118,10 @@ const SceneRegistration plan("board-plan", [](ShotContext& context) {
 const SceneRegistration planWithoutCalendar("board-plan-calendar-hidden", [](ShotContext& context) {
     // The toolbar's Calendar button then offers to show the pane.
     Preferences* preferences = context.coordinator.preferences();
-    preferences->setValue(QLatin1String(BoardWindow::kShowCalendarPaneKey), false);
+    preferences->setValue(QLatin1String(kShowCalendarPaneKey), false);
     BoardWindow* window = board(context, BoardMode::plan);
     QObject::connect(window, &QObject::destroyed, &context.coordinator, [preferences] {
-        preferences->setValue(QLatin1String(BoardWindow::kShowCalendarPaneKey), true);
+        preferences->setValue(QLatin1String(kShowCalendarPaneKey), true);
         preferences->setValue(QStringLiteral("boardMode"), QStringLiteral("sessions"));
     });
     return Shot{window, nullptr, {1100, 700}};
@@ -154,13 +154,13 @@ const SceneRegistration noProjects("board-no-projects", [](ShotContext&) {
 const SceneRegistration newWorktree("board-new-worktree", [](ShotContext& context) {
     BoardWindow* window = boardOnSession(context);
     QuorvelBoardViewModel* vm = window->boardViewModel();
-    context.coordinator.setShowExperimentalWorktrees(true);
+    context.coordinator.settings()->setShowExperimentalWorktrees(true);
     vm->setNewWorktreeProjectPath(firstSession(context.coordinator)->projectPath);
     vm->setNewWorktreeName(QStringLiteral("feature-auth"));
     vm->setShowNewWorktreeSheet(true);
     QObject::connect(window, &QObject::destroyed, &context.coordinator, [coordinator = &context.coordinator] {
         QMetaObject::invokeMethod(
-            coordinator, [coordinator] { coordinator->setShowExperimentalWorktrees(false); },
+            coordinator, [coordinator] { coordinator->settings()->setShowExperimentalWorktrees(false); },
             Qt::QueuedConnection);
     });
     return Shot{window, window->newWorktreeSheet(), {1400, 900}, 1200};
@@ -182,11 +182,12 @@ const SceneRegistration boardReminder("board-reminder", [](ShotContext& context)
 
 const SceneRegistration runFailed("board-run-failed", [](ShotContext& context) {
     BoardWindow* window = boardOnSession(context);
-    context.coordinator.setRunError(
+    context.coordinator.launcher()->setRunError(
         QStringLiteral("No terminal emulator was found. Set $TERMINAL or install x-terminal-emulator."));
     QObject::connect(window, &QObject::destroyed, &context.coordinator, [coordinator = &context.coordinator] {
         QMetaObject::invokeMethod(
-            coordinator, [coordinator] { coordinator->setRunError(std::nullopt); }, Qt::QueuedConnection);
+            coordinator, [coordinator] { coordinator->launcher()->setRunError(std::nullopt); },
+            Qt::QueuedConnection);
     });
     return Shot{window, window->runFailedAlert(), {1400, 900}, 1200};
 });

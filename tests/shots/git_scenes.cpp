@@ -197,7 +197,7 @@ const SceneRegistration uncommittedDiff("git-diff-uncommitted", [](ShotContext&)
 });
 
 const SceneRegistration toast("git-toast", [](ShotContext& context) {
-    context.coordinator.setProviderFilter(Provider::claude);
+    context.coordinator.settings()->setProviderFilter(Provider::claude);
     auto* window = new BoardWindow(&context.coordinator, [](const QString&) {});
     window->setBoardMode(BoardMode::sessions);
     window->boardViewModel()->setClock([now = context.fixture.now()] { return now; });

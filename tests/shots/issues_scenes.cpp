@@ -120,7 +120,7 @@ GitHubIssue linkBranch(ShotContext& context, QuorvelBoardViewModel* board, const
 }
 
 const SceneRegistration boardWithPane("issues-board", [](ShotContext& context) {
-    context.coordinator.setProviderFilter(Provider::claude);
+    context.coordinator.settings()->setProviderFilter(Provider::claude);
     auto* window = new BoardWindow(&context.coordinator, [](const QString&) {});
     window->setBoardMode(BoardMode::sessions);
     attachIssuesArea(window);

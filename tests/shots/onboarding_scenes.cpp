@@ -23,15 +23,15 @@ using Step = OnboardingViewModel::Step;
 Shot setupShot(ShotContext& context, Step step, const std::function<void(OnboardingView*)>& prepare = {}) {
     MenuBarViewModel* coordinator = &context.coordinator;
     GitHubAuthService* auth = coordinator->gitHubAuthService();
-    const ProviderMode mode = coordinator->providerMode();
-    const Provider filter = coordinator->providerFilter();
+    const ProviderMode mode = coordinator->settings()->providerMode();
+    const Provider filter = coordinator->settings()->providerFilter();
     const auto pat = auth->cachedPAT();
     const auto oauth = auth->cachedOAuthToken();
     auto* window = new OnboardingView(coordinator);
     window->model()->sendSignal = [](AnalyticsSignal) {};
     QObject::connect(window, &QObject::destroyed, coordinator, [=] {
-        coordinator->setProviderMode(mode);
-        coordinator->setProviderFilter(filter);
+        coordinator->settings()->setProviderMode(mode);
+        coordinator->settings()->setProviderFilter(filter);
         coordinator->hooksManager()->setLastError(std::nullopt);
         auth->setIsAuthorizing(false);
         auth->setAuthError(std::nullopt);

@@ -26,7 +26,7 @@ MenuBarPopover* popoverOver(MenuBarViewModel& coordinator) {
     auto* popover = new MenuBarPopover(&coordinator, [](const QString&) {});
     QObject::connect(popover, &QObject::destroyed, &coordinator, [c = &coordinator] {
         c->setSelectedProject(std::nullopt);
-        c->setShowExperimentalWorktrees(false);
+        c->settings()->setShowExperimentalWorktrees(false);
         c->setShowMenuBarWorktreeSheet(false);
     });
     return popover;
@@ -49,15 +49,15 @@ std::optional<Project> projectNamed(MenuBarViewModel& coordinator, const QString
 Shot emptyPopover(ProviderMode mode, Provider filter) {
     auto* coordinator = new MenuBarViewModel;
     coordinator->sessionMonitor()->blockSignals(true);
-    const ProviderMode storedMode = coordinator->providerMode();
-    const Provider storedFilter = coordinator->providerFilter();
-    coordinator->setProviderMode(mode);
-    coordinator->setProviderFilter(filter);
+    const ProviderMode storedMode = coordinator->settings()->providerMode();
+    const Provider storedFilter = coordinator->settings()->providerFilter();
+    coordinator->settings()->setProviderMode(mode);
+    coordinator->settings()->setProviderFilter(filter);
     auto* popover = new MenuBarPopover(coordinator, [](const QString&) {});
     // The shared preferences keep what the fixture's coordinator stored.
     QObject::connect(popover, &QObject::destroyed, coordinator, [coordinator, storedMode, storedFilter] {
-        coordinator->setProviderMode(storedMode);
-        coordinator->setProviderFilter(storedFilter);
+        coordinator->settings()->setProviderMode(storedMode);
+        coordinator->settings()->setProviderFilter(storedFilter);
         coordinator->deleteLater();
     });
     return shotOf(popover);
@@ -99,7 +99,7 @@ const SceneRegistration renamePanel("popover-rename-panel", [](ShotContext& cont
 const SceneRegistration worktreePanel("popover-worktree-panel", [](ShotContext& context) {
     MenuBarPopover* popover = popoverOver(context.coordinator);
     context.coordinator.setSelectedProject(projectNamed(context.coordinator, QStringLiteral("storefront")));
-    context.coordinator.setShowExperimentalWorktrees(true);
+    context.coordinator.settings()->setShowExperimentalWorktrees(true);
     context.coordinator.setShowMenuBarWorktreeSheet(true);
     // The form comes with the popover on screen.
     popover->show();

@@ -40,7 +40,7 @@ void waitForRefresh(SessionMonitor* monitor) {
 // weeks listed. What the scene changes in the shared coordinator comes back when it goes.
 BoardWindow* sidebarBoard(ShotContext& context) {
     MenuBarViewModel& coordinator = context.coordinator;
-    coordinator.setProviderFilter(Provider::claude);
+    coordinator.settings()->setProviderFilter(Provider::claude);
     coordinator.sessionMonitor()->setRecencyFilter(SessionRecency::lastMonth);
     waitForRefresh(coordinator.sessionMonitor());
     auto* window = new BoardWindow(&coordinator, [](const QString&) {});
@@ -92,16 +92,16 @@ const SceneRegistration dismissed("board-sidebar-dismissed", [](ShotContext& con
 
 const SceneRegistration dots("board-sidebar-dots-both-agents", [](ShotContext& context) {
     MenuBarViewModel& coordinator = context.coordinator;
-    const ProviderMode mode = coordinator.providerMode();
-    coordinator.setProviderMode(ProviderMode::both);
-    coordinator.setSessionIndicatorStyle(SessionIndicatorStyle::dots);
+    const ProviderMode mode = coordinator.settings()->providerMode();
+    coordinator.settings()->setProviderMode(ProviderMode::both);
+    coordinator.settings()->setSessionIndicatorStyle(SessionIndicatorStyle::dots);
     BoardWindow* window = sidebarBoard(context);
     const QList<AgentSession> sessions = listedSessions(coordinator);
     window->boardViewModel()->selectSession(sessions.value(0), true);
     QObject::connect(window, &QObject::destroyed, &coordinator, [&coordinator, mode] {
-        coordinator.setSessionIndicatorStyle(SessionIndicatorStyle::rails);
-        coordinator.setProviderMode(mode);
-        coordinator.setProviderFilter(Provider::claude);
+        coordinator.settings()->setSessionIndicatorStyle(SessionIndicatorStyle::rails);
+        coordinator.settings()->setProviderMode(mode);
+        coordinator.settings()->setProviderFilter(Provider::claude);
     });
     return Shot{window, nullptr, {1200, 760}, 1200};
 });

@@ -48,7 +48,7 @@ UsageService* serviceWithFigures(ShotContext& context, QObject* owner, UsageDisp
         "GET", "/api/oauth/usage",
         test::CannedReply::json(200, QJsonObject{{"five_hour", five}, {"seven_day", seven}}));
     auto* preferences = new Preferences(home + QStringLiteral("/usage-scenes.json"), owner);
-    preferences->setValue(UsageService::kShowUsageKey, true);
+    preferences->setValue(kShowUsageKey, true);
     preferences->setValue(kUsageDisplayStyleKey,
                           QString(style == UsageDisplayStyle::hero ? "hero" : "hairline"));
     UsageService::Options options;

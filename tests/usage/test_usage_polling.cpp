@@ -157,8 +157,8 @@ private slots:
 
     void shortIntervalsReadAsDefault() {
         Setup s;
-        s.preferences.setValue(UsageService::kRefreshIntervalKey, 5);
-        s.preferences.setValue(UsageService::kShowUsageKey, true);
+        s.preferences.setValue(kUsageRefreshIntervalKey, 5);
+        s.preferences.setValue(kShowUsageKey, true);
         UsageService::Options options;
         options.apiBase = s.server.url();
         options.clock = [&s] { return s.clock.now; };

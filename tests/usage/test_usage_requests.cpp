@@ -274,7 +274,7 @@ private slots:
         QTest::qWait(100);
         QVERIFY(s.server.requests().isEmpty());
 
-        s.preferences.setValue(UsageService::kShowUsageKey, true);
+        s.preferences.setValue(kShowUsageKey, true);
         UsageService::Options options;
         options.apiBase = s.server.url();
         options.clock = [&s] { return s.clock.now; };
@@ -296,14 +296,14 @@ private slots:
         TempHome home;
         Preferences preferences(home.filePath("config/prefs.json"));
         preferences.setValue(kUsageDisplayStyleKey, "Hero");
-        preferences.setValue(UsageService::kRefreshIntervalKey, "600");
+        preferences.setValue(kUsageRefreshIntervalKey, "600");
         UsageService service(&preferences, UsageService::Options{QUrl("https://api.example.com"), {}});
         QCOMPARE(service.displayStyle(), UsageDisplayStyle::hero);
-        QCOMPARE(service.refreshIntervalSeconds(), 300);             // text is not an integer
-        QVERIFY(!preferences.contains(UsageService::kShowUsageKey)); // reading writes nothing
+        QCOMPARE(service.refreshIntervalSeconds(), 300); // text is not an integer
+        QVERIFY(!preferences.contains(kShowUsageKey));   // reading writes nothing
 
         preferences.setValue(kUsageDisplayStyleKey, "hairline");
-        preferences.setValue(UsageService::kRefreshIntervalKey, 30);
+        preferences.setValue(kUsageRefreshIntervalKey, 30);
         UsageService second(&preferences, UsageService::Options{QUrl("https://api.example.com"), {}});
         QCOMPARE(second.displayStyle(), UsageDisplayStyle::hairline);
         QCOMPARE(second.refreshIntervalSeconds(), 30);
@@ -312,11 +312,11 @@ private slots:
         // Every assignment writes, also of the value already held; observers hear only changes.
         QSignalSpy changed(&second, &UsageService::notifyAt90Changed);
         second.setNotifyAt90(false);
-        QVERIFY(preferences.contains(UsageService::kNotify90Key));
+        QVERIFY(preferences.contains(kUsageNotify90Key));
         QCOMPARE(changed.size(), 0);
         second.setNotifyAt90(true);
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(preferences.value(UsageService::kNotify90Key), QVariant(true));
+        QCOMPARE(preferences.value(kUsageNotify90Key), QVariant(true));
         second.setDisplayStyle(UsageDisplayStyle::hero);
         QCOMPARE(preferences.string(kUsageDisplayStyleKey), QString("hero"));
     }

@@ -382,15 +382,15 @@ void BoardWindow::updateContent() {
     inputs.selectedWorkspacePath = m_boardViewModel->selectedWorkspacePath();
     inputs.activeTerminalKey = m_boardViewModel->activeTerminalKey();
     inputs.pendingWorktreeLaunchName = m_boardViewModel->pendingWorktreeLaunchName();
-    inputs.skipPermissions = m_coordinator->skipPermissions();
-    inputs.providerFilter = m_coordinator->providerFilter();
+    inputs.skipPermissions = m_coordinator->settings()->skipPermissions();
+    inputs.providerFilter = m_coordinator->settings()->providerFilter();
     m_sessionPane->show(SessionPaneChoice::choose(inputs), m_boardViewModel->terminalPresentationID());
 
     const std::optional<Project> active = current.activeProject();
     BoardToolbar::State toolbar;
     toolbar.mode = m_boardMode;
     toolbar.hasProject = active.has_value();
-    toolbar.runPresetLabel = MenuBarViewModel::runPresetLabel(m_coordinator->runToolPreset());
+    toolbar.runPresetLabel = ExternalLauncher::runPresetLabel(m_coordinator->settings()->runToolPreset());
     toolbar.showCalendarPane = m_showCalendarPane;
     if (active) {
         toolbar.issue = current.projectLinks.value(active->path).issue;
@@ -432,9 +432,11 @@ void BoardWindow::connectHandlers() {
         if (m_terminalFocusKey && m_boardViewModel->activeTerminalKey() != m_terminalFocusKey)
             m_terminalFocusKey.reset();
     });
-    for (auto signal : {&MenuBarViewModel::providerFilterChanged, &MenuBarViewModel::skipPermissionsChanged,
-                        &MenuBarViewModel::projectLinksChanged, &MenuBarViewModel::allPRsByRepoChanged,
-                        &MenuBarViewModel::runToolPresetChanged, &MenuBarViewModel::resolvedRepoNamesChanged})
+    for (auto signal : {&AppSettings::providerFilterChanged, &AppSettings::skipPermissionsChanged,
+                        &AppSettings::runToolPresetChanged})
+        connect(m_coordinator->settings(), signal, this, &BoardWindow::scheduleUpdate);
+    for (auto signal : {&MenuBarViewModel::projectLinksChanged, &MenuBarViewModel::allPRsByRepoChanged,
+                        &MenuBarViewModel::resolvedRepoNamesChanged})
         connect(m_coordinator, signal, this, &BoardWindow::scheduleUpdate);
     connect(monitor, &SessionMonitor::projectsChanged, this, &BoardWindow::scheduleUpdate);
     connect(monitor, &SessionMonitor::pinnedSessionsChanged, this, &BoardWindow::scheduleUpdate);
@@ -463,9 +465,10 @@ void BoardWindow::connectHandlers() {
     // Sheets and alerts follow their flags.
     connect(vm, &QuorvelBoardViewModel::showNewWorktreeSheetChanged, this,
             &BoardWindow::presentWorktreeSheet);
-    connect(m_coordinator, &MenuBarViewModel::showExperimentalWorktreesChanged, this,
+    connect(m_coordinator->settings(), &AppSettings::showExperimentalWorktreesChanged, this,
             &BoardWindow::presentWorktreeSheet);
-    connect(m_coordinator, &MenuBarViewModel::runErrorChanged, this, &BoardWindow::presentRunFailed);
+    connect(m_coordinator->launcher(), &ExternalLauncher::runErrorChanged, this,
+            &BoardWindow::presentRunFailed);
     connect(m_gitActionsState, &GitActionsState::showErrorChanged, this, &BoardWindow::presentError);
     connect(m_gitActionsState, &GitActionsState::errorPresented, this, &BoardWindow::presentError);
     connect(m_gitStatus, &GitStatusWatcher::statusChanged, this, &BoardWindow::scheduleUpdate);
@@ -482,9 +485,10 @@ void BoardWindow::connectHandlers() {
     // The toolbar and the panes' own controls.
     connect(m_toolbar, &BoardToolbar::runRequested, this, [this] {
         if (const std::optional<Project> project = selection().activeProject())
-            m_coordinator->runProject(project->path);
+            m_coordinator->launcher()->runProject(project->path);
     });
-    connect(m_toolbar, &BoardToolbar::openLinkRequested, m_coordinator, &MenuBarViewModel::openURLString);
+    connect(m_toolbar, &BoardToolbar::openLinkRequested, m_coordinator->launcher(),
+            &ExternalLauncher::openURLString);
     connect(m_toolbar, &BoardToolbar::addIssueRequested, this, [this] { setShowCreateIssueSheet(true); });
     connect(m_toolbar, &BoardToolbar::calendarToggleRequested, this,
             [this] { setShowCalendarPane(!m_showCalendarPane); });

@@ -4,6 +4,7 @@
 #include "app/QuorvelBoardViewModel.h"
 #include "model/AnalyticsSignal.h"
 #include "model/ReminderTarget.h"
+#include "model/SettingsKeys.h"
 #include "terminal/EmbeddedTerminalManager.h"
 #include "views/board/BoardLookups.h"
 #include "views/board/BoardSlots.h"
@@ -46,8 +47,6 @@ class BoardWindow : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr auto kWindowId = "quorvel-board";
-    static constexpr auto kShowCalendarPaneKey = "showCalendarPane";
-    static constexpr auto kHasCompletedOnboardingKey = "hasCompletedOnboarding";
 
     // Where the window reaches outside itself (tests give their own).
     struct Environment {

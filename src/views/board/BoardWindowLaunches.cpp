@@ -82,7 +82,7 @@ void BoardWindow::handleResumeRequest() {
         // The user asked for this session: it is shown. A launch in progress is set aside, not
         // given up, so its agent keeps its terminal and is still matched to its session.
         m_boardViewModel->setPendingLaunchAside();
-        m_coordinator->setProviderFilter(session->provider);
+        m_coordinator->settings()->setProviderFilter(session->provider);
         // Asked to resume it: an agent of it that ended starts again, also when it is on screen.
         m_coordinator->embeddedTerminalManager()->releaseEndedTerminal(sessionKey(*session));
         m_boardViewModel->selectSession(session, true);
@@ -196,9 +196,11 @@ void BoardWindow::startNewSession() {
         openDirectory();
         return;
     }
-    const QString workspace = workspacePathForNewSession(*project, m_coordinator->showExperimentalWorktrees(),
-                                                         m_boardViewModel->workspaceSelections());
-    m_boardViewModel->startNewSessionInWorkspace(project->path, workspace, m_coordinator->providerFilter());
+    const QString workspace =
+        workspacePathForNewSession(*project, m_coordinator->settings()->showExperimentalWorktrees(),
+                                   m_boardViewModel->workspaceSelections());
+    m_boardViewModel->startNewSessionInWorkspace(project->path, workspace,
+                                                 m_coordinator->settings()->providerFilter());
 }
 
 void BoardWindow::openDirectory() {
@@ -213,7 +215,7 @@ void BoardWindow::openDirectory() {
             if (!self)
                 return;
             // The state as it is now: the monitor may have refreshed while the dialog was up.
-            const Provider provider = self->m_coordinator->providerFilter();
+            const Provider provider = self->m_coordinator->settings()->providerFilter();
             for (const Project& project : self->m_coordinator->sessionMonitor()->projects()) {
                 if (project.path == path) {
                     self->m_boardViewModel->startNewSessionInWorkspace(project.path, std::nullopt, provider);

@@ -67,7 +67,8 @@ void BoardWindow::saveReminder(const ReminderTarget& target, const QDateTime& da
 QCoro::Task<void> BoardWindow::saveReminderTask(ReminderTarget target, QDateTime date,
                                                 std::optional<QString> note) {
     QPointer<BoardWindow> self(this);
-    const std::optional<QString> failure = co_await m_coordinator->saveReminder(target, date, note);
+    const std::optional<QString> failure =
+        co_await m_coordinator->reminders()->saveReminder(target, date, note);
     if (self && failure)
         self->presentReminderError(*failure);
 }
@@ -93,7 +94,7 @@ void BoardWindow::presentReminderError(const QString& message) {
 
 void BoardWindow::presentWorktreeSheet() {
     const bool wanted =
-        m_boardViewModel->showNewWorktreeSheet() && m_coordinator->showExperimentalWorktrees();
+        m_boardViewModel->showNewWorktreeSheet() && m_coordinator->settings()->showExperimentalWorktrees();
     if (wanted && !m_worktreeSheet) {
         auto* sheet = new NewWorktreeSheet(m_boardViewModel, this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -209,7 +210,7 @@ void BoardWindow::presentGitSheet(GitSheetKind kind) {
 }
 
 void BoardWindow::presentRunFailed() {
-    const std::optional<QString> error = m_coordinator->runError();
+    const std::optional<QString> error = m_coordinator->launcher()->runError();
     if (!error) {
         if (m_runFailedAlert)
             m_runFailedAlert->close();
@@ -223,7 +224,7 @@ void BoardWindow::presentRunFailed() {
     QPointer<MenuBarViewModel> coordinator(m_coordinator);
     auto clear = [coordinator] {
         if (coordinator)
-            coordinator->setRunError(std::nullopt);
+            coordinator->launcher()->setRunError(std::nullopt);
     };
     AlertSpec spec;
     spec.title = QStringLiteral("Run Failed");
@@ -282,12 +283,12 @@ void BoardWindow::presentMergeConflict() {
     spec.message = QStringLiteral("Conflicts were found when merging ") + state->detectedDefaultBranch() +
                    QStringLiteral(". Resolve them in your git client, then commit the result.");
     AlertButton open;
-    open.text = QStringLiteral("Open in ") + m_coordinator->gitToolName();
+    open.text = QStringLiteral("Open in ") + m_coordinator->settings()->gitToolName();
     open.enabled = project.has_value();
     const QString path = project ? project->path : QString();
     open.action = [coordinator, path] {
         if (coordinator && !path.isEmpty())
-            coordinator->openInGitTool(path);
+            coordinator->launcher()->openInGitTool(path);
     };
     spec.buttons = {open, AlertButton{QStringLiteral("Dismiss"), AlertButton::Role::cancel, {}}};
     QPointer<BoardWindow> self(this);

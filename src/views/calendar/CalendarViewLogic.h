@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar/CalendarRecords.h"
+#include "model/SettingsKeys.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -66,7 +67,6 @@ std::optional<QString> reminderNotesLine(const Reminder& reminder);
 // The user's reminder colour ("reminderColorHex", "#FF9500" by default); orange when it is not one.
 QColor reminderTint(const Preferences* preferences);
 
-inline constexpr auto kReminderColorKey = "reminderColorHex";
 inline constexpr auto kDefaultReminderColor = "#FF9500";
 
 } // namespace quorvel

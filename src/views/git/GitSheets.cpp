@@ -31,7 +31,7 @@ void transparentField(QWidget* field) {
 CommitAndPushSheet::CommitAndPushSheet(QWidget* parent, Preferences* preferences,
                                        const QString& defaultMessage, CommitOperation onCommitAndPush)
     : GitSheet(parent, QStringLiteral("Commit & Push"), preferences,
-               QLatin1String(gitworkflow::kCommitSkipKey), QStringLiteral("Always commit directly"),
+               QLatin1String(kCommitSkipKey), QStringLiteral("Always commit directly"),
                QStringLiteral("Commit & Push"))
     , m_message(new QLineEdit(this))
     , m_operation(std::move(onCommitAndPush)) {
@@ -72,7 +72,7 @@ void CommitAndPushSheet::showEvent(QShowEvent* event) {
 CreatePRSheet::CreatePRSheet(QWidget* parent, Preferences* preferences, const QString& defaultTitle,
                              const QString& defaultBody, CreateOperation onCreatePR)
     : GitSheet(parent, QStringLiteral("Create Pull Request"), preferences,
-               QLatin1String(gitworkflow::kCreatePRSkipKey), QStringLiteral("Always create directly"),
+               QLatin1String(kCreatePRSkipKey), QStringLiteral("Always create directly"),
                QStringLiteral("Create PR"))
     , m_title(new QLineEdit(this))
     , m_body(new QPlainTextEdit(this))
@@ -130,7 +130,7 @@ void CreatePRSheet::showEvent(QShowEvent* event) {
 MergeMainSheet::MergeMainSheet(QWidget* parent, Preferences* preferences, const QString& defaultBranch,
                                Operation onMerge, std::function<void()> onConflict)
     : GitSheet(parent, QStringLiteral("Merge ") + defaultBranch, preferences,
-               QLatin1String(gitworkflow::kMergeSkipKey), QStringLiteral("Always merge directly"),
+               QLatin1String(kMergeSkipKey), QStringLiteral("Always merge directly"),
                QStringLiteral("Merge"))
     , m_explanation(new QLabel(this))
     , m_operation(std::move(onMerge))

@@ -181,21 +181,22 @@ GitToolbar::GitToolbar(MenuBarViewModel* coordinator, GitActionsState* state, QW
         if (!m_inputs.project)
             return;
         m_awaitingToolLaunch = true;
-        m_coordinator->openInGitTool(m_inputs.project->path);
+        m_coordinator->launcher()->openInGitTool(m_inputs.project->path);
         m_awaitingToolLaunch = false;
     });
     connect(m_buildTool, &QToolButton::clicked, this, [this] {
         if (!m_inputs.project)
             return;
         m_awaitingToolLaunch = true;
-        m_coordinator->openProjectInBuildTool(m_inputs.project->path);
+        m_coordinator->launcher()->openProjectInBuildTool(m_inputs.project->path);
         m_awaitingToolLaunch = false;
     });
 
     connect(state, &GitActionsState::isPerformingActionChanged, this, &GitToolbar::updateEnabled);
-    connect(coordinator, &MenuBarViewModel::gitToolNameChanged, this, &GitToolbar::updateToolTitles);
-    connect(coordinator, &MenuBarViewModel::buildToolNameChanged, this, &GitToolbar::updateToolTitles);
-    connect(coordinator, &MenuBarViewModel::toolLaunchErrorChanged, this, &GitToolbar::takeToolLaunchError);
+    connect(coordinator->settings(), &AppSettings::gitToolNameChanged, this, &GitToolbar::updateToolTitles);
+    connect(coordinator->settings(), &AppSettings::buildToolNameChanged, this, &GitToolbar::updateToolTitles);
+    connect(coordinator->launcher(), &ExternalLauncher::toolLaunchErrorChanged, this,
+            &GitToolbar::takeToolLaunchError);
     updateIcons();
     updateToolTitles();
     apply(Inputs{});
@@ -232,8 +233,8 @@ void GitToolbar::changeEvent(QEvent* event) {
 }
 
 void GitToolbar::updateToolTitles() {
-    const QString git = QStringLiteral("Open in ") + m_coordinator->gitToolName();
-    const QString build = QStringLiteral("Open in ") + m_coordinator->buildToolName();
+    const QString git = QStringLiteral("Open in ") + m_coordinator->settings()->gitToolName();
+    const QString build = QStringLiteral("Open in ") + m_coordinator->settings()->buildToolName();
     m_gitTool->setText(menuText(git));
     m_gitTool->setAccessibleName(git);
     m_gitTool->setToolTip(plainToolTip(git));
@@ -308,11 +309,11 @@ void GitToolbar::updateEnabled() {
 }
 
 void GitToolbar::takeToolLaunchError() {
-    const std::optional<QString> error = m_coordinator->toolLaunchError();
+    const std::optional<QString> error = m_coordinator->launcher()->toolLaunchError();
     // Only a launch this toolbar asked for: another window (the tray's card) shows its own.
     if (!error || !m_awaitingToolLaunch)
         return;
-    m_coordinator->setToolLaunchError(std::nullopt);
+    m_coordinator->launcher()->setToolLaunchError(std::nullopt);
     AlertSpec spec;
     spec.title = QStringLiteral("Error");
     spec.message = *error;

@@ -182,7 +182,7 @@ QCoro::Task<void> pushAndCreatePullRequest(QPointer<MenuBarViewModel> coordinato
     const GitHubPR created = co_await coordinator->gitHubService()->createPullRequest(
         info.owner, info.repo, info.title, info.body, info.head, info.base);
     if (coordinator)
-        coordinator->openURLString(created.htmlUrl);
+        coordinator->launcher()->openURLString(created.htmlUrl);
 }
 
 } // namespace gitworkflow

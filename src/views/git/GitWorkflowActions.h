@@ -2,6 +2,7 @@
 
 #include "model/AgentSession.h"
 #include "model/Project.h"
+#include "model/SettingsKeys.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,10 +41,6 @@ struct GitTarget {
 // the git work runs at once through the window's action runner; with it off, the proposals are
 // worked out and stored in the state, and the sheet's flag is raised last.
 namespace gitworkflow {
-
-inline constexpr auto kCommitSkipKey = "commitAndPush.skipDialog";
-inline constexpr auto kMergeSkipKey = "mergeMain.skipDialog";
-inline constexpr auto kCreatePRSkipKey = "createPR.skipDialog";
 
 void commitAndPush(MenuBarViewModel* coordinator, GitActionsState* state, GitTarget target);
 void mergeMain(MenuBarViewModel* coordinator, GitActionsState* state, GitTarget target);

@@ -170,7 +170,8 @@ EditIssueSheet::EditIssueSheet(QWidget* parent, Inputs inputs, Preferences* pref
     if (!m_inputs.issue) {
         // The repository of the last created issue when it is still offered, else the first.
         const QString stored =
-            m_preferences ? m_preferences->value(QString::fromLatin1(kLastRepoKey)).toString() : QString();
+            m_preferences ? m_preferences->value(QString::fromLatin1(kQuickCreateLastRepoKey)).toString()
+                          : QString();
         std::optional<QString> initial;
         for (const auto& entry : m_inputs.availableRepos)
             if (!stored.isEmpty() && entry.second == stored)
@@ -402,7 +403,7 @@ QCoro::Task<void> EditIssueSheet::runSave(QPointer<EditIssueSheet> sheet, IssueS
         co_return;
     }
     if (!sheet->m_inputs.issue && sheet->m_preferences && args.repoFullName)
-        sheet->m_preferences->setValue(QString::fromLatin1(kLastRepoKey), *args.repoFullName);
+        sheet->m_preferences->setValue(QString::fromLatin1(kQuickCreateLastRepoKey), *args.repoFullName);
     emit sheet->saved();
     sheet->m_isSaving = false;
     sheet->dismiss();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/GitHubIssue.h"
+#include "model/SettingsKeys.h"
 #include "views/common/EditLabelsSheet.h"
 #include "views/common/EditMilestonesSheet.h"
 #include "views/common/Sheet.h"
@@ -47,8 +48,6 @@ public:
         EditLabelsSheet::Operations labelOperations;
         EditMilestonesSheet::Operations milestoneOperations;
     };
-
-    static constexpr auto kLastRepoKey = "planQuickCreateLastRepo";
 
     EditIssueSheet(QWidget* parent, Inputs inputs, Preferences* preferences);
 

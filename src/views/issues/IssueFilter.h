@@ -2,6 +2,7 @@
 
 #include "model/GitHubIssue.h"
 #include "model/PlanItem.h"
+#include "model/SettingsKeys.h"
 
 #include <QList>
 #include <QSet>
@@ -79,8 +80,6 @@ IssueListResult filteredIssues(IssueTab tab, const QList<GitHubIssue>& openIssue
 // Ascending plain code-point order, case-sensitive.
 void sortByCodePoints(QStringList& list);
 
-// ---- tokens ----
-inline constexpr auto kRecentFilterTokensKey = "issues-inspector-recent-filter-tokens";
 inline constexpr int kMaxRecentFilterTokens = 20;
 
 // Milestones sorted, then labels sorted.

@@ -297,7 +297,7 @@ void IssuesInspectorView::copyIssueDescription(const GitHubIssue& issue) {
 
 void IssuesInspectorView::openIssueOnGitHub(const GitHubIssue& issue) {
     if (m_viewModel)
-        m_viewModel->openURLString(issue.htmlUrl); // web addresses only
+        m_viewModel->launcher()->openURLString(issue.htmlUrl); // web addresses only
 }
 
 void IssuesInspectorView::startSessionForIssue(const GitHubIssue& issue) {
@@ -305,7 +305,7 @@ void IssuesInspectorView::startSessionForIssue(const GitHubIssue& issue) {
     if (!m_project || !repo || !m_board || !m_viewModel)
         return;
     m_viewModel->setPendingResumeSessionID(std::nullopt);
-    m_board->startSession(issue, *repo, m_project->path, m_viewModel->providerFilter());
+    m_board->startSession(issue, *repo, m_project->path, m_viewModel->settings()->providerFilter());
 }
 
 void IssuesInspectorView::startWorkingOnIssue(const GitHubIssue& issue) {
@@ -352,7 +352,7 @@ QCoro::Task<void> IssuesInspectorView::runStartWorking(QPointer<IssuesInspectorV
     coordinator->setPendingResumeSessionID(std::nullopt);
     std::optional<QString> failure;
     try {
-        co_await board->startWorking(issue, repo, path, coordinator->providerFilter(),
+        co_await board->startWorking(issue, repo, path, coordinator->settings()->providerFilter(),
                                      coordinator->gitHubService());
     } catch (...) {
         failure = errorDescription(std::current_exception());
@@ -381,7 +381,7 @@ void IssuesInspectorView::remindAboutIssueAfterSnooze(const GitHubIssue& issue) 
 QCoro::Task<void> IssuesInspectorView::runQuickReminder(QPointer<IssuesInspectorView> view,
                                                         ReminderTarget target) {
     QPointer<MenuBarViewModel> coordinator = view->m_viewModel;
-    const std::optional<QString> failure = co_await coordinator->remindAfterSnooze(target);
+    const std::optional<QString> failure = co_await coordinator->reminders()->remindAfterSnooze(target);
     if (failure && view)
         view->showError(*failure);
 }
@@ -468,7 +468,7 @@ QCoro::Task<void> IssuesInspectorView::runGoToSession(QPointer<IssuesInspectorVi
         co_return;
     const std::optional<AgentSession> session = coordinator->session(*link.sessionID);
     if (session) {
-        coordinator->setProviderFilter(session->provider);
+        coordinator->settings()->setProviderFilter(session->provider);
         board->selectSession(session, true);
         co_return;
     }

@@ -63,7 +63,7 @@ void FileAccessStep::rebuildStatus() {
                                                     QStringLiteral("Access not available"), ColorName::orange,
                                                     TextStyle::body, m_status),
                          0, Qt::AlignHCenter);
-        const ProviderMode mode = m_coordinator->providerMode();
+        const ProviderMode mode = m_coordinator->settings()->providerMode();
         // The agent whose folder is out of reach: Codex only for a Codex user.
         const QString agent =
             mode == ProviderMode::codex ? QStringLiteral("Codex") : QStringLiteral("Claude Code");
@@ -79,7 +79,7 @@ void FileAccessStep::rebuildStatus() {
     } else {
         QPushButton* grant = onboardingProminentButton(QStringLiteral("Grant Access"), this);
         connect(grant, &QPushButton::clicked, m_model,
-                [this] { m_model->checkFileAccess(m_coordinator->providerMode()); });
+                [this] { m_model->checkFileAccess(m_coordinator->settings()->providerMode()); });
         m_status = grant;
     }
     content()->addWidget(m_status, 0, Qt::AlignHCenter);

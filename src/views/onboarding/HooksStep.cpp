@@ -29,13 +29,13 @@ HooksStep::HooksStep(MenuBarViewModel* coordinator, QWidget* parent)
     connect(hooks, &HooksManager::isClaudeInstalledChanged, this, &HooksStep::rebuildStatus);
     connect(hooks, &HooksManager::isCodexInstalledChanged, this, &HooksStep::rebuildStatus);
     connect(hooks, &HooksManager::lastErrorChanged, this, &HooksStep::rebuildStatus);
-    connect(m_coordinator, &MenuBarViewModel::providerModeChanged, this, &HooksStep::rebuildStatus);
+    connect(m_coordinator->settings(), &AppSettings::providerModeChanged, this, &HooksStep::rebuildStatus);
     rebuildStatus();
 }
 
 bool HooksStep::trackingInstalled(MenuBarViewModel* coordinator) {
     HooksManager* hooks = coordinator->hooksManager();
-    const QList<Provider> providers = hooks->installedProviders(coordinator->providerMode());
+    const QList<Provider> providers = hooks->installedProviders(coordinator->settings()->providerMode());
     // With no agent folder nothing was installed: that is not "installed".
     if (providers.isEmpty())
         return false;
@@ -67,9 +67,11 @@ void HooksStep::rebuildStatus() {
     auto* stack = new QVBoxLayout(m_status);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
-    if (m_coordinator->hooksManager()->installedProviders(m_coordinator->providerMode()).isEmpty()) {
+    if (m_coordinator->hooksManager()
+            ->installedProviders(m_coordinator->settings()->providerMode())
+            .isEmpty()) {
         stack->addWidget(new OnboardingOutcomeLabel(QStringLiteral("exclamationmark.triangle.fill"),
-                                                    noAgentText(m_coordinator->providerMode()),
+                                                    noAgentText(m_coordinator->settings()->providerMode()),
                                                     ColorName::orange, TextStyle::body, m_status),
                          0, Qt::AlignHCenter);
     } else if (trackingInstalled(m_coordinator)) {
@@ -79,8 +81,9 @@ void HooksStep::rebuildStatus() {
                          0, Qt::AlignHCenter);
     } else {
         QPushButton* install = onboardingProminentButton(QStringLiteral("Install Tracking"), m_status);
-        connect(install, &QPushButton::clicked, this,
-                [this] { m_coordinator->hooksManager()->installHooks(m_coordinator->providerMode()); });
+        connect(install, &QPushButton::clicked, this, [this] {
+            m_coordinator->hooksManager()->installHooks(m_coordinator->settings()->providerMode());
+        });
         stack->addWidget(install, 0, Qt::AlignHCenter);
     }
     if (const auto error = m_coordinator->hooksManager()->lastError())

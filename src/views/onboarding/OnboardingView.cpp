@@ -88,7 +88,7 @@ OnboardingView::~OnboardingView() {
 }
 
 void OnboardingView::markCompleted() {
-    m_coordinator->preferences()->setValue(QLatin1String(kCompletedKey), true);
+    m_coordinator->preferences()->setValue(QLatin1String(kHasCompletedOnboardingKey), true);
 }
 
 void OnboardingView::showStep() {

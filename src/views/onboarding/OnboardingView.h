@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SettingsKeys.h"
 #include "views/onboarding/OnboardingViewModel.h"
 
 #include <QPointer>
@@ -17,7 +18,6 @@ class OnboardingNavigationBar;
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr auto kCompletedKey = "hasCompletedOnboarding";
     static constexpr int kWidth = 520;
     static constexpr int kHeight = 440;
     static constexpr int kPageFadeMs = 300;

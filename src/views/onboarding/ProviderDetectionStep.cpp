@@ -29,7 +29,7 @@ ProviderDetectionStep::ProviderDetectionStep(bool claudeDetected, bool codexDete
     , m_claudeDetected(claudeDetected)
     , m_codexDetected(codexDetected)
     , m_coordinator(coordinator)
-    , m_shownMode(static_cast<int>(coordinator->providerMode())) {
+    , m_shownMode(static_cast<int>(coordinator->settings()->providerMode())) {
     content()->setSpacing(16);
     content()->addWidget(detectionLine(QStringLiteral("Claude Code"), claudeDetected, this), 0,
                          Qt::AlignHCenter);
@@ -73,8 +73,8 @@ ProviderDetectionStep::ProviderDetectionStep(bool claudeDetected, bool codexDete
                          0, Qt::AlignHCenter);
 
     connect(group, &QButtonGroup::idClicked, this,
-            [this](int id) { m_coordinator->setProviderMode(static_cast<ProviderMode>(id)); });
-    connect(m_coordinator, &MenuBarViewModel::providerModeChanged, this, [this] {
+            [this](int id) { m_coordinator->settings()->setProviderMode(static_cast<ProviderMode>(id)); });
+    connect(m_coordinator->settings(), &AppSettings::providerModeChanged, this, [this] {
         syncProviderFilter();
         updatePicker();
     });
@@ -89,28 +89,28 @@ void ProviderDetectionStep::showEvent(QShowEvent* event) {
 
 void ProviderDetectionStep::preselectProviderMode() {
     if (m_claudeDetected && m_codexDetected)
-        m_coordinator->setProviderMode(ProviderMode::both);
+        m_coordinator->settings()->setProviderMode(ProviderMode::both);
     else if (m_codexDetected)
-        m_coordinator->setProviderMode(ProviderMode::codex);
+        m_coordinator->settings()->setProviderMode(ProviderMode::codex);
     else
-        m_coordinator->setProviderMode(ProviderMode::claude);
+        m_coordinator->settings()->setProviderMode(ProviderMode::claude);
 }
 
 void ProviderDetectionStep::syncProviderFilter() {
-    const int old = std::exchange(m_shownMode, static_cast<int>(m_coordinator->providerMode()));
-    const ProviderMode mode = m_coordinator->providerMode();
+    const int old = std::exchange(m_shownMode, static_cast<int>(m_coordinator->settings()->providerMode()));
+    const ProviderMode mode = m_coordinator->settings()->providerMode();
     if (static_cast<int>(mode) == old)
         return;
     if (mode == ProviderMode::claude)
-        m_coordinator->setProviderFilter(Provider::claude);
+        m_coordinator->settings()->setProviderFilter(Provider::claude);
     else if (mode == ProviderMode::codex)
-        m_coordinator->setProviderFilter(Provider::codex);
+        m_coordinator->settings()->setProviderFilter(Provider::codex);
 }
 
 void ProviderDetectionStep::updatePicker() {
     for (QPushButton* button : std::as_const(m_options))
         button->setChecked(button->property("mode").toInt() ==
-                           static_cast<int>(m_coordinator->providerMode()));
+                           static_cast<int>(m_coordinator->settings()->providerMode()));
 }
 
 } // namespace quorvel

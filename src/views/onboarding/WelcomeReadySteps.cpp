@@ -88,7 +88,7 @@ ReadyStep::ReadyStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, 
     content()->addWidget(m_box, 0, Qt::AlignHCenter);
     const auto rebuild = [this] { rebuildSummary(); };
     connect(m_model, &OnboardingViewModel::flagsChanged, this, rebuild);
-    connect(m_coordinator, &MenuBarViewModel::providerModeChanged, this, rebuild);
+    connect(m_coordinator->settings(), &AppSettings::providerModeChanged, this, rebuild);
     HooksManager* hooks = m_coordinator->hooksManager();
     connect(hooks, &HooksManager::isClaudeInstalledChanged, this, rebuild);
     connect(hooks, &HooksManager::isCodexInstalledChanged, this, rebuild);
@@ -106,7 +106,7 @@ void ReadyStep::rebuildSummary() {
     }
     HooksManager* hooks = m_coordinator->hooksManager();
     OnboardingViewModel::SummaryInputs inputs;
-    inputs.mode = m_coordinator->providerMode();
+    inputs.mode = m_coordinator->settings()->providerMode();
     inputs.hasAgentDataFolder = OnboardingViewModel::hasAgentDataFolder();
     for (const Provider provider : hooks->installedProviders(inputs.mode))
         inputs.trackedProviders.append({provider, provider == Provider::claude ? hooks->isClaudeInstalled()

@@ -22,7 +22,7 @@ PlanLiveSessions* PlanLiveSessions::of(MenuBarViewModel* coordinator) {
         new PlanLiveSessions([vm] { return vm ? vm->filteredProjects() : QList<Project>(); }, coordinator);
     connect(coordinator->sessionMonitor(), &SessionMonitor::projectsChanged, live,
             &PlanLiveSessions::refresh);
-    connect(coordinator, &MenuBarViewModel::providerFilterChanged, live, &PlanLiveSessions::refresh);
+    connect(coordinator->settings(), &AppSettings::providerFilterChanged, live, &PlanLiveSessions::refresh);
     return live;
 }
 

@@ -77,7 +77,7 @@ QCoro::Task<std::optional<QString>> PlanStartWork::startWorkDirectly(GitHubIssue
     if (!projectPath)
         co_return missingProjectMessage(item);
     QPointer<QuorvelBoardViewModel> board(m_inputs.boardViewModel);
-    const Provider provider = coordinator->providerFilter();
+    const Provider provider = coordinator->settings()->providerFilter();
     if (choice == StartWorkChoice::session) {
         board->startSession(issue, item.repoFullName, *projectPath, provider);
         linkAndSwitch(item.id);
@@ -136,11 +136,11 @@ std::optional<AgentSession> PlanStartWork::chooseSession(const QList<Project>& p
 
 bool PlanStartWork::switchToSession(const PlanItem& item) const {
     MenuBarViewModel* coordinator = m_inputs.viewModel;
-    const auto session =
-        chooseSession(coordinator->sessionMonitor()->projects(), item, coordinator->providerFilter());
+    const auto session = chooseSession(coordinator->sessionMonitor()->projects(), item,
+                                       coordinator->settings()->providerFilter());
     if (!session)
         return false;
-    coordinator->setProviderFilter(session->provider);
+    coordinator->settings()->setProviderFilter(session->provider);
     m_inputs.boardViewModel->selectSession(*session, true);
     if (m_inputs.setBoardMode)
         m_inputs.setBoardMode(BoardMode::sessions);

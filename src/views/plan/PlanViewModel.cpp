@@ -88,7 +88,7 @@ void PlanViewModel::checkForNewDay(const QSet<QString>& closedIssueKeys) {
     m_lastCheckedDateKey = key;
     emit lastCheckedDateKeyChanged();
     if (!m_plans.contains(key) && m_preferences &&
-        m_preferences->boolean(QLatin1String(kCarryOverKey), false) &&
+        m_preferences->boolean(QLatin1String(kPlanCarryOverKey), false) &&
         carryOverItems(m_plans, key, closedIssueKeys, now())) {
         savePlans();
     }
@@ -105,9 +105,9 @@ QString PlanViewModel::unreadableBackupPath() const {
 }
 
 void PlanViewModel::loadPlans() {
-    if (!m_preferences || !m_preferences->contains(QLatin1String(kStorageKey)))
+    if (!m_preferences || !m_preferences->contains(QLatin1String(kDailyPlansKey)))
         return;
-    const QVariant stored = m_preferences->value(QLatin1String(kStorageKey));
+    const QVariant stored = m_preferences->value(QLatin1String(kDailyPlansKey));
     if (auto plans = decodePlans(stored)) {
         m_plans = *plans;
         return;
@@ -132,7 +132,7 @@ void PlanViewModel::loadPlans() {
 
 void PlanViewModel::savePlans() {
     if (m_preferences)
-        m_preferences->setValue(QLatin1String(kStorageKey), encodePlans(m_plans));
+        m_preferences->setValue(QLatin1String(kDailyPlansKey), encodePlans(m_plans));
 }
 
 // ---- item operations ----

@@ -5,6 +5,7 @@
 #include "model/GitHubIssue.h"
 #include "model/PlanItem.h"
 #include "model/Project.h"
+#include "model/SettingsKeys.h"
 #include "views/plan/PlanDays.h"
 #include "views/plan/PlanSelection.h"
 
@@ -44,8 +45,6 @@ class PlanViewModel : public QObject, public PlanCommandTarget {
     Q_PROPERTY(QString filterQuery READ filterQuery WRITE setFilterQuery NOTIFY filterQueryChanged)
     Q_PROPERTY(QString lastCheckedDateKey READ lastCheckedDateKey NOTIFY lastCheckedDateKeyChanged)
 public:
-    static constexpr auto kStorageKey = "dailyPlans";
-    static constexpr auto kCarryOverKey = "planCarryOverEnabled";
     // How long a newly added card stays highlighted.
     static constexpr int kHighlightMilliseconds = 1500;
 

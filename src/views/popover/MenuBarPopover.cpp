@@ -131,10 +131,12 @@ MenuBarPopover::MenuBarPopover(MenuBarViewModel* coordinator, OpenWindow openWin
     // What the list, the count, the pills and the card are made of.
     SessionMonitor* monitor = coordinator->sessionMonitor();
     connect(monitor, &SessionMonitor::projectsChanged, this, &MenuBarPopover::refreshIfShown);
+    for (auto signal : {&AppSettings::providerFilterChanged, &AppSettings::providerModeChanged,
+                        &AppSettings::showExperimentalWorktreesChanged})
+        connect(coordinator->settings(), signal, this, &MenuBarPopover::refreshIfShown);
     for (auto signal :
-         {&MenuBarViewModel::providerFilterChanged, &MenuBarViewModel::providerModeChanged,
-          &MenuBarViewModel::selectedProjectChanged, &MenuBarViewModel::selectedMenuBarWorkspaceIDChanged,
-          &MenuBarViewModel::showExperimentalWorktreesChanged, &MenuBarViewModel::sessionVersionChanged})
+         {&MenuBarViewModel::selectedProjectChanged, &MenuBarViewModel::selectedMenuBarWorkspaceIDChanged,
+          &MenuBarViewModel::sessionVersionChanged})
         connect(coordinator, signal, this, &MenuBarPopover::refreshIfShown);
     for (auto signal :
          {&MenuBarViewModel::issueTitleBySessionIDChanged, &MenuBarViewModel::projectLinksChanged})
@@ -143,9 +145,8 @@ MenuBarPopover::MenuBarPopover(MenuBarViewModel* coordinator, OpenWindow openWin
             if (isVisible())
                 refreshSessions();
         });
-    for (auto signal :
-         {&MenuBarViewModel::showProjectIconsChanged, &MenuBarViewModel::projectIconStyleChanged})
-        connect(coordinator, signal, this, [this] {
+    for (auto signal : {&AppSettings::showProjectIconsChanged, &AppSettings::projectIconStyleChanged})
+        connect(coordinator->settings(), signal, this, [this] {
             m_rows->forgetIcons();
             refreshIfShown();
         });
@@ -156,10 +157,10 @@ MenuBarPopover::MenuBarPopover(MenuBarViewModel* coordinator, OpenWindow openWin
             refreshIfShown();
         }
     });
-    for (auto signal :
-         {&MenuBarViewModel::showMenuBarWorktreeSheetChanged,
-          &MenuBarViewModel::showExperimentalWorktreesChanged, &MenuBarViewModel::providerFilterChanged})
-        connect(coordinator, signal, this, &MenuBarPopover::updateWorktreePanel);
+    connect(coordinator, &MenuBarViewModel::showMenuBarWorktreeSheetChanged, this,
+            &MenuBarPopover::updateWorktreePanel);
+    for (auto signal : {&AppSettings::showExperimentalWorktreesChanged, &AppSettings::providerFilterChanged})
+        connect(coordinator->settings(), signal, this, &MenuBarPopover::updateWorktreePanel);
     refresh();
 }
 
@@ -179,9 +180,9 @@ void MenuBarPopover::refreshIfShown() {
 void MenuBarPopover::refresh() {
     // One walk over the monitor's projects for the count and the pills, reading sessions in place.
     const QList<Project>& projects = m_coordinator->sessionMonitor()->projects();
-    const Provider provider = m_coordinator->providerFilter();
+    const Provider provider = m_coordinator->settings()->providerFilter();
     const std::optional<Project>& selected = m_coordinator->selectedProject();
-    const bool icons = m_coordinator->showProjectIcons();
+    const bool icons = m_coordinator->settings()->showProjectIcons();
     qsizetype total = 0;
     QList<ProjectPill> pills;
     for (const Project& project : projects) {
@@ -215,20 +216,23 @@ void MenuBarPopover::choosePill(const ProjectPill& pill) {
     }
     for (const Project& project : m_coordinator->sessionMonitor()->projects())
         if (project.id == pill.projectID) {
-            m_coordinator->setSelectedProject(project.filteredByProvider(m_coordinator->providerFilter()));
+            m_coordinator->setSelectedProject(
+                project.filteredByProvider(m_coordinator->settings()->providerFilter()));
             return;
         }
 }
 
 void MenuBarPopover::refreshSessions() {
-    m_rows->update(*m_model, MenuBarViewModel::sessionsForSelection(
-                                 m_coordinator->sessionMonitor()->projects(), m_coordinator->providerFilter(),
-                                 m_coordinator->selectedProject(), m_coordinator->showExperimentalWorktrees(),
-                                 m_coordinator->selectedMenuBarWorkspaceID()));
+    m_rows->update(*m_model,
+                   MenuBarViewModel::sessionsForSelection(
+                       m_coordinator->sessionMonitor()->projects(),
+                       m_coordinator->settings()->providerFilter(), m_coordinator->selectedProject(),
+                       m_coordinator->settings()->showExperimentalWorktrees(),
+                       m_coordinator->selectedMenuBarWorkspaceID()));
     const bool empty = m_model->rowCount() == 0;
     if (empty) {
-        const QString agent =
-            popover::emptyStateAgentName(m_coordinator->providerMode(), m_coordinator->providerFilter());
+        const QString agent = popover::emptyStateAgentName(m_coordinator->settings()->providerMode(),
+                                                           m_coordinator->settings()->providerFilter());
         m_empty->setTitle(popover::emptyStateTitle(agent));
         m_empty->setDescription(popover::emptyStateMessage(agent));
     }
@@ -406,7 +410,7 @@ void MenuBarPopover::openWindowAndClose(const QString& windowId) {
 
 void MenuBarPopover::resumeSession(const AgentSession& session) {
     m_coordinator->resumeSession(session);
-    if (m_coordinator->resumeInBoard())
+    if (m_coordinator->settings()->resumeInBoard())
         openWindowAndClose(QLatin1String(kBoardId));
 }
 
@@ -518,8 +522,8 @@ void MenuBarPopover::closePanel() {
 
 void MenuBarPopover::updateWorktreePanel() {
     const bool wanted = m_coordinator->showMenuBarWorktreeSheet() &&
-                        m_coordinator->showExperimentalWorktrees() &&
-                        m_coordinator->providerFilter() == Provider::claude;
+                        m_coordinator->settings()->showExperimentalWorktrees() &&
+                        m_coordinator->settings()->providerFilter() == Provider::claude;
     if (!wanted || !isVisible() || qobject_cast<NewWorktreePanel*>(m_panel.data()))
         return;
     const std::optional<Project>& project = m_coordinator->selectedProject();
@@ -529,7 +533,7 @@ void MenuBarPopover::updateWorktreePanel() {
             const std::optional<Project>& selected = m_coordinator->selectedProject();
             if (!selected)
                 return std::nullopt;
-            return m_coordinator->launchWorktreeSession(name, selected->path);
+            return m_coordinator->launcher()->launchWorktreeSession(name, selected->path);
         },
         m_overlay));
 }

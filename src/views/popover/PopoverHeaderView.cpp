@@ -76,16 +76,18 @@ PopoverHeaderView::PopoverHeaderView(MenuBarViewModel* coordinator, QWidget* par
     m_usagePlace->setObjectName(QStringLiteral("usage-strip-place"));
     layout->addWidget(m_usagePlace);
 
-    connect(m_badge, &QAbstractButton::clicked, this,
-            [this] { m_coordinator->setProviderFilter(popover::otherProvider(m_badge->provider())); });
+    connect(m_badge, &QAbstractButton::clicked, this, [this] {
+        m_coordinator->settings()->setProviderFilter(popover::otherProvider(m_badge->provider()));
+    });
     // Every choice counts, also the period already shown: the monitor refreshes for it.
     connect(m_recency, &QComboBox::activated, this, [this](int index) {
         m_coordinator->sessionMonitor()->setRecencyFilter(SessionRecency(m_recency->itemData(index).toInt()));
     });
     connect(m_coordinator->sessionMonitor(), &SessionMonitor::recencyFilterChanged, this,
             &PopoverHeaderView::updateRecency);
-    connect(m_coordinator, &MenuBarViewModel::providerModeChanged, this, &PopoverHeaderView::updateProvider);
-    connect(m_coordinator, &MenuBarViewModel::providerFilterChanged, this,
+    connect(m_coordinator->settings(), &AppSettings::providerModeChanged, this,
+            &PopoverHeaderView::updateProvider);
+    connect(m_coordinator->settings(), &AppSettings::providerFilterChanged, this,
             &PopoverHeaderView::updateProvider);
     updateProvider();
     updateRecency();
@@ -107,8 +109,8 @@ void PopoverHeaderView::setCount(qsizetype count) {
 }
 
 void PopoverHeaderView::updateProvider() {
-    const Provider filter = m_coordinator->providerFilter();
-    m_badge->setVisible(m_coordinator->providerMode() == ProviderMode::both);
+    const Provider filter = m_coordinator->settings()->providerFilter();
+    m_badge->setVisible(m_coordinator->settings()->providerMode() == ProviderMode::both);
     m_badge->setProvider(filter);
     const bool strip = filter == Provider::claude && m_usageLayout->count() > 0;
     const bool wasShown = !m_usagePlace->isHidden();

@@ -125,20 +125,21 @@ ProjectDetailCard::ProjectDetailCard(MenuBarViewModel* coordinator, QWidget* par
     layout->addWidget(m_pullsBox);
 
     connect(m_gitTool, &QAbstractButton::clicked, this,
-            [this] { m_coordinator->openInGitTool(m_project.path); });
+            [this] { m_coordinator->launcher()->openInGitTool(m_project.path); });
     connect(m_buildTool, &QAbstractButton::clicked, this,
-            [this] { m_coordinator->openProjectInBuildTool(m_project.path); });
+            [this] { m_coordinator->launcher()->openProjectInBuildTool(m_project.path); });
     connect(m_tabs, &WorkspaceTabsView::selectedWorkspaceIDChanged, this, [this](const QString& id) {
         m_selectedWorkspaceID = id;
         m_coordinator->setSelectedMenuBarWorkspaceID(id);
         refresh();
     });
-    for (auto signal :
-         {&MenuBarViewModel::projectLinksChanged, &MenuBarViewModel::allPRsByRepoChanged,
-          &MenuBarViewModel::resolvedRepoNamesChanged, &MenuBarViewModel::gitToolNameChanged,
-          &MenuBarViewModel::buildToolNameChanged, &MenuBarViewModel::showExperimentalWorktreesChanged})
+    for (auto signal : {&MenuBarViewModel::projectLinksChanged, &MenuBarViewModel::allPRsByRepoChanged,
+                        &MenuBarViewModel::resolvedRepoNamesChanged})
         connect(m_coordinator, signal, this, &ProjectDetailCard::refresh);
-    connect(m_coordinator, &MenuBarViewModel::toolLaunchErrorChanged, this,
+    for (auto signal : {&AppSettings::gitToolNameChanged, &AppSettings::buildToolNameChanged,
+                        &AppSettings::showExperimentalWorktreesChanged})
+        connect(m_coordinator->settings(), signal, this, &ProjectDetailCard::refresh);
+    connect(m_coordinator->launcher(), &ExternalLauncher::toolLaunchErrorChanged, this,
             &ProjectDetailCard::takeToolLaunchError);
     m_error->hide();
     setHovering(false);
@@ -161,7 +162,7 @@ std::optional<QString> ProjectDetailCard::shownBranch() const {
 void ProjectDetailCard::refresh() {
     const auto link = m_coordinator->projectLinks().constFind(m_project.path);
     const std::optional<QString> branch = popover::cardBranch(
-        m_project, m_coordinator->showExperimentalWorktrees(), m_selectedWorkspaceID,
+        m_project, m_coordinator->settings()->showExperimentalWorktrees(), m_selectedWorkspaceID,
         link == m_coordinator->projectLinks().constEnd() ? std::nullopt : std::optional<ProjectLink>(*link));
     m_branch->setText(isolatedLine(branch.value_or(QString())));
     m_branch->setToolTip(plainToolTip(branch.value_or(QString())));
@@ -171,14 +172,15 @@ void ProjectDetailCard::refresh() {
                                                   palette::color(ColorName::secondary, palette()),
                                                   devicePixelRatioF()));
 
-    const QString git = m_coordinator->gitToolName();
-    const QString build = m_coordinator->buildToolName();
+    const QString git = m_coordinator->settings()->gitToolName();
+    const QString build = m_coordinator->settings()->buildToolName();
     m_gitTool->setAccessibleName(git);
     m_gitTool->setToolTip(plainToolTip(QStringLiteral("Open in ") + git));
     m_buildTool->setAccessibleName(build);
     m_buildTool->setToolTip(plainToolTip(QStringLiteral("Open in ") + build));
 
-    const bool tabs = m_coordinator->showExperimentalWorktrees() && m_project.workspaces.size() >= 2;
+    const bool tabs =
+        m_coordinator->settings()->showExperimentalWorktrees() && m_project.workspaces.size() >= 2;
     if (tabs)
         m_tabs->setWorkspaces(m_project.workspaces);
     m_tabs->setVisible(tabs);
@@ -196,7 +198,7 @@ void ProjectDetailCard::updatePullRequests() {
     for (const GitHubPR& pull : pulls) {
         auto* row = new PullRequestRow(pull, m_pullsBox);
         connect(row, &QAbstractButton::clicked, this,
-                [this, url = pull.htmlUrl] { m_coordinator->openURLString(url); });
+                [this, url = pull.htmlUrl] { m_coordinator->launcher()->openURLString(url); });
         m_pullsLayout->addWidget(row);
         m_pullRows.append(row);
     }
@@ -209,7 +211,7 @@ void ProjectDetailCard::setHovering(bool hovering) {
 }
 
 void ProjectDetailCard::takeToolLaunchError() {
-    const std::optional<QString> error = m_coordinator->toolLaunchError();
+    const std::optional<QString> error = m_coordinator->launcher()->toolLaunchError();
     if (!error || !isVisible())
         return;
     m_error->setText(*error);
@@ -217,7 +219,7 @@ void ProjectDetailCard::takeToolLaunchError() {
     colors.setColor(QPalette::WindowText, palette::color(ColorName::red, palette()));
     m_error->setPalette(colors);
     m_error->show();
-    m_coordinator->setToolLaunchError(std::nullopt);
+    m_coordinator->launcher()->setToolLaunchError(std::nullopt);
 }
 
 void ProjectDetailCard::clearError() {

@@ -21,7 +21,7 @@ void SessionRows::forgetIcons() {
 
 void SessionRows::update(SessionListModel& model, const QList<const AgentSession*>& sessions) {
     // Icons only while the list mixes projects, icons are on, and for projects the monitor lists.
-    const bool icons = !m_coordinator->selectedProject() && m_coordinator->showProjectIcons();
+    const bool icons = !m_coordinator->selectedProject() && m_coordinator->settings()->showProjectIcons();
     if (icons != m_showIcons)
         m_remakeAll = true;
     m_showIcons = icons;

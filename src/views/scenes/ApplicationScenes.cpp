@@ -87,7 +87,7 @@ ApplicationScenes::ApplicationScenes(QuorvelApp* app, QObject* parent)
     });
     connect(m_coordinator->sessionMonitor(), &SessionMonitor::refreshApplied, this,
             &ApplicationScenes::updateTrayIcon);
-    connect(m_coordinator, &MenuBarViewModel::providerFilterChanged, this,
+    connect(m_coordinator->settings(), &AppSettings::providerFilterChanged, this,
             &ApplicationScenes::updateTrayIcon);
     updateTrayIcon();
     qApp->installEventFilter(this);

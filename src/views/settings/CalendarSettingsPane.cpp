@@ -53,7 +53,7 @@ CalendarSettingsPane::CalendarSettingsPane(MenuBarViewModel* coordinator, QWidge
 
     m_sync = new QCheckBox(QStringLiteral("Sync to Reminders"));
     m_sync->setAccessibleName(m_sync->text());
-    m_sync->setChecked(preferences->boolean(QString::fromLatin1(CalendarService::kSyncKey), false));
+    m_sync->setChecked(preferences->boolean(QString::fromLatin1(kSyncRemindersKey), false));
     m_reminders->addWidget(m_sync);
     m_syncHint = m_reminders->addCaption(
         QStringLiteral(
@@ -79,7 +79,7 @@ CalendarSettingsPane::CalendarSettingsPane(MenuBarViewModel* coordinator, QWidge
             &CalendarSettingsPane::rebuildCalendars);
     connect(m_service, &CalendarService::enabledCalendarIDsChanged, this,
             &CalendarSettingsPane::updateCalendarChecks);
-    connect(m_coordinator, &MenuBarViewModel::remindersServiceChanged, this,
+    connect(m_coordinator->reminders(), &ReminderScheduler::remindersServiceChanged, this,
             &CalendarSettingsPane::updateReminders);
     updateAccess();
     rebuildCalendars();
@@ -188,7 +188,7 @@ void CalendarSettingsPane::updateCalendarChecks() {
 }
 
 void CalendarSettingsPane::updateReminders() {
-    RemindersService* writer = m_coordinator->remindersService();
+    RemindersService* writer = m_coordinator->reminders()->remindersService();
     if (writer)
         connect(writer, &RemindersService::isAuthorizedChanged, this, &CalendarSettingsPane::updateReminders,
                 Qt::UniqueConnection);
@@ -207,7 +207,7 @@ QCoro::Task<void> CalendarSettingsPane::runSync(QPointer<CalendarSettingsPane> p
                                                 int attempt) {
     if (!coordinator)
         co_return;
-    const bool synced = co_await coordinator->setReminderSync(on);
+    const bool synced = co_await coordinator->reminders()->setReminderSync(on);
     if (!pane || !on || synced || attempt != pane->m_syncAttempt)
         co_return;
     // Refused: the switch goes back off (the setting is stored off already).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SettingsKeys.h"
 #include "views/settings/SettingsForm.h"
 
 #include <QColor>
@@ -22,7 +23,6 @@ class MenuBarViewModel;
 class CalendarSettingsPane : public SettingsForm {
     Q_OBJECT
 public:
-    static constexpr auto kReminderColorKey = "reminderColorHex";
     static constexpr auto kDefaultReminderColor = "#FF9500";
 
     CalendarSettingsPane(MenuBarViewModel* coordinator, QWidget* parent = nullptr);

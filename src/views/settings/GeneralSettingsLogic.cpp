@@ -11,9 +11,9 @@ void handleProviderModeChange(MenuBarViewModel& coordinator, ProviderMode previo
     if (previous == current)
         return;
     if (current == ProviderMode::claude)
-        coordinator.setProviderFilter(Provider::claude);
+        coordinator.settings()->setProviderFilter(Provider::claude);
     else if (current == ProviderMode::codex)
-        coordinator.setProviderFilter(Provider::codex);
+        coordinator.settings()->setProviderFilter(Provider::codex);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "app/MenuBarViewModel.h"
 #include "model/AnalyticsSignal.h"
+#include "model/SettingsKeys.h"
 #include "system/AnalyticsClient.h"
 #include "system/FileAccessChecker.h"
 #include "system/Preferences.h"
@@ -25,7 +26,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr auto kHasCompletedOnboardingKey = "hasCompletedOnboarding";
 constexpr auto kOnboardingWindowId = "onboarding";
 
 QCheckBox* toggle(const QString& text) {
@@ -51,20 +51,20 @@ GeneralSettingsPane::GeneralSettingsPane(MenuBarViewModel* coordinator, OpenWind
     , m_openWindow(std::move(openWindow))
     , m_analytics(analytics ? analytics : &AnalyticsClient::shared())
     , m_launchProgram(QCoreApplication::applicationFilePath())
-    , m_shownMode(coordinator->providerMode()) {
+    , m_shownMode(coordinator->settings()->providerMode()) {
     buildProviderSection();
 
     SettingsSection* resume = addSection(QStringLiteral("Resume Behavior"));
     m_resumeInBoard = toggle(QStringLiteral("Open sessions in Quorvel Board"));
-    m_resumeInBoard->setChecked(m_coordinator->resumeInBoard());
+    m_resumeInBoard->setChecked(m_coordinator->settings()->resumeInBoard());
     resume->addWidget(m_resumeInBoard);
     resume->addCaption(
         QStringLiteral("When disabled, resuming a session from the tray opens your terminal instead."));
     connect(m_resumeInBoard, &QCheckBox::toggled, this,
-            [this](bool on) { m_coordinator->setResumeInBoard(on); });
-    connect(m_coordinator, &MenuBarViewModel::resumeInBoardChanged, this, [this] {
+            [this](bool on) { m_coordinator->settings()->setResumeInBoard(on); });
+    connect(m_coordinator->settings(), &AppSettings::resumeInBoardChanged, this, [this] {
         const QSignalBlocker blocker(m_resumeInBoard);
-        m_resumeInBoard->setChecked(m_coordinator->resumeInBoard());
+        m_resumeInBoard->setChecked(m_coordinator->settings()->resumeInBoard());
     });
 
     buildToolsSection();
@@ -72,16 +72,16 @@ GeneralSettingsPane::GeneralSettingsPane(MenuBarViewModel* coordinator, OpenWind
 
     SettingsSection* permissions = addSection(QStringLiteral("Permissions"));
     m_skipPermissions = toggle(QStringLiteral("Skip permission prompts"));
-    m_skipPermissions->setChecked(m_coordinator->skipPermissions());
+    m_skipPermissions->setChecked(m_coordinator->settings()->skipPermissions());
     permissions->addWidget(m_skipPermissions);
     permissions->addCaption(
         QStringLiteral("Launches all sessions with approval-skipping flags. The agent will "
                        "execute tools without asking for confirmation."));
     connect(m_skipPermissions, &QCheckBox::toggled, this,
-            [this](bool on) { m_coordinator->setSkipPermissions(on); });
-    connect(m_coordinator, &MenuBarViewModel::skipPermissionsChanged, this, [this] {
+            [this](bool on) { m_coordinator->settings()->setSkipPermissions(on); });
+    connect(m_coordinator->settings(), &AppSettings::skipPermissionsChanged, this, [this] {
         const QSignalBlocker blocker(m_skipPermissions);
-        m_skipPermissions->setChecked(m_coordinator->skipPermissions());
+        m_skipPermissions->setChecked(m_coordinator->settings()->skipPermissions());
     });
 
     buildWorkflowSection();
@@ -115,12 +115,13 @@ void GeneralSettingsPane::buildProviderSection() {
         QStringLiteral("Choose which coding agents to monitor. Selecting “Both” shows a picker in "
                        "the sidebar to switch between them."));
     connect(m_providers, &QComboBox::currentIndexChanged, this, [this] {
-        m_coordinator->setProviderMode(static_cast<ProviderMode>(m_providers->currentData().toInt()));
+        m_coordinator->settings()->setProviderMode(
+            static_cast<ProviderMode>(m_providers->currentData().toInt()));
     });
     // Any change of the mode (here or elsewhere) brings the provider filter along.
-    connect(m_coordinator, &MenuBarViewModel::providerModeChanged, this, [this] {
+    connect(m_coordinator->settings(), &AppSettings::providerModeChanged, this, [this] {
         const ProviderMode previous = m_shownMode;
-        m_shownMode = m_coordinator->providerMode();
+        m_shownMode = m_coordinator->settings()->providerMode();
         {
             const QSignalBlocker blocker(m_providers);
             m_providers->setCurrentIndex(m_providers->findData(static_cast<int>(m_shownMode)));
@@ -147,48 +148,55 @@ void GeneralSettingsPane::buildToolsSection() {
         connect(choose, &QPushButton::clicked, this, [this, tool] { chooseTool(tool); });
         connect(reset, &QPushButton::clicked, this, [this, tool] {
             if (tool == Tool::build) {
-                m_coordinator->setBuildToolPath(QString::fromLatin1(MenuBarViewModel::kDefaultBuildToolPath));
-                m_coordinator->setBuildToolName(QString::fromLatin1(MenuBarViewModel::kDefaultBuildToolName));
+                m_coordinator->settings()->setBuildToolPath(
+                    QString::fromLatin1(AppSettings::kDefaultBuildToolPath));
+                m_coordinator->settings()->setBuildToolName(
+                    QString::fromLatin1(AppSettings::kDefaultBuildToolName));
             } else {
-                m_coordinator->setGitToolPath(QString::fromLatin1(MenuBarViewModel::kDefaultGitToolPath));
-                m_coordinator->setGitToolName(QString::fromLatin1(MenuBarViewModel::kDefaultGitToolName));
+                m_coordinator->settings()->setGitToolPath(
+                    QString::fromLatin1(AppSettings::kDefaultGitToolPath));
+                m_coordinator->settings()->setGitToolName(
+                    QString::fromLatin1(AppSettings::kDefaultGitToolName));
             }
         });
     };
     toolRow(QStringLiteral("Build tool"), Tool::build, m_buildToolName, m_resetBuildTool);
     toolRow(QStringLiteral("Git client"), Tool::git, m_gitToolName, m_resetGitTool);
-    for (auto signal : {&MenuBarViewModel::buildToolPathChanged, &MenuBarViewModel::buildToolNameChanged,
-                        &MenuBarViewModel::gitToolPathChanged, &MenuBarViewModel::gitToolNameChanged})
-        connect(m_coordinator, signal, this, &GeneralSettingsPane::updateTools);
+    for (auto signal : {&AppSettings::buildToolPathChanged, &AppSettings::buildToolNameChanged,
+                        &AppSettings::gitToolPathChanged, &AppSettings::gitToolNameChanged})
+        connect(m_coordinator->settings(), signal, this, &GeneralSettingsPane::updateTools);
     updateTools();
 
     m_runTool = new QComboBox;
     for (RunToolPreset preset : {RunToolPreset::xcode, RunToolPreset::flutter, RunToolPreset::web,
                                  RunToolPreset::reactNative, RunToolPreset::rust, RunToolPreset::go})
-        m_runTool->addItem(MenuBarViewModel::runPresetLabel(preset), static_cast<int>(preset));
-    m_runTool->setCurrentIndex(m_runTool->findData(static_cast<int>(m_coordinator->runToolPreset())));
+        m_runTool->addItem(ExternalLauncher::runPresetLabel(preset), static_cast<int>(preset));
+    m_runTool->setCurrentIndex(
+        m_runTool->findData(static_cast<int>(m_coordinator->settings()->runToolPreset())));
     section->addRow(QStringLiteral("Run tool"), m_runTool);
     section->addCaption(
         QStringLiteral("Choose which applications to open when using the toolbar buttons. The run "
                        "tool determines what happens when you press the play button (Ctrl+Shift+R)."));
     connect(m_runTool, &QComboBox::currentIndexChanged, this, [this] {
-        m_coordinator->setRunToolPreset(static_cast<RunToolPreset>(m_runTool->currentData().toInt()));
+        m_coordinator->settings()->setRunToolPreset(
+            static_cast<RunToolPreset>(m_runTool->currentData().toInt()));
     });
-    connect(m_coordinator, &MenuBarViewModel::runToolPresetChanged, this, [this] {
+    connect(m_coordinator->settings(), &AppSettings::runToolPresetChanged, this, [this] {
         const QSignalBlocker blocker(m_runTool);
-        m_runTool->setCurrentIndex(m_runTool->findData(static_cast<int>(m_coordinator->runToolPreset())));
+        m_runTool->setCurrentIndex(
+            m_runTool->findData(static_cast<int>(m_coordinator->settings()->runToolPreset())));
     });
 }
 
 void GeneralSettingsPane::updateTools() {
-    m_buildToolName->setText(m_coordinator->buildToolName());
-    m_buildToolName->setToolTip(plainToolTip(m_coordinator->buildToolPath()));
-    m_resetBuildTool->setVisible(m_coordinator->buildToolPath() !=
-                                 QLatin1String(MenuBarViewModel::kDefaultBuildToolPath));
-    m_gitToolName->setText(m_coordinator->gitToolName());
-    m_gitToolName->setToolTip(plainToolTip(m_coordinator->gitToolPath()));
-    m_resetGitTool->setVisible(m_coordinator->gitToolPath() !=
-                               QLatin1String(MenuBarViewModel::kDefaultGitToolPath));
+    m_buildToolName->setText(m_coordinator->settings()->buildToolName());
+    m_buildToolName->setToolTip(plainToolTip(m_coordinator->settings()->buildToolPath()));
+    m_resetBuildTool->setVisible(m_coordinator->settings()->buildToolPath() !=
+                                 QLatin1String(AppSettings::kDefaultBuildToolPath));
+    m_gitToolName->setText(m_coordinator->settings()->gitToolName());
+    m_gitToolName->setToolTip(plainToolTip(m_coordinator->settings()->gitToolPath()));
+    m_resetGitTool->setVisible(m_coordinator->settings()->gitToolPath() !=
+                               QLatin1String(AppSettings::kDefaultGitToolPath));
 }
 
 void GeneralSettingsPane::chooseTool(Tool tool) {
@@ -220,18 +228,18 @@ void GeneralSettingsPane::applyToolChoice(Tool tool, const QString& path) {
         return;
     }
     if (tool == Tool::build) {
-        m_coordinator->setBuildToolPath(result.choice->path);
-        m_coordinator->setBuildToolName(result.choice->name);
+        m_coordinator->settings()->setBuildToolPath(result.choice->path);
+        m_coordinator->settings()->setBuildToolName(result.choice->name);
     } else {
-        m_coordinator->setGitToolPath(result.choice->path);
-        m_coordinator->setGitToolName(result.choice->name);
+        m_coordinator->settings()->setGitToolPath(result.choice->path);
+        m_coordinator->settings()->setGitToolName(result.choice->name);
     }
 }
 
 void GeneralSettingsPane::buildFileAccessSection() {
     SettingsSection* section = addSection(QStringLiteral("File Access"));
     QWidget* value = nullptr;
-    const ProviderMode mode = m_coordinator->providerMode();
+    const ProviderMode mode = m_coordinator->settings()->providerMode();
     if (FileAccessChecker::canReadAgentFolders(mode)) {
         value = symbolLabel(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Accessible"),
                             ColorName::green);
@@ -258,11 +266,11 @@ void GeneralSettingsPane::buildWorkflowSection() {
         const char* key;
         const char* caption;
     } flags[] = {
-        {"Skip commit message dialog", "commitAndPush.skipDialog",
+        {"Skip commit message dialog", kCommitSkipKey,
          "Commit and push immediately with an auto-generated message."},
-        {"Skip merge confirmation dialog", "mergeMain.skipDialog",
+        {"Skip merge confirmation dialog", kMergeSkipKey,
          "Fetch and merge the default branch immediately without confirmation."},
-        {"Skip pull request dialog", "createPR.skipDialog",
+        {"Skip pull request dialog", kCreatePRSkipKey,
          "Create a pull request immediately with an auto-generated title and description."},
     };
     for (const auto& flag : flags) {

@@ -68,7 +68,7 @@ GitHubSettingsPane::GitHubSettingsPane(MenuBarViewModel* coordinator, GitHubServ
     connect(m_gitHub, &GitHubService::rateLimitRemainingChanged, this, &GitHubSettingsPane::rebuildAccount);
     if (m_store)
         connect(m_store, &MonitoredRepoStore::reposChanged, this, &GitHubSettingsPane::rebuildRepositories);
-    connect(m_coordinator, &MenuBarViewModel::projectIconStyleChanged, this,
+    connect(m_coordinator->settings(), &AppSettings::projectIconStyleChanged, this,
             &GitHubSettingsPane::rebuildRepositories);
     rebuildAccount();
     rebuildRepositories();
@@ -285,7 +285,7 @@ void GitHubSettingsPane::rebuildRepositories() {
                                               TextStyle::callout, ColorName::secondary));
     const QString base = webBase(m_gitHub);
     Preferences* preferences = m_coordinator->preferences();
-    const ProjectIconStyle style = m_coordinator->projectIconStyle();
+    const ProjectIconStyle style = m_coordinator->settings()->projectIconStyle();
     // Repositories with a remote are drawn in lists; a folder to link by hand is a row of fields.
     QList<RepoListView::Row> run;
     auto flushRun = [&] {
@@ -407,8 +407,8 @@ void GitHubSettingsPane::removeRepo(const MonitoredRepo& repo) {
 void GitHubSettingsPane::openIconPicker(const MonitoredRepo& repo, QWidget* anchor) {
     if (m_picker)
         m_picker->close();
-    const QString icon =
-        projectIcon(repo.localPath, m_coordinator->projectIconStyle(), *m_coordinator->preferences());
+    const QString icon = projectIcon(repo.localPath, m_coordinator->settings()->projectIconStyle(),
+                                     *m_coordinator->preferences());
     const QUuid id = repo.id;
     auto current = [this, id]() -> std::optional<MonitoredRepo> {
         return m_store ? m_store->repo(id) : std::nullopt;

@@ -80,21 +80,21 @@ void SessionsSettingsPane::buildDisplaySection() {
     m_indicator = new QComboBox;
     m_indicator->addItem(QStringLiteral("Dots"), static_cast<int>(SessionIndicatorStyle::dots));
     m_indicator->addItem(QStringLiteral("Rails"), static_cast<int>(SessionIndicatorStyle::rails));
-    selectData(m_indicator, m_coordinator->sessionIndicatorStyle());
+    selectData(m_indicator, m_coordinator->settings()->sessionIndicatorStyle());
     section->addRow(QStringLiteral("Session indicator"), m_indicator);
     connect(m_indicator, &QComboBox::currentIndexChanged, this, [this] {
-        m_coordinator->setSessionIndicatorStyle(
+        m_coordinator->settings()->setSessionIndicatorStyle(
             static_cast<SessionIndicatorStyle>(m_indicator->currentData().toInt()));
     });
-    connect(m_coordinator, &MenuBarViewModel::sessionIndicatorStyleChanged, this,
-            [this] { selectData(m_indicator, m_coordinator->sessionIndicatorStyle()); });
+    connect(m_coordinator->settings(), &AppSettings::sessionIndicatorStyleChanged, this,
+            [this] { selectData(m_indicator, m_coordinator->settings()->sessionIndicatorStyle()); });
 
     m_showIcons = new QCheckBox(QStringLiteral("Show project icons"));
     m_showIcons->setAccessibleName(m_showIcons->text());
-    m_showIcons->setChecked(m_coordinator->showProjectIcons());
+    m_showIcons->setChecked(m_coordinator->settings()->showProjectIcons());
     section->addWidget(m_showIcons);
     connect(m_showIcons, &QCheckBox::toggled, this,
-            [this](bool on) { m_coordinator->setShowProjectIcons(on); });
+            [this](bool on) { m_coordinator->settings()->setShowProjectIcons(on); });
 
     m_iconStyleRow = new QWidget;
     auto* styleColumn = new QVBoxLayout(m_iconStyleRow);
@@ -115,11 +115,12 @@ void SessionsSettingsPane::buildDisplaySection() {
     styleColumn->addWidget(m_preview);
     section->addWidget(m_iconStyleRow);
     connect(m_iconStyle, &QComboBox::currentIndexChanged, this, [this] {
-        m_coordinator->setProjectIconStyle(static_cast<ProjectIconStyle>(m_iconStyle->currentData().toInt()));
+        m_coordinator->settings()->setProjectIconStyle(
+            static_cast<ProjectIconStyle>(m_iconStyle->currentData().toInt()));
     });
-    connect(m_coordinator, &MenuBarViewModel::projectIconStyleChanged, this,
+    connect(m_coordinator->settings(), &AppSettings::projectIconStyleChanged, this,
             &SessionsSettingsPane::updateIconRows);
-    connect(m_coordinator, &MenuBarViewModel::showProjectIconsChanged, this,
+    connect(m_coordinator->settings(), &AppSettings::showProjectIconsChanged, this,
             &SessionsSettingsPane::updateIconRows);
     updateIconRows();
 }
@@ -127,13 +128,13 @@ void SessionsSettingsPane::buildDisplaySection() {
 void SessionsSettingsPane::updateIconRows() {
     {
         const QSignalBlocker blocker(m_showIcons);
-        m_showIcons->setChecked(m_coordinator->showProjectIcons());
+        m_showIcons->setChecked(m_coordinator->settings()->showProjectIcons());
     }
-    selectData(m_iconStyle, m_coordinator->projectIconStyle());
-    m_iconStyleRow->setVisible(m_coordinator->showProjectIcons());
+    selectData(m_iconStyle, m_coordinator->settings()->projectIconStyle());
+    m_iconStyleRow->setVisible(m_coordinator->settings()->showProjectIcons());
     QStringList icons;
     for (const char* path : {"sample/alpha", "sample/beta", "sample/gamma"})
-        icons.append(projectIcon(QString::fromLatin1(path), m_coordinator->projectIconStyle(),
+        icons.append(projectIcon(QString::fromLatin1(path), m_coordinator->settings()->projectIconStyle(),
                                  *m_coordinator->preferences()));
     m_preview->setText(QStringLiteral("Preview: ") + icons.join(QLatin1Char(' ')));
 }
@@ -219,7 +220,7 @@ void SessionsSettingsPane::buildTrackingSection() {
     for (auto signal : {&HooksManager::isClaudeInstalledChanged, &HooksManager::isCodexInstalledChanged,
                         &HooksManager::lastErrorChanged})
         connect(m_hooks, signal, this, &SessionsSettingsPane::updateTracking);
-    connect(m_coordinator, &MenuBarViewModel::providerModeChanged, this,
+    connect(m_coordinator->settings(), &AppSettings::providerModeChanged, this,
             &SessionsSettingsPane::updateTracking);
     updateTracking();
 }
@@ -233,8 +234,8 @@ void SessionsSettingsPane::updateTracking() {
     // The agents the mode covers, each as it stands on this computer.
     m_claudeStatus = nullptr;
     m_codexStatus = nullptr;
-    const QList<Provider> found = m_hooks->installedProviders(m_coordinator->providerMode());
-    for (const Provider provider : coveredProviders(m_coordinator->providerMode())) {
+    const QList<Provider> found = m_hooks->installedProviders(m_coordinator->settings()->providerMode());
+    for (const Provider provider : coveredProviders(m_coordinator->settings()->providerMode())) {
         const bool claude = provider == Provider::claude;
         const QString name = claude ? QStringLiteral("Claude Code") : QStringLiteral("Codex");
         QWidget* status =
@@ -247,7 +248,7 @@ void SessionsSettingsPane::updateTracking() {
         (claude ? m_claudeStatus : m_codexStatus) = status;
         column->addWidget(status);
     }
-    const TrackingAction action = trackingAction(*m_hooks, m_coordinator->providerMode());
+    const TrackingAction action = trackingAction(*m_hooks, m_coordinator->settings()->providerMode());
     m_trackingButton->setVisible(action != TrackingAction::none);
     const bool installs = action == TrackingAction::install;
     m_trackingButton->setText(installs ? QStringLiteral("Install Tracking") : QStringLiteral("Uninstall"));
@@ -265,12 +266,12 @@ void SessionsSettingsPane::updateTracking() {
 }
 
 void SessionsSettingsPane::pressTrackingButton() {
-    if (trackingButtonInstalls(*m_hooks, m_coordinator->providerMode())) {
-        m_hooks->installHooks(m_coordinator->providerMode());
+    if (trackingButtonInstalls(*m_hooks, m_coordinator->settings()->providerMode())) {
+        m_hooks->installHooks(m_coordinator->settings()->providerMode());
         return;
     }
     m_hooks->setLastError(std::nullopt);
-    const QList<Provider> covered = coveredProviders(m_coordinator->providerMode());
+    const QList<Provider> covered = coveredProviders(m_coordinator->settings()->providerMode());
     if (covered.contains(Provider::claude))
         m_hooks->uninstallClaudeHooks();
     if (covered.contains(Provider::codex))

@@ -90,7 +90,7 @@ struct BoardFixture {
             calendarStore->lists = {CalendarInfo{"q", "Quorvel", std::nullopt, "On This Computer"}};
             return calendarStore;
         });
-        coordinator->setRunToolPreset(RunToolPreset::web);
+        coordinator->settings()->setRunToolPreset(RunToolPreset::web);
         coordinator->sessionMonitor()->startMonitoring();
         if (withSessions) {
             QDeadlineTimer deadline(10000);

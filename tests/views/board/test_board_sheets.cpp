@@ -69,7 +69,7 @@ private slots:
         vm->setNewWorktreeProjectPath(f.repo->path());
         vm->setShowNewWorktreeSheet(true);
         QVERIFY(!board->newWorktreeSheet()); // worktrees are not offered
-        f.coordinator->setShowExperimentalWorktrees(true);
+        f.coordinator->settings()->setShowExperimentalWorktrees(true);
         QTRY_VERIFY(board->newWorktreeSheet() && board->newWorktreeSheet()->isVisible());
 
         NewWorktreeSheet* sheet = board->newWorktreeSheet();
@@ -254,7 +254,7 @@ private slots:
         script.write("#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/opened\"\n");
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        f.coordinator->setGitToolPath(gitTool);
+        f.coordinator->settings()->setGitToolPath(gitTool);
         BoardWindow* board = f.openBoard();
         QVERIFY(board);
         GitActionsState* git = board->gitActionsState();
@@ -373,7 +373,8 @@ private slots:
         QVERIFY(f.calendarStore->added.isEmpty()); // syncing is off
 
         // With syncing on, the task list gets it too; a refusal is shown, not dropped.
-        f.coordinator->setRemindersService(new RemindersService(f.calendarStore, f.coordinator.get()));
+        f.coordinator->reminders()->setRemindersService(
+            new RemindersService(f.calendarStore, f.coordinator.get()));
         f.coordinator->preferences()->setValue("syncToAppleReminders", true);
         board->setReminderTarget(first);
         QTRY_VERIFY(board->reminderSheet());

@@ -128,7 +128,7 @@ private slots:
             QTRY_VERIFY(m_f->coordinator->sessionMonitor()->lastRefresh() != before);
         }
         QTRY_VERIFY(m_f->session(kFirstSession).lastActive > QDateTime::currentDateTimeUtc().addSecs(-30));
-        m_f->coordinator->setSkipPermissions(!m_f->coordinator->skipPermissions());
+        m_f->coordinator->settings()->setSkipPermissions(!m_f->coordinator->settings()->skipPermissions());
         QTest::qWait(500);
         QCOMPARE(runsOf(QStringLiteral("--resume ") + kFirstSession), 1);
         QCOMPARE(sessionHost(board)->terminal(), ended); // the ended session stays on screen
@@ -136,10 +136,10 @@ private slots:
 
         // The provider picker goes to the other agent and back: the ended agent is shown again,
         // ended, not started.
-        m_f->coordinator->setProviderMode(ProviderMode::both);
-        m_f->coordinator->setProviderFilter(Provider::codex);
+        m_f->coordinator->settings()->setProviderMode(ProviderMode::both);
+        m_f->coordinator->settings()->setProviderFilter(Provider::codex);
         QTRY_VERIFY(vm->activeTerminalKey() != key);
-        m_f->coordinator->setProviderFilter(Provider::claude);
+        m_f->coordinator->settings()->setProviderFilter(Provider::claude);
         QTRY_COMPARE(vm->activeTerminalKey(), key);
         QTRY_COMPARE(sessionHost(board)->terminal(), ended);
         QTest::qWait(500);

@@ -323,7 +323,8 @@ private slots:
     }
 
     void runFromTheFocusedTerminalReportsAFailedRun() {
-        m_f->coordinator->setRunToolPreset(RunToolPreset::xcode); // fails on Linux, with a message
+        m_f->coordinator->settings()->setRunToolPreset(
+            RunToolPreset::xcode); // fails on Linux, with a message
         BoardWindow* board = m_f->openBoard();
         QVERIFY(board);
         board->activateWindow();
@@ -339,7 +340,7 @@ private slots:
         QMessageBox* alert = board->runFailedAlert();
         QCOMPARE(alert->windowTitle(), QStringLiteral("Run Failed"));
         QCOMPARE(alert->informativeText(),
-                 *m_f->coordinator->runError() +
+                 *m_f->coordinator->launcher()->runError() +
                      QStringLiteral("\n\nIf this keeps happening, please reach out to the developer."));
         QCOMPARE(alert->textFormat(), Qt::PlainText);
         QPushButton* ok = nullptr;
@@ -348,7 +349,7 @@ private slots:
                 ok = qobject_cast<QPushButton*>(button);
         QVERIFY(ok);
         ok->click();
-        QTRY_VERIFY(!m_f->coordinator->runError());
+        QTRY_VERIFY(!m_f->coordinator->launcher()->runError());
         QTRY_VERIFY(!board->runFailedAlert());
     }
 

@@ -299,7 +299,7 @@ private slots:
     void aReminderTheTaskListRefusesIsShown() {
         auto* store = new FakeCalendarBackend(f->coordinator.get());
         store->lists = {CalendarInfo{"q", "Quorvel", std::nullopt, "On This Computer"}};
-        f->coordinator->setRemindersService(new RemindersService(store, f->coordinator.get()));
+        f->coordinator->reminders()->setRemindersService(new RemindersService(store, f->coordinator.get()));
         f->coordinator->preferences()->setValue(QStringLiteral("syncToAppleReminders"), true);
         chooseFromMenu(f->rowTitled(QStringLiteral("release notes")), QStringLiteral("Remind Me (15m)"));
         QTRY_COMPARE(store->added.size(), 1);
@@ -320,11 +320,11 @@ private slots:
             {QStringLiteral("w1"), QStringLiteral("gamma/.claude/worktrees/fix"), QStringLiteral("tree work"),
              3},
         });
-        QVERIFY(!f->coordinator->showExperimentalWorktrees());
+        QVERIFY(!f->coordinator->settings()->showExperimentalWorktrees());
         QVERIFY(!f->rowTitled(QStringLiteral("Workspaces")).isValid());
         QVERIFY(f->sidebar->newWorkControls()->newWorktreeButton()->isHidden());
 
-        f->coordinator->setShowExperimentalWorktrees(true);
+        f->coordinator->settings()->setShowExperimentalWorktrees(true);
         f->sidebar->flushUpdates();
         QCOMPARE(f->shownLines().mid(0, 3), (QStringList{"# GAMMA", "Workspaces", "main work"}));
         const QModelIndex tabsRow = f->rowTitled(QStringLiteral("Workspaces"));
@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(tabs->selectedWorkspaceID(), QStringLiteral("fix"));
 
         // The footer offers a worktree only for Claude.
-        f->coordinator->setProviderFilter(Provider::codex);
+        f->coordinator->settings()->setProviderFilter(Provider::codex);
         f->sidebar->flushUpdates();
         QVERIFY(f->sidebar->newWorkControls()->newWorktreeButton()->isHidden());
     }
@@ -458,12 +458,12 @@ private slots:
         });
         ProviderPicker* picker = f->sidebar->providerPicker();
         QVERIFY(!picker->isVisibleTo(f->sidebar)); // one agent: no picker
-        f->coordinator->setProviderMode(ProviderMode::both);
+        f->coordinator->settings()->setProviderMode(ProviderMode::both);
         QVERIFY(picker->isVisibleTo(f->sidebar));
         f->click(f->rowTitled(QStringLiteral("fix the parser")));
 
         picker->segment(Provider::codex)->click();
-        QCOMPARE(f->coordinator->providerFilter(), Provider::codex);
+        QCOMPARE(f->coordinator->settings()->providerFilter(), Provider::codex);
         QCOMPARE(f->storedPreference(QStringLiteral("providerFilter")).toString(), QStringLiteral("codex"));
         f->sidebar->flushUpdates();
         QCOMPARE(f->shownLines(), (QStringList{"# ALPHA", "codex work"}));

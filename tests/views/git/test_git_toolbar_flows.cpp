@@ -451,7 +451,7 @@ private slots:
     // A git client that cannot be started says so once, in the board, and the error is taken.
     void aMissingToolIsReportedOnce() {
         BoardFixture f;
-        f.coordinator->setGitToolPath(f.home->path() + "/no/such/gitk");
+        f.coordinator->settings()->setGitToolPath(f.home->path() + "/no/such/gitk");
         BoardWindow* board = boardOnFirstSession(f);
         QVERIFY(board);
         QToolButton* open = board->gitToolbar()->gitToolButton();
@@ -463,10 +463,10 @@ private slots:
         QCOMPARE(alert->windowTitle(), QStringLiteral("Error"));
         QVERIFY2(alert->informativeText().contains("gitk was not found at"),
                  qPrintable(alert->informativeText()));
-        QVERIFY(!f.coordinator->toolLaunchError());
+        QVERIFY(!f.coordinator->launcher()->toolLaunchError());
         QCOMPARE(board->findChildren<QMessageBox*>().size(), 1);
         // The name follows the settings at once.
-        f.coordinator->setGitToolName("tig");
+        f.coordinator->settings()->setGitToolName("tig");
         QCOMPARE(open->accessibleName(), QStringLiteral("Open in tig"));
         alert->close();
     }

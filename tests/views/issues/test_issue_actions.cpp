@@ -264,7 +264,7 @@ private slots:
         link.sessionID = stored;
         link.createdAt = QDateTime::currentDateTimeUtc();
         m_board->setIssueWorkLinks({{IssueWorkLinkStore::linkKey(m_repo, issue.number), link}});
-        const Provider provider = m_fixture->coordinator().providerFilter();
+        const Provider provider = m_fixture->coordinator().settings()->providerFilter();
         m_board->setIsNewSession(true);
         IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
         view.setProject(m_project);
@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(m_board->selectedProjectPath(), std::optional<QString>(m_project.path));
         QCOMPARE(m_board->selectedWorkspacePath(), std::optional<QString>(m_project.path));
         QVERIFY(!m_board->isNewSession());
-        QCOMPARE(m_fixture->coordinator().providerFilter(), provider);
+        QCOMPARE(m_fixture->coordinator().settings()->providerFilter(), provider);
     }
 
     void anEditToAMilestoneDeletedOnGitHubIsRefusedInTheSheet() {

@@ -73,7 +73,7 @@ struct OnboardingFixture {
     bool hasText(const QString& name) const { return findNamed<QWidget>(window, name) != nullptr; }
     void pressContinue() { window->navigationBar()->continueButton()->click(); }
     bool completed() const {
-        return coordinator->preferences()->boolean(QLatin1String(OnboardingView::kCompletedKey), false);
+        return coordinator->preferences()->boolean(QLatin1String(kHasCompletedOnboardingKey), false);
     }
 };
 

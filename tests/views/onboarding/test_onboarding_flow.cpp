@@ -188,13 +188,13 @@ private slots:
         QFETCH(int, mode);
         QFETCH(int, filter);
         OnboardingFixture f(claude, codex);
-        f.coordinator->setProviderMode(ProviderMode(before));
-        f.coordinator->setProviderFilter(before == int(ProviderMode::codex) ? Provider::codex
-                                                                            : Provider::claude);
+        f.coordinator->settings()->setProviderMode(ProviderMode(before));
+        f.coordinator->settings()->setProviderFilter(before == int(ProviderMode::codex) ? Provider::codex
+                                                                                        : Provider::claude);
         QVERIFY(f.open());
         f.pressContinue();
-        QCOMPARE(int(f.coordinator->providerMode()), mode);
-        QCOMPARE(int(f.coordinator->providerFilter()), filter);
+        QCOMPARE(int(f.coordinator->settings()->providerMode()), mode);
+        QCOMPARE(int(f.coordinator->settings()->providerFilter()), filter);
         QCOMPARE(f.hasText("Claude Code detected"), claude);
         QCOMPARE(f.hasText("Claude Code not found"), !claude);
         QCOMPARE(f.hasText("Codex detected"), codex);
@@ -205,12 +205,12 @@ private slots:
                  true);
         // Picking "Claude" sets the filter too; Back and Continue choose again from the folders.
         f.button("Claude")->click();
-        QCOMPARE(f.coordinator->providerMode(), ProviderMode::claude);
-        QCOMPARE(f.coordinator->providerFilter(), Provider::claude);
+        QCOMPARE(f.coordinator->settings()->providerMode(), ProviderMode::claude);
+        QCOMPARE(f.coordinator->settings()->providerFilter(), Provider::claude);
         QCOMPARE(f.coordinator->preferences()->string("providerMode"), QString("claude"));
         f.window->navigationBar()->backButton()->click();
         f.pressContinue();
-        QCOMPARE(int(f.coordinator->providerMode()), mode);
+        QCOMPARE(int(f.coordinator->settings()->providerMode()), mode);
     }
 
     void fileAccess() {
@@ -247,7 +247,7 @@ private slots:
     void fileAccessChecksTheFoldersOfTheChosenAgents() {
         {
             OnboardingFixture f(false, true);
-            f.coordinator->setProviderMode(ProviderMode::codex);
+            f.coordinator->settings()->setProviderMode(ProviderMode::codex);
             QVERIFY(f.open());
             f.window->model()->setCurrentStep(Step::fileAccess);
             f.button("Grant Access")->click();
@@ -256,7 +256,7 @@ private slots:
             QCOMPARE(findNamed<QWidget>(f.window, "File access")->accessibleDescription(), QString("done"));
 
             // Both agents: ~/.claude is missing, so access is not complete, said as for Claude Code.
-            f.coordinator->setProviderMode(ProviderMode::both);
+            f.coordinator->settings()->setProviderMode(ProviderMode::both);
             f.window->model()->setCurrentStep(Step::fileAccess);
             f.window->model()->checkFileAccess(ProviderMode::both);
             QVERIFY(f.hasText("Access not available"));
@@ -267,7 +267,7 @@ private slots:
         // Codex alone with ~/.codex unreadable (a file in its place) names Codex.
         OnboardingFixture codexOnly(false, false);
         codexOnly.home->write(".codex", "not a folder");
-        codexOnly.coordinator->setProviderMode(ProviderMode::codex);
+        codexOnly.coordinator->settings()->setProviderMode(ProviderMode::codex);
         QVERIFY(codexOnly.open());
         codexOnly.window->model()->setCurrentStep(Step::fileAccess);
         codexOnly.button("Grant Access")->click();
@@ -280,7 +280,7 @@ private slots:
     // page does not count tracking as done.
     void trackingWithNoAgentFolderSaysNothingWasInstalled() {
         OnboardingFixture f(false, false);
-        f.coordinator->setProviderMode(ProviderMode::both);
+        f.coordinator->settings()->setProviderMode(ProviderMode::both);
         QVERIFY(f.open());
         f.window->model()->setCurrentStep(Step::hooks);
         QVERIFY(

@@ -153,7 +153,7 @@ private slots:
             {"id":"7F9619FF-8B86-D011-B42D-00C04FC964FF","issueNumber":13,"repoFullName":"octo/app",
              "issueTitle":"B","issueLabels":[],"status":"achieved","linkedSessionIDs":["abc"],
              "addedAt":787392000,"achievedAt":null}]}})";
-        prefs->setValue(QLatin1String(PlanViewModel::kStorageKey), QString::fromUtf8(stored));
+        prefs->setValue(QLatin1String(kDailyPlansKey), QString::fromUtf8(stored));
         auto model = plan(prefs.get());
         QCOMPARE(model->todayItems().size(), 2);
         const PlanItem first = model->todayItems().first();
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(first.addedAt, fromReferenceSeconds(787392000.5));
         QVERIFY(!model->todayItems().at(1).achievedAt);
         model->updateItemTitle(first.id, QStringLiteral("Summer"));
-        const auto written = decodePlans(prefs->value(QLatin1String(PlanViewModel::kStorageKey)));
+        const auto written = decodePlans(prefs->value(QLatin1String(kDailyPlansKey)));
         QVERIFY(written);
         const QJsonObject json = written->value(QStringLiteral("2026-12-14")).items.at(1).toJson();
         QVERIFY(!json.contains(QStringLiteral("achievedAt")));
@@ -182,7 +182,7 @@ private slots:
             R"({"2026-12-13":{"date":"2026-12-13","items":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF",)"
             R"("issueNumber":1,"repoFullName":"a/b","issueTitle":"x","issueLabels":[],"status":"done",)"
             R"("linkedSessionIDs":[],"addedAt":1}]}})");
-        prefs->setValue(QLatin1String(PlanViewModel::kStorageKey), bad);
+        prefs->setValue(QLatin1String(kDailyPlansKey), bad);
         auto model = plan(prefs.get());
         QVERIFY(model->plans().isEmpty());
         QFile backup(model->unreadableBackupPath());
@@ -191,7 +191,7 @@ private slots:
         backup.close();
         // The next change writes the new plan; the old text is still in the backup.
         model->addIssue(issue(5, QStringLiteral("New")), QStringLiteral("a/b"));
-        QVERIFY(decodePlans(prefs->value(QLatin1String(PlanViewModel::kStorageKey))));
+        QVERIFY(decodePlans(prefs->value(QLatin1String(kDailyPlansKey))));
         QVERIFY(backup.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(backup.readAll()), bad);
     }
@@ -202,21 +202,20 @@ private slots:
         for (const QString& key :
              {QStringLiteral("2026-11-13"), QStringLiteral("2026-11-14"), QStringLiteral("2026-12-14")})
             plans.insert(key, DailyPlan{key, {item(1, PlanItemStatus::focused)}});
-        prefs->setValue(QLatin1String(PlanViewModel::kStorageKey), encodePlans(plans));
+        prefs->setValue(QLatin1String(kDailyPlansKey), encodePlans(plans));
         m_now = at(QStringLiteral("2026-12-14T22:00:00Z"));
         auto model = plan(prefs.get());
         QCOMPARE(model->plans().keys(),
                  (QStringList{QStringLiteral("2026-11-14"), QStringLiteral("2026-12-14")}));
-        QCOMPARE(decodePlans(prefs->value(QLatin1String(PlanViewModel::kStorageKey)))->keys(),
-                 model->plans().keys());
+        QCOMPARE(decodePlans(prefs->value(QLatin1String(kDailyPlansKey)))->keys(), model->plans().keys());
         // Nothing to prune: nothing written (a marker value stays).
         PlanMap kept{{QStringLiteral("2026-12-01"), DailyPlan{QStringLiteral("2026-12-01"), {}}}};
         auto other = preferences();
-        other->setValue(QLatin1String(PlanViewModel::kStorageKey),
+        other->setValue(QLatin1String(kDailyPlansKey),
                         QString::fromUtf8(
                             QJsonDocument(QJsonObject::fromVariantMap(encodePlans(kept).toMap())).toJson()));
         auto untouched = plan(other.get());
-        QCOMPARE(other->value(QLatin1String(PlanViewModel::kStorageKey)).typeId(), QMetaType::QString);
+        QCOMPARE(other->value(QLatin1String(kDailyPlansKey)).typeId(), QMetaType::QString);
     }
 
     void aNewDayCarriesOverOnlyWhenSwitchedOn() {
@@ -230,13 +229,13 @@ private slots:
                        DailyPlan{QStringLiteral("2026-12-10"), {focused, progress, closedLater, done}}},
                       {QStringLiteral("2026-12-20"),
                        DailyPlan{QStringLiteral("2026-12-20"), {item(9, PlanItemStatus::focused)}}}};
-        prefs->setValue(QLatin1String(PlanViewModel::kStorageKey), encodePlans(plans));
+        prefs->setValue(QLatin1String(kDailyPlansKey), encodePlans(plans));
         // Off (absent): no plan for today.
         auto off = plan(prefs.get());
         QVERIFY(!off->plans().contains(QStringLiteral("2026-12-14")));
         // On: the unfinished items of the 10th (not the 20th), without sessions; a closed one
         // becomes achieved on the 10th and stays there.
-        prefs->setValue(QLatin1String(PlanViewModel::kCarryOverKey), true);
+        prefs->setValue(QLatin1String(kPlanCarryOverKey), true);
         PlanMap copy = plans;
         QVERIFY(carryOverItems(copy, QStringLiteral("2026-12-14"), {closedLater.issueKey()}, m_now));
         const QList<PlanItem> today = copy.value(QStringLiteral("2026-12-14")).items;

@@ -119,7 +119,7 @@ class PlanScreenTest : public QObject {
         auto screen = std::make_unique<Screen>();
         MenuBarViewModel& vm = m_fixture->coordinator();
         // Each screen starts from an empty store.
-        vm.preferences()->remove(QLatin1String(PlanViewModel::kStorageKey));
+        vm.preferences()->remove(QLatin1String(kDailyPlansKey));
         PlanViewModel::Options options;
         options.watchDayChanges = false;
         screen->plan = std::make_unique<PlanViewModel>(vm.preferences(), options);

@@ -234,8 +234,8 @@ private slots:
         const GitHubEndpoints endpoints{m_server.url(), m_server.url()};
         m_coordinator->gitHubAuthService()->setEndpoints(endpoints);
         m_coordinator->gitHubService()->setEndpoints(endpoints);
-        m_coordinator->setProviderMode(ProviderMode::both);
-        m_coordinator->setProviderFilter(Provider::claude);
+        m_coordinator->settings()->setProviderMode(ProviderMode::both);
+        m_coordinator->settings()->setProviderFilter(Provider::claude);
         QSignalSpy started(m_coordinator.get(), &MenuBarViewModel::servicesStarted);
         m_coordinator->startServices(m_store.get());
         QVERIFY(started.wait(10000));
@@ -253,11 +253,11 @@ private slots:
 
     void init() {
         m_opened.clear();
-        m_coordinator->setProviderMode(ProviderMode::both);
-        m_coordinator->setProviderFilter(Provider::claude);
+        m_coordinator->settings()->setProviderMode(ProviderMode::both);
+        m_coordinator->settings()->setProviderFilter(Provider::claude);
         m_coordinator->setSelectedProject(std::nullopt);
-        m_coordinator->setResumeInBoard(true);
-        m_coordinator->setShowProjectIcons(true);
+        m_coordinator->settings()->setResumeInBoard(true);
+        m_coordinator->settings()->setShowProjectIcons(true);
         m_coordinator->setPendingReminderTarget(std::nullopt);
         m_coordinator->setPendingResumeSessionID(std::nullopt);
         openPopover();
@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(header->countLabel()->text(), QStringLiteral("3 sessions"));
 
         QTest::mouseClick(badge, Qt::LeftButton);
-        QCOMPARE(m_coordinator->providerFilter(), Provider::codex);
+        QCOMPARE(m_coordinator->settings()->providerFilter(), Provider::codex);
         QCOMPARE(badge->accessibleName(), QStringLiteral("Showing Codex sessions"));
         QCOMPARE(badge->toolTip(), QStringLiteral("Switch to Claude"));
         // The only Codex session is three days old: nothing in the last 24 hours.
@@ -297,9 +297,9 @@ private slots:
         QCOMPARE(m_popover->emptyState()->description(),
                  QStringLiteral("Start a Codex session and it will appear here."));
         QTest::mouseClick(badge, Qt::LeftButton);
-        QCOMPARE(m_coordinator->providerFilter(), Provider::claude);
+        QCOMPARE(m_coordinator->settings()->providerFilter(), Provider::claude);
 
-        m_coordinator->setProviderMode(ProviderMode::claude);
+        m_coordinator->settings()->setProviderMode(ProviderMode::claude);
         QVERIFY(!badge->isVisible());
     }
 
@@ -361,7 +361,7 @@ private slots:
         QCOMPARE(m_popover->sessions()->rowCount(), 3);
         QCOMPARE(m_popover->sessions()->row(0).icon, std::optional(alphaIcon));
 
-        m_coordinator->setShowProjectIcons(false);
+        m_coordinator->settings()->setShowProjectIcons(false);
         QVERIFY(named<PillButton>(pills, QStringLiteral("BETA 1")));
         QVERIFY(!m_popover->sessions()->row(0).icon);
     }
@@ -552,7 +552,7 @@ private slots:
 
         m_opened.clear();
         m_coordinator->setPendingResumeSessionID(std::nullopt);
-        m_coordinator->setResumeInBoard(false);
+        m_coordinator->settings()->setResumeInBoard(false);
         QFile::remove(m_record);
         openPopover();
         QMenu* menu =
@@ -640,7 +640,7 @@ private slots:
 
     void theCardsToolButtonsShowOnHoverAndReportAMissingTool() {
         m_coordinator->setSelectedProject(projectAt(m_repo->path()));
-        m_coordinator->setGitToolPath(m_dir.filePath(QStringLiteral("no-such-git-client")));
+        m_coordinator->settings()->setGitToolPath(m_dir.filePath(QStringLiteral("no-such-git-client")));
         ProjectDetailCard* card = m_popover->card();
         QVERIFY(!named(card, QStringLiteral("gitk")));
         QTest::mouseMove(card, QPoint(card->width() / 2, 8));
@@ -648,14 +648,14 @@ private slots:
         QAbstractButton* git = named(card, QStringLiteral("gitk"));
         QVERIFY(git);
         QCOMPARE(git->toolTip(), QStringLiteral("Open in gitk"));
-        QAbstractButton* build = named(card, m_coordinator->buildToolName());
+        QAbstractButton* build = named(card, m_coordinator->settings()->buildToolName());
         QVERIFY(build);
-        QCOMPARE(build->toolTip(), QStringLiteral("Open in ") + m_coordinator->buildToolName());
+        QCOMPARE(build->toolTip(), QStringLiteral("Open in ") + m_coordinator->settings()->buildToolName());
         QTest::mouseClick(git, Qt::LeftButton);
         QVERIFY(card->errorLabel()->isVisible());
         QVERIFY(card->errorLabel()->text().contains(QStringLiteral("no-such-git-client")));
-        QVERIFY(!m_coordinator->toolLaunchError()); // taken off the coordinator once shown
-        m_coordinator->setGitToolPath(QString::fromLatin1(MenuBarViewModel::kDefaultGitToolPath));
+        QVERIFY(!m_coordinator->launcher()->toolLaunchError()); // taken off the coordinator once shown
+        m_coordinator->settings()->setGitToolPath(QString::fromLatin1(AppSettings::kDefaultGitToolPath));
         // Gone with the popover.
         m_popover->hide();
         openPopover();
@@ -675,10 +675,10 @@ private slots:
         QVERIFY(!m_popover->panel()); // the flag is off
 
         // Offered only while Claude sessions are shown.
-        m_coordinator->setProviderFilter(Provider::codex);
-        m_coordinator->setShowExperimentalWorktrees(true);
+        m_coordinator->settings()->setProviderFilter(Provider::codex);
+        m_coordinator->settings()->setShowExperimentalWorktrees(true);
         QVERIFY(!m_popover->panel());
-        m_coordinator->setProviderFilter(Provider::claude);
+        m_coordinator->settings()->setProviderFilter(Provider::claude);
         m_coordinator->setSelectedProject(projectAt(m_repo->path()));
         QVERIFY(card->workspaceTabs()->isVisible());
         auto* panel = qobject_cast<NewWorktreePanel*>(m_popover->panel());
@@ -714,7 +714,7 @@ private slots:
         QTest::mouseClick(tab, Qt::LeftButton);
         QCOMPARE(m_coordinator->selectedMenuBarWorkspaceID(), QStringLiteral("feature-x"));
         QCOMPARE(m_popover->sessions()->rowCount(), 0);
-        m_coordinator->setShowExperimentalWorktrees(false);
+        m_coordinator->settings()->setShowExperimentalWorktrees(false);
         QVERIFY(!card->workspaceTabs()->isVisible());
         QCOMPARE(m_popover->sessions()->rowCount(), 2);
         QDir(m_repo->path() + QStringLiteral("/.claude")).removeRecursively();
@@ -734,10 +734,10 @@ private slots:
         m_popover->setUsagePanelHider([&] { ++panelHidden; });
         m_popover->setUsageStrip(new QLabel(QStringLiteral("usage")));
         QVERIFY(m_popover->header()->usageStripPlace()->isVisible());
-        m_coordinator->setProviderFilter(Provider::codex); // the strip leaves the header
+        m_coordinator->settings()->setProviderFilter(Provider::codex); // the strip leaves the header
         QVERIFY(!m_popover->header()->usageStripPlace()->isVisible());
         QCOMPARE(panelHidden, 1);
-        m_coordinator->setProviderFilter(Provider::claude);
+        m_coordinator->settings()->setProviderFilter(Provider::claude);
 
         // The tray click that closes the popup comes back as an activation: it does not reopen.
         m_popover->toggle(std::nullopt, QPoint(300, 300));

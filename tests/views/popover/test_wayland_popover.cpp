@@ -82,7 +82,7 @@ private slots:
         {
             Preferences preferences;
             preferences.setValue(QStringLiteral("hasCompletedOnboarding"), true);
-            preferences.setValue(QLatin1String(UsageService::kShowUsageKey), true);
+            preferences.setValue(QLatin1String(kShowUsageKey), true);
         }
 
         QString error;

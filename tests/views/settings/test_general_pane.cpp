@@ -56,8 +56,8 @@ class GeneralPaneTest : public QObject {
 private slots:
     void providerFilterFollowsTheMode() {
         SettingsFixture fixture;
-        fixture.coordinator->setProviderMode(ProviderMode::both);
-        fixture.coordinator->setProviderFilter(Provider::claude);
+        fixture.coordinator->settings()->setProviderMode(ProviderMode::both);
+        fixture.coordinator->settings()->setProviderFilter(Provider::claude);
         GeneralSettingsPane pane(fixture.coordinator.get(), {}, fixture.analytics.get());
         pane.show();
         auto* providers = named<QComboBox>(&pane, QStringLiteral("Enabled providers"));
@@ -65,18 +65,18 @@ private slots:
         QCOMPARE(providers->currentText(), QStringLiteral("Both"));
 
         choose(providers, QStringLiteral("Codex"));
-        QCOMPARE(fixture.coordinator->providerMode(), ProviderMode::codex);
-        QCOMPARE(fixture.coordinator->providerFilter(), Provider::codex);
+        QCOMPARE(fixture.coordinator->settings()->providerMode(), ProviderMode::codex);
+        QCOMPARE(fixture.coordinator->settings()->providerFilter(), Provider::codex);
         QCOMPARE(fixture.storedPreferences().value(QStringLiteral("providerMode")).toString(),
                  QStringLiteral("codex"));
 
         choose(providers, QStringLiteral("Both"));
-        QCOMPARE(fixture.coordinator->providerFilter(), Provider::codex);
+        QCOMPARE(fixture.coordinator->settings()->providerFilter(), Provider::codex);
 
         // A change made elsewhere moves the picker and the filter alike.
-        fixture.coordinator->setProviderMode(ProviderMode::claude);
+        fixture.coordinator->settings()->setProviderMode(ProviderMode::claude);
         QCOMPARE(providers->currentText(), QStringLiteral("Claude"));
-        QCOMPARE(fixture.coordinator->providerFilter(), Provider::claude);
+        QCOMPARE(fixture.coordinator->settings()->providerFilter(), Provider::claude);
     }
 
     void toolChoosersTakeProgramsAndDesktopEntries() {
@@ -99,13 +99,13 @@ private slots:
         QCOMPARE(dialog->labelText(QFileDialog::Accept), QStringLiteral("Select"));
         dialog->selectFile(entry);
         static_cast<QDialog*>(dialog)->accept();
-        QCOMPARE(fixture.coordinator->buildToolPath(), entry);
-        QCOMPARE(fixture.coordinator->buildToolName(), QStringLiteral("My Editor"));
+        QCOMPARE(fixture.coordinator->settings()->buildToolPath(), entry);
+        QCOMPARE(fixture.coordinator->settings()->buildToolName(), QStringLiteral("My Editor"));
         QCOMPARE(toolName(&pane, QStringLiteral("Choose build tool"))->text(), QStringLiteral("My Editor"));
         QVERIFY(!resetBuild->isHidden());
         resetBuild->click();
-        QCOMPARE(fixture.coordinator->buildToolPath(), QStringLiteral("/usr/bin/code"));
-        QCOMPARE(fixture.coordinator->buildToolName(), QStringLiteral("VS Code"));
+        QCOMPARE(fixture.coordinator->settings()->buildToolPath(), QStringLiteral("/usr/bin/code"));
+        QCOMPARE(fixture.coordinator->settings()->buildToolName(), QStringLiteral("VS Code"));
         QVERIFY(resetBuild->isHidden());
 
         // A program is named by its file name without extension; a copy of the default program
@@ -116,8 +116,8 @@ private slots:
         dialog->selectNameFilter(QStringLiteral("Programs (*)"));
         dialog->selectFile(program);
         static_cast<QDialog*>(dialog)->accept();
-        QCOMPARE(fixture.coordinator->gitToolPath(), program);
-        QCOMPARE(fixture.coordinator->gitToolName(), QStringLiteral("git-cola"));
+        QCOMPARE(fixture.coordinator->settings()->gitToolPath(), program);
+        QCOMPARE(fixture.coordinator->settings()->gitToolName(), QStringLiteral("git-cola"));
         QVERIFY(!resetGit->isHidden());
 
         // A plain file is neither: an alert says so and nothing changes.
@@ -130,17 +130,17 @@ private slots:
         auto* alert = pane.findChild<QMessageBox*>();
         QVERIFY(alert);
         QVERIFY((alert->text() + alert->informativeText()).contains(notes));
-        QCOMPARE(fixture.coordinator->gitToolPath(), program);
+        QCOMPARE(fixture.coordinator->settings()->gitToolPath(), program);
         alert->reject();
 
         // Cancelled: nothing changes.
         dialog = openChooser(&pane, QStringLiteral("Choose git client"));
         dialog->reject();
-        QCOMPARE(fixture.coordinator->gitToolPath(), program);
+        QCOMPARE(fixture.coordinator->settings()->gitToolPath(), program);
 
         // The tooltip shows the path as written, also one that looks like markup.
         for (const QString& path : {program, QStringLiteral("/opt/<b>tools</b>/gitk")}) {
-            fixture.coordinator->setGitToolPath(path);
+            fixture.coordinator->settings()->setGitToolPath(path);
             const QString tip = toolName(&pane, QStringLiteral("Choose git client"))->toolTip();
             QTextDocument shown;
             if (Qt::mightBeRichText(tip))

@@ -130,7 +130,7 @@ private slots:
         QVERIFY(!named(&pane, QStringLiteral("Reminder Appearance"))->isVisibleTo(&pane));
         sync->click();
         QTRY_VERIFY(fixture.storedPreferences().value(QStringLiteral("syncToAppleReminders")).toBool());
-        QVERIFY(fixture.coordinator->remindersService());
+        QVERIFY(fixture.coordinator->reminders()->remindersService());
         QVERIFY(sync->isChecked());
         QVERIFY(named(&pane, QStringLiteral("Reminder Appearance"))->isVisibleTo(&pane));
         QCOMPARE(pane.reminderColor(), QColor(0xff, 0x95, 0x00));

@@ -96,7 +96,7 @@ private slots:
         const QString settings = fixture.home.write(QStringLiteral(".claude/settings.json"), original);
         HooksManager* hooks = fixture.coordinator->hooksManager();
         hooks->refreshHookStatus();
-        fixture.coordinator->setProviderMode(ProviderMode::claude);
+        fixture.coordinator->settings()->setProviderMode(ProviderMode::claude);
         SessionsSettingsPane pane(fixture.coordinator.get());
         pane.show();
         QVERIFY(named(&pane, QStringLiteral("Claude Code tracking not installed")));
@@ -115,20 +115,20 @@ private slots:
         // With ~/.codex the Codex row appears in the modes that cover Codex only.
         QDir().mkpath(fixture.home.filePath(QStringLiteral(".codex")));
         QVERIFY(!named(&pane, QStringLiteral("Codex tracking not installed")));
-        fixture.coordinator->setProviderMode(ProviderMode::both);
+        fixture.coordinator->settings()->setProviderMode(ProviderMode::both);
         QVERIFY(named(&pane, QStringLiteral("Codex tracking not installed")));
         QCOMPARE(trackingButton(&pane)->text(), QStringLiteral("Install Tracking"));
-        fixture.coordinator->setProviderMode(ProviderMode::claude);
+        fixture.coordinator->settings()->setProviderMode(ProviderMode::claude);
         QVERIFY(!named(&pane, QStringLiteral("Codex tracking not installed")));
         QCOMPARE(trackingButton(&pane)->text(), QStringLiteral("Uninstall"));
         // A Codex user sees Codex alone, and the button that installs it.
-        fixture.coordinator->setProviderMode(ProviderMode::codex);
+        fixture.coordinator->settings()->setProviderMode(ProviderMode::codex);
         QVERIFY(named(&pane, QStringLiteral("Codex tracking not installed")));
         QVERIFY(!named(&pane, QStringLiteral("Claude Code tracking installed")));
         QCOMPARE(trackingButton(&pane)->text(), QStringLiteral("Install Tracking"));
 
         // In both mode the install covers both agents.
-        fixture.coordinator->setProviderMode(ProviderMode::both);
+        fixture.coordinator->settings()->setProviderMode(ProviderMode::both);
         trackingButton(&pane)->click();
         QVERIFY(hooks->isCodexInstalled());
         QVERIFY(readFile(fixture.home.filePath(QStringLiteral(".codex/config.toml"))).contains("notify"));
@@ -146,7 +146,7 @@ private slots:
         SettingsFixture fixture;
         const QByteArray broken = "{ \"model\": \"opus\", ";
         const QString settings = fixture.home.write(QStringLiteral(".claude/settings.json"), broken);
-        fixture.coordinator->setProviderMode(ProviderMode::claude);
+        fixture.coordinator->settings()->setProviderMode(ProviderMode::claude);
         SessionsSettingsPane pane(fixture.coordinator.get());
         pane.show();
         QWidget* error = pane.findChild<QWidget*>(QStringLiteral("trackingError"));
@@ -215,12 +215,12 @@ private slots:
         QVERIFY(classic.startsWith(QStringLiteral("Preview: ")));
         QCOMPARE(classic.split(QLatin1Char(' ')).size(), 4);
         style->setCurrentIndex(style->findText(QStringLiteral("Monochrome")));
-        QCOMPARE(fixture.coordinator->projectIconStyle(), ProjectIconStyle::monochrome);
+        QCOMPARE(fixture.coordinator->settings()->projectIconStyle(), ProjectIconStyle::monochrome);
         QCOMPARE(fixture.storedPreferences().value(QStringLiteral("projectIconStyle")).toString(),
                  QStringLiteral("monochrome"));
         QVERIFY(preview->text() != classic);
         icons->click();
-        QVERIFY(!fixture.coordinator->showProjectIcons());
+        QVERIFY(!fixture.coordinator->settings()->showProjectIcons());
         QVERIFY(!style->isVisibleTo(&pane));
 
         // Choosing the recency that is shown refreshes again.

@@ -28,9 +28,9 @@ private slots:
     void showsStoredChoicesWithoutWriting() {
         TempHome home;
         Preferences preferences(home.filePath("config/prefs.json"));
-        preferences.setValue(UsageService::kRefreshIntervalKey, 450); // written by hand: no option
+        preferences.setValue(kUsageRefreshIntervalKey, 450); // written by hand: no option
         preferences.setValue(kUsageDisplayStyleKey, "hairline");
-        preferences.setValue(UsageService::kNotify90Key, true);
+        preferences.setValue(kUsageNotify90Key, true);
         UsageService service(&preferences, UsageService::Options{QUrl("https://api.example.com"), {}});
         UsageSettingsPane pane(&service);
         pane.show();
@@ -44,15 +44,15 @@ private slots:
         QVERIFY(!named<QCheckBox>(&pane, "75% usage")->isChecked());
         QTest::qWait(100);
         // Nothing written by filling the pane.
-        QVERIFY(!preferences.contains(UsageService::kShowUsageKey));
-        QVERIFY(!preferences.contains(UsageService::kNotify75Key));
-        QCOMPARE(preferences.value(UsageService::kRefreshIntervalKey).toInt(), 450);
+        QVERIFY(!preferences.contains(kShowUsageKey));
+        QVERIFY(!preferences.contains(kUsageNotify75Key));
+        QCOMPARE(preferences.value(kUsageRefreshIntervalKey).toInt(), 450);
 
         // Switched on: the style row appears with the stored style chosen, polling starts.
         show->click();
         QVERIFY(service.showUsage());
         QVERIFY(service.isPolling());
-        QCOMPARE(preferences.value(UsageService::kShowUsageKey), QVariant(true));
+        QCOMPARE(preferences.value(kShowUsageKey), QVariant(true));
         QVERIFY(named<QWidget>(&pane, "Display style")->isVisible());
         QVERIFY(named<QAbstractButton>(&pane, "Hairline")->isChecked());
         named<QAbstractButton>(&pane, "Hero")->click();
@@ -62,10 +62,10 @@ private slots:
         interval->setCurrentIndex(3);
         emit interval->activated(3);
         QCOMPARE(service.refreshIntervalSeconds(), 1800);
-        QCOMPARE(preferences.value(UsageService::kRefreshIntervalKey).toInt(), 1800);
+        QCOMPARE(preferences.value(kUsageRefreshIntervalKey).toInt(), 1800);
 
         named<QCheckBox>(&pane, "75% usage")->click();
-        QCOMPARE(preferences.value(UsageService::kNotify75Key), QVariant(true));
+        QCOMPARE(preferences.value(kUsageNotify75Key), QVariant(true));
         show->click();
         QVERIFY(!service.isPolling());
         QVERIFY(!named<QWidget>(&pane, "Display style")->isVisibleTo(&pane));

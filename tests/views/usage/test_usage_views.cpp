@@ -37,7 +37,7 @@ class UsageViewsTest : public QObject {
         explicit Setup(double session = 42, double weekly = 81, bool show = true) {
             writeCredentials(home, "tok-views");
             preferences = std::make_unique<Preferences>(home.filePath("config/prefs.json"));
-            preferences->setValue(UsageService::kShowUsageKey, show);
+            preferences->setValue(kShowUsageKey, show);
             preferences->setValue(kUsageDisplayStyleKey, "hairline");
             UsageService::Options options;
             options.apiBase = server.url();

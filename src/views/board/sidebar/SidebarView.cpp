@@ -76,8 +76,8 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
     m_selectedStatuses = {};
     m_lastSelection = board->selectedSessionIDs();
     m_navigation->setMode(window ? window->boardMode() : BoardMode::sessions);
-    m_providerPicker->setSelection(coordinator->providerFilter());
-    m_delegate->setIndicatorStyle(coordinator->sessionIndicatorStyle());
+    m_providerPicker->setSelection(coordinator->settings()->providerFilter());
+    m_delegate->setIndicatorStyle(coordinator->settings()->sessionIndicatorStyle());
     updateProviderPicker();
 
     // The board mode: shown by the navigation rows, written by them and by the rows in plan mode.
@@ -99,11 +99,12 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
     });
 
     // The provider shown.
-    connect(m_providerPicker, &ProviderPicker::providerChosen, coordinator,
-            &MenuBarViewModel::setProviderFilter);
-    connect(coordinator, &MenuBarViewModel::providerFilterChanged, this,
+    connect(m_providerPicker, &ProviderPicker::providerChosen, coordinator->settings(),
+            &AppSettings::setProviderFilter);
+    connect(coordinator->settings(), &AppSettings::providerFilterChanged, this,
             &SidebarView::onProviderFilterChanged);
-    connect(coordinator, &MenuBarViewModel::providerModeChanged, this, &SidebarView::updateProviderPicker);
+    connect(coordinator->settings(), &AppSettings::providerModeChanged, this,
+            &SidebarView::updateProviderPicker);
 
     // What the list is built from. A refresh changes several of the monitor's lists and ends
     // with refreshApplied: the list is brought up to date once, then, within the same turn.
@@ -136,16 +137,15 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
             m_rowCache.clear();
             invalidateRows();
         });
-    for (auto signal :
-         {&MenuBarViewModel::showProjectIconsChanged, &MenuBarViewModel::projectIconStyleChanged})
-        connect(coordinator, signal, this, [this] {
+    for (auto signal : {&AppSettings::showProjectIconsChanged, &AppSettings::projectIconStyleChanged})
+        connect(coordinator->settings(), signal, this, [this] {
             m_iconCache.clear();
             scheduleRebuild();
         });
-    connect(coordinator, &MenuBarViewModel::showExperimentalWorktreesChanged, this,
+    connect(coordinator->settings(), &AppSettings::showExperimentalWorktreesChanged, this,
             &SidebarView::scheduleRebuild);
-    connect(coordinator, &MenuBarViewModel::sessionIndicatorStyleChanged, this, [this] {
-        m_delegate->setIndicatorStyle(m_coordinator->sessionIndicatorStyle());
+    connect(coordinator->settings(), &AppSettings::sessionIndicatorStyleChanged, this, [this] {
+        m_delegate->setIndicatorStyle(m_coordinator->settings()->sessionIndicatorStyle());
         m_list->viewport()->update();
     });
     connect(board, &QuorvelBoardViewModel::pendingSessionChanged, this, &SidebarView::scheduleRebuild);
@@ -242,7 +242,7 @@ const SidebarRowModel& SidebarView::rowModelFor(const AgentSession& session) {
 }
 
 QString SidebarView::projectIconFor(const QString& path) {
-    if (!m_coordinator->showProjectIcons())
+    if (!m_coordinator->settings()->showProjectIcons())
         return {};
     auto it = m_iconCache.find(path);
     if (it == m_iconCache.end())
@@ -264,8 +264,8 @@ void SidebarView::rebuild() {
     inputs.setAside = m_board->setAsideLaunches();
     inputs.filters.statuses = m_selectedStatuses;
     inputs.filters.query = m_filterQuery;
-    inputs.filters.provider = m_coordinator->providerFilter();
-    inputs.filters.showExperimentalWorktrees = m_coordinator->showExperimentalWorktrees();
+    inputs.filters.provider = m_coordinator->settings()->providerFilter();
+    inputs.filters.showExperimentalWorktrees = m_coordinator->settings()->showExperimentalWorktrees();
     inputs.filters.workspaceSelections = m_board->workspaceSelections();
 
     QList<SidebarSection> sections = buildSidebarSections(

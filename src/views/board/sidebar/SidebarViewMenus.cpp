@@ -283,7 +283,7 @@ QCoro::Task<void> SidebarView::remindAfterSnooze(AgentSession session) {
     // The notification, then the task list while reminder sync is on; its refusal is shown.
     QPointer<SidebarView> self(this);
     const ReminderTarget target = sessionReminderTarget(session);
-    const std::optional<QString> failure = co_await m_coordinator->remindAfterSnooze(target);
+    const std::optional<QString> failure = co_await m_coordinator->reminders()->remindAfterSnooze(target);
     if (self && failure)
         emit self->reminderFailed(*failure);
 }

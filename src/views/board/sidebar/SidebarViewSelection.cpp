@@ -97,7 +97,7 @@ void SidebarView::runSelectionHandler() {
 }
 
 void SidebarView::handleSelectionChange(const QSet<QString>& previous, const QSet<QString>& current) {
-    const Provider provider = m_coordinator->providerFilter();
+    const Provider provider = m_coordinator->settings()->providerFilter();
     if (m_window && m_window->boardMode() == BoardMode::plan && !current.isEmpty())
         m_window->setBoardMode(BoardMode::sessions);
     m_board->reconcileSelection(previous);
@@ -141,7 +141,7 @@ void SidebarView::handleSelectionChange(const QSet<QString>& previous, const QSe
 }
 
 void SidebarView::onProviderFilterChanged() {
-    const Provider provider = m_coordinator->providerFilter();
+    const Provider provider = m_coordinator->settings()->providerFilter();
     m_providerPicker->setSelection(provider);
     QSet<QString> valid;
     for (const Project& project : m_coordinator->filteredProjects())
@@ -154,7 +154,7 @@ void SidebarView::onProviderFilterChanged() {
 }
 
 void SidebarView::updateProviderPicker() {
-    m_providerRow->setVisible(m_coordinator->providerMode() == ProviderMode::both);
+    m_providerRow->setVisible(m_coordinator->settings()->providerMode() == ProviderMode::both);
 }
 
 void SidebarView::showSessionFromPlan(const QString& key) {
@@ -174,8 +174,9 @@ void SidebarView::updateFooter() {
         currentProject(*m_board, m_coordinator->sessionMonitor()->projects(), setApartSessions())
             .has_value() ||
         !m_coordinator->filteredProjects().isEmpty();
-    m_newWork->setNewWorktreeOffered(offersNewWorktree(m_coordinator->showExperimentalWorktrees(),
-                                                       m_coordinator->providerFilter(), hasProject));
+    m_newWork->setNewWorktreeOffered(offersNewWorktree(m_coordinator->settings()->showExperimentalWorktrees(),
+                                                       m_coordinator->settings()->providerFilter(),
+                                                       hasProject));
 }
 
 void SidebarView::startNewSession() {
@@ -190,11 +191,11 @@ void SidebarView::startNewSession() {
         openDirectoryForNewSession();
         return;
     }
-    m_board->startNewSessionInWorkspace(project->path,
-                                        workspacePathForNewSession(*project,
-                                                                   m_coordinator->showExperimentalWorktrees(),
-                                                                   m_board->workspaceSelections()),
-                                        m_coordinator->providerFilter());
+    m_board->startNewSessionInWorkspace(
+        project->path,
+        workspacePathForNewSession(*project, m_coordinator->settings()->showExperimentalWorktrees(),
+                                   m_board->workspaceSelections()),
+        m_coordinator->settings()->providerFilter());
 }
 
 void SidebarView::startNewWorktree() {
@@ -225,11 +226,11 @@ void SidebarView::openDirectoryForNewSession() {
 }
 
 void SidebarView::startSessionInFolder(const QString& path) {
-    const Provider provider = m_coordinator->providerFilter();
+    const Provider provider = m_coordinator->settings()->providerFilter();
     if (const auto project = projectForPath(path, m_coordinator->sessionMonitor()->projects())) {
         m_board->startNewSessionInWorkspace(
             project->path,
-            workspacePathForNewSession(*project, m_coordinator->showExperimentalWorktrees(),
+            workspacePathForNewSession(*project, m_coordinator->settings()->showExperimentalWorktrees(),
                                        m_board->workspaceSelections()),
             provider);
         return;

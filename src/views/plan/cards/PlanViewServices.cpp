@@ -19,7 +19,7 @@ PlanViewServices PlanViewServices::fromCoordinator(MenuBarViewModel* coordinator
     services.toasts = toasts;
     QPointer<LinkedRepoList> linked(LinkedRepoList::of(coordinator));
     services.fetchRepos = [linked] { return linked ? linked->repos() : QList<MonitoredRepo>(); };
-    services.openUrl = [vm](const QString& text) { return vm && vm->openURLString(text); };
+    services.openUrl = [vm](const QString& text) { return vm && vm->launcher()->openURLString(text); };
     services.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     services.watchRepos = [linked](QObject* context, std::function<void()> handler) {
         if (linked)

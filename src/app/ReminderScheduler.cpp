@@ -1,24 +1,39 @@
-// The coordinator's reminder paths: notification first, then the user's task list; and turning
-// reminder sync on and off.
-#include "app/MenuBarViewModel.h"
+#include "app/ReminderScheduler.h"
 
 #include "calendar/CalendarService.h"
-#include "calendar/RemindersService.h"
+#include "model/SettingsKeys.h"
 #include "sessions/NotificationService.h"
 #include "system/DebugLine.h"
 #include "system/Preferences.h"
 
 namespace quorvel {
 
-QCoro::Task<std::optional<QString>> MenuBarViewModel::saveReminder(ReminderTarget target, QDateTime date,
-                                                                   std::optional<QString> note) {
-    m_notificationService->scheduleReminderAt(target, date, note);
+ReminderScheduler::ReminderScheduler(NotificationService* notifications, CalendarService* calendar,
+                                     Preferences* preferences, QObject* parent)
+    : QObject(parent)
+    , m_notifications(notifications)
+    , m_calendar(calendar)
+    , m_preferences(preferences) {
+    if (m_preferences->boolean(QLatin1String(kSyncRemindersKey), false))
+        setRemindersService(new RemindersService(m_calendar->backend(), this));
+}
+
+void ReminderScheduler::setRemindersService(RemindersService* service) {
+    if (m_remindersService == service)
+        return;
+    m_remindersService = service;
+    emit remindersServiceChanged();
+}
+
+QCoro::Task<std::optional<QString>> ReminderScheduler::saveReminder(ReminderTarget target, QDateTime date,
+                                                                    std::optional<QString> note) {
+    m_notifications->scheduleReminderAt(target, date, note);
     const std::optional<QString> failure = co_await writeReminder(target, date, note);
     co_return failure;
 }
 
-QCoro::Task<std::optional<QString>> MenuBarViewModel::remindAfterSnooze(ReminderTarget target) {
-    m_notificationService->scheduleReminder(target);
+QCoro::Task<std::optional<QString>> ReminderScheduler::remindAfterSnooze(ReminderTarget target) {
+    m_notifications->scheduleReminder(target);
     const QDateTime due =
         QDateTime::currentDateTime().addSecs(snoozeSeconds(NotificationService::currentSnoozeDuration()));
     const std::optional<QString> noNote;
@@ -26,9 +41,9 @@ QCoro::Task<std::optional<QString>> MenuBarViewModel::remindAfterSnooze(Reminder
     co_return failure;
 }
 
-QCoro::Task<std::optional<QString>> MenuBarViewModel::writeReminder(ReminderTarget target, QDateTime date,
-                                                                    std::optional<QString> note) {
-    if (!m_preferences->boolean(QString::fromLatin1(CalendarService::kSyncKey), false))
+QCoro::Task<std::optional<QString>> ReminderScheduler::writeReminder(ReminderTarget target, QDateTime date,
+                                                                     std::optional<QString> note) {
+    if (!m_preferences->boolean(QLatin1String(kSyncRemindersKey), false))
         co_return std::nullopt;
     QPointer<RemindersService> writer = m_remindersService;
     if (!writer)
@@ -43,17 +58,17 @@ QCoro::Task<std::optional<QString>> MenuBarViewModel::writeReminder(ReminderTarg
     co_return message;
 }
 
-QCoro::Task<bool> MenuBarViewModel::setReminderSync(bool on) {
-    QPointer<MenuBarViewModel> self(this);
+QCoro::Task<bool> ReminderScheduler::setReminderSync(bool on) {
+    QPointer<ReminderScheduler> self(this);
     const quint64 attempt = ++m_reminderSyncAttempt;
-    const QString key = QString::fromLatin1(CalendarService::kSyncKey);
+    const QString key = QLatin1String(kSyncRemindersKey);
     if (!on) {
         m_preferences->setValue(key, false);
-        m_calendarService->refreshReminders();
+        m_calendar->refreshReminders();
         co_return false;
     }
     if (!m_remindersService)
-        setRemindersService(new RemindersService(m_calendarService->backend(), this));
+        setRemindersService(new RemindersService(m_calendar->backend(), this));
     QPointer<RemindersService> writer = m_remindersService;
     if (!writer->isAuthorized()) {
         co_await writer->requestAccess();
@@ -65,7 +80,7 @@ QCoro::Task<bool> MenuBarViewModel::setReminderSync(bool on) {
         co_return false;
     const bool synced = writer->isAuthorized();
     m_preferences->setValue(key, synced);
-    m_calendarService->refreshReminders();
+    m_calendar->refreshReminders();
     co_return synced;
 }
 

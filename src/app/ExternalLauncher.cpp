@@ -1,6 +1,7 @@
-// Resuming sessions, running projects and opening tools outside the app.
+#include "app/ExternalLauncher.h"
+
+#include "app/AppSettings.h"
 #include "app/DebugLine.h"
-#include "app/MenuBarViewModel.h"
 #include "app/SystemTerminal.h"
 
 #include "model/PendingSession.h"
@@ -8,12 +9,12 @@
 #include "system/AgentCommands.h"
 #include "system/AgentProcesses.h"
 #include "system/SharedNetwork.h"
-#include "terminal/EmbeddedTerminalManager.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -39,42 +40,43 @@ std::optional<QString> buildToolDocument(const QString& folder) {
 
 } // namespace
 
-// ---- resume ----
+ExternalLauncher::ExternalLauncher(AppSettings* settings, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings) {}
 
-void MenuBarViewModel::resumeSession(const AgentSession& session) {
-    printDebugLine(QStringLiteral("[Resume] Tapped for session: ") + session.id);
-    if (m_resumeInBoard) {
-        printDebugLine(QStringLiteral("[Resume] Opening in Quorvel Board"));
-        setPendingResumeSessionID(sessionKey(session));
+void ExternalLauncher::setRunError(const std::optional<QString>& message) {
+    if (m_runError == message)
         return;
-    }
-    // A session that runs in one of the app's own terminals is shown there: no outside window
-    // can be brought to the front for it.
-    const auto& terminals = m_embeddedTerminalManager->terminals();
-    if (const auto entry = terminals.constFind(sessionKey(session));
-        entry != terminals.constEnd() && (*entry)->delegate && (*entry)->delegate->isProcessAlive) {
-        printDebugLine(QStringLiteral("[Resume] Running in the board; showing it there"));
-        setPendingResumeSessionID(sessionKey(session));
-        emit boardRequested();
-        return;
-    }
-    [](QPointer<MenuBarViewModel> self, AgentSession session) -> QCoro::Task<void> {
-        const bool running = co_await self->isSessionProcessRunning(session.id);
-        if (!self)
-            co_return;
-        printDebugLine(QStringLiteral("[Resume] isSessionProcessRunning = ") +
-                       (running ? QStringLiteral("true") : QStringLiteral("false")));
-        if (running) {
-            // A running terminal window cannot be brought to the front from here on Linux.
-            printDebugLine(QStringLiteral("[Resume] Focusing existing Terminal window"));
-            co_return;
-        }
-        printDebugLine(QStringLiteral("[Resume] Launching new Terminal with claude --resume"));
-        self->launchResumeCommandFile(session);
-    }(this, session);
+    m_runError = message;
+    emit runErrorChanged();
 }
 
-QCoro::Task<bool> MenuBarViewModel::isSessionProcessRunning(QString sessionId) {
+void ExternalLauncher::setToolLaunchError(const std::optional<QString>& message) {
+    if (m_toolLaunchError == message)
+        return;
+    m_toolLaunchError = message;
+    emit toolLaunchErrorChanged();
+}
+
+// ---- resume ----
+
+QCoro::Task<void> ExternalLauncher::resumeInTerminal(AgentSession session) {
+    QPointer<ExternalLauncher> self(this);
+    const bool running = co_await isSessionProcessRunning(session.id);
+    if (!self)
+        co_return;
+    printDebugLine(QStringLiteral("[Resume] isSessionProcessRunning = ") +
+                   (running ? QStringLiteral("true") : QStringLiteral("false")));
+    if (running) {
+        // A running terminal window cannot be brought to the front from here on Linux.
+        printDebugLine(QStringLiteral("[Resume] Focusing existing Terminal window"));
+        co_return;
+    }
+    printDebugLine(QStringLiteral("[Resume] Launching new Terminal with claude --resume"));
+    launchResumeCommandFile(session);
+}
+
+QCoro::Task<bool> ExternalLauncher::isSessionProcessRunning(QString sessionId) {
     static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9\\-]+$"));
     if (!pattern.match(sessionId).hasMatch()) {
         printDebugLine(QStringLiteral("[Resume] Invalid session ID format, rejecting: ") + sessionId);
@@ -89,11 +91,12 @@ QCoro::Task<bool> MenuBarViewModel::isSessionProcessRunning(QString sessionId) {
     co_return running;
 }
 
-std::optional<QString> MenuBarViewModel::launchResumeCommandFile(const AgentSession& session) {
+std::optional<QString> ExternalLauncher::launchResumeCommandFile(const AgentSession& session) {
     QString error;
     const auto script = SystemTerminal::writeScript(
         SystemTerminal::scriptFileName(QStringLiteral("quorvel-resume-"), session.id.left(8)),
-        session.directory(), resumeCommand(session.id, m_skipPermissions, session.provider), &error);
+        session.directory(), resumeCommand(session.id, m_settings->skipPermissions(), session.provider),
+        &error);
     std::optional<QString> failure;
     if (!script)
         failure = error;
@@ -111,7 +114,7 @@ std::optional<QString> MenuBarViewModel::launchResumeCommandFile(const AgentSess
 
 // ---- run presets ----
 
-QString MenuBarViewModel::runCommand(RunToolPreset preset) {
+QString ExternalLauncher::runCommand(RunToolPreset preset) {
     switch (preset) {
     case RunToolPreset::xcode:
         return {};
@@ -129,7 +132,7 @@ QString MenuBarViewModel::runCommand(RunToolPreset preset) {
     return {};
 }
 
-QString MenuBarViewModel::runPresetLabel(RunToolPreset preset) {
+QString ExternalLauncher::runPresetLabel(RunToolPreset preset) {
     switch (preset) {
     case RunToolPreset::xcode:
         return QStringLiteral("Xcode");
@@ -147,16 +150,16 @@ QString MenuBarViewModel::runPresetLabel(RunToolPreset preset) {
     return {};
 }
 
-void MenuBarViewModel::runProject(const QString& folder) {
-    if (m_runToolPreset == RunToolPreset::xcode) {
+void ExternalLauncher::runProject(const QString& folder) {
+    if (m_settings->runToolPreset() == RunToolPreset::xcode) {
         runInXcode(folder);
         return;
     }
-    if (const auto error = runInTerminal(runCommand(m_runToolPreset), folder))
+    if (const auto error = runInTerminal(runCommand(m_settings->runToolPreset()), folder))
         setRunError(error);
 }
 
-std::optional<QString> MenuBarViewModel::runInTerminal(const QString& command, const QString& folder) {
+std::optional<QString> ExternalLauncher::runInTerminal(const QString& command, const QString& folder) {
     QString error;
     const auto script = SystemTerminal::writeScript(
         SystemTerminal::scriptFileName(QStringLiteral("quorvel-run-"), QFileInfo(folder).fileName()), folder,
@@ -170,13 +173,13 @@ std::optional<QString> MenuBarViewModel::runInTerminal(const QString& command, c
     return std::nullopt;
 }
 
-void MenuBarViewModel::runInXcode(const QString&) {
+void ExternalLauncher::runInXcode(const QString&) {
     setRunError(QStringLiteral("Xcode is not available on Linux. Choose another run preset in Settings."));
 }
 
 // ---- external tools ----
 
-std::optional<QString> MenuBarViewModel::launchTool(const QString& applicationPath, const QString& toolName,
+std::optional<QString> ExternalLauncher::launchTool(const QString& applicationPath, const QString& toolName,
                                                     const QString& folder) {
     const QFileInfo application(applicationPath);
     const QString missing =
@@ -197,9 +200,9 @@ std::optional<QString> MenuBarViewModel::launchTool(const QString& applicationPa
     return std::nullopt;
 }
 
-void MenuBarViewModel::openProjectInBuildTool(const QString& folder) {
-    if (!m_buildToolPath.isEmpty()) {
-        if (const auto error = launchTool(m_buildToolPath, m_buildToolName, folder))
+void ExternalLauncher::openProjectInBuildTool(const QString& folder) {
+    if (!m_settings->buildToolPath().isEmpty()) {
+        if (const auto error = launchTool(m_settings->buildToolPath(), m_settings->buildToolName(), folder))
             setToolLaunchError(error);
         return;
     }
@@ -207,12 +210,12 @@ void MenuBarViewModel::openProjectInBuildTool(const QString& folder) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(*document));
 }
 
-void MenuBarViewModel::openInGitTool(const QString& folder) {
-    if (const auto error = launchTool(m_gitToolPath, m_gitToolName, folder))
+void ExternalLauncher::openInGitTool(const QString& folder) {
+    if (const auto error = launchTool(m_settings->gitToolPath(), m_settings->gitToolName(), folder))
         setToolLaunchError(error);
 }
 
-bool MenuBarViewModel::openURLString(const QString& text) {
+bool ExternalLauncher::openURLString(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
     if (!isHttpsOrLoopbackUrl(url))
         return false;
@@ -221,7 +224,7 @@ bool MenuBarViewModel::openURLString(const QString& text) {
 
 // ---- worktree launch ----
 
-std::optional<QString> MenuBarViewModel::launchWorktreeSession(const QString& worktreeName,
+std::optional<QString> ExternalLauncher::launchWorktreeSession(const QString& worktreeName,
                                                                const QString& projectPath) {
     if (worktreeName.isEmpty())
         return std::nullopt;
@@ -231,8 +234,8 @@ std::optional<QString> MenuBarViewModel::launchWorktreeSession(const QString& wo
     };
     if (worktreeName.startsWith(QLatin1Char('-')))
         return fail(QStringLiteral("A worktree name cannot start with \"-\"."));
-    const QString command =
-        newSessionCommand(PendingSession::newLaunchKey(), worktreeName, m_skipPermissions, m_providerFilter);
+    const QString command = newSessionCommand(PendingSession::newLaunchKey(), worktreeName,
+                                              m_settings->skipPermissions(), m_settings->providerFilter());
     QString error;
     const auto script = SystemTerminal::writeScript(
         SystemTerminal::scriptFileName(QStringLiteral("quorvel-worktree-"), worktreeName), projectPath,
