@@ -1,6 +1,6 @@
 // Linked repositories, the link pass and the manual issue sync.
-#include "app/DebugLine.h"
 #include "app/MenuBarViewModel.h"
+#include "system/DebugLine.h"
 
 #include "git/GitService.h"
 #include "github/GitHubAuthService.h"
@@ -58,17 +58,17 @@ void MenuBarViewModel::pollRepositories(const QList<MonitoredRepo>& repos) {
 }
 
 void MenuBarViewModel::recordMovedRepository(const QString& oldFullName, const QString& newFullName) {
-    if (!m_modelContainer)
+    if (!m_repoStore)
         return;
     const QStringList parts = newFullName.split(QLatin1Char('/'));
     if (parts.size() != 2)
         return;
-    for (MonitoredRepo repo : m_modelContainer->repos()) {
+    for (MonitoredRepo repo : m_repoStore->repos()) {
         if (repo.fullName().compare(oldFullName, Qt::CaseInsensitive) != 0)
             continue;
         repo.owner = parts.at(0);
         repo.name = parts.at(1);
-        if (const auto error = m_modelContainer->update(repo)) {
+        if (const auto error = m_repoStore->update(repo)) {
             qWarning("Could not record the new name of %s: %s", qUtf8Printable(oldFullName),
                      qUtf8Printable(error->description()));
             return;
@@ -143,7 +143,7 @@ QCoro::Task<void> MenuBarViewModel::resolveProjectLinks(QList<MonitoredRepo> rep
     }
     // The projects now have their repositories (those that have one): from here on a project
     // without one belongs to none.
-    m_repositoriesKnown = !m_modelContainer.isNull();
+    m_repositoriesKnown = !m_repoStore.isNull();
     raiseLinkResolutionVersion();
 }
 
@@ -173,7 +173,7 @@ QCoro::Task<std::optional<MonitoredRepo>> MenuBarViewModel::matchRepo(QString pr
 }
 
 QCoro::Task<std::optional<QString>> MenuBarViewModel::linkRepo(QString path) {
-    if (!m_modelContainer)
+    if (!m_repoStore)
         co_return QStringLiteral("Internal error: no data store available.");
     QPointer<MenuBarViewModel> self(this);
     const LocalRepositoryCandidate candidate = co_await resolveLocalRepository(path);
@@ -181,7 +181,7 @@ QCoro::Task<std::optional<QString>> MenuBarViewModel::linkRepo(QString path) {
         co_return std::nullopt;
     if (candidate.validationError)
         co_return candidate.validationError;
-    if (!m_modelContainer)
+    if (!m_repoStore)
         co_return QStringLiteral("Internal error: no data store available.");
     const QList<MonitoredRepo> existing = fetchRepos();
     const bool linked =
@@ -194,7 +194,7 @@ QCoro::Task<std::optional<QString>> MenuBarViewModel::linkRepo(QString path) {
         co_return std::nullopt;
     }
     const MonitoredRepo repo = candidate.toMonitoredRepo();
-    if (const auto error = m_modelContainer->insert(repo))
+    if (const auto error = m_repoStore->insert(repo))
         co_return error->description();
     const QList<MonitoredRepo> repos = fetchRepos();
     if (m_gitHubAuthService->isAuthenticated()) {

@@ -1,6 +1,6 @@
 // Session titles, session lists and actions, project links and the tray icon.
-#include "app/DebugLine.h"
 #include "app/MenuBarViewModel.h"
+#include "system/DebugLine.h"
 
 #include "github/GitHubService.h"
 #include "model/SessionKey.h"
@@ -256,8 +256,8 @@ void MenuBarViewModel::updateBranch(const QString& branch, const QString& worksp
 
 std::optional<QString> MenuBarViewModel::repoFullName(const QString& path) const {
     const QString key = folderMatchKey(path);
-    if (m_modelContainer)
-        for (const MonitoredRepo& repo : m_modelContainer->repos())
+    if (m_repoStore)
+        for (const MonitoredRepo& repo : m_repoStore->repos())
             if (folderMatchKey(repo.localPath) == key)
                 return repo.fullName();
     if (const auto it = m_resolvedRepoNames.constFind(path); it != m_resolvedRepoNames.constEnd())

@@ -1,7 +1,7 @@
 // The coordinator's start routine, the linked-repository store and the state-change handler.
-#include "app/DebugLine.h"
 #include "app/MenuBarViewModel.h"
 #include "model/SessionKey.h"
+#include "system/DebugLine.h"
 
 #include "github/GitHubAuthService.h"
 #include "github/GitHubService.h"
@@ -29,11 +29,11 @@
 
 namespace quorvel {
 
-void MenuBarViewModel::startServices(MonitoredRepoStore* modelContainer) {
+void MenuBarViewModel::startServices(MonitoredRepoStore* repoStore) {
     if (m_started)
         return;
     m_started = true;
-    m_modelContainer = modelContainer;
+    m_repoStore = repoStore;
 
     QPointer<MenuBarViewModel> self(this);
     m_sessionMonitor->setOnSessionStateChange(
@@ -88,18 +88,18 @@ QCoro::Task<void> MenuBarViewModel::startGitHubAndLinks() {
 }
 
 QList<MonitoredRepo> MenuBarViewModel::fetchRepos() const {
-    if (!m_modelContainer) {
+    if (!m_repoStore) {
         printDebugLine(QStringLiteral("[Links] fetchRepos: no model container"));
         return {};
     }
-    const QList<MonitoredRepo> repos = m_modelContainer->repos();
+    const QList<MonitoredRepo> repos = m_repoStore->repos();
     printDebugLine(QStringLiteral("[Links] fetchRepos: found ") + QString::number(repos.size()) +
                    QStringLiteral(" repos"));
     return repos;
 }
 
 QCoro::Task<void> MenuBarViewModel::autoDetectRepos() {
-    if (!m_modelContainer)
+    if (!m_repoStore)
         co_return;
     QPointer<MenuBarViewModel> self(this);
     QSet<QString> known;
@@ -109,13 +109,13 @@ QCoro::Task<void> MenuBarViewModel::autoDetectRepos() {
     int inserted = 0;
     for (const Project& project : projects) {
         const LocalRepositoryCandidate candidate = co_await resolveLocalRepository(project.path);
-        if (!self || !self->m_modelContainer)
+        if (!self || !self->m_repoStore)
             co_return;
         if (candidate.validationError || candidate.normalizedRemote.isEmpty() ||
             known.contains(candidate.normalizedRemote))
             continue;
         const MonitoredRepo repo = candidate.toMonitoredRepo();
-        if (m_modelContainer->insert(repo))
+        if (m_repoStore->insert(repo))
             continue; // not stored: nothing to count
         known.insert(candidate.normalizedRemote);
         ++inserted;

@@ -84,7 +84,7 @@ public:
     // Sessions, projects, tools and pages started outside the app.
     ExternalLauncher* launcher() const { return m_launcher; }
     // The store of linked repositories; none until startServices().
-    MonitoredRepoStore* modelContainer() const { return m_modelContainer; }
+    MonitoredRepoStore* repoStore() const { return m_repoStore; }
 
     // ---- observed state ----
     int sessionVersion() const { return m_sessionVersion; }
@@ -120,7 +120,7 @@ public:
     // ---- start ----
     // Keeps the store, connects the monitor, starts monitoring and polling, runs the first link
     // pass and arms the link timer. Called once.
-    void startServices(MonitoredRepoStore* modelContainer);
+    void startServices(MonitoredRepoStore* repoStore);
     QList<MonitoredRepo> fetchRepos() const;
     QCoro::Task<void> autoDetectRepos();
     QTimer* linkTimer() const { return m_linkTimer; }
@@ -246,7 +246,7 @@ private:
     CalendarService* m_calendarService = nullptr;
     ReminderScheduler* m_reminders = nullptr;
     ExternalLauncher* m_launcher = nullptr;
-    QPointer<MonitoredRepoStore> m_modelContainer;
+    QPointer<MonitoredRepoStore> m_repoStore;
     QTimer* m_linkTimer = nullptr;
     bool m_started = false;
     bool m_isResolvingLinks = false;

@@ -1,8 +1,8 @@
-#include "app/DebugLine.h"
 #include "app/MenuBarViewModel.h"
 #include "app/SystemTerminal.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
+#include "system/DebugLine.h"
 #include "terminal/Pty.h"
 
 #include <QDesktopServices>
@@ -12,6 +12,8 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+
+namespace launchers_test {
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -356,4 +358,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(LaunchersTest)
+
+} // namespace launchers_test
+
 #include "test_launchers.moc"

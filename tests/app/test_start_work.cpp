@@ -1,10 +1,10 @@
-#include "app/DebugLine.h"
 #include "app/IssueWorkLinkStore.h"
 #include "app/QuorvelBoardViewModel.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubClientFixture.h"
 #include "support/TempGitRepo.h"
 #include "support/TestMain.h"
+#include "system/DebugLine.h"
 #include "system/Preferences.h"
 #include "system/ShellError.h"
 
@@ -12,6 +12,8 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace start_work_test {
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -165,4 +167,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(StartWorkTest)
+
+} // namespace start_work_test
+
 #include "test_start_work.moc"

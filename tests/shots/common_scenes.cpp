@@ -18,7 +18,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace common_scenes {
 
 QMainWindow* windowWithEmptyState() {
     auto* window = new QMainWindow;
@@ -78,7 +78,7 @@ const SceneRegistration filterBar("common-filter-bar", [](ShotContext&) {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(12, 12, 12, 12);
     auto* bar = new FilterBar;
-    bar->addFilterMenu()->addAction(QStringLiteral("Label"));
+    bar->filterMenu()->addAction(QStringLiteral("Label"));
     bar->setFilterQuery(QStringLiteral("checkout"));
     bar->setOnToggleTodayFilter([] {});
     bar->setTodayFilter(true, 3);
@@ -105,6 +105,6 @@ const SceneRegistration reminderSheet("common-reminder-sheet", [](ShotContext& c
     return Shot{window, sheet, {760, 480}};
 });
 
-} // namespace
+} // namespace common_scenes
 
 } // namespace quorvel::shots

@@ -14,7 +14,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace settings_scenes {
 
 struct RestoreOnDestruction : QObject {
     RestoreOnDestruction(QObject* parent, std::function<void()> restore)
@@ -75,7 +75,7 @@ const SceneRegistration noResults("settings-no-results", [](ShotContext& c) {
 // The linked repositories, with the fixture's folder that has no remote added as a warning row
 // (taken out again when the window goes).
 const SceneRegistration settingsGitHub("settings-github", [](ShotContext& c) {
-    MonitoredRepoStore* store = c.coordinator.modelContainer();
+    MonitoredRepoStore* store = c.coordinator.repoStore();
     MonitoredRepo scratch;
     scratch.localPath = c.fixture.home() + QStringLiteral("/code/scratch");
     scratch.linkMethodRaw = QStringLiteral("detectedFromLocal");
@@ -122,6 +122,6 @@ const SceneRegistration gitHubKeyringLocked("settings-github-keyring-locked", []
     return shot;
 });
 
-} // namespace
+} // namespace settings_scenes
 
 } // namespace quorvel::shots

@@ -34,8 +34,8 @@ class FilterBar : public QWidget {
 public:
     explicit FilterBar(QWidget* parent = nullptr);
 
-    // The add-filter menu: the caller fills it.
-    QMenu* addFilterMenu() const { return m_menu; }
+    // The menu behind the add-filter button: the caller fills it.
+    QMenu* filterMenu() const { return m_menu; }
     QLineEdit* queryField() const { return m_query; }
 
     QString filterQuery() const;
@@ -66,6 +66,11 @@ private:
     class Chip;
     void updateTodayToggle();
     void fitChips();
+    // Where each chip starts in the strip, in order.
+    QList<int> chipStarts() const;
+    // The strip rests only where a chip starts, so none is shown cut at its left edge.
+    void snapStrip();
+    void stepStrip(int direction);
 
     FocusFrame* m_frame;
     QToolButton* m_menuButton;
@@ -76,6 +81,7 @@ private:
     QScrollArea* m_strip;
     QHBoxLayout* m_chipRow;
     QList<Chip*> m_chips;
+    int m_wheelTravel = 0;
     bool m_todayActive = false;
     QString m_todayOffSymbol = QStringLiteral("calendar.circle");
     qint64 m_todayCount = 0;

@@ -223,8 +223,7 @@ QWidget* SettingsView::makePane(SettingsCategory category) {
         return new SessionsSettingsPane(coordinator, m_environment.terminals);
     case SettingsCategory::gitHub:
         return new GitHubSettingsPane(coordinator, coordinator->gitHubService(),
-                                      m_environment.store ? m_environment.store
-                                                          : coordinator->modelContainer());
+                                      m_environment.store ? m_environment.store : coordinator->repoStore());
     case SettingsCategory::notifications:
         return new NotificationsSettingsPane(coordinator);
     case SettingsCategory::calendar:

@@ -43,10 +43,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace board_window_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QStringList visibleToolbarButtons(BoardToolbar* toolbar) {
     QStringList names;
@@ -84,8 +84,6 @@ QModelIndex rowTitled(SidebarView* sidebar, const QString& title) {
     }
     return {};
 }
-
-} // namespace
 
 class BoardWindowTest : public QObject {
     Q_OBJECT
@@ -194,8 +192,7 @@ private slots:
         QTRY_COMPARE(m_f->agentRuns().size(), 1);
 
         // The menu's toasts show in this window.
-        board->focusedValues().gitActionsState->showToast(QStringLiteral("Copied"), GitToast::Style::success,
-                                                          2.5);
+        board->focusedValues().toasts->showToast(QStringLiteral("Copied"), GitToast::Style::success, 2.5);
         QVERIFY(board->gitActionsState()->currentToast());
         QCOMPARE(board->gitActionsState()->currentToast()->message, QStringLiteral("Copied"));
 
@@ -575,4 +572,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(BoardWindowTest)
+
+} // namespace board_window_test
+
 #include "test_board_window.moc"

@@ -31,10 +31,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace issue_actions_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 struct RecordedToasts : ToastTarget {
     QStringList messages;
@@ -55,8 +55,6 @@ QPushButton* popoverItem(IssueActionPopover* popover, const QString& title) {
             return button;
     return nullptr;
 }
-
-} // namespace
 
 class IssueActionsTest : public QObject {
     Q_OBJECT
@@ -340,7 +338,7 @@ private slots:
         view.setProject(m_project);
         view.show();
         QAction* bug = nullptr;
-        for (QAction* action : view.filterBar()->addFilterMenu()->actions())
+        for (QAction* action : view.filterBar()->filterMenu()->actions())
             if (action->text() == "Label: bug")
                 bug = action;
         QVERIFY(bug);
@@ -417,4 +415,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(IssueActionsTest)
+
+} // namespace issue_actions_test
+
 #include "test_issue_actions.moc"

@@ -1,7 +1,6 @@
 // Start-up of the application in-process: a fake HOME with real-shaped agent files, a real git
 // working copy, the local GitHub test server and the test session bus with its keyring.
 #include "app/AppDelegate.h"
-#include "app/DebugLine.h"
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelApp.h"
 #include "app/SingleInstance.h"
@@ -15,6 +14,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/TempGitRepo.h"
 #include "support/TestMain.h"
+#include "system/DebugLine.h"
 #include "system/HomeDirectory.h"
 #include "system/KeychainStore.h"
 #include "system/MonitoredRepoStore.h"
@@ -31,6 +31,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace application_startup_test {
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -459,8 +461,6 @@ private slots:
     }
 };
 
-namespace {
-
 int applicationStartupMain(int argc, char** argv) {
     // The stored token lives in a keyring of this program's own, out of other tests' way.
     quorvel::test::PrivateSessionBus bus(true);
@@ -473,7 +473,8 @@ int applicationStartupMain(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-} // namespace
-
 QUORVEL_TEST_ENTRY(applicationStartupMain)
+
+} // namespace application_startup_test
+
 #include "test_application_startup.moc"

@@ -517,7 +517,7 @@ bool PlanItemCard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 PlanItemCardBase* makePlanItemCard(const PlanCardContext& context, QWidget* parent) {
-    return new PlanItemCard(PlanViewServices::fromCoordinator(context.viewModel, context.gitActionsState),
+    return new PlanItemCard(PlanViewServices::fromCoordinator(context.viewModel, context.toasts),
                             context.planViewModel, parent);
 }
 

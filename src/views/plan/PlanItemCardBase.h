@@ -17,7 +17,7 @@ class ToastTarget;
 struct PlanCardContext {
     MenuBarViewModel* viewModel = nullptr;
     PlanViewModel* planViewModel = nullptr;
-    ToastTarget* gitActionsState = nullptr;
+    ToastTarget* toasts = nullptr;
 };
 
 // The actions a section offers on a card; a card offers an action only when it is given.
