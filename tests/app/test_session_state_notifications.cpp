@@ -197,11 +197,11 @@ private slots:
             {user("Plan the login"), toolUse("ExitPlanMode", {{"plan", "Rewrite the login form"}})});
         FakeNotificationServer server;
         MenuBarViewModel coordinator;
+        QSignalSpy branches(coordinator.sessionMonitor(), &SessionMonitor::workspaceBranchesRefreshed);
         coordinator.sessionMonitor()->refreshSessions();
         QTRY_VERIFY_WITH_TIMEOUT(coordinator.session(sessionKey(Provider::claude, sessionId)), 30000);
         const QString listedUnder = coordinator.session(sessionKey(Provider::claude, sessionId))->projectPath;
         QCOMPARE(QFileInfo(listedUnder).canonicalFilePath(), QFileInfo(repo.path()).canonicalFilePath());
-        QSignalSpy branches(coordinator.sessionMonitor(), &SessionMonitor::workspaceBranchesRefreshed);
         QVERIFY(branches.count() > 0 || branches.wait(30000));
 
         QSignalSpy notified(&server, &FakeNotificationServer::notified);
