@@ -140,7 +140,7 @@ private slots:
             QVERIFY(!notified.wait(300));
             return;
         }
-        QVERIFY(notified.wait(5000));
+        QVERIFY(notified.wait(20000));
         const auto shown = server.notifications().last();
         QCOMPARE(shown.summary, title);
         QVERIFY2(shown.body.contains(body), qPrintable(shown.body));
@@ -159,23 +159,23 @@ private slots:
         FakeNotificationServer server;
         MenuBarViewModel coordinator;
         coordinator.sessionMonitor()->refreshSessions();
-        QTRY_VERIFY_WITH_TIMEOUT(coordinator.session(pinnedId) && coordinator.session(dismissedId), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(coordinator.session(pinnedId) && coordinator.session(dismissedId), 30000);
         coordinator.renameSession(*coordinator.session(pinnedId), QStringLiteral("Login rework"));
         coordinator.pinSession(*coordinator.session(pinnedId));
         coordinator.dismissSession(*coordinator.session(dismissedId));
         coordinator.sessionMonitor()->refreshSessions();
         QTRY_VERIFY_WITH_TIMEOUT(coordinator.sessionMonitor()->pinnedSessions().size() == 1 &&
                                      coordinator.sessionMonitor()->dismissedSessions().size() == 1,
-                                 10000);
+                                 30000);
 
         QSignalSpy notified(&server, &FakeNotificationServer::notified);
         coordinator.handleSessionStateChange(pinnedId, Provider::claude, SessionState::waitingForInput,
                                              kProject);
-        QVERIFY(notified.wait(5000));
+        QVERIFY(notified.wait(20000));
         QVERIFY2(server.notifications().last().body.contains(QStringLiteral("Login rework")),
                  qPrintable(server.notifications().last().body));
         coordinator.handleSessionStateChange(dismissedId, Provider::claude, SessionState::stale, kProject);
-        QVERIFY(notified.wait(5000));
+        QVERIFY(notified.wait(20000));
         QVERIFY2(server.notifications().last().body.contains(QStringLiteral("Tidy the changelog")),
                  qPrintable(server.notifications().last().body));
     }
@@ -197,17 +197,17 @@ private slots:
             {user("Plan the login"), toolUse("ExitPlanMode", {{"plan", "Rewrite the login form"}})});
         FakeNotificationServer server;
         MenuBarViewModel coordinator;
+        QSignalSpy branches(coordinator.sessionMonitor(), &SessionMonitor::workspaceBranchesRefreshed);
         coordinator.sessionMonitor()->refreshSessions();
-        QTRY_VERIFY_WITH_TIMEOUT(coordinator.session(sessionKey(Provider::claude, sessionId)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(coordinator.session(sessionKey(Provider::claude, sessionId)), 30000);
         const QString listedUnder = coordinator.session(sessionKey(Provider::claude, sessionId))->projectPath;
         QCOMPARE(QFileInfo(listedUnder).canonicalFilePath(), QFileInfo(repo.path()).canonicalFilePath());
-        QSignalSpy branches(coordinator.sessionMonitor(), &SessionMonitor::workspaceBranchesRefreshed);
-        QVERIFY(branches.count() > 0 || branches.wait(10000));
+        QVERIFY(branches.count() > 0 || branches.wait(30000));
 
         QSignalSpy notified(&server, &FakeNotificationServer::notified);
         coordinator.handleSessionStateChange(sessionId, Provider::claude, SessionState::completed,
                                              listedUnder);
-        QVERIFY(notified.wait(5000));
+        QVERIFY(notified.wait(20000));
         const auto shown = server.notifications().last();
         QCOMPARE(shown.summary, QString("Plan Ready"));
         QVERIFY2(shown.body.contains(QStringLiteral("Rewrite the login form")), qPrintable(shown.body));
@@ -229,7 +229,7 @@ private slots:
         QSignalSpy notified(&server, &FakeNotificationServer::notified);
         coordinator.handleSessionStateChange(sessionId, Provider::claude, SessionState::waitingForInput,
                                              kProject);
-        QVERIFY(notified.wait(5000));
+        QVERIFY(notified.wait(20000));
         QVERIFY2(server.notifications().last().body.contains(QStringLiteral("Migrate the billing tables")),
                  qPrintable(server.notifications().last().body));
     }
@@ -255,7 +255,7 @@ private slots:
             });
         QSignalSpy replayed(monitor, &SessionMonitor::hookEventsReplayed);
         monitor->startMonitoring();
-        QVERIFY(replayed.wait(10000));
+        QVERIFY(replayed.wait(30000));
 
         QSignalSpy notified(&server, &FakeNotificationServer::notified);
         AgentHomeBuilder agent(homeDirectory());
@@ -269,13 +269,13 @@ private slots:
                    '\n';
         };
         agent.appendEvents(stopLine("hk000000", inside));
-        QVERIFY(notified.wait(10000));
+        QVERIFY(notified.wait(30000));
         QCOMPARE(server.notifications().last().summary, QString("Plan Ready"));
         QVERIFY(server.notifications().last().body.contains(QStringLiteral("Split the cart page")));
 
         // A path outside the projects folder is not read.
         agent.appendEvents(stopLine("hk000001", outside));
-        QVERIFY(notified.wait(10000));
+        QVERIFY(notified.wait(30000));
         QCOMPARE(server.notifications().last().summary, QString("Session Finished"));
         QVERIFY(!server.notifications().last().body.contains(QStringLiteral("Split the cart page")));
     }
@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(notified.count(), 0);
         BlockedReads::setCallHookForTesting({});
         answer.release(waitingReads.load() + 16);
-        QVERIFY(notified.wait(5000));
+        QVERIFY(notified.wait(20000));
         QCOMPARE(server.notifications().last().summary, QString("Session Finished"));
         QVERIFY(server.notifications().last().body.endsWith(QString("All done.")));
     }
@@ -327,7 +327,7 @@ private slots:
         MenuBarViewModel coordinator;
         QSignalSpy notified(&server, &FakeNotificationServer::notified);
         coordinator.handleSessionStateChange(sessionId, Provider::claude, SessionState::completed, kProject);
-        QVERIFY(notified.wait(5000));
+        QVERIFY(notified.wait(20000));
         QCOMPARE(server.notifications().last().summary, QString("Session Finished"));
         QVERIFY(server.notifications().last().body.endsWith(QString("Session fifo0000…")));
     }

@@ -30,9 +30,8 @@ void transparentField(QWidget* field) {
 
 CommitAndPushSheet::CommitAndPushSheet(QWidget* parent, Preferences* preferences,
                                        const QString& defaultMessage, CommitOperation onCommitAndPush)
-    : GitSheet(parent, QStringLiteral("Commit & Push"), preferences,
-               QLatin1String(kCommitSkipKey), QStringLiteral("Always commit directly"),
-               QStringLiteral("Commit & Push"))
+    : GitSheet(parent, QStringLiteral("Commit & Push"), preferences, QLatin1String(kCommitSkipKey),
+               QStringLiteral("Always commit directly"), QStringLiteral("Commit & Push"))
     , m_message(new QLineEdit(this))
     , m_operation(std::move(onCommitAndPush)) {
     m_message->setText(defaultMessage);
@@ -71,9 +70,8 @@ void CommitAndPushSheet::showEvent(QShowEvent* event) {
 
 CreatePRSheet::CreatePRSheet(QWidget* parent, Preferences* preferences, const QString& defaultTitle,
                              const QString& defaultBody, CreateOperation onCreatePR)
-    : GitSheet(parent, QStringLiteral("Create Pull Request"), preferences,
-               QLatin1String(kCreatePRSkipKey), QStringLiteral("Always create directly"),
-               QStringLiteral("Create PR"))
+    : GitSheet(parent, QStringLiteral("Create Pull Request"), preferences, QLatin1String(kCreatePRSkipKey),
+               QStringLiteral("Always create directly"), QStringLiteral("Create PR"))
     , m_title(new QLineEdit(this))
     , m_body(new QPlainTextEdit(this))
     , m_operation(std::move(onCreatePR)) {
@@ -129,9 +127,8 @@ void CreatePRSheet::showEvent(QShowEvent* event) {
 
 MergeMainSheet::MergeMainSheet(QWidget* parent, Preferences* preferences, const QString& defaultBranch,
                                Operation onMerge, std::function<void()> onConflict)
-    : GitSheet(parent, QStringLiteral("Merge ") + defaultBranch, preferences,
-               QLatin1String(kMergeSkipKey), QStringLiteral("Always merge directly"),
-               QStringLiteral("Merge"))
+    : GitSheet(parent, QStringLiteral("Merge ") + defaultBranch, preferences, QLatin1String(kMergeSkipKey),
+               QStringLiteral("Always merge directly"), QStringLiteral("Merge"))
     , m_explanation(new QLabel(this))
     , m_operation(std::move(onMerge))
     , m_onConflict(std::move(onConflict)) {

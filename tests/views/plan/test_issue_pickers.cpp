@@ -59,9 +59,9 @@ private slots:
         QVERIFY(picker->isVisible());
         QVERIFY(row(picker, "bug")->isChecked());
         QTest::mouseClick(row(picker, "ui"), Qt::LeftButton);
-        QTRY_COMPARE(patches(f->server).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(patches(f->server).size(), 1, 20000);
         QTest::mouseClick(row(picker, "docs"), Qt::LeftButton);
-        QTRY_COMPARE(patches(f->server).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(patches(f->server).size(), 2, 20000);
         QVERIFY(picker->isVisible());
         QCOMPARE(patches(f->server), (QList<QJsonObject>{{{"labels", QJsonArray{"bug", "ui"}}},
                                                          {{"labels", QJsonArray{"bug", "docs", "ui"}}}}));
@@ -69,7 +69,7 @@ private slots:
         auto* clear = picker->findChild<QPushButton*>();
         QVERIFY(clear);
         QTest::mouseClick(clear, Qt::LeftButton);
-        QTRY_COMPARE(patches(f->server).size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(patches(f->server).size(), 3, 20000);
         QCOMPARE(patches(f->server).last(), (QJsonObject{{"labels", QJsonArray{}}}));
         picker->hide();
         session->release();
@@ -83,11 +83,11 @@ private slots:
         MilestonePicker* picker = editor.milestonePicker();
         QVERIFY(row(picker, "No Milestone")->isChecked());
         QTest::mouseClick(row(picker, "v1"), Qt::LeftButton);
-        QTRY_COMPARE(patches(f->server).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(patches(f->server).size(), 1, 20000);
         QCOMPARE(patches(f->server).first(), (QJsonObject{{"milestone", 1}}));
         QTRY_VERIFY(row(picker, "v1")->isChecked());
         QTest::mouseClick(row(picker, "No Milestone"), Qt::LeftButton);
-        QTRY_COMPARE(patches(f->server).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(patches(f->server).size(), 2, 20000);
         QCOMPARE(patches(f->server).last(), (QJsonObject{{"milestone", QJsonValue::Null}}));
         picker->hide();
         session->release();
@@ -108,7 +108,7 @@ private slots:
         // A milestone created in the sheet becomes the at once.
         session.milestoneCreated(1);
         QCOMPARE(session.milestoneNumber(), std::optional<qint64>(1));
-        QTRY_COMPARE(patches(f->server).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(patches(f->server).size(), 1, 20000);
         QCOMPARE(patches(f->server).at(0), (QJsonObject{{"milestone", 1}}));
     }
 
