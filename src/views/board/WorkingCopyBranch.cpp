@@ -55,8 +55,8 @@ void WorkingCopyBranch::record(const QString& workingCopy, const QString& projec
     // The project's own checkout carries the project's link (its issue and pull request follow
     // the branch); a worktree only its workspace's branch.
     if (workspacePathKey(workingCopy) == workspacePathKey(projectPath)) {
-        const auto link = m_coordinator->projectLinks().constFind(projectPath);
-        if (link == m_coordinator->projectLinks().cend() || link->branch != branch) {
+        const auto link = m_coordinator->linker()->projectLinks().constFind(projectPath);
+        if (link == m_coordinator->linker()->projectLinks().cend() || link->branch != branch) {
             m_coordinator->updateBranch(branch, workingCopy, projectPath);
             return;
         }

@@ -224,7 +224,7 @@ QWidget* SettingsView::makePane(SettingsCategory category) {
     case SettingsCategory::gitHub:
         return new GitHubSettingsPane(coordinator, coordinator->gitHubService(),
                                       m_environment.store ? m_environment.store
-                                                          : coordinator->modelContainer());
+                                                          : coordinator->linker()->modelContainer());
     case SettingsCategory::notifications:
         return new NotificationsSettingsPane(coordinator);
     case SettingsCategory::calendar:

@@ -19,14 +19,14 @@ LinkedRepoList::LinkedRepoList(MenuBarViewModel* coordinator)
     // Linking or unlinking restarts polling over the new list; a colour edit changes the links.
     connect(coordinator->gitHubService(), &GitHubService::pollingReposChanged, this,
             &LinkedRepoList::refetch);
-    connect(coordinator, &MenuBarViewModel::projectLinksChanged, this, &LinkedRepoList::refetch);
-    m_repos = coordinator->fetchRepos();
+    connect(coordinator->linker(), &RepositoryLinker::projectLinksChanged, this, &LinkedRepoList::refetch);
+    m_repos = coordinator->linker()->fetchRepos();
 }
 
 void LinkedRepoList::refetch() {
     if (!m_coordinator)
         return;
-    QList<MonitoredRepo> repos = m_coordinator->fetchRepos();
+    QList<MonitoredRepo> repos = m_coordinator->linker()->fetchRepos();
     bool same = repos.size() == m_repos.size();
     for (qsizetype i = 0; same && i < repos.size(); ++i)
         same = repos.at(i).sameFields(m_repos.at(i));
