@@ -140,8 +140,6 @@ public:
     // The tray icon: the terminal symbol, with an orange dot while a session waits, else a red dot
     // while one is stale.
     QIcon menuBarIcon() const;
-    static QString relativeTimeString(const QDateTime& date,
-                                      const QDateTime& now = QDateTime::currentDateTimeUtc());
     static QString shortened(const QString& text, int limit);
     static QString cleanedMessage(const QString& text);
 

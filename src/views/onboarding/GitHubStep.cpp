@@ -1,4 +1,3 @@
-#include "app/MenuBarViewModel.h"
 #include "github/GitHubAuthService.h"
 #include "views/onboarding/OnboardingStepLayout.h"
 #include "views/onboarding/OnboardingSteps.h"
@@ -14,12 +13,11 @@
 
 namespace quorvel {
 
-GitHubStep::GitHubStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, QWidget* parent)
+GitHubStep::GitHubStep(GitHubAuthService* auth, OnboardingViewModel* model, QWidget* parent)
     : OnboardingStep(QStringLiteral("link.badge.plus"), false, QStringLiteral("Connect GitHub"),
                      QStringLiteral("Link issues, PRs, and repositories to your sessions"), parent)
-    , m_coordinator(coordinator)
+    , m_auth(auth)
     , m_model(model) {
-    GitHubAuthService* auth = m_coordinator->gitHubAuthService();
     for (auto signal : {&GitHubAuthService::cachedPATChanged, &GitHubAuthService::cachedOAuthTokenChanged,
                         &GitHubAuthService::isAuthorizingChanged, &GitHubAuthService::authErrorChanged,
                         &GitHubAuthService::browserStepChanged, &GitHubAuthService::accountLoginChanged})
@@ -30,6 +28,7 @@ GitHubStep::GitHubStep(MenuBarViewModel* coordinator, OnboardingViewModel* model
 }
 
 void GitHubStep::rebuild() {
+    GitHubAuthService* auth = m_auth;
     const bool fieldHadFocus =
         m_group && m_group->findChild<QLineEdit*>() && m_group->findChild<QLineEdit*>()->hasFocus();
     delete m_group;
@@ -37,7 +36,6 @@ void GitHubStep::rebuild() {
     auto* stack = new QVBoxLayout(m_group);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
-    GitHubAuthService* auth = m_coordinator->gitHubAuthService();
 
     if (auth->isAuthenticated()) {
         stack->addWidget(new OnboardingOutcomeLabel(QStringLiteral("checkmark.circle.fill"),
@@ -149,7 +147,7 @@ void GitHubStep::save() {
         return;
     // Exactly as typed: no trimming, no check with GitHub.
     const QString token = std::exchange(m_tokenInput, QString());
-    m_model->savePersonalAccessToken(m_coordinator->gitHubAuthService(), token);
+    m_model->savePersonalAccessToken(m_auth, token);
     rebuild();
 }
 

@@ -31,6 +31,7 @@ PlanViewModel* attachPlanArea(BoardWindow* board) {
     inputs.planViewModel = plan;
     inputs.boardViewModel = board->boardViewModel();
     inputs.gitActionsState = board->gitActionsState();
+    inputs.services = PlanViewServices::fromCoordinator(coordinator, board->gitActionsState(), plan);
     inputs.setBoardMode = [window](BoardMode mode) {
         if (window)
             window->setBoardMode(mode);

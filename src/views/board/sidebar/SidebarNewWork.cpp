@@ -1,7 +1,7 @@
 #include "views/board/sidebar/SidebarNewWork.h"
 
-#include "app/MenuBarViewModel.h"
 #include "app/QuorvelBoardViewModel.h"
+#include "app/RepositoryLinker.h"
 #include "model/SessionKey.h"
 #include "views/common/TextMatch.h"
 
