@@ -31,7 +31,8 @@ PlanViewModel* attachPlanArea(BoardWindow* board) {
     inputs.planViewModel = plan;
     inputs.boardViewModel = board->boardViewModel();
     inputs.gitActionsState = board->gitActionsState();
-    inputs.services = PlanViewServices::fromCoordinator(coordinator, board->gitActionsState(), plan);
+    // Owned by the coordinator, which outlives every window and its cards.
+    inputs.services = PlanViewServices::fromCoordinator(coordinator, board->gitActionsState(), coordinator);
     inputs.setBoardMode = [window](BoardMode mode) {
         if (window)
             window->setBoardMode(mode);
