@@ -415,9 +415,10 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
                 built.summaryAbsentSince = 0;
                 const QString summary =
                     built.transcriptPath.chopped(6) + QLatin1String("/session-memory/summary.md");
-                session.sessionMemoryTitle = lookup(summary, fileStamp(summary), [&] {
-                    return loadSessionMemoryTitle(session.id, session.projectPath, home);
-                });
+                // The files are read by the paths found above: looking for the folder again
+                // would cost as much as reading a small file.
+                session.sessionMemoryTitle =
+                    lookup(summary, fileStamp(summary), [&] { return sessionMemoryTitleInFile(summary); });
                 if (session.sessionMemoryTitle)
                     sessionMemoryTitleCache.insert(built.key, *session.sessionMemoryTitle);
                 else if (journal && journal->view && !fileStamp(sessionFolder))
@@ -430,7 +431,7 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
                 session.firstUserMessage = *cached;
             } else {
                 session.firstUserMessage = lookup(built.transcriptPath, transcriptStamp, [&] {
-                    return loadFirstUserMessage(session.id, session.projectPath, home);
+                    return firstUserMessageInTranscript(built.transcriptPath);
                 });
                 if (session.firstUserMessage)
                     firstUserMessageCache.insert(built.key, *session.firstUserMessage);

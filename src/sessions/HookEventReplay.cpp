@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -214,6 +215,45 @@ bool providerMatches(const SessionSpanReader::Span& span, const HookEvent& event
     return span.provider == QByteArrayView(rawValue(*event.provider).toUtf8());
 }
 
+// Hands `line` every line of the file that ends with a line feed, the last one first, without
+// its line feed; the bytes after the last line feed are left out. The file is read from its end
+// in blocks through one buffer: a copy of the whole file would be fresh memory the system must
+// fault in page by page, which costs more than reading it. A file cut short meanwhile ends the
+// reading where it was cut. Returns the offset just past the last line feed, or none without one.
+std::optional<qint64> forEachLineBackwards(RawFile& file, const std::function<void(QByteArrayView)>& line) {
+    constexpr qsizetype kBlockSize = 1024 * 1024;
+    std::optional<qint64> endOfLastLine;
+    QByteArray buffer;
+    QByteArray spare;      // the two take turns, so neither is ever made afresh
+    qsizetype carried = 0; // the start of a line whose end is known, at the buffer's start
+    qint64 position = file.size();
+    while (position > 0) {
+        const qsizetype block = qsizetype(qMin<qint64>(kBlockSize, position));
+        position -= block;
+        // The block goes in front of the bytes carried over from the block after it.
+        spare.resize(block + carried);
+        std::memcpy(spare.data() + block, buffer.constData(), size_t(carried));
+        std::swap(buffer, spare);
+        if (file.readAt(position, buffer.data(), block) != block)
+            return endOfLastLine;
+        const char* data = buffer.constData();
+        qsizetype lineEnd = buffer.size(); // where the line being looked for ends
+        while (const auto* feed = static_cast<const char*>(memrchr(data, '\n', size_t(lineEnd)))) {
+            const qsizetype at = feed - data;
+            if (endOfLastLine)
+                line(QByteArrayView(data + at + 1, lineEnd - at - 1));
+            else
+                endOfLastLine = position + at + 1;
+            lineEnd = at;
+        }
+        carried = endOfLastLine ? lineEnd : 0;
+    }
+    // The first line of the file has no line feed before it.
+    if (endOfLastLine)
+        line(QByteArrayView(buffer.constData(), carried));
+    return endOfLastLine;
+}
+
 } // namespace
 
 std::optional<QString> hookEventKeyText(const HookEvent& event) {
@@ -231,16 +271,6 @@ HookEventReplay replayHookEvents(const QString& path, qint64 now, int orphanLimi
         return replay;
     replay.read = true;
     replay.inode = file.inode();
-    const QByteArray copy = file.readAll();
-    const qint64 size = copy.size();
-    if (size <= 0)
-        return replay;
-    const char* data = copy.constData();
-    const auto* lastBreak = static_cast<const char*>(memrchr(data, '\n', size_t(size)));
-    if (!lastBreak)
-        return replay;
-    replay.end = quint64(lastBreak - data + 1);
-
     const qint64 oldestOrphan = now - orphanWindow;
     QList<HookEvent> orphansNewestFirst;
     SpanSet seen; // spans of sessions whose newest line has been decoded
@@ -273,39 +303,36 @@ HookEventReplay replayHookEvents(const QString& path, qint64 now, int orphanLimi
         }
     };
 
-    qsizetype position = lastBreak - data; // the line break ending the line being read
-    while (position >= 0) {
-        const auto* previous = static_cast<const char*>(memrchr(data, '\n', size_t(position)));
-        const qsizetype start = previous ? previous - data + 1 : 0;
-        const QByteArrayView line(data + start, position - start);
-        position = start - 1;
+    const auto handLine = [&](QByteArrayView line) {
         if (line.isEmpty())
-            continue;
+            return;
         const auto span = spans.read(line);
         if (!span) {
             decodeAll(line);
-            continue;
+            return;
         }
         if (span->sessionId.isEmpty()) {
             if (orphansNewestFirst.size() < orphanLimit)
                 decodeAll(line);
-            continue;
+            return;
         }
         if (seen.contains(span->bytes))
-            continue;
+            return;
         if (!isValidUtf8(line))
-            continue;
+            return;
         const auto event = decodeHookLine(line);
         if (!event) {
             decodeAll(line); // pieces of a line holding other line breaks
-            continue;
+            return;
         }
         take(*event);
         // Only a span read exactly as the decoder read the line stands for its session.
         if (hookEventKeyText(*event) && providerMatches(*span, *event) &&
             event->sessionId == QString::fromUtf8(span->sessionId))
             seen.insert(span->bytes);
-    }
+    };
+    if (const auto end = forEachLineBackwards(file, handLine))
+        replay.end = quint64(*end);
     replay.orphans.reserve(orphansNewestFirst.size());
     for (auto it = orphansNewestFirst.crbegin(); it != orphansNewestFirst.crend(); ++it)
         replay.orphans.append(*it);

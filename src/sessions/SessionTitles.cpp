@@ -157,7 +157,12 @@ std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QS
     const auto folder = claudeTranscriptFolder(sessionId, projectPath, home);
     if (!folder)
         return std::nullopt;
-    RawFile file(*folder + QLatin1Char('/') + sessionId + QLatin1String("/session-memory/summary.md"));
+    return sessionMemoryTitleInFile(*folder + QLatin1Char('/') + sessionId +
+                                    QLatin1String("/session-memory/summary.md"));
+}
+
+std::optional<QString> sessionMemoryTitleInFile(const QString& path) {
+    RawFile file(path);
     if (!file.isOpen())
         return std::nullopt;
     bool failed = false;

@@ -15,6 +15,8 @@ namespace quorvel {
 // Markdown heading mark removed.
 std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QString& projectPath,
                                               const QString& home);
+// The same, from a summary file already found.
+std::optional<QString> sessionMemoryTitleInFile(const QString& path);
 
 // The first line of the first message the user typed found in the first 65,536 bytes of the
 // transcript: lines the agent marks as its own ("isMeta") and lines holding only its command

@@ -97,6 +97,24 @@ qsizetype RawFile::readInto(char* data, qsizetype size, bool* failed) {
     return filled;
 }
 
+qsizetype RawFile::readAt(qint64 offset, char* data, qsizetype size) {
+    if (m_fd < 0 || size <= 0 || offset < 0)
+        return 0;
+    BlockedReads::Call call(m_path);
+    if (call.refused())
+        return 0;
+    qsizetype filled = 0;
+    while (filled < size) {
+        const ssize_t got = ::pread(m_fd, data + filled, size_t(size - filled), off_t(offset + filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    return filled;
+}
+
 QByteArray RawFile::readAll(bool* failed) {
     QByteArray all;
     // What the size at opening leaves is a good first guess; the file may have grown or shrunk

@@ -48,6 +48,9 @@ public:
     QByteArray read(qsizetype size, bool* failed = nullptr);
     // The same into memory the caller owns and reuses: the byte count read (fewer at the end).
     qsizetype readInto(char* data, qsizetype size, bool* failed = nullptr);
+    // Up to `size` bytes from `offset`, into memory the caller owns, leaving the read position
+    // alone: the byte count read (fewer at the end, or on an error).
+    qsizetype readAt(qint64 offset, char* data, qsizetype size);
     // Everything from the current position to the end; `failed` is set on a read error. A file
     // cut short meanwhile gives what was still there.
     QByteArray readAll(bool* failed = nullptr);

@@ -5,7 +5,9 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -41,6 +43,13 @@ QRectF inkOf(const QFont& font, const QString& text) {
         return ink;
     return QRectF(0, -metrics.ascent(), metrics.horizontalAdvance(text),
                   metrics.ascent() + metrics.descent());
+}
+
+// The outline of `text` in `font` around its baseline's start (empty for bitmap glyphs).
+QRectF outlineOf(const QFont& font, const QString& text) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    return path.boundingRect();
 }
 
 void scaleFont(QFont& font, qreal scale) {
@@ -138,6 +147,7 @@ const TerminalRenderer::CellArt& TerminalRenderer::cellArt(const QString& text, 
     const QFont& terminal = m_fonts[static_cast<size_t>(style)];
     QFont font = terminal;
     bool ownFont = true;
+    bool symbol = false;
     const char32_t base = text.isEmpty() ? 0 : text.toUcs4().constFirst();
     if (hasEmojiPresentation(text)) {
         if (!m_fallback.emojiFamily().isEmpty()) {
@@ -151,17 +161,33 @@ const TerminalRenderer::CellArt& TerminalRenderer::cellArt(const QString& text, 
         if (!family.isEmpty()) {
             font.setFamilies({family});
             ownFont = false;
+            symbol = true;
+            // Sized like the text around it: the symbol font's capitals drawn as tall as the
+            // terminal font's (symbol fonts draw smaller or larger at the same point size, and
+            // their metric tables do not say by how much).
+            const qreal theirs = outlineOf(font, QStringLiteral("H")).height();
+            const qreal ours = outlineOf(terminal, QStringLiteral("H")).height();
+            if (theirs > 0 && ours > 0)
+                scaleFont(font, std::clamp(ours / theirs, 0.5, 2.0));
         }
     }
 
-    // The box the glyph must stay in; a glyph larger than it is drawn smaller, never cut.
-    const QRectF box =
-        QRectF(0, 0, cells * m_cell.width(), m_cell.height()).adjusted(kInkInset, 0, -kInkInset, 0);
-    QRectF ink = inkOf(font, text);
+    // The box the glyph must stay in; a glyph larger than it is drawn smaller, never cut. A
+    // symbol in the text's colour may fill its cell as the terminal font's own symbols do; a
+    // picture keeps clear of its neighbours.
+    const qreal inset = symbol ? 0 : kInkInset;
+    const QRectF box = QRectF(0, 0, cells * m_cell.width(), m_cell.height()).adjusted(inset, 0, -inset, 0);
+    // A symbol's outline gives its ink exactly; the hinted tight box rounds it out by up to a pixel
+    // on each side, which would shrink it for no reason. Colour pictures have no outline.
+    const auto measure = [symbol](const QFont& f, const QString& t) {
+        const QRectF outline = symbol ? outlineOf(f, t) : QRectF();
+        return outline.width() > 0 && outline.height() > 0 ? outline : inkOf(f, t);
+    };
+    QRectF ink = measure(font, text);
     for (int attempt = 0; attempt < 3 && (ink.width() > box.width() || ink.height() > box.height());
          ++attempt) {
         scaleFont(font, std::min(box.width() / ink.width(), box.height() / ink.height()) * 0.98);
-        ink = inkOf(font, text);
+        ink = measure(font, text);
         ownFont = false;
     }
     QPointF origin(0, m_ascent);

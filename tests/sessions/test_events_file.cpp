@@ -192,6 +192,19 @@ private slots:
             }
         }
         QTest::newRow("random mix") << mixed;
+
+        // Megabytes, read from the end in blocks: lines across the blocks' edges, and one longer
+        // than a block.
+        QByteArray large;
+        for (int i = 0; large.size() < 3 * 1024 * 1024; ++i) {
+            const QString id = QString("b%1").arg(random() % 500);
+            const QString cwd = i == 2000 ? QString(1536 * 1024, 'c') : QString(int(random() % 2000), 'd');
+            large += AgentHomeBuilder::eventLine(i % 2 ? "stop" : "notification", id, cwd, t + i,
+                                                 QString("claude")) +
+                     '\n';
+        }
+        QTest::newRow("lines across read blocks")
+            << large + line("stop", "unfinished", "claude", t).chopped(1);
     }
 
     void replayLeavesWhatReadingTheWholeFileLeaves() {

@@ -5,6 +5,7 @@
 #include "terminal/TerminalView.h"
 
 #include <QFontDatabase>
+#include <QRawFont>
 #include <QtTest>
 
 #include <cmath>
@@ -112,6 +113,36 @@ private slots:
         QVERIFY(inkIn(image, touched(0, image.width()), covered(below.top(), below.bottom()), background)
                     .isEmpty());
         QVERIFY(inkIn(image, touched(0, image.width()), covered(0, row.top()), background).isEmpty());
+    }
+
+    // A symbol the terminal's font lacks (Claude Code's bullet) is drawn as large as that font's
+    // own symbols beside it (its black circle), not shrunk to a dot.
+    void aSymbolFromAnotherFontIsSizedLikeTheText() {
+        TerminalView view;
+        view.resize(300, 80);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QRawFont::fromFont(view.terminalFont()).supportsCharacter(U'\u25CF'));
+        QVERIFY(!QRawFont::fromFont(view.terminalFont()).supportsCharacter(U'\u23FA'));
+        view.emulator().feed(QByteArray("\x1b[?25l\x1b[38;2;255;0;0m") +
+                             QStringLiteral("\u23FA \u25CF").toUtf8());
+        const QColor background = TerminalColors().background;
+        QTRY_VERIFY(
+            !inkIn(view.viewport()->grab().toImage(), touched(0, 100), touched(0, 30), background).isEmpty());
+        const QImage image = view.viewport()->grab().toImage();
+        // How much of a cell the ink covers, partly covered pixels in part.
+        const auto coverage = [&](int column) {
+            const QRectF cell = view.cellRect(column, 0);
+            qreal sum = 0;
+            for (const QColor& pixel : inkIn(image, touched(cell.left() - 1, cell.right() + 1),
+                                             touched(cell.top(), cell.bottom()), background))
+                sum += qreal(pixel.red() - background.red()) / (255 - background.red());
+            return sum;
+        };
+        const qreal bullet = coverage(0);
+        const qreal circle = coverage(2);
+        QVERIFY2(bullet >= 0.85 * circle && bullet <= 1.15 * circle,
+                 qPrintable(QStringLiteral("%1 against %2").arg(bullet).arg(circle)));
     }
 
     void emojiPresentation_data() {

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace quorvel {
@@ -71,6 +72,16 @@ QToolButton* plainButton(QWidget* parent) {
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
+
+// The chips' scroll area. Tab between its remove buttons scrolls as the bar decides (a chip at
+// the strip's start), not by the margins QScrollArea keeps around a focused child.
+class ChipStrip : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
 
 } // namespace
 
@@ -161,7 +172,7 @@ FilterBar::FilterBar(QWidget* parent)
     , m_query(new QLineEdit(m_frame))
     , m_today(plainButton(m_frame))
     , m_clear(plainButton(m_frame))
-    , m_strip(new QScrollArea(this))
+    , m_strip(new ChipStrip(this))
     , m_chipRow(new QHBoxLayout) {
     auto* bar = new QVBoxLayout(this);
     bar->setContentsMargins(0, 0, 0, 0);
@@ -216,6 +227,7 @@ FilterBar::FilterBar(QWidget* parent)
     m_strip->hide();
     bar->addWidget(m_strip);
 
+    connect(m_strip->horizontalScrollBar(), &QScrollBar::valueChanged, this, &FilterBar::snapStrip);
     connect(m_query, &QLineEdit::textEdited, this, &FilterBar::filterQueryEdited);
     connect(m_today, &QToolButton::clicked, this, [this] {
         if (m_onToggleToday)
@@ -287,6 +299,42 @@ void FilterBar::fitChips() {
     const int width = m_strip->viewport()->width() > 1 ? m_strip->viewport()->width() : this->width();
     for (Chip* chip : std::as_const(m_chips))
         chip->fitInto(width);
+    // Chips that overflow can each be scrolled to the strip's start, the last one too: room past
+    // the last chip lets the strip rest at any chip's start.
+    const QList<int> starts = chipStarts();
+    const int content = m_chipRow->sizeHint().width();
+    m_strip->widget()->setMinimumWidth(content > width && !starts.isEmpty() ? starts.last() + width : 0);
+    snapStrip();
+}
+
+QList<int> FilterBar::chipStarts() const {
+    // From the size hints rather than the geometry, which lags behind a change of chips.
+    QList<int> starts;
+    int x = m_chipRow->contentsMargins().left();
+    for (const Chip* chip : m_chips) {
+        starts.append(x);
+        x += chip->sizeHint().width() + m_chipRow->spacing();
+    }
+    return starts;
+}
+
+void FilterBar::snapStrip() {
+    QScrollBar* bar = m_strip->horizontalScrollBar();
+    int snapped = 0;
+    for (const int start : chipStarts())
+        if (start <= bar->value())
+            snapped = start;
+    if (snapped != bar->value())
+        bar->setValue(snapped);
+}
+
+void FilterBar::stepStrip(int direction) {
+    const QList<int> starts = chipStarts();
+    const int value = m_strip->horizontalScrollBar()->value();
+    const int at = int(std::upper_bound(starts.cbegin(), starts.cend(), value) - starts.cbegin()) - 1;
+    const int next = std::clamp(at + direction, 0, std::max(int(starts.size()) - 1, 0));
+    if (next < starts.size())
+        m_strip->horizontalScrollBar()->setValue(starts.at(next));
 }
 
 bool FilterBar::eventFilter(QObject* watched, QEvent* event) {
@@ -294,18 +342,35 @@ bool FilterBar::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::Resize) {
             fitChips();
         } else if (event->type() == QEvent::Wheel) {
+            // A chip a notch (40 px of a touchpad's travel).
             auto* wheel = static_cast<QWheelEvent*>(event);
-            const QPoint delta =
-                wheel->pixelDelta().isNull() ? wheel->angleDelta() / 3 : wheel->pixelDelta(); // 40 px a notch
-            QScrollBar* bar = m_strip->horizontalScrollBar();
-            const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
-            bar->setValue(bar->value() - step);
+            const QPoint delta = wheel->pixelDelta().isNull() ? wheel->angleDelta() / 3 : wheel->pixelDelta();
+            const int travel = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+            // A turn the other way starts afresh.
+            if ((travel > 0) != (m_wheelTravel > 0))
+                m_wheelTravel = 0;
+            m_wheelTravel += travel;
+            while (std::abs(m_wheelTravel) >= 40) {
+                const int direction = m_wheelTravel > 0 ? -1 : 1;
+                stepStrip(direction);
+                m_wheelTravel += direction * 40;
+            }
             return true;
         }
     } else if (event->type() == QEvent::FocusIn) {
-        // A remove button reached with Tab is scrolled into view.
-        if (auto* button = qobject_cast<QWidget*>(watched))
-            m_strip->ensureWidgetVisible(button->parentWidget(), 0, 0);
+        // A remove button reached with Tab brings its chip into view, at the strip's start when
+        // it was not wholly in view.
+        if (auto* button = qobject_cast<QWidget*>(watched)) {
+            const qsizetype index = m_chips.indexOf(static_cast<Chip*>(button->parentWidget()));
+            const QList<int> starts = chipStarts();
+            if (index >= 0 && index < starts.size()) {
+                const int value = m_strip->horizontalScrollBar()->value();
+                const int start = starts.at(index);
+                if (start < value ||
+                    start + m_chips.at(index)->sizeHint().width() > value + m_strip->viewport()->width())
+                    m_strip->horizontalScrollBar()->setValue(start);
+            }
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -66,6 +66,11 @@ private:
     class Chip;
     void updateTodayToggle();
     void fitChips();
+    // Where each chip starts in the strip, in order.
+    QList<int> chipStarts() const;
+    // The strip rests only where a chip starts, so none is shown cut at its left edge.
+    void snapStrip();
+    void stepStrip(int direction);
 
     FocusFrame* m_frame;
     QToolButton* m_menuButton;
@@ -76,6 +81,7 @@ private:
     QScrollArea* m_strip;
     QHBoxLayout* m_chipRow;
     QList<Chip*> m_chips;
+    int m_wheelTravel = 0;
     bool m_todayActive = false;
     QString m_todayOffSymbol = QStringLiteral("calendar.circle");
     qint64 m_todayCount = 0;

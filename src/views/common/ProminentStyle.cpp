@@ -12,11 +12,15 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionToolButton>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
 
 constexpr auto kProminentProperty = "prominent";
+// Room on either side of a prominent push button's title.
+constexpr int kTitlePadding = 10;
 
 bool isProminent(const QWidget* widget) {
     return widget && widget->property(kProminentProperty).toBool();
@@ -80,6 +84,17 @@ public:
             return;
         }
         QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        // The fill reaches the button's edges, so its title keeps clear of them: the style's own
+        // margin is made for a framed button and leaves a long title a few pixels from the edge.
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (type == CT_PushButton && isProminent(widget) && button && !button->text.isEmpty())
+            size.setWidth(std::max(size.width(), contents.width() + 2 * kTitlePadding));
+        return size;
     }
 
 private:

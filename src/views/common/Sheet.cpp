@@ -149,12 +149,16 @@ void Sheet::fitHeightToContent() {
     if (!root || !root->hasHeightForWidth())
         return;
     const int needed = root->totalMinimumHeightForWidth(width());
-    if (needed <= 0 || needed == minimumHeight())
+    if (needed <= 0)
         return;
-    // A sheet that fitted its content follows it down too (a deleted row leaves no blank band).
-    const bool fitted = height() <= minimumHeight();
-    setMinimumHeight(needed);
-    if (height() < needed || fitted)
+    // A sheet as tall as its content was follows it down too (a deleted row leaves no blank
+    // band). What it was is kept here: the minimum height alone cannot tell, since activating
+    // the layout (adjustSize does) sets it to the content's new minimum before this runs.
+    const bool fitted = m_contentHeight > 0 && height() <= m_contentHeight;
+    m_contentHeight = needed;
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
+    if (height() < needed || (fitted && height() > needed))
         resize(width(), needed);
 }
 

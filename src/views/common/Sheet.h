@@ -70,6 +70,8 @@ private:
     QPushButton* m_defaultButton = nullptr;
     // The control of the window behind that had the keys when the sheet opened.
     QPointer<QWidget> m_opener;
+    // The height the content needed when last fitted; 0 before the first fit.
+    int m_contentHeight = 0;
 };
 
 } // namespace quorvel

@@ -2,24 +2,9 @@
 
 #include "model/DisplayText.h"
 #include "model/RelativeTime.h"
+#include "views/common/SessionStateMark.h"
 
 namespace quorvel {
-
-QString sessionStateText(SessionState state) {
-    switch (state) {
-    case SessionState::running:
-        return QStringLiteral("Running");
-    case SessionState::idle:
-        return QStringLiteral("Idle");
-    case SessionState::waitingForInput:
-        return QStringLiteral("Waiting for input");
-    case SessionState::stale:
-        return QStringLiteral("Stale");
-    case SessionState::completed:
-        return QStringLiteral("Completed");
-    }
-    return {};
-}
 
 QVariant SessionListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
@@ -31,7 +16,7 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
         return isolatedLine(r.title);
     case Qt::AccessibleDescriptionRole:
-        return sessionStateText(r.session.state) + QStringLiteral(", ") +
+        return sessionStateLabel(r.session.state) + QStringLiteral(", ") +
                relativeTimeString(r.session.lastActive);
     case SessionIdRole:
         return r.session.id;

@@ -33,7 +33,4 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };
 
-// The state of a session in words, for screen readers.
-QString sessionStateText(SessionState state);
-
 } // namespace quorvel

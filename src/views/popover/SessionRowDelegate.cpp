@@ -4,7 +4,7 @@
 #include "model/RelativeTime.h"
 #include "views/common/Palette.h"
 #include "views/common/ProjectIconView.h"
-#include "views/common/StatusBadge.h"
+#include "views/common/SessionStateMark.h"
 #include "views/common/TextStyle.h"
 #include "views/popover/PopoverLogic.h"
 #include "views/popover/SessionListModel.h"
@@ -78,9 +78,9 @@ void SessionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                                     *row.icon, textstyle::font(TextStyle::caption)) +
              kSpacing;
     }
-    constexpr int dot = StatusBadge::kDiameter;
-    StatusBadge::paint(painter, QRectF(x, content.center().y() - dot / 2.0 + 0.5, dot, dot),
-                       row.session.state, colors);
+    constexpr int dot = SessionStateMark::kBadgeDiameter;
+    SessionStateMark::paint(painter, QRectF(x, content.center().y() - dot / 2.0 + 0.5, dot, dot),
+                            SessionStateMark::Shape::badge, row.session.state, colors);
     x += dot + kSpacing;
 
     int right = content.right() + 1;

@@ -48,6 +48,25 @@ T* findVisible() {
     return nullptr;
 }
 
+// The height of the ink in `area` of `image`: rows holding a pixel that differs clearly from the
+// area's top-left pixel (the row's background).
+int inkHeight(const QImage& image, const QRect& area) {
+    const QColor background = image.pixelColor(area.topLeft());
+    int top = -1, bottom = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                90) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+        }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
 } // namespace
 
 class SidebarActionsTest : public QObject {
@@ -180,6 +199,30 @@ private slots:
                  QStringList{f->key("a1")});
         QTRY_COMPARE(f->shownLines(), (QStringList{"# ALPHA", "fix the parser"}));
         QVERIFY(f->board()->selectedSessionIDs().isEmpty()); // the button chose nothing
+    }
+
+    // A click on a project's header folds it: its rows go and the header keeps a clear chevron at
+    // its end (an unfolded header shows none until the pointer is over it), so a folded project
+    // does not read as an empty one.
+    void aFoldedProjectShowsItsChevron() {
+        const QModelIndex alpha = f->model()->sectionIndex(f->model()->sections().at(0).id);
+        const QModelIndex beta = f->model()->sectionIndex(f->model()->sections().at(1).id);
+        QCOMPARE(alpha.data(Qt::AccessibleTextRole).toString(), QStringLiteral("ALPHA"));
+        QTest::mouseClick(f->list()->viewport(), Qt::LeftButton, {}, f->list()->visualRect(alpha).center());
+        QTRY_VERIFY(!f->list()->isExpanded(alpha));
+        QVERIFY(f->list()->isExpanded(beta));
+        // The pointer away from both headers, over the last row.
+        const QModelIndex last = f->rowTitled(QStringLiteral("release notes"));
+        QTest::mouseMove(f->list()->viewport(), f->list()->visualRect(last).center());
+        QApplication::processEvents();
+        const QImage shown = f->list()->viewport()->grab().toImage();
+        const auto chevronArea = [&](const QModelIndex& header) {
+            const QRect r = f->list()->visualRect(header);
+            return QRect(r.right() - 24, r.top(), 24, r.height()).intersected(shown.rect());
+        };
+        QVERIFY2(inkHeight(shown, chevronArea(alpha)) >= 8,
+                 qPrintable(QString::number(inkHeight(shown, chevronArea(alpha)))));
+        QCOMPARE(inkHeight(shown, chevronArea(beta)), 0);
     }
 
     void renamingNamesTheSessionAndABlankNameUndoesIt() {

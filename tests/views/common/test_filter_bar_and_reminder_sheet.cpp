@@ -13,8 +13,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace quorvel;
@@ -200,6 +202,83 @@ private slots:
         QCOMPARE(reached, expected);
     }
 
+    // A strip a little too narrow for its chips (the dismissed view with a time filter in the
+    // sidebar) never rests with a chip cut at its start ("IEW Dismissed"): Tab, the wheel and a
+    // new set of chips each leave it where a chip starts, and the chip with the keys in view.
+    void noChipIsCutAtTheStripsStart() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* bar = new FilterBar(&window);
+        layout->addWidget(bar);
+        const auto chip = [](const QString& id, const QString& prefix, const QString& value) {
+            return FilterChip{id, prefix, value, [] {}};
+        };
+        bar->setHasActiveFilters(true);
+        bar->setChips({chip("dismissed", "VIEW", "Dismissed"), chip("recency", "TIME", "Last month"),
+                       chip("status", "STATUS", "Running")});
+        window.resize(300, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QScrollArea* strip = bar->chipStrip();
+        QTRY_VERIFY(strip->widget()->sizeHint().width() > strip->viewport()->width());
+        const auto chips = [&] {
+            QList<QWidget*> found;
+            for (QToolButton* remove : strip->widget()->findChildren<QToolButton*>())
+                found << remove->parentWidget();
+            std::sort(found.begin(), found.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+            return found;
+        };
+        const auto left = [&](QWidget* chip) { return chip->mapTo(strip->viewport(), QPoint()).x(); };
+        const auto noneCut = [&] {
+            for (QWidget* chip : chips())
+                if (left(chip) < 0 && left(chip) + chip->width() > 0)
+                    return false;
+            return true;
+        };
+        const auto wholly = [&](QWidget* chip) {
+            return left(chip) >= 0 && left(chip) + chip->width() <= strip->viewport()->width();
+        };
+        QVERIFY(noneCut());
+
+        named<QWidget>(&window, "Clear All Filters")->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QApplication::processEvents();
+            QWidget* focused = QApplication::focusWidget()->parentWidget();
+            QCOMPARE(focused, chips().at(i));
+            QVERIFY2(wholly(focused), qPrintable(QString::number(left(focused))));
+            QVERIFY2(noneCut(), qPrintable(QString::number(strip->horizontalScrollBar()->value())));
+        }
+        QVERIFY(strip->horizontalScrollBar()->value() > 0);
+        // Back with Shift+Tab to the first chip: in view again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(wholly(chips().at(0)));
+        QVERIFY(noneCut());
+
+        // The wheel moves a chip a notch; a touchpad's small travel moves nothing yet.
+        const auto wheel = [&](QPoint pixels, QPoint angle) {
+            QWheelEvent event(QPointF(10, 5), strip->viewport()->mapToGlobal(QPointF(10, 5)), pixels, angle,
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(strip->viewport(), &event);
+        };
+        wheel({}, QPoint(0, -120));
+        QCOMPARE(left(chips().at(1)), 0);
+        wheel(QPoint(0, -10), QPoint(0, -30));
+        QCOMPARE(left(chips().at(1)), 0);
+        wheel({}, QPoint(0, 120));
+        QCOMPARE(left(chips().at(0)), 0);
+        wheel({}, QPoint(0, -240));
+        QCOMPARE(left(chips().at(2)), 0);
+        QVERIFY(noneCut());
+
+        // Another view's chips, while scrolled: still none cut.
+        bar->setChips({chip("recency", "TIME", "Last month"), chip("dismissed", "VIEW", "Dismissed")});
+        QApplication::processEvents();
+        QTRY_VERIFY(noneCut());
+        QVERIFY(wholly(chips().at(0)) || wholly(chips().at(1)));
+    }
+
     void reminderSheetShowsTheTarget_data() {
         QTest::addColumn<ReminderTarget>("target");
         QTest::addColumn<QString>("subtitle");
@@ -232,7 +311,10 @@ private slots:
         QVERIFY(cancel && confirm);
         // Side by side at the trailing edge, "Cancel" first.
         QTRY_VERIFY(confirm->geometry().right() > sheet.width() - 40);
-        QVERIFY(cancel->geometry().left() > sheet.width() / 3);
+        // The free room lies before "Cancel", not between or after the buttons.
+        QVERIFY2(cancel->geometry().left() - sheet.layout()->contentsMargins().left() > 40,
+                 qPrintable(
+                     QStringLiteral("Cancel at %1 in a sheet %2 wide").arg(cancel->x()).arg(sheet.width())));
         QVERIFY(cancel->geometry().right() < confirm->geometry().left());
         QVERIFY(confirm->geometry().left() - cancel->geometry().right() < 24);
     }

@@ -8,13 +8,16 @@
 #include "support/ViewFixture.h"
 #include "views/common/EditLabelsSheet.h"
 #include "views/common/EditMilestonesSheet.h"
+#include "views/common/KeyboardConventions.h"
 #include "views/common/LabelColorPicker.h"
+#include "views/common/Palette.h"
 #include "views/issues/EditIssueSheet.h"
 #include "views/issues/RepoEditorOperations.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -31,6 +34,20 @@ void retype(QLineEdit* field, const QString& text) {
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
+}
+
+// Pixels of `image` within a small distance of `color`.
+int pixelsNear(const QImage& image, const QColor& color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
+                    std::abs(c.blue() - color.blue()) <
+                60)
+                ++count;
+        }
+    return count;
 }
 
 QByteArray encoded(const QString& name) {
@@ -210,6 +227,36 @@ private slots:
         sheet.close();
     }
 
+    // By keys alone: Return on "Add" creates the label and leaves the keys in the new name, ready
+    // for the next; the colour swatch reached by Shift+Tab shows the focus ring.
+    void addingByKeysKeepsTheKeysAndTheSwatchShowsItsFocus() {
+        installKeyboardConventions();
+        EditLabelsSheet sheet(nullptr, addLabels({unique("mu")}),
+                              gitHubLabelOperations(github(), QPair(m_owner, m_name)));
+        sheet.present();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        const QString name = unique("nu");
+        sheet.newNameField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(sheet.newNameField(), name);
+        QTest::keyClick(sheet.newNameField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), sheet.addButton());
+        QTest::keyClick(sheet.addButton(), Qt::Key_Return);
+        QTRY_COMPARE(sheet.rows().size(), 2);
+        QCOMPARE(sheet.rows().last().id, name);
+        QCOMPARE(QApplication::focusWidget(), sheet.newNameField());
+        QTest::keyClicks(QApplication::focusWidget(), "next");
+        QCOMPARE(sheet.newNameField()->text(), QStringLiteral("next"));
+
+        LabelColorPicker* swatch = sheet.newColorPicker();
+        const QColor ring = palette::color(ColorName::accent, swatch->palette());
+        const int without = pixelsNear(swatch->grab().toImage(), ring);
+        QTest::keyClick(sheet.newNameField(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), swatch);
+        QVERIFY2(pixelsNear(swatch->grab().toImage(), ring) >= without + 40,
+                 qPrintable(QString::number(without)));
+        sheet.newNameField()->clear();
+    }
+
     void deletionAsksFirstAndReachesTheServer() {
         const QString a = unique("zeta");
         QStringList deleted;
@@ -235,6 +282,39 @@ private slots:
         QTRY_COMPARE(sheet.rows().size(), 0);
         QCOMPARE(deleted, QStringList{a});
         QCOMPARE(m_fixture->server().requestsTo("DELETE", repoPath() + "/labels/" + encoded(a)).size(), 1);
+    }
+
+    // Deleted rows take their room with them: the title stays at the top of a sheet as tall as
+    // what is left, with no blank band above it.
+    void deletingRowsLeavesNoBlankBand() {
+        QList<GitHubIssue::Milestone> milestones;
+        for (const QString& title : {unique("d-a"), unique("d-b"), unique("d-c")})
+            milestones.append(*GitHubIssue::Milestone::fromJson(
+                m_fixture->server().addMilestone(m_owner + '/' + m_name, title)));
+        EditMilestonesSheet sheet(nullptr, milestones,
+                                  gitHubMilestoneOperations(github(), QPair(m_owner, m_name)));
+        sheet.present();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QLabel* title = nullptr;
+        for (QLabel* label : sheet.findChildren<QLabel*>())
+            if (label->text().contains("Edit Milestones"))
+                title = label;
+        QVERIFY(title);
+        const QRect titleAt = title->geometry();
+        const int fullHeight = sheet.height();
+        for (int deleted = 1; deleted <= 3; ++deleted) {
+            sheet.requestDelete(sheet.rows().first().id);
+            QMessageBox* box = nullptr;
+            QTRY_VERIFY((box = sheet.findChild<QMessageBox*>()) != nullptr);
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == "Delete")
+                    button->click();
+            QTRY_COMPARE(sheet.rows().size(), 3 - deleted);
+            QTRY_VERIFY(!sheet.findChild<QMessageBox*>());
+            QTRY_COMPARE(sheet.height(), sheet.layout()->totalMinimumHeightForWidth(sheet.width()));
+            QCOMPARE(title->geometry(), titleAt);
+        }
+        QVERIFY(sheet.height() < fullHeight);
     }
 
     // Only "Done" sends, so Escape and the close button leave only when nothing typed is unsent;

@@ -6,12 +6,14 @@
 #include "views/common/DestructiveMenuItem.h"
 #include "views/common/EmptyState.h"
 #include "views/common/PlainText.h"
+#include "views/common/ProminentStyle.h"
 #include "views/common/Sheet.h"
 #include "views/git/GitSheets.h"
 #include "views/issues/PaintedControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -232,6 +234,41 @@ private slots:
     // A long error under a fixed-width sheet (git's refusal of a push) gets the height its lines
     // need, and squeezes neither the message field above it nor itself, also at the sheet's
     // smallest size.
+    // A prominent button's title keeps clear of its fill's edges, a long one too (onboarding's
+    // "Enable Notifications"); a short one keeps the style's least width.
+    void prominentTitlesKeepClearOfTheEdges() {
+        QWidget host;
+        auto* layout = new QHBoxLayout(&host);
+        auto* longTitle = new QPushButton(QStringLiteral("Enable Notifications"));
+        auto* shortTitle = new QPushButton(QStringLiteral("OK"));
+        auto* plain = new QPushButton(QStringLiteral("OK"));
+        makeProminent(longTitle);
+        makeProminent(shortTitle);
+        for (QPushButton* button : {longTitle, shortTitle, plain})
+            layout->addWidget(button, 0, Qt::AlignLeft);
+        layout->addStretch(1);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(longTitle->width(), longTitle->sizeHint().width());
+        QCOMPARE(shortTitle->width(), plain->width());
+        const QImage picture = longTitle->grab().toImage();
+        const QColor fill = picture.pixelColor(picture.width() / 2, 2);
+        int first = -1, last = -1;
+        // The title's ink: far from the fill, clear of the rounded corners.
+        for (int x = 4; x < picture.width() - 4; ++x)
+            for (int y = 4; y < picture.height() - 4; ++y) {
+                if (std::abs(picture.pixelColor(x, y).lightness() - fill.lightness()) > 60) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        QVERIFY(first > 0);
+        QVERIFY2(first >= 9 && picture.width() - 1 - last >= 9,
+                 qPrintable(
+                     QStringLiteral("title from %1 to %2 of %3").arg(first).arg(last).arg(picture.width())));
+    }
+
     void aLongErrorLineGetsTheHeightItNeeds() {
         QTemporaryDir folder;
         Preferences preferences(folder.filePath(QStringLiteral("preferences.json")));

@@ -14,6 +14,7 @@
 #include "terminal/TerminalView.h"
 #include "views/common/EditLabelsSheet.h"
 #include "views/common/FilterBar.h"
+#include "views/common/LabelColor.h"
 #include "views/issues/EditIssueSheet.h"
 #include "views/issues/EmptyStateCard.h"
 #include "views/issues/IssueActionPopover.h"
@@ -324,6 +325,79 @@ private slots:
         const auto posts = m_fixture->server().requestsTo("POST", "/repos/" + m_repo.toUtf8() + "/labels");
         QCOMPARE(posts.last().json().value("name").toString(), QStringLiteral("from the pane"));
         QCOMPARE(posts.last().json().value("color").toString(), QStringLiteral("0075ca"));
+    }
+
+    // The Labels menus of quick add and of Edit Issue stay open while labels are picked, by the
+    // pointer or by keys, each label with its colour, and neither moves nor grows under the
+    // pointer; the picks show once the menu closes.
+    void labelMenusStayOpenWhileLabelsArePicked() {
+        const QList<GitHubIssue::Label> labels =
+            m_fixture->coordinator().gitHubService()->repoLabels().value(m_repo);
+        QVERIFY(labels.size() >= 2);
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.resize(320, 700);
+        view.setProject(m_project);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.editIssue(m_fixture->coordinator().gitHubService()->issues().value(m_repo).first());
+        QVERIFY(view.editSheet());
+        EditIssueSheet* sheet = view.editSheet();
+        for (const GitHubIssue::Label& label : labels.mid(0, 2))
+            if (sheet->draft().labelNames.contains(label.name))
+                sheet->toggleLabel(label.name);
+        QSet<QString> chosen = sheet->draft().labelNames;
+        chosen << labels.at(0).name << labels.at(1).name;
+
+        const auto pickTwo = [&](QToolButton* button) {
+            QMenu* menu = button->menu();
+            const auto actionFor = [menu](const QString& name) -> QAction* {
+                for (QAction* action : menu->actions())
+                    if (action->text() == name)
+                        return action;
+                return nullptr;
+            };
+            // Near the foot of the screen, where a menu that grew would move up under the pointer.
+            const QRect screen = button->screen()->availableGeometry();
+            menu->popup(QPoint(screen.left() + 40, screen.bottom() - menu->sizeHint().height()));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            QAction* first = actionFor(labels.at(0).name);
+            QAction* second = actionFor(labels.at(1).name);
+            QVERIFY(first && second);
+            QVERIFY(!first->isChecked() && !second->isChecked());
+            for (const auto& [action, label] :
+                 {std::pair{first, labels.at(0)}, std::pair{second, labels.at(1)}})
+                QCOMPARE(action->icon().pixmap(16, 16).toImage().pixelColor(8, 8).name(),
+                         labelColorFromHex(label.color).name());
+            const QRect place = menu->geometry();
+            const QRect secondAt = menu->actionGeometry(second);
+
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(first).center());
+            QVERIFY(menu->isVisible());
+            QVERIFY(first->isChecked());
+            QCOMPARE(menu->geometry(), place);
+            QCOMPARE(menu->actionGeometry(second), secondAt);
+
+            menu->setActiveAction(second);
+            QTest::keyClick(menu, Qt::Key_Return);
+            QVERIFY(menu->isVisible());
+            QVERIFY(second->isChecked());
+            QCOMPARE(menu->geometry(), place);
+            QTest::keyClick(menu, Qt::Key_Space);
+            QVERIFY(menu->isVisible());
+            QVERIFY(!second->isChecked());
+            QTest::keyClick(menu, Qt::Key_Space);
+            QVERIFY(second->isChecked());
+
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTRY_VERIFY(!menu->isVisible());
+        };
+        pickTwo(view.quickAddLabelsMenu());
+        QStringList quick{labels.at(0).name, labels.at(1).name};
+        std::sort(quick.begin(), quick.end());
+        QTRY_COMPARE(view.quickAddLabelsMenu()->text(), quick.join(", "));
+        pickTwo(sheet->labelsMenuButton());
+        QCOMPARE(sheet->draft().labelNames, chosen);
+        QTRY_COMPARE(sheet->labelsMenuButton()->text(), QString::number(chosen.size()) + " selected");
     }
 
     // A folder with no GitHub repository: "Add" says under the bar why it sent nothing and keeps

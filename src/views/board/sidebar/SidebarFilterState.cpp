@@ -16,22 +16,6 @@ const QList<SessionRecency>& recenciesInMenuOrder() {
     return recencies;
 }
 
-QString sessionStateLabel(SessionState state) {
-    switch (state) {
-    case SessionState::running:
-        return QStringLiteral("Running");
-    case SessionState::idle:
-        return QStringLiteral("Idle");
-    case SessionState::waitingForInput:
-        return QStringLiteral("Waiting");
-    case SessionState::stale:
-        return QStringLiteral("Stale");
-    case SessionState::completed:
-        return QStringLiteral("Completed");
-    }
-    return {};
-}
-
 QString sessionStateSymbol(SessionState state) {
     switch (state) {
     case SessionState::running:

@@ -2,6 +2,7 @@
 
 #include "model/SessionRecency.h"
 #include "model/SessionState.h"
+#include "views/common/SessionStateMark.h"
 
 #include <QList>
 #include <QSet>
@@ -33,7 +34,6 @@ struct SessionFilterChip {
 // The states in the order the filter menu and the chips list them.
 const QList<SessionState>& sessionStatesInMenuOrder();
 const QList<SessionRecency>& recenciesInMenuOrder();
-QString sessionStateLabel(SessionState state);
 // The menu's symbol for a state that is not chosen.
 QString sessionStateSymbol(SessionState state);
 

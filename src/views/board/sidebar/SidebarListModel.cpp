@@ -7,14 +7,6 @@
 
 namespace quorvel {
 
-namespace {
-
-QString stateWords(SessionState state) {
-    return sessionStateLabel(state);
-}
-
-} // namespace
-
 SidebarListModel::SidebarListModel(QObject* parent)
     : QAbstractItemModel(parent)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); }) {}
@@ -243,7 +235,7 @@ QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
             return QStringLiteral("Starting");
         QStringList words;
         words << (row->kind == SidebarRowKind::dismissed ? QStringLiteral("Dismissed")
-                                                         : stateWords(row->session.state));
+                                                         : sessionStateLabel(row->session.state));
         words << relativeTimeString(row->session.lastActive, m_clock());
         if (row->kind == SidebarRowKind::pinned)
             words << QStringLiteral("Pinned in ") + isolatedLine(row->model.projectName);

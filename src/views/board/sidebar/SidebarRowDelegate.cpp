@@ -5,8 +5,7 @@
 #include "views/board/sidebar/SidebarListModel.h"
 #include "views/common/FocusRing.h"
 #include "views/common/Palette.h"
-#include "views/common/SessionRail.h"
-#include "views/common/StatusBadge.h"
+#include "views/common/SessionStateMark.h"
 #include "views/common/Symbols.h"
 #include "views/common/TextStyle.h"
 
@@ -201,9 +200,11 @@ void SidebarRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
 
     if (row->kind == SidebarRowKind::pending) {
         if (m_style == SessionIndicatorStyle::rails)
-            SessionRail::paint(painter, QRectF(indicator).adjusted(0, 5, 0, -5), SessionState::running, pal);
+            SessionStateMark::paint(painter, QRectF(indicator).adjusted(0, 5, 0, -5),
+                                    SessionStateMark::Shape::rail, SessionState::running, pal);
         else
-            StatusBadge::paint(painter, indicator, SessionState::running, pal);
+            SessionStateMark::paint(painter, indicator, SessionStateMark::Shape::badge, SessionState::running,
+                                    pal);
         painter->setFont(textstyle::font(TextStyle::body));
         painter->setPen(palette::color(ColorName::primary, pal));
         drawElided(painter, QRect(textLeft, line.top(), line.right() - textLeft, line.height()),
@@ -219,11 +220,13 @@ void SidebarRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
 
     // The state indicator: the dismissed view shows every session as finished.
     if (dismissed)
-        StatusBadge::paint(painter, indicator, SessionState::completed, pal);
+        SessionStateMark::paint(painter, indicator, SessionStateMark::Shape::badge, SessionState::completed,
+                                pal);
     else if (m_style == SessionIndicatorStyle::rails)
-        SessionRail::paint(painter, QRectF(indicator).adjusted(0, 5, 0, -5), session.state, pal);
+        SessionStateMark::paint(painter, QRectF(indicator).adjusted(0, 5, 0, -5),
+                                SessionStateMark::Shape::rail, session.state, pal);
     else
-        StatusBadge::paint(painter, indicator, session.state, pal);
+        SessionStateMark::paint(painter, indicator, SessionStateMark::Shape::badge, session.state, pal);
 
     int right = line.right();
     if (dismissed) {
