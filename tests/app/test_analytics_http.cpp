@@ -12,6 +12,8 @@
 #include <QUuid>
 #include <QtTest>
 
+namespace analytics_http_test {
+
 using namespace quorvel;
 
 // A loopback HTTP endpoint that keeps the first request it receives and answers 204.
@@ -79,4 +81,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(AnalyticsHttpTest)
+
+} // namespace analytics_http_test
+
 #include "test_analytics_http.moc"

@@ -11,9 +11,9 @@
 
 #include <memory>
 
-using namespace quorvel;
+namespace board_view_model_test {
 
-namespace {
+using namespace quorvel;
 
 const QDateTime kLaunch = QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
 
@@ -35,8 +35,6 @@ QSet<QString> keys(std::initializer_list<const char*> list) {
         result.insert(QString::fromLatin1(k));
     return result;
 }
-
-} // namespace
 
 // The board window's selection, launch and promotion rules over a real preferences file.
 class BoardViewModelTest : public QObject {
@@ -695,4 +693,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(BoardViewModelTest)
+
+} // namespace board_view_model_test
+
 #include "test_board_view_model.moc"

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace coordinator_settings_test {
+
 using namespace quorvel;
 
 // The coordinator's settings over the real preferences file of this test's HOME.
@@ -233,4 +235,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(CoordinatorSettingsTest)
+
+} // namespace coordinator_settings_test
+
 #include "test_coordinator_settings.moc"

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace directory_chooser_test {
+
 using namespace quorvel;
 
 class DirectoryChooserTest : public QObject {
@@ -53,4 +55,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(DirectoryChooserTest)
+
+} // namespace directory_chooser_test
+
 #include "test_directory_chooser.moc"

@@ -13,10 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace installation_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QString runTool(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -25,8 +25,6 @@ QString runTool(const QString& program, const QStringList& arguments) {
         return QStringLiteral("<failed: %1>").arg(QString::fromUtf8(process.readAllStandardError()));
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
-
-} // namespace
 
 class InstallationTest : public QObject {
     Q_OBJECT
@@ -99,4 +97,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(InstallationTest)
+
+} // namespace installation_test
+
 #include "test_installation.moc"

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace issue_work_links_test {
+
 using namespace quorvel;
 
 // Issue work links as stored in a real preferences file: loading, the two migrations, one store
@@ -268,4 +270,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(IssueWorkLinksTest)
+
+} // namespace issue_work_links_test
+
 #include "test_issue_work_links.moc"

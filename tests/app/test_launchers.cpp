@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+namespace launchers_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -356,4 +358,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(LaunchersTest)
+
+} // namespace launchers_test
+
 #include "test_launchers.moc"

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace link_resolution_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -220,8 +222,6 @@ private slots:
     }
 };
 
-namespace {
-
 int linkResolutionMain(int argc, char** argv) {
     // Nothing here may find a token other tests stored: a bus and keyring of this program's own.
     quorvel::test::PrivateSessionBus bus(true);
@@ -234,8 +234,8 @@ int linkResolutionMain(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-} // namespace
-
 QUORVEL_TEST_ENTRY(linkResolutionMain)
+
+} // namespace link_resolution_test
 
 #include "test_link_resolution.moc"

@@ -6,9 +6,9 @@
 #include <QGuiApplication>
 #include <QtTest>
 
-using namespace quorvel;
+namespace main_menu_commands_test {
 
-namespace {
+using namespace quorvel;
 
 // Today's plan as the plan screen keeps it: ordered items, a keyboard selection and the requests
 // the screen answers; moving follows the plan's rule (only among unfinished items).
@@ -60,8 +60,6 @@ PlanItem item(qint64 number, PlanItemStatus status, const QString& repo = QStrin
     i.status = status;
     return i;
 }
-
-} // namespace
 
 class UrlSink : public QObject {
     Q_OBJECT
@@ -220,4 +218,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(MainMenuCommandsTest)
+
+} // namespace main_menu_commands_test
+
 #include "test_main_menu_commands.moc"

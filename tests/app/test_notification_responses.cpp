@@ -15,9 +15,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-using namespace quorvel;
+namespace notification_responses_test {
 
-namespace {
+using namespace quorvel;
 
 struct Fixture {
     Fixture()
@@ -75,8 +75,6 @@ struct Fixture {
     int activated = 0;
     QList<QPair<QString, bool>> taps;
 };
-
-} // namespace
 
 class NotificationResponsesTest : public QObject {
     Q_OBJECT
@@ -202,8 +200,6 @@ private slots:
     }
 };
 
-namespace {
-
 int notificationResponsesMain(int argc, char** argv) {
     // The notification server's name is owned on a bus of this program's own.
     quorvel::test::PrivateSessionBus bus;
@@ -216,7 +212,8 @@ int notificationResponsesMain(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-} // namespace
-
 QUORVEL_TEST_ENTRY(notificationResponsesMain)
+
+} // namespace notification_responses_test
+
 #include "test_notification_responses.moc"

@@ -14,10 +14,10 @@
 
 #include <memory>
 
+namespace reminder_paths_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 ReminderTarget issue() {
     return ReminderTarget{
@@ -39,8 +39,6 @@ struct Coordinator {
         });
     }
 };
-
-} // namespace
 
 class ReminderPathsTest : public QObject {
     Q_OBJECT
@@ -166,4 +164,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(ReminderPathsTest)
+
+} // namespace reminder_paths_test
+
 #include "test_reminder_paths.moc"

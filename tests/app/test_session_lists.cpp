@@ -15,10 +15,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace session_lists_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QStringList ids(const QList<AgentSession>& sessions) {
     QStringList list;
@@ -26,8 +26,6 @@ QStringList ids(const QList<AgentSession>& sessions) {
         list << s.id;
     return list;
 }
-
-} // namespace
 
 class SessionListsTest : public QObject {
     Q_OBJECT
@@ -166,4 +164,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(SessionListsTest)
+
+} // namespace session_lists_test
+
 #include "test_session_lists.moc"

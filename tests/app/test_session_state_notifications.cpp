@@ -25,10 +25,10 @@
 
 #include <sys/stat.h>
 
+namespace session_state_notifications_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QByteArray line(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -53,8 +53,6 @@ QByteArray toolUse(const QString& name, const QJsonObject& input) {
                                                                             {"name", name},
                                                                             {"input", input}}}}}}});
 }
-
-} // namespace
 
 class SessionStateNotificationsTest : public QObject {
     Q_OBJECT
@@ -335,8 +333,6 @@ private slots:
     }
 };
 
-namespace {
-
 int sessionStateNotificationsMain(int argc, char** argv) {
     // The notification server's name is owned on a bus of this program's own.
     quorvel::test::PrivateSessionBus bus;
@@ -349,7 +345,8 @@ int sessionStateNotificationsMain(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-} // namespace
-
 QUORVEL_TEST_ENTRY(sessionStateNotificationsMain)
+
+} // namespace session_state_notifications_test
+
 #include "test_session_state_notifications.moc"

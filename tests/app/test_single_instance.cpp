@@ -30,9 +30,9 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace quorvel;
+namespace single_instance_test {
 
-namespace {
+using namespace quorvel;
 
 std::optional<uid_t> nobody() {
     if (::geteuid() != 0)
@@ -87,8 +87,6 @@ pid_t forkAs(uid_t uid, int* readyFd, const std::function<void(int)>& child) {
     *readyFd = pipeFds[0];
     return pid;
 }
-
-} // namespace
 
 // One Quorvel per user: later launches hand their arguments to the running one.
 class SingleInstanceTest : public QObject {
@@ -425,4 +423,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(SingleInstanceTest)
+
+} // namespace single_instance_test
+
 #include "test_single_instance.moc"

@@ -19,10 +19,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace start_with_a_silent_keychain_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 // Takes every call to the Secret Service and answers none of them.
 class SilentSecretService : public QDBusVirtualObject {
@@ -34,8 +34,6 @@ public:
     QString introspect(const QString&) const override { return {}; }
     QList<QDBusMessage> held;
 };
-
-} // namespace
 
 class StartWithASilentKeychainTest : public QObject {
     Q_OBJECT
@@ -76,8 +74,6 @@ private slots:
     }
 };
 
-namespace {
-
 int silentKeychainMain(int argc, char** argv) {
     PrivateSessionBus bus(PrivateSessionBus::Keyring::none);
     if (!bus.isRunning()) {
@@ -89,7 +85,8 @@ int silentKeychainMain(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-} // namespace
-
 QUORVEL_TEST_ENTRY(silentKeychainMain)
+
+} // namespace start_with_a_silent_keychain_test
+
 #include "test_start_with_a_silent_keychain.moc"

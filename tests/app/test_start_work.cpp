@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace start_work_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -165,4 +167,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(StartWorkTest)
+
+} // namespace start_work_test
+
 #include "test_start_work.moc"

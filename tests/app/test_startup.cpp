@@ -12,6 +12,8 @@
 #include <csignal>
 #include <unistd.h>
 
+namespace startup_test {
+
 using namespace quorvel::test;
 
 // The executable itself, started as a user would start it.
@@ -116,4 +118,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(StartupTest)
+
+} // namespace startup_test
+
 #include "test_startup.moc"

@@ -15,18 +15,16 @@
 
 #include <memory>
 
+namespace updater_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 constexpr auto kCurrent = "1.4.2";
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
-
-} // namespace
 
 class UpdaterTest : public QObject {
     Q_OBJECT
@@ -383,4 +381,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(UpdaterTest)
+
+} // namespace updater_test
+
 #include "test_updater.moc"

@@ -14,10 +14,10 @@
 
 #include <ctime>
 
+namespace calendar_service_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 const QDate kToday(2026, 3, 10);
 const QDateTime kNow(kToday, QTime(10, 15));
@@ -98,8 +98,6 @@ struct Fixture {
     }
     void settle() { QTest::qWait(CalendarService::kStoreChangeDelayMs + 50); }
 };
-
-} // namespace
 
 class CalendarServiceTest : public QObject {
     Q_OBJECT
@@ -477,4 +475,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(CalendarServiceTest)
+
+} // namespace calendar_service_test
+
 #include "test_calendar_service.moc"

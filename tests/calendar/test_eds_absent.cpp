@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace eds_absent_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -64,4 +66,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(EdsAbsentTest)
+
+} // namespace eds_absent_test
+
 #include "test_eds_absent.moc"

@@ -12,10 +12,10 @@
 #include <ctime>
 #include <memory>
 
+namespace eds_calendar_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QByteArray day(const QDate& date) {
     return date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
@@ -35,8 +35,6 @@ const CalendarEvent* eventTitled(const QList<CalendarEvent>& events, const QStri
             return &event;
     return nullptr;
 }
-
-} // namespace
 
 class EdsCalendarTest : public QObject {
     Q_OBJECT
@@ -176,4 +174,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(EdsCalendarTest)
+
+} // namespace eds_calendar_test
+
 #include "test_eds_calendar.moc"

@@ -14,10 +14,10 @@
 #include <ctime>
 #include <memory>
 
+namespace eds_reminders_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 ReminderTarget sessionTarget(const QString& title) {
     return ReminderTarget{ReminderTarget::Session{QStringLiteral("s-1"), title, QStringLiteral("quorvel"),
@@ -35,8 +35,6 @@ const Reminder* reminderTitled(const QList<Reminder>& reminders, const QString& 
             return &reminder;
     return nullptr;
 }
-
-} // namespace
 
 class EdsRemindersTest : public QObject {
     Q_OBJECT
@@ -183,4 +181,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(EdsRemindersTest)
+
+} // namespace eds_reminders_test
+
 #include "test_eds_reminders.moc"

@@ -10,10 +10,10 @@
 
 #include <ctime>
 
+namespace reminders_writer_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 ReminderTarget session(std::optional<QString> branch) {
     return ReminderTarget{
@@ -35,8 +35,6 @@ std::optional<CalendarError> add(RemindersService& writer, const ReminderTarget&
         return CalendarError{QStringLiteral("did not finish")};
     return *outcome.value;
 }
-
-} // namespace
 
 class RemindersWriterTest : public QObject {
     Q_OBJECT
@@ -194,4 +192,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(RemindersWriterTest)
+
+} // namespace reminders_writer_test
+
 #include "test_reminders_writer.moc"

@@ -16,11 +16,11 @@
 
 #include <csignal>
 
+namespace commit_hooks_test {
+
 using namespace quorvel;
 using test::runTask;
 using test::TempGitRepo;
-
-namespace commithookstest {
 
 // A pre-commit hook that writes its process id to `pidFile`, then sleeps (as itself) for a minute.
 void installSleepingHook(const TempGitRepo& repo, const QString& pidFile) {
@@ -63,10 +63,6 @@ int quitWhileHookRunsMain(int argc, char** argv) {
     poll.start(20);
     return app.exec();
 }
-
-} // namespace commithookstest
-
-using namespace commithookstest;
 
 class CommitHooksTest : public QObject {
     Q_OBJECT
@@ -174,8 +170,6 @@ private slots:
     }
 };
 
-namespace commithookstest {
-
 int commitHooksMain(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("QUORVEL_HOOK_REPO"))
         return quitWhileHookRunsMain(argc, argv);
@@ -184,7 +178,8 @@ int commitHooksMain(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-} // namespace commithookstest
-
 QUORVEL_TEST_ENTRY(commitHooksMain)
+
+} // namespace commit_hooks_test
+
 #include "test_commit_hooks.moc"

@@ -5,20 +5,18 @@
 
 #include <QtTest>
 
+namespace diff_summary_test {
+
 using namespace quorvel;
 using test::runTask;
 using test::TempGitRepo;
 using Status = BranchDiffSummary::FileChange::Status;
 using Changes = QList<BranchDiffSummary::FileChange>;
 
-namespace {
-
 Changes sorted(Changes changes) {
     std::sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
     return changes;
 }
-
-} // namespace
 
 class DiffSummaryTest : public QObject {
     Q_OBJECT
@@ -132,4 +130,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(DiffSummaryTest)
+
+} // namespace diff_summary_test
+
 #include "test_diff_summary.moc"

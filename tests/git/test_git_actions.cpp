@@ -9,12 +9,12 @@
 
 #include <functional>
 
+namespace git_actions_test {
+
 using namespace quorvel;
 using test::runTask;
 using test::runTaskExpecting;
 using test::TempGitRepo;
-
-namespace {
 
 QString current(const TempGitRepo& repo) {
     return repo.git({"rev-parse", "--abbrev-ref", "HEAD"}).trimmed();
@@ -24,8 +24,6 @@ bool originHas(const TempGitRepo& repo, const QString& branch) {
     return test::runProgram("git", {"rev-parse", "--verify", "-q", "refs/heads/" + branch},
                             repo.originPath()) == 0;
 }
-
-} // namespace
 
 class GitActionsTest : public QObject {
     Q_OBJECT
@@ -386,4 +384,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(GitActionsTest)
+
+} // namespace git_actions_test
+
 #include "test_git_actions.moc"

@@ -4,26 +4,12 @@
 
 #include <QtTest>
 
-using namespace quorvel;
-using Status = BranchDiffSummary::FileChange::Status;
-using Changes = QList<BranchDiffSummary::FileChange>;
-
-Q_DECLARE_METATYPE(Changes)
-Q_DECLARE_METATYPE(std::optional<AheadBehind>)
-
-namespace {
-// NUL-terminated fields, as git prints them with -z.
-QByteArray nul(std::initializer_list<const char*> fields) {
-    QByteArray out;
-    for (const char* field : fields)
-        out += QByteArray(field) + '\0';
-    return out;
-}
-} // namespace
+Q_DECLARE_METATYPE(QList<quorvel::BranchDiffSummary::FileChange>)
+Q_DECLARE_METATYPE(std::optional<quorvel::AheadBehind>)
 
 namespace QTest {
 template <>
-char* toString(const Changes& changes) {
+char* toString(const QList<quorvel::BranchDiffSummary::FileChange>& changes) {
     QStringList parts;
     for (const auto& change : changes)
         parts << QStringLiteral("%1:%2").arg(int(change.status)).arg(change.path);
@@ -34,6 +20,20 @@ char* toString(const std::optional<QString>& value) {
     return qstrdup(value ? qPrintable(QLatin1Char('"') + *value + QLatin1Char('"')) : "none");
 }
 } // namespace QTest
+
+namespace git_output_parsing_test {
+
+using namespace quorvel;
+using Status = BranchDiffSummary::FileChange::Status;
+using Changes = QList<BranchDiffSummary::FileChange>;
+
+// NUL-terminated fields, as git prints them with -z.
+QByteArray nul(std::initializer_list<const char*> fields) {
+    QByteArray out;
+    for (const char* field : fields)
+        out += QByteArray(field) + '\0';
+    return out;
+}
 
 class GitOutputParsingTest : public QObject {
     Q_OBJECT
@@ -208,4 +208,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(GitOutputParsingTest)
+
+} // namespace git_output_parsing_test
+
 #include "test_git_output_parsing.moc"

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace git_queries_test {
+
 using namespace quorvel;
 using test::runTask;
 using test::TempGitRepo;
@@ -237,4 +239,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(GitQueriesTest)
+
+} // namespace git_queries_test
+
 #include "test_git_queries.moc"

@@ -13,13 +13,13 @@
 
 #include <functional>
 
+namespace unfinished_operations_test {
+
 using namespace quorvel;
 using test::runTask;
 using test::runTaskExpecting;
 using test::TempGitRepo;
 using Operation = WorkingCopyState::Operation;
-
-namespace unfinishedoperationstest {
 
 // Runs git where failing is expected (a command that stops on a conflict exits non-zero).
 void gitMayFail(const QString& directory, const QStringList& arguments) {
@@ -49,11 +49,11 @@ struct Scenario {
     QString message;
 };
 
-} // namespace unfinishedoperationstest
+} // namespace unfinished_operations_test
 
-using namespace unfinishedoperationstest;
+Q_DECLARE_METATYPE(unfinished_operations_test::Scenario)
 
-Q_DECLARE_METATYPE(unfinishedoperationstest::Scenario)
+namespace unfinished_operations_test {
 
 class UnfinishedOperationsTest : public QObject {
     Q_OBJECT
@@ -198,4 +198,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(UnfinishedOperationsTest)
+
+} // namespace unfinished_operations_test
+
 #include "test_unfinished_operations.moc"

@@ -12,13 +12,13 @@
 #include <QTcpServer>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(quorvel::test::Delivery)
+
+namespace connection_faults_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(quorvel::test::Delivery)
-
-namespace connectionfaultstest {
 
 constexpr auto kIssuesPath = "/repos/octo/app/issues";
 const QString kMayExist =
@@ -32,10 +32,6 @@ Delivery delivery(Delivery::Mode mode, int intervalMs = 0, qsizetype keepBytes =
     d.deflate = deflate;
     return d;
 }
-
-} // namespace connectionfaultstest
-
-using namespace connectionfaultstest;
 
 class ConnectionFaultsTest : public QObject {
     Q_OBJECT
@@ -201,4 +197,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(ConnectionFaultsTest)
+
+} // namespace connection_faults_test
+
 #include "test_connection_faults.moc"

@@ -8,10 +8,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace issue_operations_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {} // namespace
 
 // Creating, editing, closing and reopening issues, and what that does to the caches.
 class IssueOperationsTest : public QObject {
@@ -233,4 +233,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(IssueOperationsTest)
+
+} // namespace issue_operations_test
+
 #include "test_issue_operations.moc"

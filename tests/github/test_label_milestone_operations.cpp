@@ -9,10 +9,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace label_milestone_operations_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QStringList names(const QList<GitHubIssue::Label>& labels) {
     QStringList result;
@@ -43,8 +43,6 @@ QJsonObject labelReply(qint64 id, const QString& name) {
                        {"color", "ededed"},
                        {"description", QJsonValue::Null}};
 }
-
-} // namespace
 
 // Milestone and label writes, and how labels are rewritten on cached issues.
 class LabelMilestoneOperationsTest : public QObject {
@@ -324,4 +322,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(LabelMilestoneOperationsTest)
+
+} // namespace label_milestone_operations_test
+
 #include "test_label_milestone_operations.moc"

@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace polling_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QStringList labelNames(const QList<GitHubIssue::Label>& labels) {
     QStringList result;
@@ -32,8 +32,6 @@ QCoro::Task<void> collect(QCoro::Task<GitHubIssue> task, TaskOutcome<GitHubIssue
     }
     out->finished = true;
 }
-
-} // namespace
 
 // Fetch passes over linked repositories and the caches they fill.
 class PollingTest : public QObject {
@@ -547,4 +545,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(PollingTest)
+
+} // namespace polling_test
+
 #include "test_polling.moc"

@@ -6,10 +6,10 @@
 #include <QJsonArray>
 #include <QtTest>
 
+namespace pull_requests_and_branches_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {} // namespace
 
 // Opening pull requests, looking up commits and creating branches linked to issues.
 class PullRequestsAndBranchesTest : public QObject {
@@ -209,4 +209,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(PullRequestsAndBranchesTest)
+
+} // namespace pull_requests_and_branches_test
+
 #include "test_pull_requests_and_branches.moc"

@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+namespace rest_conventions_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -366,4 +368,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(RestConventionsTest)
+
+} // namespace rest_conventions_test
+
 #include "test_rest_conventions.moc"

@@ -15,10 +15,10 @@
 
 #include <functional>
 
+namespace sign_in_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 const QString kClientId = QStringLiteral("Iv1.0123456789abcdef");
 const QString kClientSecret = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
@@ -56,8 +56,6 @@ struct LogCapture {
     }
     ~LogCapture() { qInstallMessageHandler(previous); }
 };
-
-} // namespace
 
 // Token custody in the Secret Service and the browser sign-in.
 class SignInTest : public QObject {
@@ -404,4 +402,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(SignInTest)
+
+} // namespace sign_in_test
+
 #include "test_sign_in.moc"

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+namespace commit_message_test {
+
 using namespace quorvel;
 
 class CommitMessageTest : public QObject {
@@ -60,4 +62,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(CommitMessageTest)
+
+} // namespace commit_message_test
+
 #include "test_commit_message.moc"

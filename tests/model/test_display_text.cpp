@@ -3,9 +3,9 @@
 
 #include <QtTest>
 
-using namespace quorvel;
+namespace display_text_test {
 
-namespace {
+using namespace quorvel;
 
 const QString FSI = QString(QChar(0x2068));
 const QString PDI = QString(QChar(0x2069));
@@ -14,8 +14,6 @@ const QString RLO = QString(QChar(0x202E));
 const QString PDF = QString(QChar(0x202C));
 const QString LRE = QString(QChar(0x202A));
 const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
-
-} // namespace
 
 class DisplayTextTest : public QObject {
     Q_OBJECT
@@ -81,4 +79,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(DisplayTextTest)
+
+} // namespace display_text_test
+
 #include "test_display_text.moc"

@@ -7,9 +7,9 @@
 #include <QJsonDocument>
 #include <QtTest>
 
-using namespace quorvel;
+namespace github_records_test {
 
-namespace {
+using namespace quorvel;
 
 QJsonObject parseObject(const QByteArray& json) {
     QJsonParseError error{};
@@ -50,7 +50,10 @@ QJsonObject pullRequest(const QJsonObject& changes, const QStringList& removed =
     return pr;
 }
 
-} // namespace
+} // namespace github_records_test
+
+// Opened again for moc, which misreads the raw strings above and would lose the namespace.
+namespace github_records_test {
 
 class GitHubRecordsTest : public QObject {
     Q_OBJECT
@@ -222,4 +225,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(GitHubRecordsTest)
+
+} // namespace github_records_test
+
 #include "test_github_records.moc"

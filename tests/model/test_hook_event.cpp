@@ -5,16 +5,14 @@
 #include <QSet>
 #include <QtTest>
 
-using namespace quorvel;
+namespace hook_event_test {
 
-namespace {
+using namespace quorvel;
 
 QByteArray lineWithEvent(const QString& name) {
     return QJsonDocument(QJsonObject{{"event", name}, {"session_id", "s1"}, {"timestamp", 1700000000}})
         .toJson(QJsonDocument::Compact);
 }
-
-} // namespace
 
 class HookEventTest : public QObject {
     Q_OBJECT
@@ -175,4 +173,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(HookEventTest)
+
+} // namespace hook_event_test
+
 #include "test_hook_event.moc"

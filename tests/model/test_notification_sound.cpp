@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+namespace notification_sound_test {
+
 using namespace quorvel;
 
 class NotificationSoundTest : public QObject {
@@ -82,4 +84,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(NotificationSoundTest)
+
+} // namespace notification_sound_test
+
 #include "test_notification_sound.moc"

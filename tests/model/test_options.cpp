@@ -15,9 +15,9 @@
 
 #include <QtTest>
 
-using namespace quorvel;
+namespace options_test {
 
-namespace {
+using namespace quorvel;
 
 ReminderTarget sessionTarget(std::optional<QString> branch) {
     return {ReminderTarget::Session{QStringLiteral("6c1e"), QStringLiteral("Fix login"),
@@ -27,8 +27,6 @@ ReminderTarget sessionTarget(std::optional<QString> branch) {
 ReminderTarget issueTarget() {
     return {ReminderTarget::Issue{QStringLiteral("acme/tools-2"), 42, QStringLiteral("Crash on start")}};
 }
-
-} // namespace
 
 class OptionsTest : public QObject {
     Q_OBJECT
@@ -234,4 +232,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(OptionsTest)
+
+} // namespace options_test
+
 #include "test_options.moc"

@@ -8,9 +8,9 @@
 #include <QMimeData>
 #include <QtTest>
 
-using namespace quorvel;
+namespace plan_records_test {
 
-namespace {
+using namespace quorvel;
 
 PlanItem sampleItem() {
     PlanItem item;
@@ -24,8 +24,6 @@ PlanItem sampleItem() {
     item.addedAt = QDateTime(QDate(2001, 1, 1), QTime(0, 0, 30), Qt::UTC);
     return item;
 }
-
-} // namespace
 
 class PlanRecordsTest : public QObject {
     Q_OBJECT
@@ -163,4 +161,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(PlanRecordsTest)
+
+} // namespace plan_records_test
+
 #include "test_plan_records.moc"

@@ -7,9 +7,9 @@
 #include <QSet>
 #include <QtTest>
 
-using namespace quorvel;
+namespace project_colors_test {
 
-namespace {
+using namespace quorvel;
 
 MonitoredRepo repo(const QString& owner, const QString& name, const QString& colorHex) {
     MonitoredRepo r;
@@ -18,8 +18,6 @@ MonitoredRepo repo(const QString& owner, const QString& name, const QString& col
     r.colorHex = colorHex;
     return r;
 }
-
-} // namespace
 
 class ProjectColorsTest : public QObject {
     Q_OBJECT
@@ -139,4 +137,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(ProjectColorsTest)
+
+} // namespace project_colors_test
+
 #include "test_project_colors.moc"

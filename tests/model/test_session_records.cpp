@@ -10,9 +10,9 @@
 #include <QSet>
 #include <QtTest>
 
-using namespace quorvel;
+namespace session_records_test {
 
-namespace {
+using namespace quorvel;
 
 AgentSession session(const QString& id, Provider provider, SessionState state = SessionState::idle) {
     AgentSession s;
@@ -25,8 +25,6 @@ AgentSession session(const QString& id, Provider provider, SessionState state = 
     s.provider = provider;
     return s;
 }
-
-} // namespace
 
 class SessionRecordsTest : public QObject {
     Q_OBJECT
@@ -196,4 +194,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(SessionRecordsTest)
+
+} // namespace session_records_test
+
 #include "test_session_records.moc"

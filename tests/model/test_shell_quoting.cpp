@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QtTest>
 
+namespace shell_quoting_test {
+
 using namespace quorvel;
 
 class ShellQuotingTest : public QObject {
@@ -40,4 +42,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(ShellQuotingTest)
+
+} // namespace shell_quoting_test
+
 #include "test_shell_quoting.moc"

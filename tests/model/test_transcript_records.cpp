@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+namespace transcript_records_test {
+
 using namespace quorvel;
 
 class TranscriptRecordsTest : public QObject {
@@ -111,4 +113,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(TranscriptRecordsTest)
+
+} // namespace transcript_records_test
+
 #include "test_transcript_records.moc"

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QtTest>
 
+namespace work_links_test {
+
 using namespace quorvel;
 
 class WorkLinksTest : public QObject {
@@ -191,4 +193,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(WorkLinksTest)
+
+} // namespace work_links_test
+
 #include "test_work_links.moc"

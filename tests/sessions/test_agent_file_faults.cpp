@@ -26,11 +26,11 @@
 #include <thread>
 #include <unistd.h>
 
+namespace agent_file_faults_test {
+
 using namespace quorvel;
 using quorvel::test::AgentHomeBuilder;
 using quorvel::test::TempHome;
-
-namespace {
 
 // FIFOs made for a test; whatever still waits on one when the test ends (a reader that blocked
 // in open) is let go by opening its other end.
@@ -77,7 +77,10 @@ QByteArray assistantTurnLine(const QString& text) {
            text.toUtf8() + R"("}],"stop_reason":"end_turn"},"uuid":"a-1"})";
 }
 
-} // namespace
+} // namespace agent_file_faults_test
+
+// Opened again for moc, which misreads the raw strings above and would lose the namespace.
+namespace agent_file_faults_test {
 
 class AgentFileFaultsTest : public QObject {
     Q_OBJECT
@@ -309,4 +312,7 @@ void AgentFileFaultsTest::aReadThatHangsIsPassedOverUntilTheFileChanges() {
 }
 
 QUORVEL_TEST_GUILESS_MAIN(AgentFileFaultsTest)
+
+} // namespace agent_file_faults_test
+
 #include "test_agent_file_faults.moc"

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+namespace agent_file_text_test {
+
 using namespace quorvel;
 
 class AgentFileTextTest : public QObject {
@@ -79,4 +81,7 @@ void AgentFileTextTest::lineBreaksFoundAtEveryOffset() {
 }
 
 QUORVEL_TEST_GUILESS_MAIN(AgentFileTextTest)
+
+} // namespace agent_file_text_test
+
 #include "test_agent_file_text.moc"

@@ -8,9 +8,9 @@
 
 #include <QTest>
 
-using namespace quorvel;
+namespace agent_line_readers_test {
 
-namespace {
+using namespace quorvel;
 
 bool sameEvent(const std::optional<HookEvent>& a, const std::optional<HookEvent>& b) {
     if (a.has_value() != b.has_value())
@@ -18,8 +18,6 @@ bool sameEvent(const std::optional<HookEvent>& a, const std::optional<HookEvent>
     return !a || (a->event == b->event && a->sessionId == b->sessionId && a->cwd == b->cwd &&
                   a->timestamp == b->timestamp && a->provider == b->provider);
 }
-
-} // namespace
 
 class AgentLineReadersTest : public QObject {
     Q_OBJECT
@@ -305,4 +303,7 @@ void AgentLineReadersTest::rolloutLines() {
 }
 
 QUORVEL_TEST_GUILESS_MAIN(AgentLineReadersTest)
+
+} // namespace agent_line_readers_test
+
 #include "test_agent_line_readers.moc"

@@ -20,11 +20,11 @@
 #include <memory>
 #include <random>
 
+namespace events_file_test {
+
 using namespace quorvel;
 using quorvel::test::AgentHomeBuilder;
 using quorvel::test::TempHome;
-
-namespace {
 
 constexpr int kOrphanLimit = SessionMonitor::orphanHookRetentionLimit;
 constexpr qint64 kOrphanWindow = SessionMonitor::orphanHookRetentionWindow;
@@ -123,8 +123,6 @@ private:
     QString m_script;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
-
-} // namespace
 
 class EventsFileTest : public QObject {
     Q_OBJECT
@@ -325,4 +323,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(EventsFileTest)
+
+} // namespace events_file_test
+
 #include "test_events_file.moc"

@@ -10,11 +10,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace hook_event_intake_test {
+
 using namespace quorvel;
 using quorvel::test::AgentHomeBuilder;
 using quorvel::test::TempHome;
-
-namespace {
 
 struct Call {
     QString sessionId;
@@ -82,8 +82,6 @@ struct Fixture {
         return AgentHomeBuilder::eventLine(event, id, cwd, timestamp, provider) + '\n';
     }
 };
-
-} // namespace
 
 class HookEventIntakeTest : public QObject {
     Q_OBJECT
@@ -279,4 +277,7 @@ void HookEventIntakeTest::withoutHandlerTheTablesStillMove() {
 }
 
 QUORVEL_TEST_GUILESS_MAIN(HookEventIntakeTest)
+
+} // namespace hook_event_intake_test
+
 #include "test_hook_event_intake.moc"

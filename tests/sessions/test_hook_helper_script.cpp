@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
-using namespace quorvel;
+namespace hook_helper_script_test {
 
-namespace {
+using namespace quorvel;
 
 struct Run {
     int exitCode = -1;
@@ -86,8 +86,6 @@ QString writeRecorder(const test::TempHome& home) {
                                          "with open(sys.argv[1], 'a') as f:\n"
                                          "    f.write(json.dumps(sys.argv[2:]) + '\\n')\n");
 }
-
-} // namespace
 
 class HookHelperScriptTest : public QObject {
     Q_OBJECT
@@ -427,4 +425,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(HookHelperScriptTest)
+
+} // namespace hook_helper_script_test
+
 #include "test_hook_helper_script.moc"

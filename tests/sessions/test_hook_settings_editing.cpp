@@ -6,13 +6,11 @@
 
 #include <QtTest>
 
+namespace hook_settings_editing_test {
+
 using namespace quorvel;
 
-namespace {
-
 const QList<OwnHook> kHooks = {{"SessionStart", "h start vestrel"}, {"Stop", "h 'stop' vestrel"}};
-
-} // namespace
 
 class HookSettingsEditingTest : public QObject {
     Q_OBJECT
@@ -224,4 +222,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(HookSettingsEditingTest)
+
+} // namespace hook_settings_editing_test
+
 #include "test_hook_settings_editing.moc"

@@ -15,9 +15,9 @@
 
 #include <sys/stat.h>
 
-using namespace quorvel;
+namespace hooks_manager_test {
 
-namespace {
+using namespace quorvel;
 
 // Written the way the app writes JSON (two blanks, a final line break), keys deliberately unsorted.
 const QByteArray kSettings = R"JSON({
@@ -215,8 +215,6 @@ void saveAsAnEditorDoes(const QString& path, const QByteArray& bytes) {
 QJsonArray backupOf(const test::TempHome& home) {
     return QJsonDocument::fromJson(home.read(".vestrel/codex_notify_backup.json")).array();
 }
-
-} // namespace
 
 class HooksManagerTest : public QObject {
     Q_OBJECT
@@ -836,4 +834,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(HooksManagerTest)
+
+} // namespace hooks_manager_test
+
 #include "test_hooks_manager.moc"

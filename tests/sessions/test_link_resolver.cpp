@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace link_resolver_test {
+
 using namespace quorvel;
 using quorvel::test::runTask;
 using quorvel::test::TempGitRepo;
-
-namespace {
 
 GitHubIssue issue(qint64 number, const QString& title = QStringLiteral("Issue")) {
     GitHubIssue value;
@@ -28,8 +28,6 @@ GitHubPR pullRequest(qint64 number, const QString& head) {
     value.head.ref = head;
     return value;
 }
-
-} // namespace
 
 class LinkResolverTest : public QObject {
     Q_OBJECT
@@ -200,4 +198,7 @@ void LinkResolverTest::resolveLocalRepository() {
 }
 
 QUORVEL_TEST_GUILESS_MAIN(LinkResolverTest)
+
+} // namespace link_resolver_test
+
 #include "test_link_resolver.moc"

@@ -8,10 +8,10 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+namespace notification_service_test {
+
 using namespace quorvel;
 using Notification = test::FakeNotificationServer::Notification;
-
-namespace {
 
 const QStringList kSessionActions = {
     "default",     "", "OPEN_IN_BOARD", "Open in Board", "RESUME_IN_TERMINAL", "Resume in Terminal", "SNOOZE",
@@ -52,8 +52,6 @@ struct NotificationFixture {
     SoundPlayer player;
     NotificationService service;
 };
-
-} // namespace
 
 class NotificationServiceTest : public QObject {
     Q_OBJECT
@@ -317,4 +315,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(NotificationServiceTest)
+
+} // namespace notification_service_test
+
 #include "test_notification_service.moc"

@@ -15,11 +15,11 @@
 #include <chrono>
 #include <thread>
 
+namespace quit_during_refresh_test {
+
 using namespace quorvel;
 using quorvel::test::TempHome;
 namespace heavystore = quorvel::test::heavystore;
-
-namespace {
 
 constexpr auto kQuitAfterVariable = "QUORVEL_QUIT_AFTER_MS";
 constexpr auto kHangOnVariable = "QUORVEL_QUIT_HANG_ON";
@@ -72,8 +72,6 @@ ChildEnd runChild(int quitAfterMs, const QByteArray& hangOn, int limitMs) {
     return end;
 }
 
-} // namespace
-
 class QuitDuringRefreshTest : public QObject {
     Q_OBJECT
 
@@ -118,8 +116,6 @@ private:
     TempHome m_home;
 };
 
-namespace {
-
 int quitDuringRefreshMain(int argc, char** argv) {
     if (qEnvironmentVariableIsSet(kQuitAfterVariable))
         return quitChildMain(argc, argv);
@@ -128,7 +124,8 @@ int quitDuringRefreshMain(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-} // namespace
-
 QUORVEL_TEST_ENTRY(quitDuringRefreshMain)
+
+} // namespace quit_during_refresh_test
+
 #include "test_quit_during_refresh.moc"

@@ -15,12 +15,12 @@
 #include <QTest>
 #include <QTimer>
 
+namespace session_monitor_test {
+
 using namespace quorvel;
 using quorvel::test::AgentHomeBuilder;
 using quorvel::test::TempGitRepo;
 using quorvel::test::TempHome;
-
-namespace {
 
 QDateTime utcNow() {
     return QDateTime::currentDateTimeUtc();
@@ -53,8 +53,6 @@ const Project* projectAt(const SessionMonitor& monitor, const QString& path) {
     }
     return nullptr;
 }
-
-} // namespace
 
 class SessionMonitorTest : public QObject {
     Q_OBJECT
@@ -550,4 +548,7 @@ void SessionMonitorTest::changedFilesAreSeenAfterQuietRefreshes() {
 }
 
 QUORVEL_TEST_GUILESS_MAIN(SessionMonitorTest)
+
+} // namespace session_monitor_test
+
 #include "test_session_monitor.moc"

@@ -6,9 +6,9 @@
 
 #include <QTest>
 
-using namespace quorvel;
+namespace session_states_test {
 
-namespace {
+using namespace quorvel;
 
 const QDateTime kNow = QDateTime(QDate(2025, 9, 20), QTime(12, 0), Qt::UTC);
 
@@ -39,8 +39,6 @@ HookEvent hookEvent(HookEvent::EventType type, const QString& id, qint64 timesta
 qint64 seconds(const QDateTime& when) {
     return when.toSecsSinceEpoch();
 }
-
-} // namespace
 
 class SessionStatesTest : public QObject {
     Q_OBJECT
@@ -199,4 +197,7 @@ void SessionStatesTest::migrationCompletesOnlyWhenNothingIsLeft() {
 }
 
 QUORVEL_TEST_GUILESS_MAIN(SessionStatesTest)
+
+} // namespace session_states_test
+
 #include "test_session_states.moc"

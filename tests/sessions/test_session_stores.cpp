@@ -14,11 +14,11 @@
 
 #include <random>
 
+namespace session_stores_test {
+
 using namespace quorvel;
 using quorvel::test::AgentHomeBuilder;
 using quorvel::test::TempHome;
-
-namespace {
 
 const QDateTime kScanTime = QDateTime(QDate(2025, 9, 20), QTime(12, 0), Qt::UTC);
 
@@ -47,8 +47,6 @@ QList<AgentSession> sortedById(QList<AgentSession> sessions) {
     std::sort(sessions.begin(), sessions.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
     return sessions;
 }
-
-} // namespace
 
 class SessionStoresTest : public QObject {
     Q_OBJECT
@@ -410,8 +408,6 @@ void SessionStoresTest::historyCacheGivesTheSameAsAFreshRead() {
     QVERIFY(readClaude(home.path(), {}, &cache).sessions.isEmpty());
 }
 
-namespace {
-
 // What the history gives, session by session, when every line goes through the full JSON parser.
 QStringList sessionsByFullParse(const QByteArray& history) {
     QList<HistoryEntry> winners;
@@ -447,8 +443,6 @@ QStringList described(const QList<AgentSession>& sessions) {
                        .join('|'));
     return out;
 }
-
-} // namespace
 
 void SessionStoresTest::historyReadMatchesAFullParseOfEveryLine() {
     // Lines whose identifiers are written in different ways, lines only the full parser reads,
@@ -698,4 +692,7 @@ void SessionStoresTest::codexTimestamps() {
 }
 
 QUORVEL_TEST_GUILESS_MAIN(SessionStoresTest)
+
+} // namespace session_stores_test
+
 #include "test_session_stores.moc"

@@ -15,12 +15,12 @@
 #include <cerrno>
 #include <sys/inotify.h>
 
+namespace session_watches_test {
+
 using namespace quorvel;
 using quorvel::test::AgentHomeBuilder;
 using quorvel::test::TempHome;
 namespace heavystore = quorvel::test::heavystore;
-
-namespace {
 
 int foldersUnder(const QString& path, int maxDepth) {
     int count = 0;
@@ -50,8 +50,6 @@ const AgentSession* findSession(const SessionMonitor& monitor, const QString& id
     }
     return nullptr;
 }
-
-} // namespace
 
 class SessionWatchesTest : public QObject {
     Q_OBJECT
@@ -156,4 +154,7 @@ void SessionWatchesTest::theWatchLimitFallsBackToThePeriodicRefresh() {
 }
 
 QUORVEL_TEST_GUILESS_MAIN(SessionWatchesTest)
+
+} // namespace session_watches_test
+
 #include "test_session_watches.moc"

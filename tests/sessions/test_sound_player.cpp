@@ -7,9 +7,9 @@
 
 #include <QtTest>
 
-using namespace quorvel;
+namespace sound_player_test {
 
-namespace {
+using namespace quorvel;
 
 using RecordingOutput = test::RecordingSoundOutput;
 
@@ -24,8 +24,6 @@ QByteArray capturedLines(F&& call) {
 QString sourceSoundsDirectory() {
     return qEnvironmentVariable("QUORVEL_SOURCE_DIR") + "/resources/sounds";
 }
-
-} // namespace
 
 class SoundPlayerTest : public QObject {
     Q_OBJECT
@@ -184,4 +182,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(SoundPlayerTest)
+
+} // namespace sound_player_test
+
 #include "test_sound_player.moc"

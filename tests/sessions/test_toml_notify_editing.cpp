@@ -3,13 +3,13 @@
 
 #include <QtTest>
 
+namespace toml_notify_editing_test {
+
 using namespace quorvel;
 
-namespace {
 const QByteArray kMarker = kCodexMarkerComment;
 const QStringList kOurs = {"/usr/bin/python3", "/home/u/.vestrel/ingest_hook_event.py", "codex",
                            "--vestrel-codex-notify"};
-} // namespace
 
 class TomlNotifyEditingTest : public QObject {
     Q_OBJECT
@@ -215,4 +215,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(TomlNotifyEditingTest)
+
+} // namespace toml_notify_editing_test
+
 #include "test_toml_notify_editing.moc"

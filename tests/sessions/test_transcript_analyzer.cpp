@@ -9,10 +9,10 @@
 
 #include <random>
 
+namespace transcript_analyzer_test {
+
 using namespace quorvel;
 namespace TA = quorvel::TranscriptAnalyzer;
-
-namespace {
 
 QByteArray line(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -62,8 +62,6 @@ QString filler(int length) {
         text += "lorem ipsum dolor ";
     return text.left(length);
 }
-
-} // namespace
 
 class TranscriptAnalyzerTest : public QObject {
     Q_OBJECT
@@ -317,4 +315,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(TranscriptAnalyzerTest)
+
+} // namespace transcript_analyzer_test
+
 #include "test_transcript_analyzer.moc"

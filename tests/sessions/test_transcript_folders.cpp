@@ -15,11 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace transcript_folders_test {
+
 using namespace quorvel;
 using quorvel::test::AgentHomeBuilder;
 using quorvel::test::TempHome;
-
-namespace {
 
 const QDateTime kRefreshTime = QDateTime(QDate(2025, 9, 20), QTime(12, 0), Qt::UTC);
 const QString kSession = QStringLiteral("3f2a9c1e-8d4b-4e6a-9b1f-2c7d5e8a0b13");
@@ -47,7 +47,10 @@ QString repeated(const QString& piece, int times) {
     return out;
 }
 
-} // namespace
+} // namespace transcript_folders_test
+
+// Opened again for moc, which misreads the raw strings above and would lose the namespace.
+namespace transcript_folders_test {
 
 class TranscriptFoldersTest : public QObject {
     Q_OBJECT
@@ -225,4 +228,7 @@ void TranscriptFoldersTest::hookTranscriptPathsAreChecked() {
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TranscriptFoldersTest)
+
+} // namespace transcript_folders_test
+
 #include "test_transcript_folders.moc"

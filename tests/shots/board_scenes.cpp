@@ -23,7 +23,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace board_scenes {
 
 // The embedded terminals run this instead of the agent: it shows a short exchange and waits.
 constexpr auto kPictureAgent = R"SH(#!/bin/sh
@@ -205,6 +205,6 @@ const SceneRegistration mergeConflict("board-merge-conflict", [](ShotContext& co
     return Shot{window, window->mergeConflictAlert(), {1400, 900}, 1200};
 });
 
-} // namespace
+} // namespace board_scenes
 
 } // namespace quorvel::shots

@@ -18,7 +18,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace calendar_scenes {
 
 // The day the calendar scenes show, at 14:20 local time.
 QDateTime sceneNow(ShotContext& context) {
@@ -132,6 +132,6 @@ const SceneRegistration issueReminderSheet("calendar-reminder-sheet-issue", [](S
     return Shot{window, sheet, {760, 480}};
 });
 
-} // namespace
+} // namespace calendar_scenes
 
 } // namespace quorvel::shots

@@ -18,7 +18,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace common_scenes {
 
 QMainWindow* windowWithEmptyState() {
     auto* window = new QMainWindow;
@@ -105,6 +105,6 @@ const SceneRegistration reminderSheet("common-reminder-sheet", [](ShotContext& c
     return Shot{window, sheet, {760, 480}};
 });
 
-} // namespace
+} // namespace common_scenes
 
 } // namespace quorvel::shots

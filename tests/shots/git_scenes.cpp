@@ -28,7 +28,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace git_scenes {
 
 QString storefront(ShotContext& context) {
     return context.fixture.home() + QStringLiteral("/code/storefront");
@@ -205,6 +205,6 @@ const SceneRegistration toast("git-toast", [](ShotContext& context) {
     return Shot{window, nullptr, {1400, 900}, 700};
 });
 
-} // namespace
+} // namespace git_scenes
 
 } // namespace quorvel::shots

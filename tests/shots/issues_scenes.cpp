@@ -35,7 +35,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace issues_scenes {
 
 constexpr auto kRepo = "acme/storefront";
 
@@ -304,6 +304,6 @@ const SceneRegistration milestoneEditor("issues-editor-milestones", [](ShotConte
     return Shot{w.window, w.pane->editQuickAddMilestones(), {1000, 760}};
 });
 
-} // namespace
+} // namespace issues_scenes
 
 } // namespace quorvel::shots

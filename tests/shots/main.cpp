@@ -33,7 +33,7 @@
 
 using namespace quorvel;
 
-namespace {
+namespace shots_main {
 
 void settle(int ms) {
     QElapsedTimer timer;
@@ -79,7 +79,7 @@ bool isBlank(const QImage& image) {
     return true;
 }
 
-} // namespace
+} // namespace shots_main
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -161,8 +161,8 @@ int main(int argc, char** argv) {
             QPointer<QWidget> window(shot.window);
             shot.window->resize(shot.size);
             shot.window->show();
-            settle(shot.settleMs);
-            const QImage image = photograph(shot);
+            shots_main::settle(shot.settleMs);
+            const QImage image = shots_main::photograph(shot);
             if (check && !dark) {
                 // Every control a keyboard or screen reader reaches needs a name it can read out.
                 QList<QWidget*> widgets = shot.window->findChildren<QWidget*>();
@@ -192,13 +192,13 @@ int main(int argc, char** argv) {
             } else {
                 std::printf("%s\n", qPrintable(file));
             }
-            if (check && isBlank(image)) {
+            if (check && shots_main::isBlank(image)) {
                 std::fprintf(stderr, "quorvel-shots: %s is blank\n", qPrintable(file));
                 ++failures;
             }
             pictures[dark ? 1 : 0] = image;
             delete window.data();
-            settle(0);
+            shots_main::settle(0);
         }
         if (check && pictures[0] == pictures[1]) {
             std::fprintf(stderr, "quorvel-shots: %s looks the same light and dark\n", qPrintable(scene.name));

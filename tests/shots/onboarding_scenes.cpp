@@ -14,7 +14,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace onboarding_scenes {
 
 using Step = OnboardingViewModel::Step;
 
@@ -127,6 +127,6 @@ const SceneRegistration ready("onboarding-ready", [](ShotContext& c) {
     return setupShot(c, Step::ready, [](OnboardingView* w) { w->model()->checkFileAccess(); });
 });
 
-} // namespace
+} // namespace onboarding_scenes
 
 } // namespace quorvel::shots

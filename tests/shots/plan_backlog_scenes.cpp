@@ -20,7 +20,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace plan_backlog_scenes {
 
 // The section in a scrolling window, its selection and open row kept by the window as the plan
 // screen keeps them.
@@ -100,5 +100,5 @@ const SceneRegistration labelPicker("plan-label-picker",
 const SceneRegistration backlogExpanded("plan-backlog-expanded-row",
                                         [](ShotContext& context) { return expandedShot(context, 0); });
 
-} // namespace
+} // namespace plan_backlog_scenes
 } // namespace quorvel::shots

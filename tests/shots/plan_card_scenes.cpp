@@ -15,7 +15,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace plan_card_scenes {
 
 // A window of cards over a plan of its own (kept in memory, not in the fixture's preferences).
 struct CardsWindow {
@@ -113,5 +113,5 @@ const SceneRegistration expandedWarning("plan-card-expanded-sync-warning", [](Sh
     return Shot{w.window, nullptr, {720, 360}, 600};
 });
 
-} // namespace
+} // namespace plan_card_scenes
 } // namespace quorvel::shots

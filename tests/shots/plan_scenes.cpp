@@ -19,7 +19,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace plan_scenes {
 
 struct PlanWindow {
     QWidget* window = nullptr;
@@ -112,6 +112,6 @@ const SceneRegistration couldNotStart("plan-could-not-start", [](ShotContext& co
     return Shot{w.window, w.view->activeSection()->openAlert(), {900, 760}};
 });
 
-} // namespace
+} // namespace plan_scenes
 
 } // namespace quorvel::shots

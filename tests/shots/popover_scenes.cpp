@@ -18,7 +18,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace popover_scenes {
 
 // The coordinator's popover choices go back to how the next scene expects them once the popover
 // is photographed.
@@ -121,6 +121,6 @@ const SceneRegistration appearance("common-project-appearance", [](ShotContext& 
     return Shot{picker, nullptr, picker->sizeHint()};
 });
 
-} // namespace
+} // namespace popover_scenes
 
 } // namespace quorvel::shots

@@ -14,7 +14,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace settings_scenes {
 
 struct RestoreOnDestruction : QObject {
     RestoreOnDestruction(QObject* parent, std::function<void()> restore)
@@ -122,6 +122,6 @@ const SceneRegistration gitHubKeyringLocked("settings-github-keyring-locked", []
     return shot;
 });
 
-} // namespace
+} // namespace settings_scenes
 
 } // namespace quorvel::shots

@@ -18,7 +18,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace sidebar_scenes {
 
 QList<AgentSession> listedSessions(MenuBarViewModel& coordinator) {
     QList<AgentSession> sessions;
@@ -128,6 +128,6 @@ const SceneRegistration startWork("common-start-work-sheet", [](ShotContext& con
     return Shot{window, sheet, {760, 520}};
 });
 
-} // namespace
+} // namespace sidebar_scenes
 
 } // namespace quorvel::shots

@@ -20,7 +20,7 @@
 
 namespace quorvel::shots {
 
-namespace {
+namespace usage_scenes {
 
 // A service (owned by `owner`) whose figures arrive a moment after the scene is made: 5h at 42 %,
 // 7d at 81 %, resets in 3 hours and in 4 days.
@@ -129,6 +129,6 @@ const SceneRegistration paneSignedOut("usage-settings-pane-no-credentials", [](S
     return Shot{window, nullptr, {560, 620}, 400};
 });
 
-} // namespace
+} // namespace usage_scenes
 
 } // namespace quorvel::shots

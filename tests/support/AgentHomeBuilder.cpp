@@ -12,7 +12,7 @@
 
 namespace quorvel::test {
 
-namespace {
+namespace agent_home_builder {
 
 QByteArray compact(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -43,7 +43,7 @@ QByteArray joinLines(const QList<QByteArray>& lines) {
     return bytes;
 }
 
-} // namespace
+} // namespace agent_home_builder
 
 AgentHomeBuilder::AgentHomeBuilder(QString home)
     : m_home(std::move(home)) {}
@@ -84,7 +84,7 @@ QByteArray AgentHomeBuilder::historyLine(const QString& sessionId, const QString
                        {"sessionId", sessionId}};
     if (name)
         object.insert("name", *name);
-    return compact(object);
+    return agent_home_builder::compact(object);
 }
 
 void AgentHomeBuilder::addPrompt(const QString& sessionId, const QString& project, const QString& display,
@@ -97,22 +97,22 @@ void AgentHomeBuilder::appendHistory(const QByteArray& bytes) {
 }
 
 QString AgentHomeBuilder::transcriptPath(const QString& sessionId, const QString& project) const {
-    return path(QStringLiteral(".claude/projects/") + projectFolder(project) + QLatin1Char('/') + sessionId +
-                QStringLiteral(".jsonl"));
+    return path(QStringLiteral(".claude/projects/") + agent_home_builder::projectFolder(project) +
+                QLatin1Char('/') + sessionId + QStringLiteral(".jsonl"));
 }
 
 QString AgentHomeBuilder::writeTranscript(const QString& sessionId, const QString& project,
                                           const QList<QByteArray>& lines,
                                           const std::optional<QDateTime>& modified) {
     const QString file = transcriptPath(sessionId, project);
-    writeFile(file, joinLines(lines));
+    writeFile(file, agent_home_builder::joinLines(lines));
     if (modified)
         setModified(file, *modified);
     return file;
 }
 
 QByteArray AgentHomeBuilder::userLine(const QString& text) {
-    return compact(QJsonObject{
+    return agent_home_builder::compact(QJsonObject{
         {"type", "user"}, {"uuid", "u-1"}, {"message", QJsonObject{{"role", "user"}, {"content", text}}}});
 }
 
@@ -122,25 +122,27 @@ QByteArray AgentHomeBuilder::userBlocksLine(const QStringList& texts, bool withT
         content.append(QJsonObject{{"type", "text"}, {"text", text}});
     if (withToolResult)
         content.append(QJsonObject{{"type", "tool_result"}, {"tool_use_id", "t-1"}, {"content", "ok"}});
-    return compact(
+    return agent_home_builder::compact(
         QJsonObject{{"type", "user"}, {"message", QJsonObject{{"role", "user"}, {"content", content}}}});
 }
 
 QByteArray AgentHomeBuilder::assistantLine(const QString& text) {
-    return compact(QJsonObject{
+    return agent_home_builder::compact(QJsonObject{
         {"type", "assistant"},
         {"message", QJsonObject{{"role", "assistant"},
                                 {"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}}}});
 }
 
 QByteArray AgentHomeBuilder::summaryLine(const QString& text) {
-    return compact(QJsonObject{{"type", "summary"}, {"summary", text}, {"leafUuid", "l-1"}});
+    return agent_home_builder::compact(
+        QJsonObject{{"type", "summary"}, {"summary", text}, {"leafUuid", "l-1"}});
 }
 
 QString AgentHomeBuilder::writeSummary(const QString& sessionId, const QString& project,
                                        const QByteArray& markdown) {
-    const QString file = path(QStringLiteral(".claude/projects/") + projectFolder(project) +
-                              QLatin1Char('/') + sessionId + QStringLiteral("/session-memory/summary.md"));
+    const QString file =
+        path(QStringLiteral(".claude/projects/") + agent_home_builder::projectFolder(project) +
+             QLatin1Char('/') + sessionId + QStringLiteral("/session-memory/summary.md"));
     writeFile(file, markdown);
     return file;
 }
@@ -150,7 +152,7 @@ QString AgentHomeBuilder::writeRollout(const QDate& day, const QString& fileName
                                        const std::optional<QDateTime>& modified) {
     const QString file =
         path(QStringLiteral(".codex/sessions/") + day.toString(QStringLiteral("yyyy/MM/dd/")) + fileName);
-    writeFile(file, joinLines(lines));
+    writeFile(file, agent_home_builder::joinLines(lines));
     if (modified)
         setModified(file, *modified);
     return file;
@@ -158,21 +160,22 @@ QString AgentHomeBuilder::writeRollout(const QDate& day, const QString& fileName
 
 QByteArray AgentHomeBuilder::sessionMetaLine(const QString& id, const QString& cwd,
                                              const QString& timestamp) {
-    return compact(QJsonObject{{"timestamp", timestamp},
-                               {"type", "session_meta"},
-                               {"payload", QJsonObject{{"id", id},
-                                                       {"timestamp", timestamp},
-                                                       {"cwd", cwd},
-                                                       {"originator", "codex_cli_rs"},
-                                                       {"cli_version", "0.39.0"},
-                                                       {"instructions", QJsonValue::Null}}}});
+    return agent_home_builder::compact(
+        QJsonObject{{"timestamp", timestamp},
+                    {"type", "session_meta"},
+                    {"payload", QJsonObject{{"id", id},
+                                            {"timestamp", timestamp},
+                                            {"cwd", cwd},
+                                            {"originator", "codex_cli_rs"},
+                                            {"cli_version", "0.39.0"},
+                                            {"instructions", QJsonValue::Null}}}});
 }
 
 QByteArray AgentHomeBuilder::codexUserLine(const QStringList& parts, const QString& role) {
     QJsonArray content;
     for (const QString& part : parts)
         content.append(QJsonObject{{"type", "input_text"}, {"text", part}});
-    return compact(
+    return agent_home_builder::compact(
         QJsonObject{{"timestamp", "2025-09-20T10:00:01.000Z"},
                     {"type", "response_item"},
                     {"payload", QJsonObject{{"type", "message"}, {"role", role}, {"content", content}}}});
@@ -186,7 +189,7 @@ QByteArray AgentHomeBuilder::eventLine(const QString& event, const QString& sess
                        {"cwd", cwd ? QJsonValue(*cwd) : QJsonValue(QJsonValue::Null)},
                        {"timestamp", timestamp},
                        {"provider", provider ? QJsonValue(*provider) : QJsonValue(QJsonValue::Null)}};
-    return compact(object);
+    return agent_home_builder::compact(object);
 }
 
 void AgentHomeBuilder::appendEvent(const QString& event, const QString& sessionId,

@@ -9,12 +9,12 @@
 
 namespace quorvel::test {
 
-namespace {
+namespace eds_test_store {
 QString dataHome() {
     const QString configured = qEnvironmentVariable("XDG_DATA_HOME");
     return configured.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : configured;
 }
-} // namespace
+} // namespace eds_test_store
 
 struct EdsTestStore::Private {
     ESourceRegistry* registry = nullptr;
@@ -41,7 +41,7 @@ bool EdsTestStore::isInstalled() {
 }
 
 void EdsTestStore::seedPersonalCalendar(const QByteArray& ics) {
-    const QString folder = dataHome() + QStringLiteral("/evolution/calendar/system");
+    const QString folder = eds_test_store::dataHome() + QStringLiteral("/evolution/calendar/system");
     QDir().mkpath(folder);
     QFile file(folder + QStringLiteral("/calendar.ics"));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -6,10 +6,10 @@
 
 namespace quorvel::test {
 
-namespace {
+namespace fake_notification_server {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-} // namespace
+} // namespace fake_notification_server
 
 FakeNotificationServer::FakeNotificationServer(const QStringList& capabilities, QObject* parent)
     : QObject(parent)
@@ -17,15 +17,16 @@ FakeNotificationServer::FakeNotificationServer(const QStringList& capabilities, 
                        QUuid::createUuid().toString(QUuid::Id128))
     , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
     , m_capabilities(capabilities) {
-    m_registered = m_bus.isConnected() &&
-                   m_bus.registerObject(
-                       kPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
-                   m_bus.registerService(kService);
+    m_registered =
+        m_bus.isConnected() &&
+        m_bus.registerObject(fake_notification_server::kPath, this,
+                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+        m_bus.registerService(fake_notification_server::kService);
 }
 
 FakeNotificationServer::~FakeNotificationServer() {
-    m_bus.unregisterService(kService);
-    m_bus.unregisterObject(kPath);
+    m_bus.unregisterService(fake_notification_server::kService);
+    m_bus.unregisterObject(fake_notification_server::kPath);
     QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
@@ -55,7 +56,8 @@ QString FakeNotificationServer::GetServerInformation(QString& vendor, QString& v
 }
 
 void FakeNotificationServer::emitSignal(const QString& name, const QVariantList& arguments) {
-    QDBusMessage message = QDBusMessage::createSignal(kPath, kService, name);
+    QDBusMessage message =
+        QDBusMessage::createSignal(fake_notification_server::kPath, fake_notification_server::kService, name);
     message.setArguments(arguments);
     m_bus.send(message);
 }
@@ -76,7 +78,8 @@ void sendSpoofedSignal(const QString& name, const QVariantList& arguments) {
     const QString connectionName = QStringLiteral("spoofer-") + QUuid::createUuid().toString(QUuid::Id128);
     {
         QDBusConnection spoofer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
-        QDBusMessage message = QDBusMessage::createSignal(kPath, kService, name);
+        QDBusMessage message = QDBusMessage::createSignal(fake_notification_server::kPath,
+                                                          fake_notification_server::kService, name);
         message.setArguments(arguments);
         spoofer.send(message);
         spoofer.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",

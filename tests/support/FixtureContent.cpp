@@ -9,7 +9,7 @@
 
 namespace quorvel::test::fixture {
 
-namespace {
+namespace fixture_content {
 
 struct FixtureIssue {
     const char* repo;
@@ -123,7 +123,7 @@ void writeGitFolder(const QString& home, const FixtureProject& project, const QS
     writeText(work + QStringLiteral("/src/cart.ts"), "// discount codes\nexport const total = 0;\n");
 }
 
-} // namespace
+} // namespace fixture_content
 
 QList<FixtureProject> projects() {
     return {{QStringLiteral("storefront"), QStringLiteral("acme/storefront")},
@@ -157,7 +157,7 @@ void populateServer(GitHubTestServer& server, int extraIssues) {
         server.setBranch(repo, QStringLiteral("main"),
                          QStringLiteral("4b825dc642cb6eb9a060e54bf8d69288fbee4904"));
     }
-    for (const FixtureIssue& issue : issues())
+    for (const fixture_content::FixtureIssue& issue : fixture_content::issues())
         server.addIssue(QString::fromLatin1(issue.repo), QString::fromUtf8(issue.title),
                         issue.closed ? QStringLiteral("closed") : QStringLiteral("open"), issue.labels);
     server.addPullRequest(QStringLiteral("acme/storefront"), QStringLiteral("Load product images lazily"),
@@ -185,16 +185,16 @@ void populateServer(GitHubTestServer& server, int extraIssues) {
 
 QStringList writeHome(const QString& home, const QDateTime& now) {
     QDir().mkpath(home);
-    const QString sshStandIn = writeSshStandIn(home);
+    const QString sshStandIn = fixture_content::writeSshStandIn(home);
     QStringList paths;
     for (const FixtureProject& project : projects()) {
-        writeGitFolder(home, project, sshStandIn, now);
+        fixture_content::writeGitFolder(home, project, sshStandIn, now);
         paths.append(projectPath(home, project));
     }
 
     AgentHomeBuilder agent(home);
     QByteArray events;
-    for (const FixtureSession& session : sessions()) {
+    for (const fixture_content::FixtureSession& session : fixture_content::sessions()) {
         const QString id = QString::fromLatin1(session.id);
         const QString project = home + QStringLiteral("/code/") + QString::fromLatin1(session.folder);
         const QString prompt = QString::fromUtf8(session.firstPrompt);

@@ -11,11 +11,11 @@
 
 namespace quorvel::test {
 
-namespace {
+namespace full_filesystem {
 
 constexpr auto kFiller = "/.filler";
 
-} // namespace
+} // namespace full_filesystem
 
 FullFilesystem::FullFilesystem(const QString& folder)
     : m_folder(folder) {
@@ -34,8 +34,9 @@ FullFilesystem::~FullFilesystem() {
 
 void FullFilesystem::fill() {
     if (m_mounted) {
-        const int fd = ::open(QFile::encodeName(m_folder + QLatin1String(kFiller)).constData(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(QFile::encodeName(m_folder + QLatin1String(full_filesystem::kFiller)).constData(),
+                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         QVERIFY(fd >= 0);
         // Block by block, then byte by byte: not one byte is left.
         char block[4096] = {};
@@ -59,7 +60,7 @@ void FullFilesystem::fill() {
 
 void FullFilesystem::free() {
     if (m_mounted)
-        ::unlink(QFile::encodeName(m_folder + QLatin1String(kFiller)).constData());
+        ::unlink(QFile::encodeName(m_folder + QLatin1String(full_filesystem::kFiller)).constData());
     if (m_limited) {
         ::setrlimit(RLIMIT_FSIZE, &m_oldLimit);
         m_limited = false;

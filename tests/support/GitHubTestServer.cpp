@@ -15,7 +15,7 @@
 
 namespace quorvel::test {
 
-namespace {
+namespace github_test_server {
 
 const QString kDocs = QStringLiteral("https://docs.github.com/rest");
 
@@ -80,7 +80,7 @@ QJsonArray newestFirst(const QList<QJsonObject>& records) {
     return array;
 }
 
-} // namespace
+} // namespace github_test_server
 
 bool RecordedRequest::hasHeader(const QByteArray& name) const {
     return std::any_of(headers.begin(), headers.end(),
@@ -202,7 +202,7 @@ void GitHubTestServer::releaseHeldAt(int index) {
 QList<RecordedRequest> GitHubTestServer::requestsTo(const QByteArray& method, const QByteArray& path) const {
     QList<RecordedRequest> result;
     for (const RecordedRequest& r : m_requests)
-        if (r.method == method && pathMatches(path, r.path))
+        if (r.method == method && github_test_server::pathMatches(path, r.path))
             result.append(r);
     return result;
 }
@@ -262,7 +262,7 @@ void GitHubTestServer::onReadyRead(QTcpSocket* socket) {
         m_requests.append(request);
         const CannedReply reply = handle(request);
         const bool hold = std::any_of(m_holds.begin(), m_holds.end(), [&](const auto& h) {
-            return h.first == request.method && pathMatches(h.second, request.path);
+            return h.first == request.method && github_test_server::pathMatches(h.second, request.path);
         });
         if (hold)
             m_held.append({socket, reply});
@@ -280,7 +280,7 @@ void GitHubTestServer::setDelivery(const QByteArray& method, const QByteArray& p
 Delivery GitHubTestServer::deliveryFor(const RecordedRequest& request) {
     for (qsizetype i = 0; i < m_deliveries.size(); ++i) {
         DeliveryRule& rule = m_deliveries[i];
-        if (rule.method != request.method || !pathMatches(rule.path, request.path))
+        if (rule.method != request.method || !github_test_server::pathMatches(rule.path, request.path))
             continue;
         const Delivery delivery = rule.delivery;
         if (rule.times > 0 && --rule.times == 0)
@@ -297,8 +297,8 @@ void GitHubTestServer::send(QTcpSocket* socket, const CannedReply& reply, const 
     const bool hasBody = reply.status != 204 && reply.status != 304;
     // qCompress gives a zlib stream after a four-byte length of its own.
     const QByteArray body = delivery.deflate ? qCompress(reply.body).mid(4) : reply.body;
-    QByteArray out =
-        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
+                     github_test_server::reasonPhrase(reply.status) + "\r\n";
     out += "Server: GitHub.com\r\n";
     for (const auto& [name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
@@ -350,7 +350,7 @@ void GitHubTestServer::send(QTcpSocket* socket, const CannedReply& reply, const 
 CannedReply GitHubTestServer::handle(const RecordedRequest& request) {
     for (qsizetype i = 0; i < m_overrides.size(); ++i) {
         Override& o = m_overrides[i];
-        if (o.method != request.method || !pathMatches(o.path, request.path))
+        if (o.method != request.method || !github_test_server::pathMatches(o.path, request.path))
             continue;
         const CannedReply reply = o.reply;
         if (o.times > 0 && --o.times == 0)
@@ -366,7 +366,8 @@ CannedReply GitHubTestServer::handle(const RecordedRequest& request) {
     // GitHub's refusals carry the rate-limit headers too (not counted here).
     if (!authorized)
         return withRateLimit(
-            CannedReply::json(401, QJsonObject{{"message", "Bad credentials"}, {"documentation_url", kDocs}}),
+            CannedReply::json(401, QJsonObject{{"message", "Bad credentials"},
+                                               {"documentation_url", github_test_server::kDocs}}),
             false);
 
     if (request.path == "/graphql" && request.method == "POST")
@@ -375,19 +376,19 @@ CannedReply GitHubTestServer::handle(const RecordedRequest& request) {
     QList<QString> segments;
     const QList<QByteArray> raw = request.path.split('/');
     for (qsizetype i = 1; i < raw.size(); ++i)
-        segments.append(decodeSegment(raw[i]));
+        segments.append(github_test_server::decodeSegment(raw[i]));
     if (request.path == "/user" && request.method == "GET")
         return withRateLimit(CannedReply::json(200, user()), true);
     if (segments.size() >= 2 && segments[0] == QLatin1String("repositories")) {
         Repo* byId = repoById(segments[1].toLongLong());
         if (!byId)
-            return withRateLimit(notFound(), true);
+            return withRateLimit(github_test_server::notFound(), true);
         if (segments.size() == 2 && request.method == "GET")
             return withRateLimit(CannedReply::json(200, repoJson(*byId)), true);
         segments = QList<QString>{QStringLiteral("repos"), byId->owner, byId->name} + segments.mid(2);
     }
     if (segments.size() < 3 || segments[0] != QLatin1String("repos"))
-        return withRateLimit(notFound(), true);
+        return withRateLimit(github_test_server::notFound(), true);
     if (const auto moved = m_movedRepos.constFind((segments[1] + '/' + segments[2]).toLower());
         moved != m_movedRepos.cend() && !repo(segments[1], segments[2])) {
         QByteArray location = url().toEncoded() + "/repositories/" + QByteArray::number(*moved);
@@ -406,7 +407,8 @@ CannedReply GitHubTestServer::handle(const RecordedRequest& request) {
         return withRateLimit(
             CannedReply::json(
                 403, QJsonObject{{"message", "API rate limit exceeded for user ID 1."},
-                                 {"documentation_url", kDocs + "/overview/rate-limits-for-the-rest-api"}}),
+                                 {"documentation_url",
+                                  github_test_server::kDocs + "/overview/rate-limits-for-the-rest-api"}}),
             false);
 
     CannedReply reply = handleRest(request, segments);
@@ -440,7 +442,7 @@ CannedReply GitHubTestServer::withRateLimit(CannedReply reply, bool counted) {
 CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const QList<QString>& segments) {
     Repo* r = repo(segments[1], segments[2]);
     if (!r)
-        return notFound();
+        return github_test_server::notFound();
     const QString resource = segments.size() > 3 ? segments[3] : QString();
     const QByteArray& method = request.method;
     const QUrlQuery query = request.queryItems();
@@ -472,7 +474,7 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
         }
         if (segments.size() == 4 && method == "POST") {
             if (!body["title"].isString() || body["title"].toString().isEmpty())
-                return validationFailed(
+                return github_test_server::validationFailed(
                     {QJsonObject{{"resource", "Issue"}, {"code", "missing_field"}, {"field", "title"}}});
             QJsonArray labels;
             for (const QJsonValue& name : body["labels"].toArray()) {
@@ -487,10 +489,10 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
                     if (m["number"] == body["milestone"])
                         milestone = m;
                 if (milestone.isNull())
-                    return validationFailed({QJsonObject{{"value", body["milestone"]},
-                                                         {"resource", "Issue"},
-                                                         {"field", "milestone"},
-                                                         {"code", "invalid"}}});
+                    return github_test_server::validationFailed({QJsonObject{{"value", body["milestone"]},
+                                                                             {"resource", "Issue"},
+                                                                             {"field", "milestone"},
+                                                                             {"code", "invalid"}}});
             }
             const QJsonObject issue =
                 issueJson(*r, body["title"].toString(),
@@ -506,10 +508,10 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
                 if (body.contains("milestone") && !body["milestone"].isNull() &&
                     std::none_of(r->milestones.begin(), r->milestones.end(),
                                  [&](const QJsonObject& m) { return m["number"] == body["milestone"]; }))
-                    return validationFailed({QJsonObject{{"value", body["milestone"]},
-                                                         {"resource", "Issue"},
-                                                         {"field", "milestone"},
-                                                         {"code", "invalid"}}});
+                    return github_test_server::validationFailed({QJsonObject{{"value", body["milestone"]},
+                                                                             {"resource", "Issue"},
+                                                                             {"field", "milestone"},
+                                                                             {"code", "invalid"}}});
                 if (body.contains("title"))
                     issue["title"] = body["title"];
                 if (body.contains("body"))
@@ -517,10 +519,10 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
                 if (body.contains("state")) {
                     const QString state = body["state"].toString();
                     if (state != QLatin1String("open") && state != QLatin1String("closed"))
-                        return validationFailed({QJsonObject{{"value", state},
-                                                             {"resource", "Issue"},
-                                                             {"field", "state"},
-                                                             {"code", "invalid"}}});
+                        return github_test_server::validationFailed({QJsonObject{{"value", state},
+                                                                                 {"resource", "Issue"},
+                                                                                 {"field", "state"},
+                                                                                 {"code", "invalid"}}});
                     issue["state"] = state;
                     issue["closed_at"] =
                         state == QLatin1String("closed") ? QJsonValue(stamp()) : QJsonValue::Null;
@@ -547,7 +549,7 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
                 issue["updated_at"] = stamp();
                 return CannedReply::json(200, issue);
             }
-            return notFound();
+            return github_test_server::notFound();
         }
     }
     if (resource == QLatin1String("pulls")) {
@@ -564,18 +566,18 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
             const QString head = body["head"].toString();
             const QString base = body["base"].toString();
             if (head == base)
-                return validationFailed(
+                return github_test_server::validationFailed(
                     {QJsonObject{{"resource", "PullRequest"},
                                  {"code", "custom"},
                                  {"message", "No commits between " + base + " and " + head}}});
             for (const QJsonObject& pr : r->pulls)
                 if (pr["head"].toObject()["ref"].toString() == head && pr["state"] == "open")
-                    return validationFailed({QJsonObject{
+                    return github_test_server::validationFailed({QJsonObject{
                         {"resource", "PullRequest"},
                         {"code", "custom"},
                         {"message", "A pull request already exists for " + r->owner + ":" + head + "."}}});
             if (!r->branches.contains(head))
-                return validationFailed(
+                return github_test_server::validationFailed(
                     {QJsonObject{{"resource", "PullRequest"}, {"field", "head"}, {"code", "invalid"}}});
             QJsonObject pr = addPullRequest(r->owner + '/' + r->name, body["title"].toString(), head, base);
             pr["body"] = body["body"];
@@ -593,11 +595,11 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
         }
         if (segments.size() == 4 && method == "POST") {
             if (!body["title"].isString())
-                return validationFailed(
+                return github_test_server::validationFailed(
                     {QJsonObject{{"resource", "Milestone"}, {"code", "missing_field"}, {"field", "title"}}});
             for (const QJsonObject& m : r->milestones)
                 if (m["title"] == body["title"])
-                    return validationFailed({QJsonObject{
+                    return github_test_server::validationFailed({QJsonObject{
                         {"resource", "Milestone"}, {"code", "already_exists"}, {"field", "title"}}});
             QJsonObject m = addMilestone(r->owner + '/' + r->name, body["title"].toString());
             m["description"] = body.contains("description") ? body["description"] : QJsonValue::Null;
@@ -627,7 +629,7 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
                     return CannedReply::json(200, m);
                 }
             }
-            return notFound();
+            return github_test_server::notFound();
         }
     }
     if (resource == QLatin1String("labels")) {
@@ -636,7 +638,7 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
         if (segments.size() == 4 && method == "POST") {
             const QString name = body["name"].toString();
             if (!findLabel(*r, name).isEmpty())
-                return validationFailed(
+                return github_test_server::validationFailed(
                     {QJsonObject{{"resource", "Label"}, {"code", "already_exists"}, {"field", "name"}}});
             QJsonObject label =
                 labelJson(*r, name, body["color"].toString(),
@@ -668,7 +670,7 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
                         body.contains("new_name") ? body["new_name"].toString() : label["name"].toString();
                     const QJsonObject clash = findLabel(*r, newName);
                     if (!clash.isEmpty() && clash["id"] != label["id"])
-                        return validationFailed({QJsonObject{
+                        return github_test_server::validationFailed({QJsonObject{
                             {"resource", "Label"}, {"code", "already_exists"}, {"field", "name"}}});
                     const QJsonObject updated = labelJson(
                         *r, newName,
@@ -689,7 +691,7 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
                     return CannedReply::json(200, label);
                 }
             }
-            return notFound();
+            return github_test_server::notFound();
         }
     }
     if (resource == QLatin1String("commits") && segments.size() >= 5 && method == "GET") {
@@ -698,29 +700,30 @@ CannedReply GitHubTestServer::handleRest(const RecordedRequest& request, const Q
         if (sha.isEmpty() && std::find(r->branches.cbegin(), r->branches.cend(), ref) != r->branches.cend())
             sha = ref;
         if (sha.isEmpty())
-            return CannedReply::json(
-                422, QJsonObject{{"message", "No commit found for SHA: " + ref},
-                                 {"documentation_url", kDocs + "/commits/commits#get-a-commit"}});
+            return CannedReply::json(422,
+                                     QJsonObject{{"message", "No commit found for SHA: " + ref},
+                                                 {"documentation_url", github_test_server::kDocs +
+                                                                           "/commits/commits#get-a-commit"}});
         const QString apiUrl = url().toString() + "/repos/" + r->owner + '/' + r->name;
         const QJsonObject person{
             {"name", "Octo Cat"}, {"email", "octocat@example.com"}, {"date", "2026-01-01T00:00:00Z"}};
         return CannedReply::json(
-            200,
-            QJsonObject{{"sha", sha},
-                        {"node_id", nodeId("C_kwDO", sha.left(6).toLongLong(nullptr, 16))},
-                        {"commit", QJsonObject{{"author", person},
-                                               {"committer", person},
-                                               {"message", "Initial commit"},
-                                               {"tree", QJsonObject{{"sha", QString(40, 'a')}}},
-                                               {"comment_count", 0}}},
-                        {"url", apiUrl + "/commits/" + sha},
-                        {"html_url", "https://github.com/" + r->owner + '/' + r->name + "/commit/" + sha},
-                        {"author", user()},
-                        {"committer", user()},
-                        {"parents", QJsonArray()},
-                        {"files", QJsonArray()}});
+            200, QJsonObject{
+                     {"sha", sha},
+                     {"node_id", github_test_server::nodeId("C_kwDO", sha.left(6).toLongLong(nullptr, 16))},
+                     {"commit", QJsonObject{{"author", person},
+                                            {"committer", person},
+                                            {"message", "Initial commit"},
+                                            {"tree", QJsonObject{{"sha", QString(40, 'a')}}},
+                                            {"comment_count", 0}}},
+                     {"url", apiUrl + "/commits/" + sha},
+                     {"html_url", "https://github.com/" + r->owner + '/' + r->name + "/commit/" + sha},
+                     {"author", user()},
+                     {"committer", user()},
+                     {"parents", QJsonArray()},
+                     {"files", QJsonArray()}});
     }
-    return notFound();
+    return github_test_server::notFound();
 }
 
 CannedReply GitHubTestServer::handleGraphql(const RecordedRequest& request) {
@@ -839,7 +842,7 @@ QJsonObject GitHubTestServer::user() const {
 
 QJsonObject GitHubTestServer::repoJson(const Repo& r) const {
     return QJsonObject{{"id", r.id},
-                       {"node_id", nodeId("R_kgDO", r.id)},
+                       {"node_id", github_test_server::nodeId("R_kgDO", r.id)},
                        {"name", r.name},
                        {"full_name", r.owner + '/' + r.name},
                        {"private", false},
@@ -853,7 +856,7 @@ QJsonObject GitHubTestServer::labelJson(const Repo& r, const QString& name, cons
                                         const QJsonValue& description) {
     const qint64 id = ++m_nextId;
     return QJsonObject{{"id", id},
-                       {"node_id", nodeId("LA_kwDO", id)},
+                       {"node_id", github_test_server::nodeId("LA_kwDO", id)},
                        {"url", url().toString() + "/repos/" + r.owner + '/' + r.name + "/labels/" +
                                    QString::fromUtf8(QUrl::toPercentEncoding(name))},
                        {"name", name},
@@ -883,7 +886,7 @@ QJsonObject GitHubTestServer::issueJson(Repo& r, const QString& title, const QJs
         {"events_url", api + "/issues/" + QString::number(number) + "/events"},
         {"html_url", "https://github.com/" + r.owner + '/' + r.name + "/issues/" + QString::number(number)},
         {"id", id},
-        {"node_id", nodeId("I_kwDO", id)},
+        {"node_id", github_test_server::nodeId("I_kwDO", id)},
         {"number", number},
         {"title", title},
         {"user", user()},
@@ -957,7 +960,7 @@ QJsonObject GitHubTestServer::addPullRequest(const QString& fullName, const QStr
     const qint64 id = ++m_nextId;
     QJsonObject pr{{"url", api + "/pulls/" + QString::number(number)},
                    {"id", id},
-                   {"node_id", nodeId("PR_kwDO", id)},
+                   {"node_id", github_test_server::nodeId("PR_kwDO", id)},
                    {"html_url", html},
                    {"diff_url", html + ".diff"},
                    {"patch_url", html + ".patch"},
@@ -1002,7 +1005,7 @@ QJsonObject GitHubTestServer::addMilestone(const QString& fullName, const QStrin
                    "https://github.com/" + r.owner + '/' + r.name + "/milestone/" + QString::number(number)},
                   {"labels_url", api + "/milestones/" + QString::number(number) + "/labels"},
                   {"id", id},
-                  {"node_id", nodeId("MI_kwDO", id)},
+                  {"node_id", github_test_server::nodeId("MI_kwDO", id)},
                   {"number", number},
                   {"title", title},
                   {"description", QJsonValue::Null},
@@ -1040,12 +1043,12 @@ QString GitHubTestServer::branchSha(const QString& fullName, const QString& ref)
 
 QJsonArray GitHubTestServer::issues(const QString& fullName) const {
     const Repo* r = repo(fullName);
-    return r ? newestFirst(r->issues) : QJsonArray();
+    return r ? github_test_server::newestFirst(r->issues) : QJsonArray();
 }
 
 QJsonArray GitHubTestServer::pulls(const QString& fullName) const {
     const Repo* r = repo(fullName);
-    return r ? newestFirst(r->pulls) : QJsonArray();
+    return r ? github_test_server::newestFirst(r->pulls) : QJsonArray();
 }
 
 QJsonArray GitHubTestServer::milestones(const QString& fullName) const {

@@ -17,7 +17,7 @@
 
 namespace quorvel::test {
 
-namespace {
+namespace headless_weston {
 
 using Clock = std::chrono::steady_clock;
 
@@ -27,7 +27,7 @@ bool hasExited(pid_t pid) {
     return waitpid(pid, &status, WNOHANG) == pid;
 }
 
-} // namespace
+} // namespace headless_weston
 
 QString HeadlessWeston::program() {
     return QStandardPaths::findExecutable(QStringLiteral("weston"));
@@ -86,14 +86,14 @@ HeadlessWeston::HeadlessWeston(const QString& seatModule, std::chrono::milliseco
         m_failure = QStringLiteral("weston could not be started");
         return;
     }
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = headless_weston::Clock::now() + timeout;
     while (!QFileInfo::exists(socketPath)) {
-        if (hasExited(m_pid)) {
+        if (headless_weston::hasExited(m_pid)) {
             m_pid = -1;
             m_failure = QStringLiteral("weston ended at start:\n") + logTail();
             return;
         }
-        if (Clock::now() > deadline) {
+        if (headless_weston::Clock::now() > deadline) {
             m_failure = QStringLiteral("weston made no socket in time:\n") + logTail();
             stop();
             return;
@@ -125,9 +125,9 @@ void HeadlessWeston::stop() {
     if (m_pid <= 0)
         return;
     kill(m_pid, SIGTERM);
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (!hasExited(m_pid)) {
-        if (Clock::now() > deadline) {
+    const auto deadline = headless_weston::Clock::now() + std::chrono::seconds(5);
+    while (!headless_weston::hasExited(m_pid)) {
+        if (headless_weston::Clock::now() > deadline) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
             break;

@@ -11,7 +11,7 @@
 
 namespace quorvel::test::heavystore {
 
-namespace {
+namespace heavy_store {
 
 QString fakeUuid(std::mt19937& random) {
     std::uniform_int_distribution<quint32> digits;
@@ -39,7 +39,7 @@ QString prose(std::mt19937& random, int minWords, int maxWords) {
     return out.join(QLatin1Char(' '));
 }
 
-} // namespace
+} // namespace heavy_store
 
 QList<ClaudeSession> claudeSessions(const QString& home, const Options& options) {
     std::mt19937 random(7);
@@ -53,12 +53,12 @@ QList<ClaudeSession> claudeSessions(const QString& home, const Options& options)
             project += QStringLiteral("/.claude/worktrees/wt-%1").arg(i % 2 ? 'a' : 'b');
         // One session in twenty was active within the last day.
         const qint64 ago = i % 20 == 0 ? qint64(i % 86000) + 30 : age(random);
-        sessions.append({fakeUuid(random), project, now.addSecs(-ago)});
+        sessions.append({heavy_store::fakeUuid(random), project, now.addSecs(-ago)});
     }
     return sessions;
 }
 
-namespace {
+namespace heavy_store {
 
 void generateClaude(const QString& home, const QList<ClaudeSession>& sessions, const Options& options) {
     std::mt19937 random(11);
@@ -187,7 +187,7 @@ void generateEvents(const QString& home, const QList<ClaudeSession>& sessions, c
     AgentHomeBuilder::writeFile(home + "/.vestrel/events.jsonl", events);
 }
 
-} // namespace
+} // namespace heavy_store
 
 QString projectPath(const QString& home, int project) {
     return home + QStringLiteral("/code/project-%1").arg(project, 3, 10, QLatin1Char('0'));
@@ -195,9 +195,9 @@ QString projectPath(const QString& home, int project) {
 
 void generate(const QString& home, const Options& options) {
     const QList<ClaudeSession> sessions = claudeSessions(home, options);
-    generateClaude(home, sessions, options);
-    const QStringList codexIds = generateCodex(home, options);
-    generateEvents(home, sessions, codexIds, options);
+    heavy_store::generateClaude(home, sessions, options);
+    const QStringList codexIds = heavy_store::generateCodex(home, options);
+    heavy_store::generateEvents(home, sessions, codexIds, options);
 }
 
 } // namespace quorvel::test::heavystore

@@ -9,7 +9,7 @@
 
 namespace quorvel::test::SecretServiceItems {
 
-namespace {
+namespace secret_service_items {
 
 const QString kService = QStringLiteral("org.freedesktop.secrets");
 
@@ -33,13 +33,13 @@ QList<QDBusObjectPath> search(const QMap<QString, QString>& attributes) {
     return items;
 }
 
-} // namespace
+} // namespace secret_service_items
 
 bool create(const QMap<QString, QString>& attributes, const QByteArray& secret, const QString& label) {
-    const QDBusMessage opened =
-        callService(QStringLiteral("/org/freedesktop/secrets"),
-                    QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"),
-                    {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+    const QDBusMessage opened = secret_service_items::callService(
+        QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+        QStringLiteral("OpenSession"),
+        {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
     if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2)
         return false;
     SecretServiceSecret value;
@@ -51,18 +51,18 @@ bool create(const QMap<QString, QString>& attributes, const QByteArray& secret, 
     properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Label"), label);
     properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Attributes"),
                       QVariant::fromValue(attributes));
-    const QDBusMessage reply =
-        callService(QStringLiteral("/org/freedesktop/secrets/aliases/default"),
-                    QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("CreateItem"),
-                    {properties, QVariant::fromValue(value), true});
+    const QDBusMessage reply = secret_service_items::callService(
+        QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+        QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("CreateItem"),
+        {properties, QVariant::fromValue(value), true});
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 int count(const QMap<QString, QString>& attributes) {
-    return int(search(attributes).size());
+    return int(secret_service_items::search(attributes).size());
 }
 
-namespace {
+namespace secret_service_items {
 QDBusObjectPath defaultCollection() {
     const QDBusMessage alias = callService(QStringLiteral("/org/freedesktop/secrets"),
                                            QStringLiteral("org.freedesktop.Secret.Service"),
@@ -71,40 +71,41 @@ QDBusObjectPath defaultCollection() {
         return {};
     return qdbus_cast<QDBusObjectPath>(alias.arguments().constFirst());
 }
-} // namespace
+} // namespace secret_service_items
 
 bool lockDefaultCollection() {
-    const QDBusObjectPath collection = defaultCollection();
-    const QDBusMessage reply = callService(
+    const QDBusObjectPath collection = secret_service_items::defaultCollection();
+    const QDBusMessage reply = secret_service_items::callService(
         QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
         QStringLiteral("Lock"), {QVariant::fromValue(QList<QDBusObjectPath>{collection})});
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 bool unlockDefaultCollection(const QByteArray& password) {
-    const QDBusMessage opened =
-        callService(QStringLiteral("/org/freedesktop/secrets"),
-                    QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"),
-                    {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+    const QDBusMessage opened = secret_service_items::callService(
+        QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+        QStringLiteral("OpenSession"),
+        {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
     if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2)
         return false;
     SecretServiceSecret master;
     master.session = qdbus_cast<QDBusObjectPath>(opened.arguments().at(1));
     master.value = password;
     master.contentType = QStringLiteral("text/plain");
-    const QDBusMessage reply =
-        callService(QStringLiteral("/org/freedesktop/secrets"),
-                    QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
-                    QStringLiteral("UnlockWithMasterPassword"),
-                    {QVariant::fromValue(defaultCollection()), QVariant::fromValue(master)});
+    const QDBusMessage reply = secret_service_items::callService(
+        QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+        QStringLiteral("UnlockWithMasterPassword"),
+        {QVariant::fromValue(secret_service_items::defaultCollection()), QVariant::fromValue(master)});
     if (reply.type() != QDBusMessage::ReplyMessage)
         qWarning("Unlocking the keyring failed: %s", qUtf8Printable(reply.errorMessage()));
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 void removeAll(const QMap<QString, QString>& attributes) {
-    for (const QDBusObjectPath& item : search(attributes))
-        callService(item.path(), QStringLiteral("org.freedesktop.Secret.Item"), QStringLiteral("Delete"), {});
+    for (const QDBusObjectPath& item : secret_service_items::search(attributes))
+        secret_service_items::callService(item.path(), QStringLiteral("org.freedesktop.Secret.Item"),
+                                          QStringLiteral("Delete"), {});
 }
 
 } // namespace quorvel::test::SecretServiceItems

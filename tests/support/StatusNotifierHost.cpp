@@ -9,7 +9,7 @@
 
 namespace quorvel::test {
 
-namespace {
+namespace status_notifier_host {
 
 constexpr auto kWatcherService = "org.kde.StatusNotifierWatcher";
 constexpr auto kWatcherPath = "/StatusNotifierWatcher";
@@ -18,7 +18,7 @@ constexpr auto kItemInterface = "org.kde.StatusNotifierItem";
 
 std::atomic<int> hostCount{0};
 
-} // namespace
+} // namespace status_notifier_host
 
 // The watcher's D-Bus object; it lives in the host's thread.
 class StatusNotifierWatcherObject : public QObject {
@@ -40,15 +40,15 @@ public:
     Q_INVOKABLE bool start(const QString& connectionName) {
         QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
         return bus.isConnected() &&
-               bus.registerObject(QLatin1String(kWatcherPath), this,
+               bus.registerObject(QLatin1String(status_notifier_host::kWatcherPath), this,
                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
                                       QDBusConnection::ExportAllProperties) &&
-               bus.registerService(QLatin1String(kWatcherService));
+               bus.registerService(QLatin1String(status_notifier_host::kWatcherService));
     }
     Q_INVOKABLE void stop(const QString& connectionName) {
         QDBusConnection bus(connectionName);
-        bus.unregisterService(QLatin1String(kWatcherService));
-        bus.unregisterObject(QLatin1String(kWatcherPath));
+        bus.unregisterService(QLatin1String(status_notifier_host::kWatcherService));
+        bus.unregisterObject(QLatin1String(status_notifier_host::kWatcherPath));
         QDBusConnection::disconnectFromBus(connectionName);
     }
 
@@ -71,7 +71,7 @@ private:
 };
 
 StatusNotifierHost::StatusNotifierHost()
-    : m_connectionName(QStringLiteral("quorvel-test-tray-host-%1").arg(hostCount++)) {
+    : m_connectionName(QStringLiteral("quorvel-test-tray-host-%1").arg(status_notifier_host::hostCount++)) {
     m_thread.setObjectName(QStringLiteral("tray host"));
     m_thread.start();
     m_watcher = new StatusNotifierWatcherObject(this);
@@ -100,8 +100,9 @@ void StatusNotifierHost::addItem(const QString& item) {
 }
 
 bool StatusNotifierHost::activate(const QString& item, const QPoint& at) const {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        item, QLatin1String(kItemPath), QLatin1String(kItemInterface), QStringLiteral("Activate"));
+    QDBusMessage call = QDBusMessage::createMethodCall(item, QLatin1String(status_notifier_host::kItemPath),
+                                                       QLatin1String(status_notifier_host::kItemInterface),
+                                                       QStringLiteral("Activate"));
     call.setArguments({at.x(), at.y()});
     return QDBusConnection(m_connectionName).send(call);
 }

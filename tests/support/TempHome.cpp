@@ -6,13 +6,13 @@
 
 namespace quorvel::test {
 
-namespace {
+namespace temp_home {
 const QByteArray kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                                  "XDG_STATE_HOME"};
-}
+} // namespace temp_home
 
 TempHome::TempHome() {
-    for (const QByteArray& name : kVariables)
+    for (const QByteArray& name : temp_home::kVariables)
         m_saved.insert(name, qgetenv(name.constData()));
     const QString root = m_root.path();
     m_home = root + QStringLiteral("/home");

@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-namespace {
+namespace terminal_screens {
 
 bool sameCell(const VTermScreenCell& a, const VTermScreenCell& b) {
     for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL; ++k) {
@@ -20,7 +20,7 @@ bool sameCell(const VTermScreenCell& a, const VTermScreenCell& b) {
            std::memcmp(&a.fg, &b.fg, sizeof a.fg) == 0 && std::memcmp(&a.bg, &b.bg, sizeof a.bg) == 0;
 }
 
-} // namespace
+} // namespace terminal_screens
 
 QString terminalDifference(const TerminalEmulator& actual, const TerminalEmulator& expected) {
     if (actual.cursor().row != expected.cursor().row || actual.cursor().col != expected.cursor().col)
@@ -37,7 +37,7 @@ QString terminalDifference(const TerminalEmulator& actual, const TerminalEmulato
         actual.line(line, a);
         expected.line(line, b);
         for (size_t column = 0; column < a.size(); ++column) {
-            if (!sameCell(a[column], b[column]))
+            if (!terminal_screens::sameCell(a[column], b[column]))
                 return QStringLiteral("line %1 column %2: \"%3\" instead of \"%4\"")
                     .arg(line)
                     .arg(column)

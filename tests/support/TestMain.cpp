@@ -11,7 +11,7 @@
 
 namespace quorvel::test {
 
-namespace {
+namespace test_main {
 
 // Filled while the program's static objects are made, before main.
 std::map<std::string, TestEntry>& registry() {
@@ -35,10 +35,10 @@ std::string testName(const char* sourceFile) {
     return name;
 }
 
-} // namespace
+} // namespace test_main
 
 bool registerTest(const char* sourceFile, TestEntry entry) {
-    const auto [at, added] = registry().emplace(testName(sourceFile), entry);
+    const auto [at, added] = test_main::registry().emplace(test_main::testName(sourceFile), entry);
     if (!added)
         std::fprintf(stderr, "two tests are named %s\n", at->first.c_str());
     return added;
@@ -46,11 +46,11 @@ bool registerTest(const char* sourceFile, TestEntry entry) {
 
 TestCommand thisTest(const QStringList& arguments) {
     return {QCoreApplication::applicationFilePath(),
-            QStringList{QString::fromStdString(runningName())} + arguments};
+            QStringList{QString::fromStdString(test_main::runningName())} + arguments};
 }
 
 int runTest(int argc, char** argv) {
-    const auto& tests = registry();
+    const auto& tests = test_main::registry();
     const auto found = argc > 1 ? tests.find(argv[1]) : tests.end();
     if (found == tests.end()) {
         const std::string program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
@@ -63,7 +63,7 @@ int runTest(int argc, char** argv) {
         std::fprintf(stderr, "\n");
         return 2;
     }
-    runningName() = found->first;
+    test_main::runningName() = found->first;
     // The test sees its own options only; the program keeps its path as the first argument.
     std::vector<char*> arguments{argv[0]};
     arguments.insert(arguments.end(), argv + 2, argv + argc);

@@ -15,7 +15,7 @@
 
 namespace quorvel::test {
 
-namespace {
+namespace view_fixture {
 
 // Runs the event loop until `done` holds or the deadline passes.
 bool waitFor(const std::function<bool()>& done, QDeadlineTimer deadline) {
@@ -27,7 +27,7 @@ bool waitFor(const std::function<bool()>& done, QDeadlineTimer deadline) {
     return true;
 }
 
-} // namespace
+} // namespace view_fixture
 
 QList<MonitoredRepo> fixtureRepos(const QString& home) {
     QList<MonitoredRepo> repos;
@@ -87,7 +87,7 @@ bool ViewFixture::start(int timeoutMs) {
                      [&passes] { ++passes; });
     coordinator.startServices(m_store.get());
     // The private bus has no keychain: the token is handed over once the stored ones were read.
-    if (!waitFor([&] { return started; }, deadline)) {
+    if (!view_fixture::waitFor([&] { return started; }, deadline)) {
         std::fprintf(stderr, "fixture: the coordinator did not start\n");
         return false;
     }
@@ -102,7 +102,7 @@ bool ViewFixture::start(int timeoutMs) {
         // (Which projects are listed depends on the monitor's recency filter.)
         return refreshes > 0 && !coordinator.sessionMonitor()->projects().isEmpty();
     };
-    if (!waitFor(ready, deadline)) {
+    if (!view_fixture::waitFor(ready, deadline)) {
         QStringList found;
         for (const Project& project : coordinator.sessionMonitor()->projects())
             found.append(project.path);
@@ -116,7 +116,8 @@ bool ViewFixture::start(int timeoutMs) {
     // One pass with the projects and caches in place links the folders.
     passes = 0;
     coordinator.linker()->resolveAllLinks(repos);
-    if (!waitFor([&] { return passes > 0 && !coordinator.linker()->isResolvingLinks(); }, deadline)) {
+    if (!view_fixture::waitFor([&] { return passes > 0 && !coordinator.linker()->isResolvingLinks(); },
+                               deadline)) {
         std::fprintf(stderr, "fixture: the link pass did not finish\n");
         return false;
     }

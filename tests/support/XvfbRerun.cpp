@@ -3,13 +3,14 @@
 #include "support/TestMain.h"
 
 #include <QCoreApplication>
+#include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
 namespace quorvel::test {
 
-XvfbRerun rerunUnderXvfb(const QString& testClass, const QString& function, int timeoutMs) {
+XvfbRerun rerunUnderXvfb(const QObject& test, const QString& function, int timeoutMs) {
     XvfbRerun run;
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (xvfb.isEmpty())
@@ -23,7 +24,9 @@ XvfbRerun rerunUnderXvfb(const QString& testClass, const QString& function, int 
     child.start(xvfb, QStringList{QStringLiteral("-a"), command.program} + command.arguments);
     const bool finished = child.waitForFinished(timeoutMs);
     run.output = child.readAllStandardOutput() + child.readAllStandardError();
-    const QByteArray passLine = QStringLiteral("PASS   : %1::%2()").arg(testClass, function).toUtf8();
+    const QByteArray passLine = QStringLiteral("PASS   : %1::%2()")
+                                    .arg(QLatin1String(test.metaObject()->className()), function)
+                                    .toUtf8();
     run.passed = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
                  run.output.contains(passLine);
     return run;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QObject;
+
 namespace quorvel::test {
 
 // Runs one test function of this test program again in a child process on an X server of its
@@ -13,6 +15,7 @@ struct XvfbRerun {
     QByteArray output;      // what the child printed, for the failure message
 };
 
-XvfbRerun rerunUnderXvfb(const QString& testClass, const QString& function, int timeoutMs);
+// `test` is the running test object: its class name, namespace included, is how QtTest reports it.
+XvfbRerun rerunUnderXvfb(const QObject& test, const QString& function, int timeoutMs);
 
 } // namespace quorvel::test

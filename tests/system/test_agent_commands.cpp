@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace quorvel;
+namespace agent_commands_test {
 
-namespace {
+using namespace quorvel;
 
 // Writes a file (and its folders); executable or not.
 QString
@@ -41,8 +41,6 @@ QStringList wordsReceived(const QString& commandLine) {
     out.chop(1);
     return out.split(QLatin1Char('\n'));
 }
-
-} // namespace
 
 class AgentCommandsTest : public QObject {
     Q_OBJECT
@@ -144,4 +142,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(AgentCommandsTest)
+
+} // namespace agent_commands_test
+
 #include "test_agent_commands.moc"

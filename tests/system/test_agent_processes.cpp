@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QtTest>
 
+namespace agent_processes_test {
+
 using namespace quorvel;
 
 // Which command lines count as an agent working on a session.
@@ -70,4 +72,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(AgentProcessesTest)
+
+} // namespace agent_processes_test
+
 #include "test_agent_processes.moc"

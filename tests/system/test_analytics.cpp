@@ -12,9 +12,9 @@
 
 #include <cstdio>
 
-using namespace quorvel;
+namespace analytics_test {
 
-namespace {
+using namespace quorvel;
 
 const QString kAppId = QStringLiteral("0F6A2C1E-9B7D-4E3A-8C21-5D4B3A2F1E0D");
 const QUrl kEndpoint(QStringLiteral("http://127.0.0.1:9/signals"));
@@ -57,8 +57,6 @@ int analyticsChildMain(int argc, char** argv) {
                             : qPrintable(recording.sent.first().value("user").toString()));
     return 0;
 }
-
-} // namespace
 
 class AnalyticsTest : public QObject {
     Q_OBJECT
@@ -141,8 +139,6 @@ private slots:
     }
 };
 
-namespace {
-
 int analyticsMain(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("QUORVEL_ANALYTICS_CHILD"))
         return analyticsChildMain(argc, argv);
@@ -151,8 +147,8 @@ int analyticsMain(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-} // namespace
-
 QUORVEL_TEST_ENTRY(analyticsMain)
+
+} // namespace analytics_test
 
 #include "test_analytics.moc"

@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace quorvel;
+namespace atomic_file_write_test {
 
-namespace {
+using namespace quorvel;
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -38,8 +38,6 @@ int modeOf(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
-
-} // namespace
 
 // The one way the app replaces a file: whole or not at all, the old file kept on any failure, and a
 // file someone else changed meanwhile never written over.
@@ -215,4 +213,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(AtomicFileWriteTest)
+
+} // namespace atomic_file_write_test
+
 #include "test_atomic_file_write.moc"

@@ -10,10 +10,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
+namespace claude_credentials_test {
+
 using namespace quorvel;
 using Reader = ClaudeCredentialsReader;
-
-namespace {
 
 const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1750000000, Qt::UTC);
 
@@ -50,8 +50,6 @@ std::optional<QString> token() {
 bool expired() {
     return QCoro::waitFor(Reader::isTokenExpired());
 }
-
-} // namespace
 
 class ClaudeCredentialsTest : public QObject {
     Q_OBJECT
@@ -177,8 +175,8 @@ private slots:
         test::TempHome home;
         QVERIFY(
             test::SecretServiceItems::create(agentItem(QStringLiteral("Claude Code-credentials")), secret));
-        QCOMPARE(::token(), token);
-        QCOMPARE(::expired(), expired);
+        QCOMPARE(claude_credentials_test::token(), token);
+        QCOMPARE(claude_credentials_test::expired(), expired);
     }
 
     void itemUnderASuffixedServiceNameIsFoundAndRemembered() {
@@ -209,4 +207,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(ClaudeCredentialsTest)
+
+} // namespace claude_credentials_test
+
 #include "test_claude_credentials.moc"

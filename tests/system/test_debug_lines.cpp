@@ -5,9 +5,9 @@
 #include <QLoggingCategory>
 #include <QtTest>
 
-using namespace quorvel;
+namespace debug_lines_test {
 
-namespace {
+using namespace quorvel;
 
 struct Logged {
     QtMsgType type;
@@ -23,8 +23,6 @@ QList<Logged>& logged() {
 void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     logged().append({type, QByteArray(context.category ? context.category : ""), message});
 }
-
-} // namespace
 
 // Trace lines are debug messages of a category per tag: silent unless the logging rules turn
 // them on, while warnings always show.
@@ -85,4 +83,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(DebugLinesTest)
+
+} // namespace debug_lines_test
+
 #include "test_debug_lines.moc"

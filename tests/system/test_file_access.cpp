@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+namespace file_access_test {
+
 using namespace quorvel;
 
 class FileAccessTest : public QObject {
@@ -46,4 +48,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(FileAccessTest)
+
+} // namespace file_access_test
+
 #include "test_file_access.moc"

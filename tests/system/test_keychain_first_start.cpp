@@ -13,9 +13,9 @@
 #include <QUuid>
 #include <QtTest>
 
-using namespace quorvel;
+namespace keychain_first_start_test {
 
-namespace {
+using namespace quorvel;
 
 // Every call to the Secret Service and its prompts on the bus, as dbus-monitor prints them.
 class SecretServiceCalls {
@@ -58,8 +58,6 @@ private:
     QByteArray m_output;
 };
 
-} // namespace
-
 class KeychainFirstStartTest : public QObject {
     Q_OBJECT
 
@@ -91,4 +89,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(KeychainFirstStartTest)
+
+} // namespace keychain_first_start_test
+
 #include "test_keychain_first_start.moc"

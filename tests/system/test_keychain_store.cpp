@@ -8,9 +8,9 @@
 
 #include <cstdio>
 
-using namespace quorvel;
+namespace keychain_store_test {
 
-namespace {
+using namespace quorvel;
 
 // Keys of our own, so parallel test programs on the same keyring never meet.
 QString uniqueKey(const char* name) {
@@ -57,8 +57,6 @@ int keychainChildMain(int argc, char** argv) {
                 removed ? removed->what() : "ok");
     return 0;
 }
-
-} // namespace
 
 class KeychainStoreTest : public QObject {
     Q_OBJECT
@@ -167,8 +165,6 @@ private slots:
     }
 };
 
-namespace {
-
 int keychainStoreMain(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("QUORVEL_KEYCHAIN_CHILD"))
         return keychainChildMain(argc, argv);
@@ -177,8 +173,8 @@ int keychainStoreMain(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-} // namespace
-
 QUORVEL_TEST_ENTRY(keychainStoreMain)
+
+} // namespace keychain_store_test
 
 #include "test_keychain_store.moc"

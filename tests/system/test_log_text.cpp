@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+namespace log_text_test {
+
 using namespace quorvel;
 
 class LogTextTest : public QObject {
@@ -34,4 +36,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(LogTextTest)
+
+} // namespace log_text_test
+
 #include "test_log_text.moc"

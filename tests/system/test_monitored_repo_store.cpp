@@ -9,9 +9,9 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-using namespace quorvel;
+namespace monitored_repo_store_test {
 
-namespace {
+using namespace quorvel;
 
 MonitoredRepo makeRepo(const QString& owner, const QString& name) {
     MonitoredRepo repo;
@@ -47,8 +47,6 @@ QStringList rawQuery(const QString& path, const QString& statement) {
     QSqlDatabase::removeDatabase("raw");
     return rows;
 }
-
-} // namespace
 
 class MonitoredRepoStoreTest : public QObject {
     Q_OBJECT
@@ -221,4 +219,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(MonitoredRepoStoreTest)
+
+} // namespace monitored_repo_store_test
+
 #include "test_monitored_repo_store.moc"

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+namespace preferences_test {
+
 using namespace quorvel;
 
 class PreferencesTest : public QObject {
@@ -232,4 +234,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(PreferencesTest)
+
+} // namespace preferences_test
+
 #include "test_preferences.moc"

@@ -6,9 +6,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-using namespace quorvel;
+namespace project_icons_test {
 
-namespace {
+using namespace quorvel;
 
 QVariantMap storedSlots(const Preferences& prefs) {
     return prefs.map(kProjectIconAutoSlotsKey);
@@ -17,8 +17,6 @@ QVariantMap storedSlots(const Preferences& prefs) {
 QString hashedIcon(const QString& key, ProjectIconStyle style) {
     return iconCatalog(style).at(static_cast<qsizetype>(fnv1aHash(key) % 53));
 }
-
-} // namespace
 
 class ProjectIconsTest : public QObject {
     Q_OBJECT
@@ -157,4 +155,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(ProjectIconsTest)
+
+} // namespace project_icons_test
+
 #include "test_project_icons.moc"

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+namespace shell_executor_test {
+
 using namespace quorvel;
 using test::runTask;
 using test::runTaskExpecting;
@@ -207,4 +209,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(ShellExecutorTest)
+
+} // namespace shell_executor_test
+
 #include "test_shell_executor.moc"

@@ -11,10 +11,10 @@
 #include <memory>
 #include <stdexcept>
 
+namespace start_task_test {
+
 using namespace quorvel;
 using namespace std::chrono_literals;
-
-namespace startTaskTest {
 
 // The lines of the tasks' logging category, kept while a capture lives; other lines pass on.
 struct LogCapture {
@@ -72,10 +72,11 @@ QCoro::Task<void> nothingLater(bool* ended) {
     *ended = true;
 }
 
-} // namespace startTaskTest
+} // namespace start_task_test
 
-using namespace startTaskTest;
-Q_DECLARE_METATYPE(startTaskTest::Failure)
+Q_DECLARE_METATYPE(start_task_test::Failure)
+
+namespace start_task_test {
 
 class StartTaskTest : public QObject {
     Q_OBJECT
@@ -155,4 +156,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(StartTaskTest)
+
+} // namespace start_task_test
+
 #include "test_start_task.moc"

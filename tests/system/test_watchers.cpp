@@ -10,9 +10,9 @@
 
 #include <memory>
 
-using namespace quorvel;
+namespace watchers_test {
 
-namespace {
+using namespace quorvel;
 
 void writeFile(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::Append) {
     QFile file(path);
@@ -46,8 +46,6 @@ int kernelWatches() {
     InotifyHub* hub = InotifyHub::instance();
     return hub ? hub->watchCount() : -1;
 }
-
-} // namespace
 
 class WatchersTest : public QObject {
     Q_OBJECT
@@ -287,4 +285,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(WatchersTest)
+
+} // namespace watchers_test
+
 #include "test_watchers.moc"

@@ -13,11 +13,11 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace terminal_bridge_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 using namespace std::chrono_literals;
-
-namespace {
 
 // A shown window holding one host, and a manager over fake views.
 struct Board {
@@ -60,8 +60,6 @@ struct Board {
     }
     bool focused(QWidget* widget) const { return window.focusWidget() == widget; }
 };
-
-} // namespace
 
 class TerminalBridgeTest : public QObject {
     Q_OBJECT
@@ -375,4 +373,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(TerminalBridgeTest)
+
+} // namespace terminal_bridge_test
+
 #include "test_terminal_bridge.moc"

@@ -4,9 +4,9 @@
 
 #include <QtTest>
 
-using namespace quorvel;
+namespace terminal_emulator_test {
 
-namespace {
+using namespace quorvel;
 
 // Everything the emulator sends towards the program.
 struct Capture {
@@ -23,8 +23,6 @@ VTermScreenCell cellAt(const TerminalEmulator& emulator, int line, int column) {
     emulator.line(line, cells);
     return cells[static_cast<size_t>(column)];
 }
-
-} // namespace
 
 class TerminalEmulatorTest : public QObject {
     Q_OBJECT
@@ -370,4 +368,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(TerminalEmulatorTest)
+
+} // namespace terminal_emulator_test
+
 #include "test_terminal_emulator.moc"

@@ -10,9 +10,9 @@
 
 #include <cmath>
 
-using namespace quorvel;
+namespace terminal_glyphs_test {
 
-namespace {
+using namespace quorvel;
 
 const QColor kRed(0xff, 0, 0);
 
@@ -42,8 +42,6 @@ QList<QColor> inkIn(const QImage& image, PixelSpan columns, PixelSpan rows, cons
 bool isRedOnBackground(const QColor& pixel, const QColor& background) {
     return pixel.green() <= background.green() + 2 && pixel.blue() <= background.blue() + 2;
 }
-
-} // namespace
 
 class TerminalGlyphsTest : public QObject {
     Q_OBJECT
@@ -218,4 +216,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(TerminalGlyphsTest)
+
+} // namespace terminal_glyphs_test
+
 #include "test_terminal_glyphs.moc"

@@ -17,10 +17,10 @@
 
 #include <csignal>
 
+namespace terminal_manager_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 TerminalLaunchSpec resumeSpec(const QString& path, const QString& id, Provider provider = Provider::claude) {
     return {path, TerminalLaunchMode::resume(id), false, provider};
@@ -47,8 +47,6 @@ struct FakeManager {
         return static_cast<FakeTerminalView*>(manager.terminalView(resumeSpec("/p", key), key).view);
     }
 };
-
-} // namespace
 
 class TerminalManagerTest : public QObject {
     Q_OBJECT
@@ -470,4 +468,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(TerminalManagerTest)
+
+} // namespace terminal_manager_test
+
 #include "test_terminal_manager.moc"

@@ -10,9 +10,9 @@
 
 #include <random>
 
-using namespace quorvel;
+namespace terminal_plain_text_test {
 
-namespace {
+using namespace quorvel;
 
 QByteArray number(int value) {
     return QByteArray::number(value);
@@ -148,8 +148,6 @@ private:
 
     std::mt19937 m_random;
 };
-
-} // namespace
 
 class TerminalPlainTextTest : public QObject {
     Q_OBJECT
@@ -290,4 +288,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(TerminalPlainTextTest)
+
+} // namespace terminal_plain_text_test
+
 #include "test_terminal_plain_text.moc"

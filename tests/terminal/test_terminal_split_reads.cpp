@@ -8,9 +8,9 @@
 
 #include <random>
 
-using namespace quorvel;
+namespace terminal_split_reads_test {
 
-namespace {
+using namespace quorvel;
 
 // Feeds `stream` cut at `cuts` (ascending offsets) into a fresh emulator.
 std::unique_ptr<TerminalEmulator> fedInPieces(const QByteArray& stream, const QList<qsizetype>& cuts,
@@ -54,8 +54,6 @@ QString outOfPlace(const TerminalEmulator& emulator) {
     }
     return {};
 }
-
-} // namespace
 
 class TerminalSplitReadsTest : public QObject {
     Q_OBJECT
@@ -300,4 +298,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(TerminalSplitReadsTest)
+
+} // namespace terminal_split_reads_test
+
 #include "test_terminal_split_reads.moc"

@@ -15,9 +15,9 @@
 
 #include <csignal>
 
-using namespace quorvel;
+namespace terminal_view_test {
 
-namespace {
+using namespace quorvel;
 
 QString screenDump(const TerminalView& view) {
     QStringList lines;
@@ -87,8 +87,6 @@ bool processExists(qint64 pid) {
 QPoint cellCenter(const TerminalView& view, int column, int row) {
     return view.cellRect(column, row).center().toPoint();
 }
-
-} // namespace
 
 class TerminalViewTest : public QObject {
     Q_OBJECT
@@ -580,8 +578,8 @@ private slots:
             QTRY_COMPARE(surface->grabFramebuffer().pixelColor(inside), TerminalColors().indexed(1));
             return;
         }
-        const test::XvfbRerun run = test::rerunUnderXvfb(QStringLiteral("TerminalViewTest"),
-                                                         QStringLiteral("gpuRenderingWithContext"), 60000);
+        const test::XvfbRerun run =
+            test::rerunUnderXvfb(*this, QStringLiteral("gpuRenderingWithContext"), 60000);
         if (!run.available)
             QSKIP("xvfb-run is not installed");
         QVERIFY2(run.passed, run.output.constData());
@@ -623,4 +621,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(TerminalViewTest)
+
+} // namespace terminal_view_test
+
 #include "test_terminal_view.moc"

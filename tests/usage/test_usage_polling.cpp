@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace usage_polling_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 using Notification = FakeNotificationServer::Notification;
@@ -223,4 +225,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(UsagePollingTest)
+
+} // namespace usage_polling_test
+
 #include "test_usage_polling.moc"

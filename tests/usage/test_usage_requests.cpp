@@ -14,10 +14,10 @@
 
 #include <memory>
 
+namespace usage_requests_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 // Every message Qt or the app logs, at every level.
 QStringList g_logLines;
@@ -27,8 +27,6 @@ void recordMessage(QtMsgType type, const QMessageLogContext& context, const QStr
     if (g_previousHandler && type != QtDebugMsg)
         g_previousHandler(type, context, message);
 }
-
-} // namespace
 
 class UsageRequestsTest : public QObject {
     Q_OBJECT
@@ -384,4 +382,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(UsageRequestsTest)
+
+} // namespace usage_requests_test
+
 #include "test_usage_requests.moc"

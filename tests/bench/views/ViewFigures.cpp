@@ -6,20 +6,21 @@
 
 namespace quorvel::bench {
 
-namespace {
+namespace view_figures {
 std::vector<Figure>& registry() {
     static std::vector<Figure> figures;
     return figures;
 }
-} // namespace
+} // namespace view_figures
 
 FigureRegistration::FigureRegistration(const char* name, const char* unit,
                                        std::function<double(ViewBench&)> measure) {
-    registry().push_back({QString::fromLatin1(name), QString::fromLatin1(unit), std::move(measure)});
+    view_figures::registry().push_back(
+        {QString::fromLatin1(name), QString::fromLatin1(unit), std::move(measure)});
 }
 
 std::vector<Figure> registeredFigures() {
-    std::vector<Figure> figures = registry();
+    std::vector<Figure> figures = view_figures::registry();
     std::sort(figures.begin(), figures.end(),
               [](const Figure& a, const Figure& b) { return a.name < b.name; });
     return figures;

@@ -18,7 +18,7 @@
 
 namespace quorvel::bench {
 
-namespace {
+namespace backlog_figures {
 
 const FigureRegistration applyPoll("backlog_apply_poll_ms", "ms", [](ViewBench& bench) {
     GitHubService* github = bench.coordinator().gitHubService();
@@ -57,5 +57,5 @@ const FigureRegistration applyPoll("backlog_apply_poll_ms", "ms", [](ViewBench& 
     return section->expandedRow() == editor ? median : -1.0;
 });
 
-} // namespace
+} // namespace backlog_figures
 } // namespace quorvel::bench

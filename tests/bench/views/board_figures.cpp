@@ -7,7 +7,7 @@
 
 namespace quorvel::bench {
 
-namespace {
+namespace board_figures {
 
 const FigureRegistration applyRefresh("board_apply_refresh_ms", "ms", [](ViewBench& bench) {
     return medianOf(9, [&bench] {
@@ -30,6 +30,6 @@ const FigureRegistration paint("board_paint_ms", "ms", [](ViewBench& bench) {
     });
 });
 
-} // namespace
+} // namespace board_figures
 
 } // namespace quorvel::bench

@@ -15,7 +15,7 @@
 
 namespace quorvel::bench {
 
-namespace {
+namespace calendar_figures {
 
 constexpr int kEvents = 40;
 constexpr int kAllDayEvents = 4;
@@ -110,6 +110,6 @@ const FigureRegistration calendarApplyUnchanged("calendar_apply_unchanged_ms", "
     return medianOf(9, [] { return calendarBench().apply(false); });
 });
 
-} // namespace
+} // namespace calendar_figures
 
 } // namespace quorvel::bench

@@ -15,7 +15,7 @@
 
 namespace quorvel::bench {
 
-namespace {
+namespace git_figures {
 
 constexpr int kGitRepositories = 10;
 constexpr int kPullRequests = 100;
@@ -93,6 +93,6 @@ const FigureRegistration applyFigure("git_toolbar_apply_ms", "ms", [](ViewBench&
     return medianOf(15, [] { return bench->apply(); });
 });
 
-} // namespace
+} // namespace git_figures
 
 } // namespace quorvel::bench

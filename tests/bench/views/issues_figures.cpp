@@ -12,7 +12,7 @@
 
 namespace quorvel::bench {
 
-namespace {
+namespace issues_figures {
 
 constexpr int kIssues = 2000;
 
@@ -80,6 +80,6 @@ const FigureRegistration keystroke("issue_filter_keystroke_ms", "ms", [](ViewBen
     });
 });
 
-} // namespace
+} // namespace issues_figures
 
 } // namespace quorvel::bench

@@ -15,7 +15,7 @@
 
 namespace quorvel::bench {
 
-namespace {
+namespace plan_figures {
 
 constexpr int kPlanned = 30;
 
@@ -99,6 +99,6 @@ const FigureRegistration refreshWithPlan("plan_board_apply_refresh_ms", "ms", []
     });
 });
 
-} // namespace
+} // namespace plan_figures
 
 } // namespace quorvel::bench

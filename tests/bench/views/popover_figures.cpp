@@ -10,7 +10,7 @@
 
 namespace quorvel::bench {
 
-namespace {
+namespace popover_figures {
 
 const FigureRegistration popoverOpen("popover_open_ms", "ms", [](ViewBench& bench) {
     MenuBarPopover& popover = bench.popover();
@@ -29,6 +29,6 @@ const FigureRegistration popoverOpen("popover_open_ms", "ms", [](ViewBench& benc
     });
 });
 
-} // namespace
+} // namespace popover_figures
 
 } // namespace quorvel::bench

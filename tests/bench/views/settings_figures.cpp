@@ -15,7 +15,7 @@
 
 namespace quorvel::bench {
 
-namespace {
+namespace settings_figures {
 
 constexpr int kSettingsRepositories = 50;
 constexpr int kWithoutRemote = 5;
@@ -80,6 +80,6 @@ const FigureRegistration paneSwitch("settings_pane_switch_ms", "ms", [](ViewBenc
     return medianOf(9, [&bench] { return bench.switchToGitHub(); });
 });
 
-} // namespace
+} // namespace settings_figures
 
 } // namespace quorvel::bench

@@ -25,10 +25,10 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace board_keyboard_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 // Which of the board's panes holds the focus: "sidebar", "centre", "issues", "plan", "calendar".
 QString focusedPane(BoardWindow* board) {
@@ -55,8 +55,6 @@ QString screen(TerminalView* terminal) {
         lines << terminal->emulator().screenText(row);
     return lines.join(QLatin1Char('\n'));
 }
-
-} // namespace
 
 class BoardKeyboardTest : public QObject {
     Q_OBJECT
@@ -242,4 +240,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(BoardKeyboardTest)
+
+} // namespace board_keyboard_test
+
 #include "test_board_keyboard.moc"

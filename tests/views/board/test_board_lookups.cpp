@@ -6,12 +6,12 @@
 
 #include <QtTest>
 
-using namespace quorvel;
-
 Q_DECLARE_METATYPE(quorvel::BoardSelection)
 Q_DECLARE_METATYPE(quorvel::SessionPaneChoice::Inputs)
 
-namespace {
+namespace board_lookups_test {
+
+using namespace quorvel;
 
 AgentSession session(const QString& id, const QString& project, Provider provider = Provider::claude,
                      std::optional<QString> workingDirectory = std::nullopt) {
@@ -76,8 +76,6 @@ PendingSession pending(const QString& folder) {
     return PendingSession{"LAUNCH-KEY", folder, "New Session", QDateTime::currentDateTimeUtc(),
                           Provider::claude};
 }
-
-} // namespace
 
 class BoardLookupsTest : public QObject {
     Q_OBJECT
@@ -345,4 +343,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(BoardLookupsTest)
+
+} // namespace board_lookups_test
+
 #include "test_board_lookups.moc"

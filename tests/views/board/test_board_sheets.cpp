@@ -32,10 +32,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace board_sheets_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QAbstractButton* buttonTitled(QWidget* parent, const QString& text) {
     for (QAbstractButton* button : parent->findChildren<QAbstractButton*>())
@@ -50,8 +50,6 @@ QStringList buttonTexts(QMessageBox* box) {
         texts << button->text();
     return texts;
 }
-
-} // namespace
 
 class BoardSheetsTest : public QObject {
     Q_OBJECT
@@ -438,4 +436,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(BoardSheetsTest)
+
+} // namespace board_sheets_test
+
 #include "test_board_sheets.moc"

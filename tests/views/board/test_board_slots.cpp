@@ -5,6 +5,8 @@
 
 #include <QLayout>
 
+namespace board_slots_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -50,4 +52,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(BoardSlotsTest)
+
+} // namespace board_slots_test
+
 #include "test_board_slots.moc"

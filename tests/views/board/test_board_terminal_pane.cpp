@@ -16,10 +16,10 @@
 
 #include <QtTest>
 
+namespace board_terminal_pane_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 // The sidebar rows showing a launch ("New Session").
 int launchRows(SidebarView* sidebar) {
@@ -33,8 +33,6 @@ int launchRows(SidebarView* sidebar) {
                 ++count;
     return count;
 }
-
-} // namespace
 
 class BoardTerminalPaneTest : public QObject {
     Q_OBJECT
@@ -215,4 +213,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(BoardTerminalPaneTest)
+
+} // namespace board_terminal_pane_test
+
 #include "test_board_terminal_pane.moc"

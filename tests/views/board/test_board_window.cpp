@@ -43,10 +43,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace board_window_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QStringList visibleToolbarButtons(BoardToolbar* toolbar) {
     QStringList names;
@@ -84,8 +84,6 @@ QModelIndex rowTitled(SidebarView* sidebar, const QString& title) {
     }
     return {};
 }
-
-} // namespace
 
 class BoardWindowTest : public QObject {
     Q_OBJECT
@@ -575,4 +573,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(BoardWindowTest)
+
+} // namespace board_window_test
+
 #include "test_board_window.moc"

@@ -11,10 +11,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace git_status_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QStringList paths(const QList<BranchDiffSummary::FileChange>& files) {
     QStringList list;
@@ -23,8 +23,6 @@ QStringList paths(const QList<BranchDiffSummary::FileChange>& files) {
     list.sort();
     return list;
 }
-
-} // namespace
 
 class GitStatusTest : public QObject {
     Q_OBJECT
@@ -182,4 +180,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(GitStatusTest)
+
+} // namespace git_status_test
+
 #include "test_git_status.moc"

@@ -24,10 +24,10 @@
 #include <QToolButton>
 #include <QToolTip>
 
+namespace sidebar_actions_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QStringList sortedStrings(const QJsonValue& value) {
     QStringList list;
@@ -66,8 +66,6 @@ int inkHeight(const QImage& image, const QRect& area) {
         }
     return top < 0 ? 0 : bottom - top + 1;
 }
-
-} // namespace
 
 class SidebarActionsTest : public QObject {
     Q_OBJECT
@@ -482,4 +480,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(SidebarActionsTest)
+
+} // namespace sidebar_actions_test
+
 #include "test_sidebar_actions.moc"

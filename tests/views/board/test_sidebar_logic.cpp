@@ -14,9 +14,9 @@
 
 #include <cmath>
 
-using namespace quorvel;
+namespace sidebar_logic_test {
 
-namespace {
+using namespace quorvel;
 
 AgentSession session(const QString& id, SessionState state = SessionState::idle, int minutesAgo = 1,
                      const QString& project = QStringLiteral("/src/app"),
@@ -42,8 +42,6 @@ QStringList ids(const QList<AgentSession>& sessions) {
 QString titleOf(const AgentSession& s) {
     return s.displayText;
 }
-
-} // namespace
 
 class SidebarLogicTest : public QObject {
     Q_OBJECT
@@ -460,4 +458,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(SidebarLogicTest)
+
+} // namespace sidebar_logic_test
+
 #include "test_sidebar_logic.moc"

@@ -6,6 +6,8 @@
 
 #include "views/board/sidebar/SidebarNavigationZone.h"
 
+namespace sidebar_selection_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -171,4 +173,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(SidebarSelectionTest)
+
+} // namespace sidebar_selection_test
+
 #include "test_sidebar_selection.moc"

@@ -10,9 +10,9 @@
 
 #include <ctime>
 
-using namespace quorvel;
+namespace calendar_logic_test {
 
-namespace {
+using namespace quorvel;
 
 const QDate kDay(2026, 3, 10);
 
@@ -28,8 +28,6 @@ CalendarEvent occurrence(const QString& title, const QDateTime& start, const QDa
     e.end = end;
     return e;
 }
-
-} // namespace
 
 class CalendarLogicTest : public QObject {
     Q_OBJECT
@@ -260,4 +258,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(CalendarLogicTest)
+
+} // namespace calendar_logic_test
+
 #include "test_calendar_logic.moc"

@@ -29,10 +29,10 @@
 #include <ctime>
 #include <memory>
 
+namespace calendar_pane_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 const QDate kToday(2026, 3, 10);
 const QDateTime kNow(kToday, QTime(14, 30));
@@ -99,8 +99,6 @@ struct Pane {
     }
     CalendarContentView* content() const { return pane->content(); }
 };
-
-} // namespace
 
 class CalendarPaneTest : public QObject {
     Q_OBJECT
@@ -351,4 +349,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(CalendarPaneTest)
+
+} // namespace calendar_pane_test
+
 #include "test_calendar_pane.moc"

@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+namespace badges_and_flow_test {
+
 using namespace quorvel;
 
 using Sizes = QList<QSize>;
@@ -254,4 +256,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(BadgesAndFlowTest)
+
+} // namespace badges_and_flow_test
+
 #include "test_badges_and_flow.moc"

@@ -16,9 +16,9 @@
 
 #include <functional>
 
-using namespace quorvel;
+namespace badges_in_rows_test {
 
-namespace {
+using namespace quorvel;
 
 QPalette darkPalette() {
     QPalette p;
@@ -53,8 +53,6 @@ double strongestLabelPixel(const QImage& image, const QColor& label, const QColo
         }
     return best;
 }
-
-} // namespace
 
 class BadgesInRowsTest : public QObject {
     Q_OBJECT
@@ -150,4 +148,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(BadgesInRowsTest)
+
+} // namespace badges_in_rows_test
+
 #include "test_badges_in_rows.moc"

@@ -19,12 +19,12 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(quorvel::ReminderTarget)
+
+namespace filter_bar_and_reminder_sheet_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-Q_DECLARE_METATYPE(ReminderTarget)
-
-namespace {
 
 bool shown(QWidget* widget) {
     return widget && widget->isVisible();
@@ -35,8 +35,6 @@ ReminderTarget sessionTarget(std::optional<QString> branch) {
         ReminderTarget::Session{QStringLiteral("3f2a9c41"), QStringLiteral("Fix checkout in Firefox"),
                                 QStringLiteral("storefront"), branch, QStringLiteral("/code/storefront")}};
 }
-
-} // namespace
 
 class FilterBarAndReminderSheetTest : public QObject {
     Q_OBJECT
@@ -407,4 +405,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(FilterBarAndReminderSheetTest)
+
+} // namespace filter_bar_and_reminder_sheet_test
+
 #include "test_filter_bar_and_reminder_sheet.moc"

@@ -25,10 +25,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace label_and_milestone_editors_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 void retype(QLineEdit* field, const QString& text) {
     field->selectAll();
@@ -53,8 +53,6 @@ int pixelsNear(const QImage& image, const QColor& color) {
 QByteArray encoded(const QString& name) {
     return QUrl::toPercentEncoding(name);
 }
-
-} // namespace
 
 class EditorsTest : public QObject {
     Q_OBJECT
@@ -441,4 +439,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(EditorsTest)
+
+} // namespace label_and_milestone_editors_test
+
 #include "test_label_and_milestone_editors.moc"

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QtTest>
 
+namespace look_test {
+
 using namespace quorvel;
 
 class LookTest : public QObject {
@@ -180,4 +182,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(LookTest)
+
+} // namespace look_test
+
 #include "test_look.moc"

@@ -18,12 +18,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(std::optional<quorvel::PRStatus>)
+
+namespace project_views_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-Q_DECLARE_METATYPE(std::optional<PRStatus>)
-
-namespace {
 
 QStringList visibleLabels(QWidget* root) {
     QStringList texts;
@@ -47,8 +47,6 @@ Workspace workspace(const QString& id, std::optional<SessionState> sessionState 
     }
     return w;
 }
-
-} // namespace
 
 class ProjectViewsTest : public QObject {
     Q_OBJECT
@@ -231,4 +229,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(ProjectViewsTest)
+
+} // namespace project_views_test
+
 #include "test_project_views.moc"

@@ -28,11 +28,11 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-using namespace quorvel;
-
 Q_DECLARE_METATYPE(QPalette)
 
-namespace {
+namespace readable_text_test {
+
+using namespace quorvel;
 
 const QString RLO = QString(QChar(0x202E));
 const QString PDF = QString(QChar(0x202C));
@@ -70,8 +70,6 @@ void addPaletteRows() {
     QTest::newRow("dark") << test::darkPalette();
     QTest::newRow("pale highlight") << test::paleHighlightPalette();
 }
-
-} // namespace
 
 class ReadableTextTest : public QObject {
     Q_OBJECT
@@ -387,4 +385,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(ReadableTextTest)
+
+} // namespace readable_text_test
+
 #include "test_readable_text.moc"

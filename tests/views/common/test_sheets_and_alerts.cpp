@@ -26,9 +26,9 @@
 
 #include <cstdlib>
 
-using namespace quorvel;
+namespace sheets_and_alerts_test {
 
-namespace {
+using namespace quorvel;
 
 QPushButton* buttonNamed(QWidget* root, const QString& name) {
     for (QPushButton* button : root->findChildren<QPushButton*>())
@@ -49,8 +49,6 @@ QCoro::Task<void> refusePush(QString refusal) {
     throw ShellError::nonZeroExit(1, refusal);
     co_return;
 }
-
-} // namespace
 
 class SheetsAndAlertsTest : public QObject {
     Q_OBJECT
@@ -432,4 +430,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(SheetsAndAlertsTest)
+
+} // namespace sheets_and_alerts_test
+
 #include "test_sheets_and_alerts.moc"

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace start_work_sheet_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -136,4 +138,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(StartWorkSheetTest)
+
+} // namespace start_work_sheet_test
+
 #include "test_start_work_sheet.moc"

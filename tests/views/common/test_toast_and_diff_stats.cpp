@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace toast_and_diff_stats_test {
+
 using namespace quorvel;
 
 class ToastAndDiffStatsTest : public QObject {
@@ -142,4 +144,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(ToastAndDiffStatsTest)
+
+} // namespace toast_and_diff_stats_test
+
 #include "test_toast_and_diff_stats.moc"

@@ -17,10 +17,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace branch_picker_and_diff_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QStringList rowNames(const BranchPicker& picker) {
     QStringList names;
@@ -66,8 +66,6 @@ QStringList visibleTexts(QWidget* root) {
             texts << label->text();
     return texts;
 }
-
-} // namespace
 
 class BranchPickerAndDiffTest : public QObject {
     Q_OBJECT
@@ -353,4 +351,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(BranchPickerAndDiffTest)
+
+} // namespace branch_picker_and_diff_test
+
 #include "test_branch_picker_and_diff.moc"

@@ -11,11 +11,11 @@
 
 #include <stdexcept>
 
+namespace git_actions_state_test {
+
 using namespace quorvel;
 using test::runTask;
 using test::TempGitRepo;
-
-namespace {
 
 QString head(const TempGitRepo& repo, const QString& directory = {}) {
     return repo.git({"rev-parse", "HEAD"}, directory).trimmed();
@@ -31,8 +31,6 @@ void waitForAction(GitActionsState& state, QSignalSpy& busy) {
     QCOMPARE(busy.count(), 2);
     busy.clear();
 }
-
-} // namespace
 
 class GitActionsStateTest : public QObject {
     Q_OBJECT
@@ -201,4 +199,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(GitActionsStateTest)
+
+} // namespace git_actions_state_test
+
 #include "test_git_actions_state.moc"

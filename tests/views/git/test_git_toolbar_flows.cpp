@@ -25,10 +25,10 @@
 #include <QPushButton>
 #include <QToolBar>
 
+namespace git_toolbar_flows_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -56,8 +56,6 @@ QString originRef(const TempGitRepo& repo, const QString& ref) {
     runProgram("git", {"rev-parse", "--verify", "-q", ref}, repo.originPath(), &out);
     return out.trimmed();
 }
-
-} // namespace
 
 class GitToolbarFlowsTest : public QObject {
     Q_OBJECT
@@ -489,4 +487,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(GitToolbarFlowsTest)
+
+} // namespace git_toolbar_flows_test
+
 #include "test_git_toolbar_flows.moc"

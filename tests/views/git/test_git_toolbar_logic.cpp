@@ -7,18 +7,16 @@
 
 #include <QtTest>
 
+namespace git_toolbar_logic_test {
+
 using namespace quorvel;
 using namespace quorvel::gittoolbar;
-
-namespace {
 
 GitHubPR pullFrom(const QString& head) {
     GitHubPR pr;
     pr.head.ref = head;
     return pr;
 }
-
-} // namespace
 
 class GitToolbarLogicTest : public QObject {
     Q_OBJECT
@@ -174,4 +172,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(GitToolbarLogicTest)
+
+} // namespace git_toolbar_logic_test
+
 #include "test_git_toolbar_logic.moc"

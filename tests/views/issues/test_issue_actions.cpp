@@ -31,10 +31,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace issue_actions_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 struct RecordedToasts : ToastTarget {
     QStringList messages;
@@ -55,8 +55,6 @@ QPushButton* popoverItem(IssueActionPopover* popover, const QString& title) {
             return button;
     return nullptr;
 }
-
-} // namespace
 
 class IssueActionsTest : public QObject {
     Q_OBJECT
@@ -417,4 +415,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(IssueActionsTest)
+
+} // namespace issue_actions_test
+
 #include "test_issue_actions.moc"

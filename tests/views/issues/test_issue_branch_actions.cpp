@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QtTest>
 
+namespace issue_branch_actions_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -191,4 +193,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(IssueBranchActionsTest)
+
+} // namespace issue_branch_actions_test
+
 #include "test_issue_branch_actions.moc"

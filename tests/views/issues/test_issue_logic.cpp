@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace quorvel;
+namespace issue_logic_test {
 
-namespace {
+using namespace quorvel;
 
 GitHubIssue::Label label(const QString& name, const QString& color = QStringLiteral("0e8a16")) {
     return {std::nullopt, name, color};
@@ -51,8 +51,6 @@ QList<qint64> ids(const QList<GitHubIssue>& issues) {
 
 using Strings = QStringList;
 using Ids = QList<qint64>;
-
-} // namespace
 
 class IssueLogicTest : public QObject {
     Q_OBJECT
@@ -459,4 +457,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(IssueLogicTest)
+
+} // namespace issue_logic_test
+
 #include "test_issue_logic.moc"

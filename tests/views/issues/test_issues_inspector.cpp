@@ -35,10 +35,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace issues_inspector_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QStringList menuEntries(QToolButton* button) {
     QStringList entries;
@@ -47,8 +47,6 @@ QStringList menuEntries(QToolButton* button) {
             entries << action->text();
     return entries;
 }
-
-} // namespace
 
 class IssuesInspectorTest : public QObject {
     Q_OBJECT
@@ -484,4 +482,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(IssuesInspectorTest)
+
+} // namespace issues_inspector_test
+
 #include "test_issues_inspector.moc"

@@ -24,11 +24,11 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+namespace onboarding_flow_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 using Step = OnboardingViewModel::Step;
-
-namespace {
 
 const QString kClientId = QStringLiteral("Iv1.0123456789abcdef");
 const QString kClientSecret = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
@@ -46,16 +46,11 @@ private:
     QList<QUrl>* m_opened;
 };
 
-} // namespace
-
-namespace onboardingflow {
 // Whether a label of the window shows exactly `text`.
 bool shownLabel(const OnboardingFixture& f, const QString& text) {
     const QList<QLabel*> labels = f.window->findChildren<QLabel*>();
     return std::any_of(labels.begin(), labels.end(), [&](const QLabel* l) { return l->text() == text; });
 }
-} // namespace onboardingflow
-using onboardingflow::shownLabel;
 
 class OnboardingFlowTest : public QObject {
     Q_OBJECT
@@ -481,4 +476,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(OnboardingFlowTest)
+
+} // namespace onboarding_flow_test
+
 #include "test_onboarding_flow.moc"

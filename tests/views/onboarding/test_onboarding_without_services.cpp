@@ -8,6 +8,8 @@
 
 #include <QLineEdit>
 
+namespace onboarding_without_services_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 using Step = OnboardingViewModel::Step;
@@ -47,4 +49,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(OnboardingWithoutServicesTest)
+
+} // namespace onboarding_without_services_test
+
 #include "test_onboarding_without_services.moc"

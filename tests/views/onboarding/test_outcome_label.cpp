@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace outcome_label_test {
+
 using namespace quorvel;
 
 class OutcomeLabelTest : public QObject {
@@ -45,4 +47,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(OutcomeLabelTest)
+
+} // namespace outcome_label_test
+
 #include "test_outcome_label.moc"

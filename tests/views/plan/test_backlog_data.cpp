@@ -5,9 +5,9 @@
 
 #include <QtTest>
 
-using namespace quorvel;
+namespace backlog_data_test {
 
-namespace {
+using namespace quorvel;
 
 const QDateTime kBase = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
 
@@ -44,8 +44,6 @@ QList<qint64> numbers(const QList<BacklogEntry>& entries) {
         result.append(e.issue.number);
     return result;
 }
-
-} // namespace
 
 class BacklogDataTest : public QObject {
     Q_OBJECT
@@ -194,4 +192,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(BacklogDataTest)
+
+} // namespace backlog_data_test
+
 #include "test_backlog_data.moc"

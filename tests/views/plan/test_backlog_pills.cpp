@@ -7,17 +7,15 @@
 #include <QScrollBar>
 #include <QtTest>
 
-using namespace quorvel;
+namespace backlog_pills_test {
 
-namespace {
+using namespace quorvel;
 
 // Runs the queued work and deletes the pills a rebuild replaced.
 void settle() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
-
-} // namespace
 
 class BacklogPillsTest : public QObject {
     Q_OBJECT
@@ -94,4 +92,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(BacklogPillsTest)
+
+} // namespace backlog_pills_test
+
 #include "test_backlog_pills.moc"

@@ -29,10 +29,10 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace backlog_section_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QStringList shownTitles(PlanBacklogSection& section) {
     QStringList titles;
@@ -44,8 +44,6 @@ QStringList shownTitles(PlanBacklogSection& section) {
 QPoint rowCenter(BacklogListView* list, int row) {
     return list->visualRect(list->backlogModel()->index(row)).center();
 }
-
-} // namespace
 
 class BacklogSectionTest : public QObject {
     Q_OBJECT
@@ -306,4 +304,7 @@ private:
 };
 
 QUORVEL_TEST_MAIN(BacklogSectionTest)
+
+} // namespace backlog_section_test
+
 #include "test_backlog_section.moc"

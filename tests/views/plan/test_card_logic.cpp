@@ -5,9 +5,9 @@
 
 #include <QtTest>
 
-using namespace quorvel;
+namespace card_logic_test {
 
-namespace {
+using namespace quorvel;
 
 const QDateTime kNow(QDate(2026, 5, 4), QTime(12, 0), Qt::UTC);
 
@@ -42,8 +42,6 @@ QStringList titles(const QList<CardMenuEntry>& entries) {
         result << (e.title.isEmpty() ? QStringLiteral("—") : e.title);
     return result;
 }
-
-} // namespace
 
 using Sessions = QList<AgentSession>;
 
@@ -174,4 +172,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(CardLogicTest)
+
+} // namespace card_logic_test
+
 #include "test_card_logic.moc"

@@ -13,10 +13,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace issue_edit_session_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QList<QJsonObject> patches(GitHubTestServer& server, qint64 number) {
     QList<QJsonObject> result;
@@ -30,8 +30,6 @@ QList<QJsonObject> patches(GitHubTestServer& server, qint64 number) {
 void waitForSaves(int ms = kSaveDelayMs * 3) {
     QTest::qWait(ms);
 }
-
-} // namespace
 
 class IssueEditSessionTest : public QObject {
     Q_OBJECT
@@ -255,4 +253,7 @@ private:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(IssueEditSessionTest)
+
+} // namespace issue_edit_session_test
+
 #include "test_issue_edit_session.moc"

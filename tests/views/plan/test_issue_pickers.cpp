@@ -16,10 +16,10 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace issue_pickers_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QList<QJsonObject> patches(GitHubTestServer& server) {
     QList<QJsonObject> result;
@@ -34,8 +34,6 @@ PickerRow* row(QWidget* popup, const QString& text) {
             return r;
     return nullptr;
 }
-
-} // namespace
 
 class IssuePickersTest : public QObject {
     Q_OBJECT
@@ -145,4 +143,7 @@ private:
 };
 
 QUORVEL_TEST_MAIN(IssuePickersTest)
+
+} // namespace issue_pickers_test
+
 #include "test_issue_pickers.moc"

@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace plan_circle_action_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 GitHubIssue cachedIssue(const GitHubService& service, qint64 number) {
     for (const GitHubIssue& issue : service.issues().value(QStringLiteral("octo/app")))
@@ -22,8 +22,6 @@ GitHubIssue cachedIssue(const GitHubService& service, qint64 number) {
             return issue;
     return {};
 }
-
-} // namespace
 
 class PlanCircleActionTest : public QObject {
     Q_OBJECT
@@ -183,4 +181,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(PlanCircleActionTest)
+
+} // namespace plan_circle_action_test
+
 #include "test_plan_circle_action.moc"

@@ -12,6 +12,8 @@
 
 #include <ctime>
 
+namespace plan_day_watcher_test {
+
 using namespace quorvel;
 
 class PlanDayWatcherTest : public QObject {
@@ -105,4 +107,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(PlanDayWatcherTest)
+
+} // namespace plan_day_watcher_test
+
 #include "test_plan_day_watcher.moc"

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace plan_in_board_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -100,4 +102,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(PlanInBoardTest)
+
+} // namespace plan_in_board_test
+
 #include "test_plan_in_board.moc"

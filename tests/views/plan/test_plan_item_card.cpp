@@ -27,10 +27,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace plan_item_card_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 struct Toasts : ToastTarget {
     QStringList shown;
@@ -59,8 +59,6 @@ struct CountingCard {
         card.setState({});
     }
 };
-
-} // namespace
 
 class PlanItemCardTest : public QObject {
     Q_OBJECT
@@ -333,4 +331,7 @@ private:
 };
 
 QUORVEL_TEST_MAIN(PlanItemCardTest)
+
+} // namespace plan_item_card_test
+
 #include "test_plan_item_card.moc"

@@ -11,9 +11,9 @@
 
 #include <memory>
 
-using namespace quorvel;
+namespace plan_live_sessions_test {
 
-namespace {
+using namespace quorvel;
 
 AgentSession liveSession(const QString& id, SessionState state, Provider provider = Provider::claude) {
     AgentSession s;
@@ -40,8 +40,6 @@ struct Follower {
         live.watch(object.get(), [this] { ++told; });
     }
 };
-
-} // namespace
 
 class PlanLiveSessionsTest : public QObject {
     Q_OBJECT
@@ -150,4 +148,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(PlanLiveSessionsTest)
+
+} // namespace plan_live_sessions_test
+
 #include "test_plan_live_sessions.moc"

@@ -17,9 +17,9 @@
 
 #include <ctime>
 
-using namespace quorvel;
+namespace plan_logic_test {
 
-namespace {
+using namespace quorvel;
 
 QDateTime at(const QString& iso) {
     return QDateTime::fromString(iso, Qt::ISODate);
@@ -68,8 +68,6 @@ Project inOneProject(const QList<AgentSession>& sessions) {
     project.sessions = sessions;
     return project;
 }
-
-} // namespace
 
 class PlanLogicTest : public QObject {
     Q_OBJECT
@@ -635,4 +633,7 @@ private slots:
 };
 
 QUORVEL_TEST_GUILESS_MAIN(PlanLogicTest)
+
+} // namespace plan_logic_test
+
 #include "test_plan_logic.moc"

@@ -54,10 +54,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace plan_screen_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 StartWorkSheet* openSheet() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -95,8 +95,6 @@ bool drop(QWidget* target, const PlanDragItem& payload) {
     QApplication::sendEvent(target, &dropEvent);
     return dropEvent.isAccepted();
 }
-
-} // namespace
 
 class PlanScreenTest : public QObject {
     Q_OBJECT
@@ -775,8 +773,8 @@ private slots:
     // only on a real display, so this runs again in a child process on an X server of its own.
     void aCardRemovedDuringItsOwnDrag() {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            const XvfbRerun run = rerunUnderXvfb(QStringLiteral("PlanScreenTest"),
-                                                 QStringLiteral("aCardRemovedDuringItsOwnDrag"), 120000);
+            const XvfbRerun run =
+                rerunUnderXvfb(*this, QStringLiteral("aCardRemovedDuringItsOwnDrag"), 120000);
             if (!run.available)
                 QSKIP("xvfb-run is not installed");
             QVERIFY2(run.passed, run.output.constData());
@@ -838,4 +836,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(PlanScreenTest)
+
+} // namespace plan_screen_test
+
 #include "test_plan_screen.moc"

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace plan_session_links_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -171,4 +173,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(PlanSessionLinksTest)
+
+} // namespace plan_session_links_test
+
 #include "test_plan_session_links.moc"

@@ -19,10 +19,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace plan_start_isolated_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QString git(const QString& folder, const QStringList& arguments) {
     QProcess process;
@@ -31,8 +31,6 @@ QString git(const QString& folder, const QStringList& arguments) {
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
-
-} // namespace
 
 class PlanStartIsolatedTest : public QObject {
     Q_OBJECT
@@ -133,4 +131,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(PlanStartIsolatedTest)
+
+} // namespace plan_start_isolated_test
+
 #include "test_plan_start_isolated.moc"

@@ -47,10 +47,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace menu_bar_popover_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 constexpr auto kToken = "ghp_popovertoken";
 
@@ -92,8 +92,6 @@ QAction* menuItem(QMenu* menu, const QString& text) {
             return action;
     return nullptr;
 }
-
-} // namespace
 
 class MenuBarPopoverTest : public QObject {
     Q_OBJECT
@@ -756,4 +754,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(MenuBarPopoverTest)
+
+} // namespace menu_bar_popover_test
+
 #include "test_menu_bar_popover.moc"

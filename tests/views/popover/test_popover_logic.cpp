@@ -11,14 +11,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(std::optional<QRect>)
+Q_DECLARE_METATYPE(quorvel::ProviderMode)
+Q_DECLARE_METATYPE(quorvel::Provider)
+
+namespace popover_logic_test {
+
 using namespace quorvel;
 using namespace quorvel::popover;
-
-Q_DECLARE_METATYPE(std::optional<QRect>)
-Q_DECLARE_METATYPE(ProviderMode)
-Q_DECLARE_METATYPE(Provider)
-
-namespace {
 
 struct Item {
     QString id;
@@ -65,8 +65,6 @@ Workspace workspace(const QString& id, std::optional<QString> branch) {
     w.currentBranch = std::move(branch);
     return w;
 }
-
-} // namespace
 
 class PopoverLogicTest : public QObject {
     Q_OBJECT
@@ -368,4 +366,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(PopoverLogicTest)
+
+} // namespace popover_logic_test
+
 #include "test_popover_logic.moc"

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tray_popover_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -109,4 +111,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(TrayPopoverTest)
+
+} // namespace tray_popover_test
+
 #include "test_tray_popover.moc"

@@ -27,10 +27,10 @@
 
 #include <memory>
 
+namespace wayland_popover_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 // Generous: the compositor and the bus answer between other tests' work.
 constexpr int kWaitMs = 20000;
@@ -40,8 +40,6 @@ QString seatModule(const char* argv0) {
     const QString folder = bin.isEmpty() ? QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath() : bin;
     return folder + QStringLiteral("/weston-test-seat.so");
 }
-
-} // namespace
 
 class WaylandPopoverTest : public QObject {
     Q_OBJECT
@@ -145,8 +143,6 @@ private slots:
     void cleanupTestCase() { m_host.reset(); }
 };
 
-namespace {
-
 int waylandPopoverMain(int argc, char** argv) {
     // Before the application: Qt picks its platform when the application is made.
     std::unique_ptr<HeadlessWeston> compositor;
@@ -166,8 +162,8 @@ int waylandPopoverMain(int argc, char** argv) {
     return result;
 }
 
-} // namespace
-
 QUORVEL_TEST_ENTRY(waylandPopoverMain)
+
+} // namespace wayland_popover_test
 
 #include "test_wayland_popover.moc"

@@ -32,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace application_startup_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -460,8 +462,6 @@ private slots:
     }
 };
 
-namespace {
-
 int applicationStartupMain(int argc, char** argv) {
     // The stored token lives in a keyring of this program's own, out of other tests' way.
     quorvel::test::PrivateSessionBus bus(true);
@@ -474,7 +474,8 @@ int applicationStartupMain(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-} // namespace
-
 QUORVEL_TEST_ENTRY(applicationStartupMain)
+
+} // namespace application_startup_test
+
 #include "test_application_startup.moc"

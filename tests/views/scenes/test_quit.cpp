@@ -25,6 +25,8 @@
 
 #include <csignal>
 
+namespace quit_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 using namespace std::chrono_literals;
@@ -232,4 +234,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(QuitTest)
+
+} // namespace quit_test
+
 #include "test_quit.moc"

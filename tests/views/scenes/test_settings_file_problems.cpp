@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QtTest>
 
+namespace settings_file_problems_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -102,4 +104,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(SettingsFileProblemsTest)
+
+} // namespace settings_file_problems_test
+
 #include "test_settings_file_problems.moc"

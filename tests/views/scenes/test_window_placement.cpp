@@ -15,6 +15,8 @@
 #include <QWindow>
 #include <QtTest>
 
+namespace window_placement_test {
+
 using namespace quorvel;
 
 class WindowPlacementTest : public QObject {
@@ -167,4 +169,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(WindowPlacementTest)
+
+} // namespace window_placement_test
+
 #include "test_window_placement.moc"

@@ -15,10 +15,10 @@
 #include <QTextDocument>
 #include <QtTest>
 
+namespace general_pane_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 QFileDialog* openChooser(QWidget* pane, const QString& button) {
     auto* choose = named<QPushButton>(pane, button);
@@ -47,8 +47,6 @@ QLabel* toolName(QWidget* pane, const QString& chooseButton) {
     auto* button = named<QPushButton>(pane, chooseButton);
     return button ? button->parentWidget()->findChild<QLabel*>() : nullptr;
 }
-
-} // namespace
 
 class GeneralPaneTest : public QObject {
     Q_OBJECT
@@ -262,4 +260,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(GeneralPaneTest)
+
+} // namespace general_pane_test
+
 #include "test_general_pane.moc"

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace github_keyring_failures_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -66,4 +68,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(GitHubKeyringFailuresTest)
+
+} // namespace github_keyring_failures_test
+
 #include "test_github_keyring_failures.moc"

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace github_keyring_locked_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -79,4 +81,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(GitHubKeyringLockedTest)
+
+} // namespace github_keyring_locked_test
+
 #include "test_github_keyring_locked.moc"

@@ -24,10 +24,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace github_pane_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 WarningRepoRow* warningRow(QWidget* pane, const QString& localPath) {
     return pane->findChild<WarningRepoRow*>(localPath);
@@ -69,8 +69,6 @@ public slots:
 private:
     QString m_desktopEntry;
 };
-
-} // namespace
 
 class GitHubPaneTest : public QObject {
     Q_OBJECT
@@ -359,4 +357,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(GitHubPaneTest)
+
+} // namespace github_pane_test
+
 #include "test_github_pane.moc"

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace other_panes_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -294,4 +296,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(OtherPanesTest)
+
+} // namespace other_panes_test
+
 #include "test_other_panes.moc"

@@ -17,10 +17,10 @@
 #include <QSlider>
 #include <QtTest>
 
+namespace sessions_pane_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
 
 void selectData(QComboBox* box, const QVariant& data) {
     const int index = box->findData(data);
@@ -39,8 +39,6 @@ QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-} // namespace
 
 class SessionsPaneTest : public QObject {
     Q_OBJECT
@@ -236,4 +234,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(SessionsPaneTest)
+
+} // namespace sessions_pane_test
+
 #include "test_sessions_pane.moc"

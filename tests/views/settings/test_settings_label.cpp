@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace settings_label_test {
+
 using namespace quorvel;
 
 // The settings label answers size questions from measurements shared between labels; every
@@ -88,4 +90,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(SettingsLabelTest)
+
+} // namespace settings_label_test
+
 #include "test_settings_label.moc"

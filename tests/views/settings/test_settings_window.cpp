@@ -15,12 +15,12 @@
 #include <QListWidget>
 #include <QtTest>
 
-using namespace quorvel;
-using namespace quorvel::test;
-
 Q_DECLARE_METATYPE(QList<quorvel::SettingsCategory>)
 
-namespace {
+namespace settings_window_test {
+
+using namespace quorvel;
+using namespace quorvel::test;
 
 using C = SettingsCategory;
 
@@ -37,8 +37,6 @@ QStringList listedTitles(QListWidget* list) {
         texts.append(list->item(row)->text());
     return texts;
 }
-
-} // namespace
 
 class SettingsWindowTest : public QObject {
     Q_OBJECT
@@ -220,4 +218,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(SettingsWindowTest)
+
+} // namespace settings_window_test
+
 #include "test_settings_window.moc"

@@ -15,10 +15,10 @@
 #include <QLabel>
 #include <QtTest>
 
+namespace usage_settings_pane_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {} // namespace
 
 class UsageSettingsPaneTest : public QObject {
     Q_OBJECT
@@ -123,4 +123,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(UsageSettingsPaneTest)
+
+} // namespace usage_settings_pane_test
+
 #include "test_usage_settings_pane.moc"

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace usage_panel_in_popover_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -44,9 +46,9 @@ private slots:
             QVERIFY(child.waitForFinished(120000));
             const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
             QVERIFY2(child.exitCode() == 0, output.constData());
-            QVERIFY2(
-                output.contains("PASS   : UsagePanelInPopoverTest::clicksInThePanelKeepThePopoverOpen()"),
-                output.constData());
+            const QByteArray passLine = QByteArray("PASS   : ") + metaObject()->className() +
+                                        "::clicksInThePanelKeepThePopoverOpen()";
+            QVERIFY2(output.contains(passLine), output.constData());
             return;
         }
 
@@ -117,4 +119,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(UsagePanelInPopoverTest)
+
+} // namespace usage_panel_in_popover_test
+
 #include "test_usage_panel_in_popover.moc"

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace usage_views_test {
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -286,4 +288,7 @@ private slots:
 };
 
 QUORVEL_TEST_MAIN(UsageViewsTest)
+
+} // namespace usage_views_test
+
 #include "test_usage_views.moc"
