@@ -1,10 +1,10 @@
 // Start work on an issue: the branch road, the work link and the launch state.
-#include "app/DebugLine.h"
 #include "app/QuorvelBoardViewModel.h"
 #include "git/GitService.h"
 #include "github/GitHubError.h"
 #include "github/GitHubService.h"
 #include "sessions/LinkResolver.h"
+#include "system/DebugLine.h"
 
 namespace quorvel {
 

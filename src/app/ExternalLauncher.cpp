@@ -1,8 +1,8 @@
 #include "app/ExternalLauncher.h"
 
 #include "app/AppSettings.h"
-#include "app/DebugLine.h"
 #include "app/SystemTerminal.h"
+#include "system/DebugLine.h"
 
 #include "model/PendingSession.h"
 #include "model/SessionKey.h"

@@ -141,8 +141,8 @@ void performCommand(MenuCommand command, const FocusedValues& values, const Menu
             return;
         if (environment.copyText)
             environment.copyText(issueAddress(*item, environment.webBase));
-        if (values.gitActionsState)
-            values.gitActionsState->showToast(QStringLiteral("Copied"), GitToast::Style::success, 2.5);
+        if (values.toasts)
+            values.toasts->showToast(QStringLiteral("Copied"), GitToast::Style::success, 2.5);
         return;
     }
     }

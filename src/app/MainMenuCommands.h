@@ -51,7 +51,7 @@ struct BoardModeBinding {
 struct FocusedValues {
     std::optional<BoardModeBinding> boardMode;
     PlanCommandTarget* planViewModel = nullptr;
-    ToastTarget* gitActionsState = nullptr;
+    ToastTarget* toasts = nullptr;
     std::function<void()> createIssueAction;
     std::function<void()> newSessionAction;
 };

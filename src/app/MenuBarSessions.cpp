@@ -1,6 +1,6 @@
 // Session titles, session lists and actions, project links and the tray icon.
-#include "app/DebugLine.h"
 #include "app/MenuBarViewModel.h"
+#include "system/DebugLine.h"
 
 #include "github/GitHubService.h"
 #include "model/SessionKey.h"

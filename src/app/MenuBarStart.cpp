@@ -1,7 +1,7 @@
 // The coordinator's start routine and the state-change handler.
-#include "app/DebugLine.h"
 #include "app/MenuBarViewModel.h"
 #include "model/SessionKey.h"
+#include "system/DebugLine.h"
 
 #include "github/GitHubAuthService.h"
 #include "github/GitHubService.h"
@@ -30,11 +30,11 @@
 
 namespace quorvel {
 
-void MenuBarViewModel::startServices(MonitoredRepoStore* modelContainer) {
+void MenuBarViewModel::startServices(MonitoredRepoStore* repoStore) {
     if (m_started)
         return;
     m_started = true;
-    m_linker->useStore(modelContainer);
+    m_linker->useStore(repoStore);
 
     QPointer<MenuBarViewModel> self(this);
     m_sessionMonitor->setOnSessionStateChange(

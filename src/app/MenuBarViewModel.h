@@ -106,7 +106,7 @@ public:
     // ---- start ----
     // Hands the store to the linker, connects the monitor, starts monitoring and polling, runs
     // the first link pass and arms the link timer. Called once.
-    void startServices(MonitoredRepoStore* modelContainer);
+    void startServices(MonitoredRepoStore* repoStore);
 
     // ---- state changes ----
     // Posts what the state calls for. A completed session's transcript is read off the main

@@ -2,8 +2,8 @@
 // wrote, setting launches aside and promoting them.
 #include "app/QuorvelBoardViewModel.h"
 
-#include "app/DebugLine.h"
 #include "model/SessionKey.h"
+#include "system/DebugLine.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "app/QuorvelBoardViewModel.h"
 
-#include "app/DebugLine.h"
 #include "model/SessionKey.h"
+#include "system/DebugLine.h"
 
 #include <algorithm>
 

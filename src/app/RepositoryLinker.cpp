@@ -1,12 +1,12 @@
 #include "app/RepositoryLinker.h"
 
-#include "app/DebugLine.h"
 #include "git/GitService.h"
 #include "github/GitHubAuthService.h"
 #include "github/GitHubService.h"
 #include "sessions/LinkResolver.h"
 #include "sessions/LocalRepositoryCandidate.h"
 #include "sessions/SessionMonitor.h"
+#include "system/DebugLine.h"
 #include "system/MonitoredRepoStore.h"
 #include "system/StartTask.h"
 
@@ -58,8 +58,8 @@ void RepositoryLinker::takeBranch(const QString& branch, const QString& projectP
     resolveAllLinks(fetchRepos());
 }
 
-void RepositoryLinker::useStore(MonitoredRepoStore* modelContainer) {
-    m_modelContainer = modelContainer;
+void RepositoryLinker::useStore(MonitoredRepoStore* repoStore) {
+    m_repoStore = repoStore;
     connect(m_gitHubService, &GitHubService::repositoryMoved, this, &RepositoryLinker::recordMovedRepository);
 }
 
@@ -103,18 +103,18 @@ QCoro::Task<void> RepositoryLinker::start() {
 }
 
 QList<MonitoredRepo> RepositoryLinker::fetchRepos() const {
-    if (!m_modelContainer) {
+    if (!m_repoStore) {
         printDebugLine(QStringLiteral("[Links] fetchRepos: no model container"));
         return {};
     }
-    const QList<MonitoredRepo> repos = m_modelContainer->repos();
+    const QList<MonitoredRepo> repos = m_repoStore->repos();
     printDebugLine(QStringLiteral("[Links] fetchRepos: found ") + QString::number(repos.size()) +
                    QStringLiteral(" repos"));
     return repos;
 }
 
 QCoro::Task<void> RepositoryLinker::autoDetectRepos() {
-    if (!m_modelContainer)
+    if (!m_repoStore)
         co_return;
     QPointer<RepositoryLinker> self(this);
     QSet<QString> known;
@@ -124,13 +124,13 @@ QCoro::Task<void> RepositoryLinker::autoDetectRepos() {
     int inserted = 0;
     for (const Project& project : projects) {
         const LocalRepositoryCandidate candidate = co_await resolveLocalRepository(project.path);
-        if (!self || !self->m_modelContainer)
+        if (!self || !self->m_repoStore)
             co_return;
         if (candidate.validationError || candidate.normalizedRemote.isEmpty() ||
             known.contains(candidate.normalizedRemote))
             continue;
         const MonitoredRepo repo = candidate.toMonitoredRepo();
-        if (m_modelContainer->insert(repo))
+        if (m_repoStore->insert(repo))
             continue; // not stored: nothing to count
         known.insert(candidate.normalizedRemote);
         ++inserted;
@@ -184,17 +184,17 @@ void RepositoryLinker::pollRepositories(const QList<MonitoredRepo>& repos) {
 }
 
 void RepositoryLinker::recordMovedRepository(const QString& oldFullName, const QString& newFullName) {
-    if (!m_modelContainer)
+    if (!m_repoStore)
         return;
     const QStringList parts = newFullName.split(QLatin1Char('/'));
     if (parts.size() != 2)
         return;
-    for (MonitoredRepo repo : m_modelContainer->repos()) {
+    for (MonitoredRepo repo : m_repoStore->repos()) {
         if (repo.fullName().compare(oldFullName, Qt::CaseInsensitive) != 0)
             continue;
         repo.owner = parts.at(0);
         repo.name = parts.at(1);
-        if (const auto error = m_modelContainer->update(repo)) {
+        if (const auto error = m_repoStore->update(repo)) {
             qWarning("Could not record the new name of %s: %s", qUtf8Printable(oldFullName),
                      qUtf8Printable(error->description()));
             return;
@@ -269,7 +269,7 @@ QCoro::Task<void> RepositoryLinker::resolveProjectLinks(QList<MonitoredRepo> rep
     }
     // The projects now have their repositories (those that have one): from here on a project
     // without one belongs to none.
-    m_repositoriesKnown = !m_modelContainer.isNull();
+    m_repositoriesKnown = !m_repoStore.isNull();
     raiseLinkResolutionVersion();
 }
 
@@ -299,7 +299,7 @@ QCoro::Task<std::optional<MonitoredRepo>> RepositoryLinker::matchRepo(QString pr
 }
 
 QCoro::Task<std::optional<QString>> RepositoryLinker::linkRepo(QString path) {
-    if (!m_modelContainer)
+    if (!m_repoStore)
         co_return QStringLiteral("Internal error: no data store available.");
     QPointer<RepositoryLinker> self(this);
     const LocalRepositoryCandidate candidate = co_await resolveLocalRepository(path);
@@ -307,7 +307,7 @@ QCoro::Task<std::optional<QString>> RepositoryLinker::linkRepo(QString path) {
         co_return std::nullopt;
     if (candidate.validationError)
         co_return candidate.validationError;
-    if (!m_modelContainer)
+    if (!m_repoStore)
         co_return QStringLiteral("Internal error: no data store available.");
     const QList<MonitoredRepo> existing = fetchRepos();
     const bool linked =
@@ -320,7 +320,7 @@ QCoro::Task<std::optional<QString>> RepositoryLinker::linkRepo(QString path) {
         co_return std::nullopt;
     }
     const MonitoredRepo repo = candidate.toMonitoredRepo();
-    if (const auto error = m_modelContainer->insert(repo))
+    if (const auto error = m_repoStore->insert(repo))
         co_return error->description();
     const QList<MonitoredRepo> repos = fetchRepos();
     if (m_gitHubAuthService->isAuthenticated()) {
@@ -356,8 +356,8 @@ QCoro::Task<void> RepositoryLinker::syncIssues() {
 
 std::optional<QString> RepositoryLinker::repoFullName(const QString& path) const {
     const QString key = folderMatchKey(path);
-    if (m_modelContainer)
-        for (const MonitoredRepo& repo : m_modelContainer->repos())
+    if (m_repoStore)
+        for (const MonitoredRepo& repo : m_repoStore->repos())
             if (folderMatchKey(repo.localPath) == key)
                 return repo.fullName();
     if (const auto it = m_resolvedRepoNames.constFind(path); it != m_resolvedRepoNames.constEnd())

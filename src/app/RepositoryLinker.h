@@ -40,14 +40,14 @@ public:
                      QObject* parent = nullptr);
 
     // Keeps the store of linked repositories and follows GitHub's renames into it.
-    void useStore(MonitoredRepoStore* modelContainer);
+    void useStore(MonitoredRepoStore* repoStore);
     // Runs the first link pass (and detection when nothing is linked) and arms the link timer,
     // then waits for the stored token and starts polling. Emits started() once that is done.
     // Called once, after useStore().
     QCoro::Task<void> start();
 
     // The store of linked repositories; none until useStore().
-    MonitoredRepoStore* modelContainer() const { return m_modelContainer; }
+    MonitoredRepoStore* repoStore() const { return m_repoStore; }
     QList<MonitoredRepo> fetchRepos() const;
     QCoro::Task<void> autoDetectRepos();
     QTimer* linkTimer() const { return m_linkTimer; }
@@ -105,7 +105,7 @@ private:
     SessionMonitor* m_sessionMonitor;
     GitHubAuthService* m_gitHubAuthService;
     GitHubService* m_gitHubService;
-    QPointer<MonitoredRepoStore> m_modelContainer;
+    QPointer<MonitoredRepoStore> m_repoStore;
     QTimer* m_linkTimer = nullptr;
     bool m_isResolvingLinks = false;
     bool m_linkPassRequested = false;

@@ -1,8 +1,8 @@
-#include "app/DebugLine.h"
 #include "app/IssueWorkLinkStore.h"
 #include "app/QuorvelBoardViewModel.h"
 #include "model/SessionKey.h"
 #include "support/TestMain.h"
+#include "system/DebugLine.h"
 #include "system/Preferences.h"
 
 #include <QSignalSpy>

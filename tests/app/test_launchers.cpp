@@ -1,8 +1,8 @@
-#include "app/DebugLine.h"
 #include "app/MenuBarViewModel.h"
 #include "app/SystemTerminal.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
+#include "system/DebugLine.h"
 #include "terminal/Pty.h"
 
 #include <QDesktopServices>

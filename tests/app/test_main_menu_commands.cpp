@@ -183,7 +183,7 @@ private slots:
         Toasts toasts;
         FocusedValues values;
         values.planViewModel = &plan;
-        values.gitActionsState = &toasts;
+        values.toasts = &toasts;
 
         UrlSink sink;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &sink, "handle");
@@ -201,7 +201,7 @@ private slots:
 
         // Without a toast target the copy still happens, silently.
         QGuiApplication::clipboard()->clear();
-        values.gitActionsState = nullptr;
+        values.toasts = nullptr;
         performCommand(MenuCommand::copyIssueLink, values, MenuEnvironment::desktop());
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("https://github.com/owner/repo/issues/42"));

@@ -1,10 +1,10 @@
-#include "app/DebugLine.h"
 #include "app/IssueWorkLinkStore.h"
 #include "app/QuorvelBoardViewModel.h"
 #include "support/AwaitTask.h"
 #include "support/GitHubClientFixture.h"
 #include "support/TempGitRepo.h"
 #include "support/TestMain.h"
+#include "system/DebugLine.h"
 #include "system/Preferences.h"
 #include "system/ShellError.h"
 

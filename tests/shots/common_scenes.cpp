@@ -78,7 +78,7 @@ const SceneRegistration filterBar("common-filter-bar", [](ShotContext&) {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(12, 12, 12, 12);
     auto* bar = new FilterBar;
-    bar->addFilterMenu()->addAction(QStringLiteral("Label"));
+    bar->filterMenu()->addAction(QStringLiteral("Label"));
     bar->setFilterQuery(QStringLiteral("checkout"));
     bar->setOnToggleTodayFilter([] {});
     bar->setTodayFilter(true, 3);

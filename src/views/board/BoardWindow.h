@@ -6,8 +6,8 @@
 #include "model/ReminderTarget.h"
 #include "model/SettingsKeys.h"
 #include "terminal/EmbeddedTerminalManager.h"
+#include "views/board/BoardCallbacks.h"
 #include "views/board/BoardLookups.h"
-#include "views/board/BoardSlots.h"
 #include "views/board/NewWorktreeSheet.h"
 
 #include <QDialog>
@@ -86,9 +86,8 @@ public:
     // Overrides the actions behind "New…" (the board sets its own at construction).
     void setCreateIssueAction(std::function<void()> action) { m_createIssueAction = std::move(action); }
     void setNewSessionAction(std::function<void()> action) { m_newSessionAction = std::move(action); }
-    // The plan screen publishes its plan while it is shown, and none when it goes. Toasts always
-    // go to this window's git actions state; the second argument is accepted and not used.
-    void setPlanValues(PlanCommandTarget* plan, ToastTarget* toasts = nullptr);
+    // The plan screen publishes its plan while it is shown, and none when it goes.
+    void setPlanCommandTarget(PlanCommandTarget* plan);
     // Re-evaluates which menu items can act now.
     void updateCommandStates();
 
@@ -126,7 +125,7 @@ public:
         m_createIssueSheetFactory = std::move(factory);
     }
 
-    void setPlanSlot(BoardPlanSlot plan) { m_plan = std::move(plan); }
+    void setPlanCallbacks(BoardPlanCallbacks plan) { m_plan = std::move(plan); }
     // Runs the plan's session linking and closed-issue pass now (for a plan set after the start).
     void runPlanPasses();
     // Links today's plan items to the monitor's sessions that mention them (cheap when neither
@@ -234,7 +233,7 @@ private:
     GitSheetFactory m_gitSheetFactory;
     CreateIssueSheetFactory m_createIssueSheetFactory;
 
-    BoardPlanSlot m_plan;
+    BoardPlanCallbacks m_plan;
 
     QSplitter* m_splitter = nullptr;
     QWidget* m_sidebarColumn = nullptr;

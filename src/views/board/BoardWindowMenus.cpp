@@ -28,13 +28,13 @@ FocusedValues BoardWindow::focusedValues() {
                                         }};
     values.planViewModel = m_planTarget;
     // Toasts of the menu's commands show in this window, through its own git actions state.
-    values.gitActionsState = m_gitActionsState;
+    values.toasts = m_gitActionsState;
     values.createIssueAction = m_createIssueAction;
     values.newSessionAction = m_newSessionAction;
     return values;
 }
 
-void BoardWindow::setPlanValues(PlanCommandTarget* plan, ToastTarget*) {
+void BoardWindow::setPlanCommandTarget(PlanCommandTarget* plan) {
     m_planTarget = plan;
     updateCommandStates();
 }

@@ -34,8 +34,8 @@ class FilterBar : public QWidget {
 public:
     explicit FilterBar(QWidget* parent = nullptr);
 
-    // The add-filter menu: the caller fills it.
-    QMenu* addFilterMenu() const { return m_menu; }
+    // The menu behind the add-filter button: the caller fills it.
+    QMenu* filterMenu() const { return m_menu; }
     QLineEdit* queryField() const { return m_query; }
 
     QString filterQuery() const;

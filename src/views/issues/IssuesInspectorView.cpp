@@ -402,7 +402,7 @@ void IssuesInspectorView::refreshFilterBar(const IssueListResult& result) {
 }
 
 void IssuesInspectorView::rebuildFilterMenu(const IssueListResult& result) {
-    QMenu* menu = m_filterBar->addFilterMenu();
+    QMenu* menu = m_filterBar->filterMenu();
     menu->clear();
     const auto addToken = [this, menu](const IssueFilterToken& token) {
         const bool milestone = token.kind == IssueFilterToken::Kind::milestone;

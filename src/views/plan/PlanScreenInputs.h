@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/BoardMode.h"
-#include "views/plan/PlanCardSlot.h"
+#include "views/plan/PlanItemCardBase.h"
 
 #include <functional>
 
@@ -14,13 +14,13 @@ struct PlanScreenInputs {
     MenuBarViewModel* viewModel = nullptr;
     PlanViewModel* planViewModel = nullptr;
     QuorvelBoardViewModel* boardViewModel = nullptr;
-    ToastTarget* gitActionsState = nullptr;
+    ToastTarget* toasts = nullptr;
     // Made once by the scene (see PlanViewServices::fromCoordinator) and shared by every card.
     PlanViewServices services;
     // Switches the window between its plan and its sessions.
     std::function<void(BoardMode)> setBoardMode;
 
-    PlanCardContext cardContext() const { return {viewModel, planViewModel, gitActionsState, services}; }
+    PlanCardContext cardContext() const { return {viewModel, planViewModel, toasts, services}; }
 };
 
 } // namespace quorvel

@@ -2,7 +2,7 @@
 
 #include "model/PlanDragItem.h"
 #include "model/PlanItem.h"
-#include "views/plan/PlanCardSlot.h"
+#include "views/plan/PlanItemCardBase.h"
 
 #include <QList>
 #include <QPointer>

@@ -30,7 +30,7 @@ PlanViewModel* attachPlanArea(BoardWindow* board) {
     inputs.viewModel = coordinator;
     inputs.planViewModel = plan;
     inputs.boardViewModel = board->boardViewModel();
-    inputs.gitActionsState = board->gitActionsState();
+    inputs.toasts = board->gitActionsState();
     // Owned by the coordinator, which outlives every window and its cards.
     inputs.services = PlanViewServices::fromCoordinator(coordinator, board->gitActionsState(), coordinator);
     inputs.setBoardMode = [window](BoardMode mode) {
@@ -55,7 +55,7 @@ PlanViewModel* attachPlanArea(BoardWindow* board) {
         PlanViewModel* plan = model;
         const QWidget* focus = window->focusWidget();
         const bool active = view->isVisible() && focus && (focus == view || view->isAncestorOf(focus));
-        window->setPlanValues(active ? plan : nullptr, active ? window->gitActionsState() : nullptr);
+        window->setPlanCommandTarget(active ? plan : nullptr);
     };
     QObject::connect(view, &PlanView::shownChanged, view, publish);
     QObject::connect(qApp, &QApplication::focusChanged, view, publish);
@@ -73,18 +73,20 @@ PlanViewModel* attachPlanArea(BoardWindow* board) {
     QObject::connect(plan, &PlanViewModel::plansChanged, board, badge);
     badge();
 
-    BoardPlanSlot slot;
-    slot.linkSessionsToItems = [plan](const QList<Project>& projects,
-                                      const std::function<QString(const AgentSession&)>& title,
-                                      const std::function<std::optional<QString>(const QString&)>& repo) {
-        plan->linkSessionsToItems(projects, title, repo);
-    };
-    slot.syncWithClosedIssues = [plan](const QHash<QString, QList<GitHubIssue>>& closed) {
+    BoardPlanCallbacks callbacks;
+    callbacks.linkSessionsToItems =
+        [plan](const QList<Project>& projects, const std::function<QString(const AgentSession&)>& title,
+               const std::function<std::optional<QString>(const QString&)>& repo) {
+            plan->linkSessionsToItems(projects, title, repo);
+        };
+    callbacks.syncWithClosedIssues = [plan](const QHash<QString, QList<GitHubIssue>>& closed) {
         plan->syncWithClosedIssues(closed);
     };
-    slot.checkForNewDay = [plan](const QSet<QString>& keys) { plan->checkForNewDay(keys); };
-    slot.addIssue = [plan](const GitHubIssue& issue, const QString& repo) { plan->addIssue(issue, repo); };
-    board->setPlanSlot(slot);
+    callbacks.checkForNewDay = [plan](const QSet<QString>& keys) { plan->checkForNewDay(keys); };
+    callbacks.addIssue = [plan](const GitHubIssue& issue, const QString& repo) {
+        plan->addIssue(issue, repo);
+    };
+    board->setPlanCallbacks(callbacks);
     // Session titles also come from the issue titles and project links the coordinator keeps.
     QObject::connect(coordinator, &MenuBarViewModel::issueTitleBySessionIDChanged, plan,
                      &PlanViewModel::forgetSessionTitles);

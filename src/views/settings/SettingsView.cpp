@@ -224,7 +224,7 @@ QWidget* SettingsView::makePane(SettingsCategory category) {
     case SettingsCategory::gitHub:
         return new GitHubSettingsPane(coordinator, coordinator->gitHubService(),
                                       m_environment.store ? m_environment.store
-                                                          : coordinator->linker()->modelContainer());
+                                                          : coordinator->linker()->repoStore());
     case SettingsCategory::notifications:
         return new NotificationsSettingsPane(coordinator);
     case SettingsCategory::calendar:

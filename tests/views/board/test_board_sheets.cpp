@@ -131,11 +131,11 @@ private slots:
         BoardWindow* board = f.openBoard();
         QVERIFY(board);
         QList<QPair<qint64, QString>> planned;
-        BoardPlanSlot plan;
+        BoardPlanCallbacks plan;
         plan.addIssue = [&](const GitHubIssue& issue, const QString& repo) {
             planned.append({issue.number, repo});
         };
-        board->setPlanSlot(plan);
+        board->setPlanCallbacks(plan);
 
         const CreateIssueSheetInputs inputs = board->createIssueSheetInputs();
         const auto saved = awaitTask(inputs.onSave(

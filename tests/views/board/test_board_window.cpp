@@ -192,8 +192,7 @@ private slots:
         QTRY_COMPARE(m_f->agentRuns().size(), 1);
 
         // The menu's toasts show in this window.
-        board->focusedValues().gitActionsState->showToast(QStringLiteral("Copied"), GitToast::Style::success,
-                                                          2.5);
+        board->focusedValues().toasts->showToast(QStringLiteral("Copied"), GitToast::Style::success, 2.5);
         QVERIFY(board->gitActionsState()->currentToast());
         QCOMPARE(board->gitActionsState()->currentToast()->message, QStringLiteral("Copied"));
 

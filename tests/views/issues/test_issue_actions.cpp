@@ -338,7 +338,7 @@ private slots:
         view.setProject(m_project);
         view.show();
         QAction* bug = nullptr;
-        for (QAction* action : view.filterBar()->addFilterMenu()->actions())
+        for (QAction* action : view.filterBar()->filterMenu()->actions())
             if (action->text() == "Label: bug")
                 bug = action;
         QVERIFY(bug);

@@ -1,7 +1,6 @@
 // Start-up of the application in-process: a fake HOME with real-shaped agent files, a real git
 // working copy, the local GitHub test server and the test session bus with its keyring.
 #include "app/AppDelegate.h"
-#include "app/DebugLine.h"
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelApp.h"
 #include "app/SingleInstance.h"
@@ -15,6 +14,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/TempGitRepo.h"
 #include "support/TestMain.h"
+#include "system/DebugLine.h"
 #include "system/HomeDirectory.h"
 #include "system/KeychainStore.h"
 #include "system/MonitoredRepoStore.h"

@@ -51,7 +51,7 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
     , m_list(new SidebarListView(m_model, m_delegate, this))
     , m_newWork(new SidebarNewWorkControls(
           [coordinator] {
-              MonitoredRepoStore* store = coordinator->linker()->modelContainer();
+              MonitoredRepoStore* store = coordinator->linker()->repoStore();
               return store ? store->repos() : QList<MonitoredRepo>();
           },
           this)) {
@@ -125,9 +125,9 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
         setFilterValues(values);
     });
     m_filterBar->setOnClearAll([this] { setFilterValues(clearAllSessionFilters(filterValues())); });
-    connect(m_filterBar->addFilterMenu(), &QMenu::aboutToShow, this,
-            [this] { fillFilterMenu(m_filterBar->addFilterMenu()); });
-    fillFilterMenu(m_filterBar->addFilterMenu());
+    connect(m_filterBar->filterMenu(), &QMenu::aboutToShow, this,
+            [this] { fillFilterMenu(m_filterBar->filterMenu()); });
+    fillFilterMenu(m_filterBar->filterMenu());
     updateFilterBar();
     // Title sources: the rows' models are made again.
     const auto titleSourcesChanged = [this] {

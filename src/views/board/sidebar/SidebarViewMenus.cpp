@@ -85,8 +85,8 @@ void SidebarView::updateFilterBar() {
 }
 
 QMenu* SidebarView::filterMenu() {
-    fillFilterMenu(m_filterBar->addFilterMenu());
-    return m_filterBar->addFilterMenu();
+    fillFilterMenu(m_filterBar->filterMenu());
+    return m_filterBar->filterMenu();
 }
 
 void SidebarView::fillFilterMenu(QMenu* menu) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/PlanItem.h"
-#include "views/plan/PlanCardSlot.h"
+#include "views/plan/PlanItemCardBase.h"
 #include "views/plan/cards/PlanCardLogic.h"
 #include "views/plan/cards/PlanRowPainting.h"
 #include "views/plan/cards/PlanViewServices.h"

@@ -22,9 +22,9 @@ class QWidget;
 
 namespace quorvel {
 
-// The places where the board window takes the views and services of other areas. Each is empty
-// until its area sets it; the board then shows nothing there (a sheet flag raised with no sheet
-// to show is lowered again).
+// The callbacks through which the board window takes the views and services of other areas (set
+// by the scenes). Each is empty until set; the board then shows nothing there (a sheet flag raised
+// with no sheet to show is lowered again).
 
 // The git sheets the board presents from its git actions state.
 enum class GitSheetKind { commitAndPush, mergeDefaultBranch, createPullRequest };
@@ -46,8 +46,8 @@ struct CreateIssueSheetInputs {
 using CreateIssueSheetFactory =
     std::function<QDialog*(QWidget* parent, const CreateIssueSheetInputs& inputs)>;
 
-// What the board asks of the window's daily plan.
-struct BoardPlanSlot {
+// What the board asks of the window's daily plan: plain callbacks, as the plan is their one listener.
+struct BoardPlanCallbacks {
     // After every change of the monitored sessions.
     std::function<void(const QList<Project>& projects,
                        const std::function<QString(const AgentSession&)>& title,

@@ -18,7 +18,7 @@ class ToastTarget;
 struct PlanCardContext {
     MenuBarViewModel* viewModel = nullptr;
     PlanViewModel* planViewModel = nullptr;
-    ToastTarget* gitActionsState = nullptr;
+    ToastTarget* toasts = nullptr;
     PlanViewServices services;
 };
 
