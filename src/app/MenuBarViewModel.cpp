@@ -51,6 +51,8 @@ MenuBarViewModel::MenuBarViewModel(QObject* parent, CalendarStoreMaker calendarS
     m_usageService = new UsageService(m_preferences, this);
     m_gitHubAuthService = new GitHubAuthService(this);
     m_gitHubService = new GitHubService(m_gitHubAuthService, this);
+    m_linker = new RepositoryLinker(m_sessionMonitor, m_gitHubAuthService, m_gitHubService, this);
+    connect(m_linker, &RepositoryLinker::started, this, &MenuBarViewModel::servicesStarted);
     m_notificationCenter = new NotificationCenter(this);
     m_notificationService = new NotificationService(m_notificationCenter, m_soundPlayer, this);
     m_reminders = new ReminderScheduler(m_notificationService, m_calendarService, m_preferences, this);
@@ -91,20 +93,9 @@ void MenuBarViewModel::setPendingReminderTarget(const std::optional<ReminderTarg
 void MenuBarViewModel::setIssueTitleBySessionID(const QHash<QString, QString>& titles) {
     assign(this, m_issueTitleBySessionID, titles, &MenuBarViewModel::issueTitleBySessionIDChanged);
 }
-void MenuBarViewModel::setIssueSyncStatus(IssueSyncStatus status) {
-    assign(this, m_issueSyncStatus, status, &MenuBarViewModel::issueSyncStatusChanged);
-}
-void MenuBarViewModel::raiseLinkResolutionVersion() {
-    ++m_linkResolutionVersion;
-    emit linkResolutionVersionChanged();
-}
 void MenuBarViewModel::raiseSessionVersion() {
     ++m_sessionVersion;
     emit sessionVersionChanged();
-}
-void MenuBarViewModel::setProjectLink(const QString& path, const ProjectLink& link) {
-    m_projectLinks.insert(path, link);
-    emit projectLinksChanged();
 }
 
 // ---- provider-filtered lists ----
