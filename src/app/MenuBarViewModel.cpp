@@ -15,6 +15,7 @@
 #include "terminal/EmbeddedTerminalManager.h"
 #include "usage/UsageService.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace quorvel {
@@ -64,7 +65,20 @@ MenuBarViewModel::MenuBarViewModel(QObject* parent, CalendarStoreMaker calendarS
     m_settings->load();
 }
 
-MenuBarViewModel::~MenuBarViewModel() = default;
+MenuBarViewModel::~MenuBarViewModel() {
+    // Tearing a service down may run the event loop (the calendar store's GLib objects dispatch
+    // the main context as they go), and that resumes the work of the services still alive. So
+    // nothing calls back into this half-gone coordinator, and the services go in the reverse
+    // order of their making: each before the ones it was given, which whatever runs meanwhile
+    // finds alive.
+    m_sessionMonitor->setOnSessionStateChange({});
+    m_embeddedTerminalManager->setWorkingCheck({});
+    QList<QPointer<QObject>> owned;
+    for (QObject* child : children())
+        owned.prepend(child);
+    for (const QPointer<QObject>& child : std::as_const(owned))
+        delete child.data();
+}
 
 // ---- observed state ----
 

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 namespace quorvel {
@@ -117,22 +118,24 @@ QCoro::Task<void> RepositoryLinker::autoDetectRepos() {
     if (!m_repoStore)
         co_return;
     QPointer<RepositoryLinker> self(this);
-    QSet<QString> known;
-    for (const MonitoredRepo& repo : fetchRepos())
-        known.insert(repo.normalizedRemote);
     const QList<Project> projects = m_sessionMonitor->projects();
     int inserted = 0;
     for (const Project& project : projects) {
         const LocalRepositoryCandidate candidate = co_await resolveLocalRepository(project.path);
         if (!self || !self->m_repoStore)
             co_return;
-        if (candidate.validationError || candidate.normalizedRemote.isEmpty() ||
-            known.contains(candidate.normalizedRemote))
+        if (candidate.validationError || candidate.normalizedRemote.isEmpty())
+            continue;
+        // Read the store again after git answered: another detection (the one at start-up, or one
+        // asked for in the settings) may have linked the repository meanwhile.
+        const QList<MonitoredRepo> linked = m_repoStore->repos();
+        if (std::any_of(linked.cbegin(), linked.cend(), [&candidate](const MonitoredRepo& repo) {
+                return repo.normalizedRemote == candidate.normalizedRemote;
+            }))
             continue;
         const MonitoredRepo repo = candidate.toMonitoredRepo();
         if (m_repoStore->insert(repo))
             continue; // not stored: nothing to count
-        known.insert(candidate.normalizedRemote);
         ++inserted;
     }
     if (inserted == 0)

@@ -1,10 +1,13 @@
 // Matching monitored folders to linked repositories, linking a folder, the manual issue sync, and
 // the coordinator's session lookups, over real git working copies and the local GitHub server.
 #include "app/MenuBarViewModel.h"
+#include "app/RepositoryLinker.h"
 #include "github/GitHubAuthService.h"
 #include "github/GitHubService.h"
 #include "model/SessionKey.h"
+#include "sessions/SessionMonitor.h"
 #include "support/AwaitTask.h"
+#include "support/FakeCalendarBackend.h"
 #include "support/GitHubTestServer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGitRepo.h"
@@ -219,6 +222,34 @@ private slots:
                               QStringLiteral("/not/monitored"));
         QCOMPARE(links.count(), 0);
         QTRY_COMPARE(finished.count(), 1);
+    }
+
+    // Tearing a service down may run the event loop (the calendar store's objects do), and work
+    // waiting for git or GitHub resumes then: the services made after the store, the linker among
+    // them, are gone by that time, and the monitor the linker reads is still there.
+    void teardownGoesFromTheLastServiceMade() {
+        FakeCalendarBackend* store = nullptr;
+        auto coordinator =
+            std::make_unique<MenuBarViewModel>(nullptr, [&store] { return store = new FakeCalendarBackend; });
+        QVERIFY(store);
+        QPointer<RepositoryLinker> linker(coordinator->linker());
+        QPointer<SessionMonitor> monitor(coordinator->sessionMonitor());
+        QPointer<GitHubService> github(coordinator->gitHubService());
+        QSignalSpy started(coordinator.get(), &MenuBarViewModel::servicesStarted);
+        coordinator->startServices(m_store.get());
+        QVERIFY(started.wait(10000));
+        std::optional<bool> linkerGone, githubGone, monitorThere;
+        connect(store, &QObject::destroyed, this, [&] {
+            linkerGone = linker.isNull();
+            githubGone = github.isNull();
+            monitorThere = !monitor.isNull();
+            QTest::qWait(200);
+        });
+        coordinator.reset();
+        QCOMPARE(linkerGone, std::optional<bool>(true));
+        QCOMPARE(githubGone, std::optional<bool>(true));
+        QCOMPARE(monitorThere, std::optional<bool>(true));
+        QVERIFY(!monitor);
     }
 };
 

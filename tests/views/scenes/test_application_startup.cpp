@@ -453,6 +453,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!coordinator->linker()->isResolvingLinks(), 20000);
         QVERIFY(awaitTask(coordinator->linker()->autoDetectRepos()).ok());
         QVERIFY(awaitTask(coordinator->linker()->autoDetectRepos()).ok());
+        QCOMPARE(app->store()->repos().size(), 1);
+        // Two at once, as the one at start-up and one asked for in the settings may run.
+        QVERIFY(!app->store()->remove(app->store()->repos().first().id));
+        auto first = coordinator->linker()->autoDetectRepos();
+        QVERIFY(awaitTask(coordinator->linker()->autoDetectRepos()).ok());
+        QVERIFY(awaitTask(std::move(first)).ok());
         const QList<MonitoredRepo> repos = app->store()->repos();
         QCOMPARE(repos.size(), 1);
         QCOMPARE(repos.first().fullName(), QStringLiteral("Octo/App"));
