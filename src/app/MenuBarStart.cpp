@@ -21,7 +21,6 @@
 #include "usage/UsageService.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QSet>
 #include <QTimer>
 
@@ -91,18 +90,15 @@ void MenuBarViewModel::handleSessionStateChange(const QString& sessionId, Provid
             reading.firstUserMessage = firstUserMessageInTranscript(*transcript);
         return reading;
     };
-    auto* watcher = new QFutureWatcher<TranscriptReading>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, found, state, projectName, branch, sessionId, provider, projectPath] {
-                watcher->deleteLater();
-                const TranscriptReading reading = watcher->result();
-                const QString title =
-                    found ? sessionDisplayTitle(*found)
-                          : unlistedSessionTitle(sessionId, provider, projectPath, reading.firstUserMessage);
-                postSessionStateChange(state, reading.verdict, projectName, title, branch, sessionId,
-                                       projectPath);
-            });
-    watcher->setFuture(QtConcurrent::run(&agentFilePool(), read));
+    startTask(this, "read a transcript for a notification", QtConcurrent::run(&agentFilePool(), read),
+              [this, found, state, projectName, branch, sessionId, provider,
+               projectPath](const TranscriptReading& reading) {
+                  const QString title = found ? sessionDisplayTitle(*found)
+                                              : unlistedSessionTitle(sessionId, provider, projectPath,
+                                                                     reading.firstUserMessage);
+                  postSessionStateChange(state, reading.verdict, projectName, title, branch, sessionId,
+                                         projectPath);
+              });
 }
 
 std::optional<QString> MenuBarViewModel::notificationBranch(const QString& sessionId, Provider provider,

@@ -15,7 +15,6 @@
 #include "terminal/EmbeddedTerminalManager.h"
 #include "usage/UsageService.h"
 
-#include <QPointer>
 #include <QTimer>
 
 namespace quorvel {
@@ -63,21 +62,22 @@ MenuBarViewModel::MenuBarViewModel(QObject* parent, CalendarStoreMaker calendarS
     connect(m_settings, &AppSettings::projectIconSettingsAssigned, m_sessionMonitor,
             &SessionMonitor::refreshSessions);
     m_settings->load();
+    // Tearing a service down may run the event loop (the calendar store's GLib objects dispatch
+    // the main context as they go), and that resumes the work of the services still alive. QObject
+    // deletes its children first to last, once this coordinator is past reach (its guards
+    // cleared, its connections cut): held last to first, each service goes before the ones it was
+    // given, which whatever runs meanwhile finds alive.
+    const QObjectList made = children();
+    for (auto it = made.crbegin(); it != made.crend(); ++it) {
+        (*it)->setParent(nullptr);
+        (*it)->setParent(this);
+    }
 }
 
 MenuBarViewModel::~MenuBarViewModel() {
-    // Tearing a service down may run the event loop (the calendar store's GLib objects dispatch
-    // the main context as they go), and that resumes the work of the services still alive. So
-    // nothing calls back into this half-gone coordinator, and the services go in the reverse
-    // order of their making: each before the ones it was given, which whatever runs meanwhile
-    // finds alive.
+    // The services outlive this destructor's body (see the constructor): none may call back in.
     m_sessionMonitor->setOnSessionStateChange({});
     m_embeddedTerminalManager->setWorkingCheck({});
-    QList<QPointer<QObject>> owned;
-    for (QObject* child : children())
-        owned.prepend(child);
-    for (const QPointer<QObject>& child : std::as_const(owned))
-        delete child.data();
 }
 
 // ---- observed state ----
