@@ -146,6 +146,26 @@ private slots:
                  qPrintable(viewItems.join(", ")));
     }
 
+    // The toolbar lies outside the panes: F6 goes on to the first pane, Shift+F6 to the last.
+    void f6LeavesTheToolbarForThePanes() {
+        BoardWindow* board = openFullBoard();
+        QVERIFY(board);
+        board->setBoardMode(BoardMode::sessions);
+        board->boardViewModel()->selectSession(m_f->session(kFirstSession), true);
+        QAbstractButton* fetch = nullptr;
+        for (QAbstractButton* button : board->toolbar()->findChildren<QAbstractButton*>())
+            if (button->accessibleName() == QLatin1String("Fetch") && button->isVisible())
+                fetch = button;
+        QVERIFY(fetch);
+        QTRY_VERIFY(fetch->isEnabled());
+        for (const bool forward : {true, false}) {
+            fetch->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), fetch);
+            press(Qt::Key_F6, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            QCOMPARE(focusedPane(board), forward ? QStringLiteral("sidebar") : QStringLiteral("issues"));
+        }
+    }
+
     void f6GoesRoundThePlanAndTheCalendar() {
         BoardWindow* board = openFullBoard();
         QVERIFY(board);
@@ -212,6 +232,36 @@ private slots:
         QCOMPARE(items, expectedItems);
         QVERIFY(items.size() > 2);
         menu->close();
+    }
+
+    void aLaunchHandsItsTerminalTheKeys() {
+        BoardWindow* board = openFullBoard();
+        QVERIFY(board);
+        board->setBoardMode(BoardMode::sessions);
+        SidebarListView* list = board->sidebarView()->listView();
+        auto* model = static_cast<SidebarListModel*>(list->model());
+        // A session of the project chosen first, so "New Session" starts one in it.
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(model->rowIndexes(QStringLiteral("claude:") + kFirstSession).value(0));
+        EmbeddedTerminalView* chosen = board->sessionPane()->sessionDetail()->terminalHost();
+        QTRY_VERIFY(chosen->terminal() && chosen->terminal()->isVisible());
+
+        QAbstractButton* newSession = nullptr;
+        for (QAbstractButton* button : board->sidebarView()->findChildren<QAbstractButton*>())
+            if (button->accessibleName() == QLatin1String("New Session"))
+                newSession = button;
+        QVERIFY(newSession);
+        newSession->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), newSession);
+        QTest::keyClick(newSession, Qt::Key_Return);
+
+        // The new agent's terminal has the keys: what is typed next reaches it.
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<TerminalView*>(QApplication::focusWidget()), 5000);
+        auto* terminal = static_cast<TerminalView*>(QApplication::focusWidget());
+        QVERIFY(terminal != chosen->terminal());
+        QTRY_VERIFY_WITH_TIMEOUT(screen(terminal).contains(QStringLiteral("agent ready")), 10000);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hello"));
+        QTRY_VERIFY(screen(terminal).contains(QStringLiteral("hello")));
     }
 
     void aSheetGivesTheKeysBackToItsOpener() {
