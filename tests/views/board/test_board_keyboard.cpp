@@ -146,6 +146,41 @@ private slots:
                  qPrintable(viewItems.join(", ")));
     }
 
+    // A project header is a stop for the arrows (Return folds it), not a choice: the session
+    // shown stays, with its terminal and its project's issues.
+    void theArrowsPassAProjectHeaderKeepingTheSession() {
+        BoardWindow* board = openFullBoard();
+        QVERIFY(board);
+        board->setBoardMode(BoardMode::sessions);
+        SidebarListView* list = board->sidebarView()->listView();
+        auto* model = static_cast<SidebarListModel*>(list->model());
+        const QString key = QStringLiteral("claude:") + kSecondSession;
+        const QModelIndex row = model->rowIndexes(key).value(0);
+        QVERIFY(row.isValid());
+        const QModelIndex header = list->indexAbove(row);
+        QVERIFY(model->sectionAt(header));
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(row);
+        QTRY_COMPARE(board->boardViewModel()->primarySelectedSessionKey(), key);
+        EmbeddedTerminalView* host = board->sessionPane()->sessionDetail()->terminalHost();
+        QTRY_VERIFY(host->terminal() && host->terminal()->isVisible());
+
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->currentIndex(), header);
+        QTest::qWait(100);
+        QCOMPARE(board->boardViewModel()->primarySelectedSessionKey(), key);
+        QCOMPARE(board->sessionPane()->currentWidget(), board->sessionPane()->sessionDetail());
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isExpanded(header));
+        QCOMPARE(board->boardViewModel()->primarySelectedSessionKey(), key);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(list->isExpanded(header));
+        // Down again: the row is chosen once more, as it was.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex(), row);
+        QCOMPARE(board->boardViewModel()->primarySelectedSessionKey(), key);
+    }
+
     // The toolbar lies outside the panes: F6 goes on to the first pane, Shift+F6 to the last.
     void f6LeavesTheToolbarForThePanes() {
         BoardWindow* board = openFullBoard();
