@@ -13,6 +13,8 @@
 #include "views/board/sidebar/SidebarListModel.h"
 #include "views/board/sidebar/SidebarListView.h"
 #include "views/board/sidebar/SidebarView.h"
+#include "views/git/BranchPicker.h"
+#include "views/git/GitPopover.h"
 #include "views/plan/PlanView.h"
 #include "views/scenes/IssuesWiring.h"
 #include "views/scenes/PlanWiring.h"
@@ -179,6 +181,43 @@ private slots:
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(list->currentIndex(), row);
         QCOMPARE(board->boardViewModel()->primarySelectedSessionKey(), key);
+    }
+
+    // Return presses the board's own painted buttons as Space does: the sidebar's rows, the
+    // branch picker.
+    void returnPressesPaintedButtons() {
+        BoardWindow* board = openFullBoard();
+        QVERIFY(board);
+        board->setBoardMode(BoardMode::sessions);
+        board->boardViewModel()->selectSession(m_f->session(kFirstSession), true);
+        const auto button = [board](const QString& name) -> QAbstractButton* {
+            for (QAbstractButton* candidate : board->findChildren<QAbstractButton*>())
+                if (candidate->accessibleName() == name && candidate->isVisible())
+                    return candidate;
+            return nullptr;
+        };
+        const auto pressReturn = [](QAbstractButton* target) {
+            QVERIFY(target);
+            target->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), target);
+            QTest::keyClick(target, Qt::Key_Return);
+        };
+
+        QTRY_VERIFY(button(QStringLiteral("Plan")));
+        pressReturn(button(QStringLiteral("Plan")));
+        QCOMPARE(board->boardMode(), BoardMode::plan);
+        pressReturn(button(QStringLiteral("Sessions")));
+        QCOMPARE(board->boardMode(), BoardMode::sessions);
+
+        auto* picker = board->findChild<BranchPicker*>();
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->isVisible() && picker->isEnabled());
+        pressReturn(picker);
+        QTRY_VERIFY(picker->isPopoverPresented());
+        QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Find branch"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!picker->isPopoverPresented());
+        QTRY_COMPARE(QApplication::focusWidget(), picker);
     }
 
     // The toolbar lies outside the panes: F6 goes on to the first pane, Shift+F6 to the last.
