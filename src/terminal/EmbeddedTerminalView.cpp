@@ -2,6 +2,7 @@
 
 #include "system/LogText.h"
 #include "system/Logging.h"
+#include "system/StartTask.h"
 #include "terminal/EmbeddedTerminalManager.h"
 #include "terminal/TerminalEmulatorView.h"
 #include "terminal/TerminalLoadingOverlay.h"
@@ -248,7 +249,8 @@ void EmbeddedTerminalView::stabilizeTerminalViewport(TerminalEmulatorView* termi
         if (m_revealTask)
             m_revealTask->cancelled = true;
         m_revealTask = std::make_shared<Cancellation>();
-        EmbeddedTerminalTasks::reveal(this, terminal, key, m_revealTask, generation, m_timing);
+        startTask(this, "settle a revealed terminal",
+                  EmbeddedTerminalTasks::reveal(this, terminal, key, m_revealTask, generation, m_timing));
         return;
     }
     cancelReveal();
@@ -288,7 +290,8 @@ void EmbeddedTerminalView::focusTerminal(TerminalEmulatorView* terminal) {
     if (!mayTakeFocus())
         return;
     m_focusTask = std::make_shared<Cancellation>();
-    EmbeddedTerminalTasks::focusLoop(this, terminal, m_focusTask, m_timing);
+    startTask(this, "focus a terminal",
+              EmbeddedTerminalTasks::focusLoop(this, terminal, m_focusTask, m_timing));
 }
 
 void EmbeddedTerminalView::handleHostClick() {
