@@ -10,6 +10,8 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -140,14 +142,23 @@ SingleInstance::Start SingleInstance::start(const QStringList& arguments, int ti
         return Start::running;
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        if (sendToRunningInstance(arguments, 1000))
+        // Once connected, the running instance may still be starting up (it listens before its
+        // event loop runs): wait for its answer on that one connection. Giving up and sending again
+        // would hand the same arguments over twice.
+        switch (handOver(arguments, 200, deadline)) {
+        case HandOver::taken:
             return Start::handedOver;
+        case HandOver::notTaken:
+            return Start::busy;
+        case HandOver::nobodyListens:
+            break;
+        }
         if (tryLock()) {
             if (!listen())
                 qCWarning(lcSingleInstance) << "cannot listen for later launches";
             return Start::running;
         }
-        // Another launch holds the lock and is about to listen, or a running one is slow to answer.
+        // Another launch holds the lock and is about to listen.
         if (deadline.hasExpired())
             return Start::busy;
         QThread::msleep(50);
@@ -159,29 +170,35 @@ bool SingleInstance::isListening() const {
 }
 
 bool SingleInstance::sendToRunningInstance(const QStringList& arguments, int timeoutMs) {
+    return handOver(arguments, timeoutMs, QDeadlineTimer(timeoutMs)) == HandOver::taken;
+}
+
+SingleInstance::HandOver SingleInstance::handOver(const QStringList& arguments, int connectMs,
+                                                  const QDeadlineTimer& answerBy) {
     if (!isEnabled())
-        return false;
+        return HandOver::nobodyListens;
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    if (!socket.waitForConnected(connectMs))
+        return HandOver::nobodyListens;
     // The folder keeps other users out; a server of another user's (a name handed in from
     // elsewhere) gets nothing.
     if (!peerIsThisUser(socket)) {
         qCWarning(lcSingleInstance) << "the single-instance socket" << m_serverName
                                     << "belongs to another user";
-        return false;
+        return HandOver::notTaken;
     }
     socket.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+    const auto remainingMs = [&answerBy] { return int(std::max<qint64>(answerBy.remainingTime(), 1)); };
+    if (!socket.waitForBytesWritten(remainingMs()))
+        return HandOver::notTaken;
     QByteArray answer;
     while (!answer.contains('\n')) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return false;
+        if (answerBy.hasExpired() || !socket.waitForReadyRead(remainingMs()))
+            return HandOver::notTaken;
         answer += socket.readAll();
     }
-    return answer.startsWith("ok");
+    return answer.startsWith("ok") ? HandOver::taken : HandOver::notTaken;
 }
 
 bool SingleInstance::listen() {

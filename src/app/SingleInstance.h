@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class QDeadlineTimer;
 class QLocalServer;
 
 namespace quorvel {
@@ -37,9 +38,10 @@ public:
         busy,       // another instance holds the name but does not answer
     };
     // Hands `arguments` to the running instance, or becomes it. Of launches at the same instant
-    // only the one that takes the lock listens; the others wait for it (at most `timeoutMs`) and
-    // hand over. Used before the event loop runs.
-    Start start(const QStringList& arguments, int timeoutMs = 5000);
+    // only the one that takes the lock listens; the others wait for it (at most `timeoutMs`, which
+    // covers a running instance still starting up on a loaded machine) and hand over. Used before
+    // the event loop runs.
+    Start start(const QStringList& arguments, int timeoutMs = 20000);
 
     // Passes `arguments` to the running instance; true when it took them (this process should
     // then exit). Waits at most `timeoutMs` for it; used before the event loop runs.
@@ -59,6 +61,10 @@ signals:
     void urlReceived(const QUrl& url);
 
 private:
+    enum class HandOver { nobodyListens, taken, notTaken };
+    // Connects (waiting `connectMs`), sends `arguments` once and waits for the answer until
+    // `answerBy`.
+    HandOver handOver(const QStringList& arguments, int connectMs, const QDeadlineTimer& answerBy);
     void onNewConnection();
     // An exclusive flock on "<server name>.lock", held until this object goes; without waiting.
     bool tryLock();

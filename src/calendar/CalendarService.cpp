@@ -5,6 +5,7 @@
 #include "calendar/EnabledCalendars.h"
 #include "system/DebugLine.h"
 #include "system/Preferences.h"
+#include "system/StartTask.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -130,7 +131,7 @@ void CalendarService::loadCalendars() {
 }
 
 void CalendarService::fetchTodayEvents() {
-    runEventFetch();
+    startTask(this, "fetch today's events", runEventFetch());
 }
 
 QCoro::Task<void> CalendarService::runEventFetch() {

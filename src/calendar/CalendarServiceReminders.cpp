@@ -1,6 +1,7 @@
 // The reminders half of the calendar service: today's to-dos of the app's task list.
 #include "calendar/CalendarService.h"
 #include "calendar/TodayReminders.h"
+#include "system/StartTask.h"
 
 namespace quorvel {
 
@@ -15,7 +16,7 @@ void CalendarService::refreshReminders() {
 }
 
 void CalendarService::fetchReminders() {
-    runReminderFetch();
+    startTask(this, "fetch today's reminders", runReminderFetch());
 }
 
 QCoro::Task<void> CalendarService::runReminderFetch() {
@@ -51,7 +52,7 @@ void CalendarService::toggleReminderCompleted(const Reminder& reminder) {
         if (entry.id == reminder.id)
             entry = changed;
     setTodayReminders(shown);
-    saveCompletion(reminder, changed);
+    startTask(this, "save a reminder's completion", saveCompletion(reminder, changed));
 }
 
 QCoro::Task<void> CalendarService::saveCompletion(Reminder reminder, Reminder changed) {
@@ -72,7 +73,7 @@ QCoro::Task<void> CalendarService::saveCompletion(Reminder reminder, Reminder ch
 }
 
 void CalendarService::deleteReminder(const Reminder& reminder) {
-    removeReminder(reminder);
+    startTask(this, "delete a reminder", removeReminder(reminder));
 }
 
 QCoro::Task<void> CalendarService::removeReminder(Reminder reminder) {

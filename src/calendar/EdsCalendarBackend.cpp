@@ -5,6 +5,7 @@
 
 #include "calendar/EdsCalendarBackend.h"
 #include "calendar/WaitList.h"
+#include "system/StartTask.h"
 
 #include <QCoro/QCoroTimer>
 #include <QLoggingCategory>
@@ -283,7 +284,7 @@ struct EdsCalendarBackend::Private {
         slot.connecting = false;
         slot.client = client;
         d->settled.resumeAll();
-        watch(backend, sourceId, client);
+        startTask(backend.data(), "watch a calendar", watch(backend, sourceId, client));
         co_return client;
     }
 
@@ -382,7 +383,7 @@ struct EdsCalendarBackend::Private {
 EdsCalendarBackend::EdsCalendarBackend(QObject* parent)
     : CalendarBackend(parent)
     , d(std::make_unique<Private>(this)) {
-    Private::connectRegistry(QPointer<EdsCalendarBackend>(this));
+    startTask(this, "connect to the calendars", Private::connectRegistry(QPointer<EdsCalendarBackend>(this)));
 }
 
 EdsCalendarBackend::~EdsCalendarBackend() {

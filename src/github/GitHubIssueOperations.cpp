@@ -69,7 +69,7 @@ QCoro::Task<GitHubIssue> GitHubService::createIssue(QString owner, QString repo,
     const GitHubIssue issue = decodeIssue(reply);
     if (!self)
         co_return issue;
-    const QString key = owner + QLatin1Char('/') + repo;
+    const QString key = cacheKey(owner, repo);
     QList<GitHubIssue> open = m_issues.value(key);
     if (!containsNumber(open, issue.number)) {
         open.prepend(issue);
@@ -84,7 +84,7 @@ QCoro::Task<GitHubIssue> GitHubService::createIssue(QString owner, QString repo,
 }
 
 void GitHubService::noteUncertainCreate(const QString& owner, const QString& repo, const QString& title) {
-    const QString key = owner + QLatin1Char('/') + repo;
+    const QString key = cacheKey(owner, repo);
     UncertainCreate pending{key, title, {}};
     for (const GitHubIssue& issue : m_issues.value(key))
         pending.knownNumbers.insert(issue.number);
@@ -143,7 +143,7 @@ QCoro::Task<GitHubIssue> GitHubService::updateIssue(QString owner, QString repo,
     const GitHubIssue issue = decodeIssue(reply);
     if (!self)
         co_return issue;
-    const QString key = owner + QLatin1Char('/') + repo;
+    const QString key = cacheKey(owner, repo);
     const auto replaceIn = [&](Cache<GitHubIssue>& cache, auto changed) {
         auto it = cache.find(key);
         if (it == cache.end())
@@ -183,7 +183,7 @@ QCoro::Task<GitHubIssue> GitHubService::setIssueState(QString owner, QString rep
     const GitHubIssue issue = decodeIssue(reply);
     if (!self)
         co_return issue;
-    const QString key = owner + QLatin1Char('/') + repo;
+    const QString key = cacheKey(owner, repo);
     auto& from = closed ? m_issues : m_closedIssues;
     auto& to = closed ? m_closedIssues : m_issues;
     const auto fromChanged = closed ? &GitHubService::issuesChanged : &GitHubService::closedIssuesChanged;

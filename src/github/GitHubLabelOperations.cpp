@@ -57,7 +57,7 @@ QCoro::Task<GitHubIssue::Milestone> GitHubService::createMilestone(QString owner
     const auto milestone = decodeRecord<GitHubIssue::Milestone>(reply);
     if (!self)
         co_return milestone;
-    QList<GitHubIssue::Milestone>& list = m_repoMilestones[owner + QLatin1Char('/') + repo];
+    QList<GitHubIssue::Milestone>& list = m_repoMilestones[cacheKey(owner, repo)];
     if (std::none_of(list.begin(), list.end(), [&](const auto& m) { return m.number == milestone.number; })) {
         list.append(milestone);
         emit repoMilestonesChanged();
@@ -77,7 +77,7 @@ QCoro::Task<GitHubIssue::Milestone> GitHubService::updateMilestone(QString owner
     const auto milestone = decodeRecord<GitHubIssue::Milestone>(reply);
     if (!self)
         co_return milestone;
-    auto it = m_repoMilestones.find(owner + QLatin1Char('/') + repo);
+    auto it = m_repoMilestones.find(cacheKey(owner, repo));
     if (it != m_repoMilestones.end()) {
         for (GitHubIssue::Milestone& entry : *it) {
             if (entry.number == number) {
@@ -98,7 +98,7 @@ QCoro::Task<void> GitHubService::deleteMilestone(QString owner, QString repo, qi
     co_await write(owner, repo, path, verb, payload, 204);
     if (!self)
         co_return;
-    auto it = m_repoMilestones.find(owner + QLatin1Char('/') + repo);
+    auto it = m_repoMilestones.find(cacheKey(owner, repo));
     if (it != m_repoMilestones.end()) {
         it->removeIf([&](const GitHubIssue::Milestone& m) { return m.number == number; });
         emit repoMilestonesChanged();
@@ -118,7 +118,7 @@ QCoro::Task<GitHubIssue::Label> GitHubService::createLabel(QString owner, QStrin
     const auto label = decodeRecord<GitHubIssue::Label>(reply);
     if (!self)
         co_return label;
-    QList<GitHubIssue::Label>& list = m_repoLabels[owner + QLatin1Char('/') + repo];
+    QList<GitHubIssue::Label>& list = m_repoLabels[cacheKey(owner, repo)];
     if (std::none_of(list.begin(), list.end(),
                      [&](const auto& l) { return sameLabelName(l.name, label.name); })) {
         list.append(label);
@@ -135,7 +135,7 @@ QCoro::Task<void> GitHubService::deleteLabel(QString owner, QString repo, QStrin
     co_await write(owner, repo, path, verb, payload, 204);
     if (!self)
         co_return;
-    const QString key = owner + QLatin1Char('/') + repo;
+    const QString key = cacheKey(owner, repo);
     auto it = m_repoLabels.find(key);
     if (it != m_repoLabels.end()) {
         it->removeIf([&](const GitHubIssue::Label& l) { return sameLabelName(l.name, name); });
@@ -181,7 +181,7 @@ QCoro::Task<GitHubIssue::Label> GitHubService::sendLabelUpdate(QString owner, QS
            qUtf8Printable(logText(currentName)), qUtf8Printable(logText(label.name)));
     if (!self)
         co_return label;
-    const QString key = owner + QLatin1Char('/') + repo;
+    const QString key = cacheKey(owner, repo);
     QList<GitHubIssue::Label>& list = m_repoLabels[key];
     auto current = std::find_if(list.begin(), list.end(),
                                 [&](const auto& l) { return sameLabelName(l.name, currentName); });
@@ -204,7 +204,7 @@ QCoro::Task<GitHubIssue::Label> GitHubService::updateLabel(QString owner, QStrin
     if (!caseOnly)
         co_return co_await sendLabelUpdate(owner, repo, currentName, newName, color, description);
 
-    const QString temporary = temporaryLabelName(m_repoLabels.value(owner + QLatin1Char('/') + repo));
+    const QString temporary = temporaryLabelName(m_repoLabels.value(cacheKey(owner, repo)));
     qCInfo(lcGitHubService, "Case-only label rename detected repo=%s/%s current=%s temp=%s final=%s",
            qUtf8Printable(logText(owner)), qUtf8Printable(logText(repo)),
            qUtf8Printable(logText(currentName)), qUtf8Printable(logText(temporary)),

@@ -31,7 +31,7 @@ QCoro::Task<GitHubPR> GitHubService::createPullRequest(QString owner, QString re
         throw DecodingError(error);
     if (!self)
         co_return *pr;
-    const QString key = owner + QLatin1Char('/') + repo;
+    const QString key = cacheKey(owner, repo);
     QList<GitHubPR> list = m_pullRequests.value(key);
     if (std::none_of(list.begin(), list.end(), [&](const GitHubPR& p) { return p.number == pr->number; })) {
         list.prepend(*pr);

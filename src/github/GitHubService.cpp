@@ -4,6 +4,7 @@
 #include "github/GitHubError.h"
 #include "github/GitHubRest.h"
 #include "system/DebugLine.h"
+#include "system/StartTask.h"
 
 #include <QJsonArray>
 #include <QTimer>
@@ -103,8 +104,12 @@ bool GitHubService::setEndpoints(const GitHubEndpoints& endpoints) {
     return true;
 }
 
+QString GitHubService::cacheKey(const QString& owner, const QString& repo) {
+    return owner + QLatin1Char('/') + repo;
+}
+
 QString GitHubService::writeKey(const QString& owner, const QString& repo) {
-    return (owner + QLatin1Char('/') + repo).toLower();
+    return cacheKey(owner, repo).toLower();
 }
 
 QString GitHubService::requireToken() const {
@@ -219,13 +224,13 @@ QCoro::Task<HttpReply> GitHubService::sendRepoRequest(QString owner, QString rep
     noteRefusedToken(reply, token);
     applyRateLimit(reply, token);
     if (moved && reply.status >= 200 && reply.status < 300)
-        noteMovedRepository(owner, repo, url, token);
+        startTask(this, "record a moved repository", noteMovedRepository(owner, repo, url, token));
     co_return reply;
 }
 
 QCoro::Task<void> GitHubService::noteMovedRepository(QString owner, QString repo, QUrl finalUrl,
                                                      QString token) {
-    const QString oldName = owner + QLatin1Char('/') + repo;
+    const QString oldName = cacheKey(owner, repo);
     if (m_movesNoted.contains(oldName.toLower()))
         co_return;
     m_movesNoted.insert(oldName.toLower());
@@ -322,10 +327,11 @@ void GitHubService::startPolling(const QList<MonitoredRepo>& repos, int interval
     }
     setPollingRepos(repos);
     m_pollIntervalMs = std::max(1, intervalSeconds) * 1000;
-    QTimer::singleShot(0, this, [this, repos] { fetchDue(repos); });
+    QTimer::singleShot(0, this, [this, repos] { startTask(this, "poll GitHub", fetchDue(repos)); });
     auto* timer = new QTimer(this);
     timer->setInterval(m_pollIntervalMs);
-    connect(timer, &QTimer::timeout, this, [this] { fetchDue(m_pollingRepos); });
+    connect(timer, &QTimer::timeout, this,
+            [this] { startTask(this, "poll GitHub", fetchDue(m_pollingRepos)); });
     timer->start();
     m_pollTimer = timer;
     emit pollTimerChanged();

@@ -51,6 +51,9 @@ public:
     // Ignored (false) unless both bases are acceptable (https, or http to a loopback address).
     bool setEndpoints(const GitHubEndpoints& endpoints);
 
+    // The caches' key of a repository: "owner/name", as the owner and name are written.
+    static QString cacheKey(const QString& owner, const QString& repo);
+
     // Caches. Each write of one repository's list emits the cache's signal, equal or not.
     const Cache<GitHubIssue>& issues() const { return m_issues; }
     const Cache<GitHubIssue>& closedIssues() const { return m_closedIssues; }

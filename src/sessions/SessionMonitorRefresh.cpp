@@ -12,6 +12,7 @@
 #include "system/Logging.h"
 #include "system/Preferences.h"
 #include "system/ProjectIcons.h"
+#include "system/StartTask.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -363,7 +364,8 @@ void SessionMonitor::refreshWorkspaceBranches() {
             self->refreshWorkspaceBranches();
         }
     };
-    runWorkspaceBranches(self, std::move(triples), std::move(store), std::move(finish));
+    startTask(this, "read the workspaces' branches",
+              runWorkspaceBranches(self, std::move(triples), std::move(store), std::move(finish)));
 }
 
 } // namespace quorvel

@@ -1,14 +1,13 @@
 #include "system/DirectoryWatcher.h"
 
 #include "system/AgentFilePool.h"
+#include "system/StartTask.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFutureWatcher>
+#include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <cmath>
 #include <sys/inotify.h>
 
 namespace quorvel {
@@ -24,14 +23,10 @@ DirectoryWatcher::DirectoryWatcher(const QString& path, double latency, std::fun
 
 DirectoryWatcher::DirectoryWatcher(const QString& path, double latency, int maxDepth,
                                    std::function<void()> handler, QObject* parent)
-    : QObject(parent)
+    : InotifyWatcher(latency, std::move(handler), parent)
     , m_path(QDir::cleanPath(path))
-    , m_maxDepth(maxDepth)
-    , m_handler(std::move(handler)) {
-    m_latency.setSingleShot(true);
-    m_latency.setInterval(std::max(0, int(std::lround(latency * 1000.0))));
-    connect(&m_latency, &QTimer::timeout, this, &DirectoryWatcher::deliver);
-    if (!InotifyHub::instance() || !(m_running = watchFolder(m_path, 0)))
+    , m_maxDepth(maxDepth) {
+    if (!(m_running = watchFolder(m_path, 0)))
         return;
     if (m_maxDepth == 0) {
         m_ready = true;
@@ -39,28 +34,21 @@ DirectoryWatcher::DirectoryWatcher(const QString& path, double latency, int maxD
     }
     // A big tree takes a while to list: not on the main thread. A folder made meanwhile reports
     // itself to its parent's watch once that is in; one made before is in the listing.
-    auto* listing = new QFutureWatcher<Folders>(this);
-    connect(listing, &QFutureWatcherBase::finished, this, [this, listing] {
-        listing->deleteLater();
+    QFuture<Folders> listing = QtConcurrent::run(
+        &agentFilePool(), [path = m_path, maxDepth = m_maxDepth] { return listTree(path, 0, maxDepth); });
+    startTask(this, "list the watched folders", std::move(listing), [this](const Folders& folders) {
         if (m_running)
-            watchListed(listing->result());
+            watchListed(folders);
         m_ready = true;
         emit ready();
     });
-    listing->setFuture(QtConcurrent::run(
-        &agentFilePool(), [path = m_path, maxDepth = m_maxDepth] { return listTree(path, 0, maxDepth); }));
 }
 
 DirectoryWatcher::Folders DirectoryWatcher::listTree(const QString& directory, int depth, int maxDepth) {
     Folders folders;
     if (maxDepth != unlimitedDepth && depth >= maxDepth)
         return folders;
-    QDirIterator it(directory, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::NoIteratorFlags);
-    while (it.hasNext()) {
-        const QString child = it.next();
-        if (it.fileInfo().isSymLink())
-            continue;
+    for (const QString& child : subfolders(directory)) {
         folders.append({child, depth + 1});
         folders += listTree(child, depth + 1, maxDepth);
     }
@@ -74,26 +62,20 @@ void DirectoryWatcher::watchListed(const Folders& folders) {
     }
 }
 
-DirectoryWatcher::~DirectoryWatcher() {
-    if (InotifyHub* hub = InotifyHub::existing())
-        hub->unsubscribe(this);
-}
+DirectoryWatcher::~DirectoryWatcher() = default;
 
 void DirectoryWatcher::stop() {
     if (!m_running)
         return;
     m_running = false;
-    m_latency.stop();
     m_directories.clear();
     m_watched.clear();
-    if (InotifyHub* hub = InotifyHub::existing())
-        hub->unsubscribe(this);
+    stopWatching();
 }
 
 bool DirectoryWatcher::watchFolder(const QString& directory, int depth) {
-    InotifyHub* hub = InotifyHub::instance();
     // The root may be a symbolic link to the real folder; links below it are not followed.
-    const int wd = hub->addWatch(this, directory, depth == 0 ? treeMask : (treeMask | IN_DONT_FOLLOW));
+    const int wd = addWatch(directory, depth == 0 ? treeMask : (treeMask | IN_DONT_FOLLOW));
     if (wd < 0)
         return false;
     m_directories.insert(wd, {directory, depth});
@@ -111,12 +93,10 @@ bool DirectoryWatcher::watchTree(const QString& directory, int depth) {
 }
 
 void DirectoryWatcher::unwatchTree(const QString& directory) {
-    InotifyHub* hub = InotifyHub::existing();
     const QString prefix = directory + QLatin1Char('/');
     for (auto it = m_directories.begin(); it != m_directories.end();) {
         if (it->first == directory || it->first.startsWith(prefix)) {
-            if (hub)
-                hub->removeWatch(this, it.key());
+            removeWatch(it.key());
             m_watched.remove(it->first);
             it = m_directories.erase(it);
         } else {
@@ -152,20 +132,8 @@ void DirectoryWatcher::inotifyEvents(const QList<InotifyEvent>& events, bool ove
         else if (event.mask & (IN_CREATE | IN_MOVED_TO))
             watchTree(child, childDepth);
     }
-    if (changed && !m_latency.isActive())
-        m_latency.start();
-}
-
-void DirectoryWatcher::deliver() {
-    // Scheduled rather than called here, so that `stop` after this point still lets it run.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const std::function<void()> handler = m_handler;
-            if (handler)
-                handler();
-        },
-        Qt::QueuedConnection);
+    if (changed)
+        noteChange();
 }
 
 } // namespace quorvel

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "system/InotifyHub.h"
+#include "system/InotifyWatcher.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 
@@ -25,7 +24,7 @@ namespace quorvel {
 // watch for good; a handler call already scheduled still runs once. Destroying the watcher
 // stops it and drops any scheduled call. Every watcher shares the process's one inotify
 // instance. Main thread only.
-class DirectoryWatcher : public QObject, private InotifySubscriber {
+class DirectoryWatcher : public InotifyWatcher {
     Q_OBJECT
 public:
     static constexpr int unlimitedDepth = -1;
@@ -55,12 +54,9 @@ private:
     bool watchTree(const QString& directory, int depth);
     void watchListed(const Folders& folders);
     void unwatchTree(const QString& directory);
-    void deliver();
 
     QString m_path;
     int m_maxDepth = unlimitedDepth;
-    std::function<void()> m_handler;
-    QTimer m_latency;
     bool m_running = false;
     bool m_ready = false;
     QHash<int, std::pair<QString, int>> m_directories; // watch descriptor → folder path, depth

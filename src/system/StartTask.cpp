@@ -4,6 +4,8 @@
 #include "system/Logging.h"
 #include "system/MonitoredRepoStore.h"
 
+#include <QException>
+
 #include <exception>
 
 namespace quorvel::startTaskDetail {
@@ -11,7 +13,14 @@ namespace quorvel::startTaskDetail {
 void logFailure(const char* name, const char* contextClass) {
     QString what;
     try {
-        throw;
+        try {
+            throw;
+        } catch (const QUnhandledException& wrapped) {
+            // What work on a thread pool threw, carried over by QFuture.
+            if (wrapped.exception())
+                std::rethrow_exception(wrapped.exception());
+            throw;
+        }
     } catch (const std::exception& error) {
         what = QString::fromUtf8(error.what());
     } catch (const MonitoredRepoStoreError& error) {

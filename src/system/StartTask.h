@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 
@@ -48,6 +50,14 @@ QCoro::Task<void> awaitAndLog(QPointer<QObject> context, const char* name, const
     }
 }
 
+template <typename T>
+QCoro::Task<T> awaitFuture(QFuture<T> future) {
+    if constexpr (std::is_void_v<T>)
+        co_await future;
+    else
+        co_return co_await future;
+}
+
 } // namespace startTaskDetail
 
 // Runs `task` to its end without the caller awaiting it. `name` (a string literal) names it in
@@ -69,6 +79,17 @@ requires std::invocable<Continuation&> ||
     Q_ASSERT(context);
     startTaskDetail::awaitAndLog(QPointer<QObject>(context), name, context->metaObject()->className(),
                                  std::move(task), std::move(continuation));
+}
+
+// Work for a thread pool (QtConcurrent::run), awaited on the GUI thread and handed to
+// `continuation` as above: what it throws is logged, and the continuation runs only while `context`
+// lives.
+template <typename T, typename Continuation>
+requires std::invocable<Continuation&> ||
+    (!std::is_void_v<T> && std::invocable<Continuation&, T>)void startTask(QObject* context, const char* name,
+                                                                           QFuture<T> future,
+                                                                           Continuation continuation) {
+    startTask(context, name, startTaskDetail::awaitFuture(std::move(future)), std::move(continuation));
 }
 
 } // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include "system/LogText.h"
 #include "system/Logging.h"
+#include "system/StartTask.h"
 #include "terminal/EmbeddedTerminalManager.h"
 #include "terminal/TerminalEmulatorView.h"
 #include "terminal/TerminalLoadingOverlay.h"
@@ -35,11 +36,15 @@ struct EmbeddedTerminalTasks {
                                    std::shared_ptr<Cancellation> cancellation,
                                    EmbeddedTerminalView::Timing timing) {
         for (int attempt = 0; attempt < timing.focusAttempts; ++attempt) {
-            if (cancellation->cancelled || !hasWindow(host) || !terminal || terminal->parentWidget() != host)
+            if (cancellation->cancelled || !host || !terminal || terminal->parentWidget() != host)
                 co_return;
-            terminal->setFocus(Qt::OtherFocusReason);
-            if (terminal->window()->focusWidget() == terminal)
-                co_return;
+            // A host is often given its terminal just before its page comes forward: it is waited
+            // for. A hidden widget must never take the keys (Qt would let it).
+            if (hasWindow(host)) {
+                terminal->setFocus(Qt::OtherFocusReason);
+                if (terminal->window()->focusWidget() == terminal)
+                    co_return;
+            }
             co_await QCoro::sleepFor(timing.focusInterval);
         }
     }
@@ -244,7 +249,8 @@ void EmbeddedTerminalView::stabilizeTerminalViewport(TerminalEmulatorView* termi
         if (m_revealTask)
             m_revealTask->cancelled = true;
         m_revealTask = std::make_shared<Cancellation>();
-        EmbeddedTerminalTasks::reveal(this, terminal, key, m_revealTask, generation, m_timing);
+        startTask(this, "settle a revealed terminal",
+                  EmbeddedTerminalTasks::reveal(this, terminal, key, m_revealTask, generation, m_timing));
         return;
     }
     cancelReveal();
@@ -284,7 +290,8 @@ void EmbeddedTerminalView::focusTerminal(TerminalEmulatorView* terminal) {
     if (!mayTakeFocus())
         return;
     m_focusTask = std::make_shared<Cancellation>();
-    EmbeddedTerminalTasks::focusLoop(this, terminal, m_focusTask, m_timing);
+    startTask(this, "focus a terminal",
+              EmbeddedTerminalTasks::focusLoop(this, terminal, m_focusTask, m_timing));
 }
 
 void EmbeddedTerminalView::handleHostClick() {

@@ -4,6 +4,7 @@
 #include "system/ClaudeCredentialsReader.h"
 #include "system/Preferences.h"
 #include "system/SharedNetwork.h"
+#include "system/StartTask.h"
 #include "usage/UsageFigures.h"
 
 #include <QJsonArray>
@@ -211,7 +212,7 @@ void UsageService::refreshUsage() {
         return;
     if (m_usageData && m_usageData->lastUpdated.secsTo(now()) < kRecentFiguresSeconds)
         return;
-    fetchUsage();
+    startTask(this, "fetch usage figures", fetchUsage());
 }
 
 QCoro::Task<void> UsageService::fetchUsage() {
@@ -353,7 +354,7 @@ void UsageService::abortRequest() {
 void UsageService::startPolling() {
     stopPolling();
     m_polling = true;
-    runCycle(m_generation);
+    startTask(this, "poll usage figures", runCycle(m_generation));
 }
 
 void UsageService::stopPolling() {
@@ -381,7 +382,7 @@ void UsageService::checkDue() {
     if (!m_polling)
         return;
     if (now() >= m_dueAt)
-        runCycle(m_generation);
+        startTask(this, "poll usage figures", runCycle(m_generation));
     else
         scheduleCheck();
 }

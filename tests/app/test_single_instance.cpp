@@ -408,6 +408,41 @@ private slots:
         ::waitpid(server, nullptr, 0);
     }
 
+    // A running instance that is still starting up (listening, its event loop not yet running)
+    // answers late: the launch waits on its one connection and hands its arguments over once.
+    void aSlowInstanceGetsTheArgumentsOnce() {
+        const QString name = SingleInstance::defaultServerName();
+        const int lock =
+            ::open(QFile::encodeName(name + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(lock >= 0);
+        const auto unlock = qScopeGuard([lock] { ::close(lock); });
+        QVERIFY(::flock(lock, LOCK_EX | LOCK_NB) == 0);
+        QLocalServer holder;
+        holder.setSocketOptions(QLocalServer::UserAccessOption);
+        QLocalServer::removeServer(name);
+        QVERIFY(holder.listen(name));
+
+        const QString callback = QStringLiteral("quorvel://oauth-callback?code=5&state=6");
+        QProcess launch;
+        launch.start(quorvel(), {callback});
+        QVERIFY(launch.waitForStarted());
+        QTest::qWait(3000); // longer than one connection attempt used to wait
+        QList<QLocalSocket*> connections;
+        while (QLocalSocket* connection = holder.nextPendingConnection())
+            connections.append(connection);
+        QCOMPARE(connections.size(), 1);
+        QLocalSocket* connection = connections.first();
+        QByteArray received = connection->readAll(); // arrived while the test waited
+        while (!received.contains('\n') && connection->waitForReadyRead(5000))
+            received += connection->readAll();
+        QCOMPARE(QJsonDocument::fromJson(received).array().first().toString(), callback);
+        connection->write("ok\n");
+        QVERIFY(connection->waitForBytesWritten(5000));
+        QVERIFY(launch.waitForFinished(10000));
+        QCOMPARE(launch.exitCode(), 0);
+        QVERIFY(!holder.hasPendingConnections());
+    }
+
     // A message that is not an argument list is dropped without a signal.
     void malformedMessageIsIgnored() {
         SingleInstance primary;

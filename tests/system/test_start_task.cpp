@@ -5,6 +5,8 @@
 #include <QCoro/QCoroTimer>
 #include <QObject>
 #include <QPointer>
+#include <QSemaphore>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
 #include <chrono>
@@ -44,7 +46,7 @@ private:
     static inline QtMessageHandler previous = nullptr;
 };
 
-enum class Failure { standardLate, standardAtOnce, fileWrite, unknownType };
+enum class Failure { standardLate, standardAtOnce, fileWrite, unknownType, threadPool };
 
 QCoro::Task<int> failing(Failure failure) {
     if (failure != Failure::standardAtOnce)
@@ -57,6 +59,8 @@ QCoro::Task<int> failing(Failure failure) {
         throw FileWriteError{FileWriteError::Kind::failed, QStringLiteral("No space left on device")};
     case Failure::unknownType:
         throw 42;
+    case Failure::threadPool:
+        break;
     }
     co_return 0;
 }
@@ -94,6 +98,7 @@ private slots:
         QTest::newRow("not a std::exception")
             << Failure::unknownType << false << "an exception of unknown type";
         QTest::newRow("context destroyed first") << Failure::standardLate << true << "disk on fire";
+        QTest::newRow("work on a thread pool") << Failure::threadPool << false << "disk on fire";
     }
     void failureIsLoggedWithItsName() {
         QFETCH(Failure, failure);
@@ -102,7 +107,12 @@ private slots:
         LogCapture log;
         auto context = std::make_unique<QTimer>();
         bool continued = false;
-        startTask(context.get(), "copy the notes", failing(failure), [&continued](int) { continued = true; });
+        const auto onValue = [&continued](int) { continued = true; };
+        if (failure == Failure::threadPool)
+            startTask(context.get(), "copy the notes",
+                      QtConcurrent::run([]() -> int { throw std::runtime_error("disk on fire"); }), onValue);
+        else
+            startTask(context.get(), "copy the notes", failing(failure), onValue);
         if (contextGone)
             context.reset();
         QTRY_COMPARE(log.warnings,
@@ -151,6 +161,29 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(received, 0);
         QVERIFY(!voidContinued);
+        QVERIFY(log.warnings.isEmpty());
+    }
+
+    // Work on a thread pool is delivered the same way: to a living context only.
+    void poolWorkFollowsTheContext() {
+        LogCapture log;
+        auto context = std::make_unique<QObject>();
+        int received = 0;
+        startTask(context.get(), "count", QtConcurrent::run([] { return 5; }),
+                  [&received](int value) { received = value; });
+        QTRY_COMPARE(received, 5);
+
+        QSemaphore release;
+        QFuture<int> held = QtConcurrent::run([&release] {
+            release.acquire();
+            return 6;
+        });
+        startTask(context.get(), "count", held, [&received](int value) { received = value; });
+        context.reset();
+        release.release();
+        held.waitForFinished();
+        QTest::qWait(20);
+        QCOMPARE(received, 5);
         QVERIFY(log.warnings.isEmpty());
     }
 };

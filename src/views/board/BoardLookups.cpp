@@ -149,16 +149,12 @@ std::optional<QString> BoardSelection::branchPickerWorkspaceLabel() const {
     return std::nullopt;
 }
 
-QString GitIdentity::key() const {
-    return workingDirectory + QChar(u'\0') + branch;
-}
-
-GitIdentity GitIdentity::of(const BoardSelection& selection) {
-    const std::optional<Project> project = selection.activeProject();
-    const std::optional<QString> branch = selection.selectedSessionBranch();
+GitIdentity BoardSelection::gitIdentity() const {
+    const std::optional<Project> project = activeProject();
+    const std::optional<QString> branch = selectedSessionBranch();
     if (!project || !branch)
         return {};
-    return {selection.sessionWorkingDirectory(project->path, project->workspaces), *branch};
+    return {sessionWorkingDirectory(project->path, project->workspaces), *branch};
 }
 
 } // namespace quorvel

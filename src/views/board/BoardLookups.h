@@ -1,5 +1,6 @@
 #pragma once
 
+#include "git/GitIdentity.h"
 #include "model/AgentSession.h"
 #include "model/PendingSession.h"
 #include "model/Project.h"
@@ -62,21 +63,9 @@ struct BoardSelection {
     // The name of the worktree the selected session lives in, for the branch picker; none for the
     // main checkout or when no workspace holds it.
     std::optional<QString> branchPickerWorkspaceLabel() const;
-};
-
-// Where the git status of the board comes from: the working folder and its branch. Empty when the
-// board has no project or no branch.
-struct GitIdentity {
-    QString workingDirectory;
-    QString branch;
-
-    bool isEmpty() const { return workingDirectory.isEmpty() && branch.isEmpty(); }
-    // The two joined with a separator no path or branch name holds, so that "/r/x" + "main" and
-    // "/r/xm" + "ain" stay different.
-    QString key() const;
-    bool operator==(const GitIdentity&) const = default;
-
-    static GitIdentity of(const BoardSelection& selection);
+    // Where the git status of the board comes from: the working folder and its branch. Empty when
+    // the board has no project or no branch.
+    GitIdentity gitIdentity() const;
 };
 
 } // namespace quorvel

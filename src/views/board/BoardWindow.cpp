@@ -1,17 +1,18 @@
 #include "views/board/BoardWindow.h"
 
 #include "app/MenuBarViewModel.h"
+#include "git/GitStatusWatcher.h"
+#include "git/WorkingCopyBranch.h"
 #include "github/GitHubService.h"
 #include "sessions/SessionMonitor.h"
 #include "system/AnalyticsClient.h"
 #include "system/Preferences.h"
 #include "terminal/EmbeddedTerminalManager.h"
 #include "views/board/BoardToolbar.h"
-#include "views/board/GitStatusWatcher.h"
 #include "views/board/NewWorktreeSheet.h"
 #include "views/board/PaneFocus.h"
+#include "views/board/RecordBranch.h"
 #include "views/board/SessionPane.h"
-#include "views/board/WorkingCopyBranch.h"
 #include "views/board/sidebar/SidebarListView.h"
 #include "views/board/sidebar/SidebarView.h"
 #include "views/common/KeyboardConventions.h"
@@ -121,7 +122,11 @@ BoardWindow::BoardWindow(MenuBarViewModel* coordinator, std::function<void(const
     , m_boardViewModel(new QuorvelBoardViewModel(coordinator->issueWorkLinkStore(), this))
     , m_gitActionsState(new GitActionsState(this))
     , m_gitStatus(new GitStatusWatcher(this))
-    , m_workingCopyBranch(new WorkingCopyBranch(coordinator, this))
+    , m_workingCopyBranch(new WorkingCopyBranch(
+          [coordinator](const QString& workingCopy, const QString& projectPath, const QString& branch) {
+              recordCheckedOutBranch(*coordinator, workingCopy, projectPath, branch);
+          },
+          this))
     , m_boardMode(boardModeFromStored(coordinator->preferences()->value(QLatin1String(kBoardModeKey))))
     , m_showCalendarPane(coordinator->preferences()->boolean(QLatin1String(kShowCalendarPaneKey), true)) {
     setObjectName(QLatin1String(kWindowId));
@@ -402,7 +407,7 @@ void BoardWindow::updateContent() {
     std::optional<QString> watched;
     if (active)
         watched = current.sessionWorkingDirectory(active->path, active->workspaces);
-    m_gitStatus->update(GitIdentity::of(current), watched);
+    m_gitStatus->update(current.gitIdentity(), watched);
     // The branch shown is read again from the working copy itself, not only by the periodic passes.
     if (isVisible())
         m_workingCopyBranch->follow(watched, active ? active->path : QString());

@@ -2,6 +2,8 @@
 
 #include "app/DirectoryChooser.h"
 #include "app/MenuBarViewModel.h"
+#include "git/GitStatusWatcher.h"
+#include "git/WorkingCopyBranch.h"
 #include "github/GitHubService.h"
 #include "model/SessionKey.h"
 #include "sessions/SessionMonitor.h"
@@ -9,8 +11,6 @@
 #include "system/Preferences.h"
 #include "terminal/EmbeddedTerminalManager.h"
 #include "views/board/BoardHandlers.h"
-#include "views/board/GitStatusWatcher.h"
-#include "views/board/WorkingCopyBranch.h"
 #include "views/board/sidebar/SidebarNewWork.h"
 #include "views/common/Alert.h"
 

@@ -1,7 +1,7 @@
 #include "views/board/BoardWindow.h"
 
 #include "app/MenuBarViewModel.h"
-#include "views/board/GitStatusWatcher.h"
+#include "git/GitStatusWatcher.h"
 #include "views/common/QuitRequest.h"
 #include "views/common/Toast.h"
 #include "views/git/GitActionsState.h"

@@ -4,6 +4,7 @@
 #include "github/GitHubError.h"
 #include "github/GitHubService.h"
 #include "sessions/SessionMonitor.h"
+#include "system/StartTask.h"
 #include "views/board/NewWorktreeSheet.h"
 #include "views/common/Alert.h"
 #include "views/common/ReminderSheet.h"
@@ -61,7 +62,7 @@ QCoro::Task<void> BoardWindow::saveNewIssue(NewIssueRequest request) {
 
 void BoardWindow::saveReminder(const ReminderTarget& target, const QDateTime& date,
                                const std::optional<QString>& note) {
-    saveReminderTask(target, date, note);
+    startTask(this, "save a reminder", saveReminderTask(target, date, note));
 }
 
 QCoro::Task<void> BoardWindow::saveReminderTask(ReminderTarget target, QDateTime date,

@@ -1,6 +1,7 @@
 #include "views/calendar/CalendarPermissionView.h"
 
 #include "calendar/CalendarService.h"
+#include "system/StartTask.h"
 #include "views/common/Alert.h"
 #include "views/common/EmptyState.h"
 #include "views/common/Palette.h"
@@ -42,7 +43,7 @@ void CalendarPermissionView::refresh() {
         connect(m_face->addAction(QStringLiteral("Allow Calendar Access"), QStringLiteral("lock.open")),
                 &QPushButton::clicked, this, [service] {
                     if (service)
-                        service->requestAccess();
+                        startTask(service.data(), "ask for calendar access", service->requestAccess());
                 });
         QPushButton* settings = m_face->addAction(QStringLiteral("Open System Settings"),
                                                   QStringLiteral("gear"), EmptyState::ButtonStyle::bordered);

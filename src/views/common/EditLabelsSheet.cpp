@@ -1,6 +1,7 @@
 #include "views/common/EditLabelsSheet.h"
 
 #include "system/Logging.h"
+#include "system/StartTask.h"
 #include "views/common/EditorSheetParts.h"
 #include "views/common/ErrorDescription.h"
 #include "views/common/LabelColorPicker.h"
@@ -91,7 +92,8 @@ void EditLabelsSheet::add() {
         return;
     m_isCreating = true;
     setError(std::nullopt);
-    runAdd(QPointer<EditLabelsSheet>(this), name, m_newColor->selectedColor());
+    startTask(this, "create a label",
+              runAdd(QPointer<EditLabelsSheet>(this), name, m_newColor->selectedColor()));
 }
 
 QCoro::Task<void> EditLabelsSheet::runAdd(QPointer<EditLabelsSheet> sheet, QString name, QString color) {
@@ -135,7 +137,7 @@ void EditLabelsSheet::done() {
     }
     m_isSavingChanges = true;
     refresh();
-    runDone(QPointer<EditLabelsSheet>(this), changed);
+    startTask(this, "save the labels", runDone(QPointer<EditLabelsSheet>(this), changed));
 }
 
 QCoro::Task<void> EditLabelsSheet::runDone(QPointer<EditLabelsSheet> sheet, QStringList ids) {
@@ -204,7 +206,7 @@ void EditLabelsSheet::requestDelete(const QString& id) {
                                  [self, target] {
                                      if (self) {
                                          self->setError(std::nullopt);
-                                         runDelete(self, target);
+                                         startTask(self.data(), "delete a label", runDelete(self, target));
                                      }
                                  });
 }

@@ -1,5 +1,6 @@
 #include "views/common/EditMilestonesSheet.h"
 
+#include "system/StartTask.h"
 #include "views/common/EditorSheetParts.h"
 #include "views/common/ErrorDescription.h"
 
@@ -75,7 +76,7 @@ void EditMilestonesSheet::add() {
         return;
     m_isCreating = true;
     setError(std::nullopt);
-    runAdd(QPointer<EditMilestonesSheet>(this), title);
+    startTask(this, "create a milestone", runAdd(QPointer<EditMilestonesSheet>(this), title));
 }
 
 QCoro::Task<void> EditMilestonesSheet::runAdd(QPointer<EditMilestonesSheet> sheet, QString title) {
@@ -119,7 +120,7 @@ void EditMilestonesSheet::done() {
     }
     m_isSavingChanges = true;
     refresh();
-    runDone(QPointer<EditMilestonesSheet>(this), changed);
+    startTask(this, "save the milestones", runDone(QPointer<EditMilestonesSheet>(this), changed));
 }
 
 QCoro::Task<void> EditMilestonesSheet::runDone(QPointer<EditMilestonesSheet> sheet, QList<qint64> ids) {
@@ -175,7 +176,7 @@ void EditMilestonesSheet::requestDelete(qint64 id) {
         QStringLiteral("This will remove the milestone from all issues that use it."), [self, target] {
             if (self) {
                 self->setError(std::nullopt);
-                runDelete(self, target);
+                startTask(self.data(), "delete a milestone", runDelete(self, target));
             }
         });
 }

@@ -3,6 +3,7 @@
 
 #include "app/MenuBarViewModel.h"
 #include "git/GitService.h"
+#include "system/StartTask.h"
 #include "views/common/Divider.h"
 #include "views/common/Palette.h"
 #include "views/common/PlainText.h"
@@ -470,8 +471,8 @@ void BranchPicker::loadBranches() {
     const quint64 generation = ++m_generation;
     const QString path = m_inputs.workingCopyPath;
     QPointer<BranchPicker> self(this);
-    loadLocal(self, path, generation);
-    loadRemote(self, path, generation);
+    startTask(this, "list local branches", loadLocal(self, path, generation));
+    startTask(this, "list remote branches", loadRemote(self, path, generation));
 }
 
 QCoro::Task<void> BranchPicker::loadLocal(QPointer<BranchPicker> self, QString path, quint64 generation) {
@@ -499,7 +500,7 @@ QCoro::Task<void> BranchPicker::loadRemote(QPointer<BranchPicker> self, QString 
 void BranchPicker::switchBranch(const QString& name) {
     if (m_switching)
         return;
-    performSwitch(QPointer<BranchPicker>(this), name, false);
+    startTask(this, "switch branch", performSwitch(QPointer<BranchPicker>(this), name, false));
 }
 
 void BranchPicker::createNewBranch() {
@@ -508,7 +509,7 @@ void BranchPicker::createNewBranch() {
     const QString name = m_newName->text().trimmed();
     if (name.isEmpty())
         return;
-    performSwitch(QPointer<BranchPicker>(this), name, true);
+    startTask(this, "create a branch", performSwitch(QPointer<BranchPicker>(this), name, true));
 }
 
 QCoro::Task<void> BranchPicker::performSwitch(QPointer<BranchPicker> self, QString name, bool create) {

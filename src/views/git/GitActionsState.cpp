@@ -3,6 +3,7 @@
 #include "git/GitService.h"
 #include "git/MergeError.h"
 #include "system/ShellError.h"
+#include "system/StartTask.h"
 
 #include <cmath>
 #include <exception>
@@ -108,7 +109,8 @@ void GitActionsState::runGitAction(std::optional<QString> successMessage, Operat
     if (m_isPerformingAction)
         return;
     setPerformingAction(true);
-    perform(QPointer<GitActionsState>(this), std::move(successMessage), std::move(operation));
+    startTask(this, "run a git action",
+              perform(QPointer<GitActionsState>(this), std::move(successMessage), std::move(operation)));
 }
 
 QCoro::Task<void> GitActionsState::perform(QPointer<GitActionsState> state,

@@ -2,6 +2,7 @@
 
 #include "git/MergeError.h"
 #include "system/Preferences.h"
+#include "system/StartTask.h"
 #include "views/common/EditorSheetParts.h"
 #include "views/common/ErrorDescription.h"
 #include "views/common/Palette.h"
@@ -127,7 +128,7 @@ void GitSheet::run(Operation operation, CancellationHandle cancellation) {
     m_cancellation = std::move(cancellation);
     setRunning(true);
     editorparts::showError(m_error, std::nullopt);
-    perform(QPointer<GitSheet>(this), std::move(operation));
+    startTask(this, "run the sheet's git operation", perform(QPointer<GitSheet>(this), std::move(operation)));
 }
 
 QCoro::Task<void> GitSheet::perform(QPointer<GitSheet> sheet, Operation operation) {

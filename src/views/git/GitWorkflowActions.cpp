@@ -6,6 +6,7 @@
 #include "github/GitHubService.h"
 #include "sessions/LinkResolver.h"
 #include "system/Preferences.h"
+#include "system/StartTask.h"
 #include "views/git/GitActionsState.h"
 #include "views/git/GitToolbarLogic.h"
 
@@ -107,19 +108,24 @@ void commitAndPush(MenuBarViewModel* coordinator, GitActionsState* state, GitTar
                             [guard, target] { return commitAndPushNow(guard, target); });
         return;
     }
-    openCommitSheet(guard, QPointer<GitActionsState>(state), std::move(target));
+    startTask(state, "open the commit sheet",
+              openCommitSheet(guard, QPointer<GitActionsState>(state), std::move(target)));
 }
 
 void mergeMain(MenuBarViewModel* coordinator, GitActionsState* state, GitTarget target) {
     if (state->isPerformingAction())
         return;
-    runMerge(QPointer<MenuBarViewModel>(coordinator), QPointer<GitActionsState>(state), std::move(target));
+    startTask(state, "merge the default branch",
+              runMerge(QPointer<MenuBarViewModel>(coordinator), QPointer<GitActionsState>(state),
+                       std::move(target)));
 }
 
 void createPR(MenuBarViewModel* coordinator, GitActionsState* state, GitTarget target) {
     if (state->isPerformingAction())
         return;
-    runCreatePR(QPointer<MenuBarViewModel>(coordinator), QPointer<GitActionsState>(state), std::move(target));
+    startTask(state, "create a pull request",
+              runCreatePR(QPointer<MenuBarViewModel>(coordinator), QPointer<GitActionsState>(state),
+                          std::move(target)));
 }
 
 QCoro::Task<QString> prepareCommitMessage(QPointer<MenuBarViewModel> coordinator, GitTarget target) {

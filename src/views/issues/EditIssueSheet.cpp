@@ -4,6 +4,7 @@
 
 #include "github/GitHubError.h"
 #include "system/Preferences.h"
+#include "system/StartTask.h"
 #include "views/common/Badge.h"
 #include "views/common/DirectionControls.h"
 #include "views/common/FlowLayout.h"
@@ -377,7 +378,7 @@ void EditIssueSheet::saveIssue() {
                                                    : createSaveArguments(m_draft, *m_selectedRepo);
     m_errorMessage.reset();
     setSaving(true);
-    runSave(QPointer<EditIssueSheet>(this), args, m_inputs.onSave);
+    startTask(this, "save an issue", runSave(QPointer<EditIssueSheet>(this), args, m_inputs.onSave));
 }
 
 QCoro::Task<void> EditIssueSheet::runSave(QPointer<EditIssueSheet> sheet, IssueSaveArguments args,

@@ -8,6 +8,8 @@
 #include "github/GitHubService.h"
 #include "sessions/LinkResolver.h"
 #include "system/Preferences.h"
+#include "system/StartTask.h"
+#include "views/common/IssueBranchWork.h"
 #include "views/common/PlainText.h"
 #include "views/common/StartWorkSheet.h"
 #include "views/issues/IssueActionItems.h"
@@ -143,7 +145,7 @@ void IssuesInspectorView::loadPopoverDiff() {
     m_popover->setDiffLoading();
     m_diffWanted = true;
     if (!m_diffRunning)
-        runDiffLoads(QPointer<IssuesInspectorView>(this));
+        startTask(this, "load the branches' changes", runDiffLoads(QPointer<IssuesInspectorView>(this)));
 }
 
 QCoro::Task<void> IssuesInspectorView::runDiffLoads(QPointer<IssuesInspectorView> view) {
@@ -258,7 +260,9 @@ void IssuesInspectorView::changeIssueState(const GitHubIssue& issue, bool close)
     m_isClosingIssue = true;
     m_closingIssueMessage = close ? QStringLiteral("Closing issue…") : QStringLiteral("Reopening issue…");
     refreshQuickAdd();
-    runStateChange(QPointer<IssuesInspectorView>(this), split->first, split->second, issue.number, close);
+    startTask(this, "close or reopen an issue",
+              runStateChange(QPointer<IssuesInspectorView>(this), split->first, split->second, issue.number,
+                             close));
 }
 
 QCoro::Task<void> IssuesInspectorView::runStateChange(QPointer<IssuesInspectorView> view, QString owner,
@@ -340,30 +344,18 @@ void IssuesInspectorView::performStartWork(const GitHubIssue& issue, StartWorkCh
         startSessionForIssue(issue);
         return;
     }
-    runStartWorking(QPointer<IssuesInspectorView>(this), issue, *repo, m_project->path);
+    m_viewModel->setPendingResumeSessionID(std::nullopt);
+    startIssueBranchWork(issue, *repo, IssueBranchWork::startWorking);
 }
 
-QCoro::Task<void> IssuesInspectorView::runStartWorking(QPointer<IssuesInspectorView> view, GitHubIssue issue,
-                                                       QString repo, QString path) {
-    QPointer<QuorvelBoardViewModel> board = view->m_board;
-    QPointer<MenuBarViewModel> coordinator = view->m_viewModel;
-    if (!board || !coordinator)
-        co_return;
-    coordinator->setPendingResumeSessionID(std::nullopt);
-    std::optional<QString> failure;
-    try {
-        co_await board->startWorking(issue, repo, path, coordinator->settings()->providerFilter(),
-                                     coordinator->gitHubService());
-    } catch (...) {
-        failure = errorDescription(std::current_exception());
-    }
-    if (failure) {
-        if (view)
-            view->showError(*failure);
-        co_return;
-    }
-    if (coordinator)
-        coordinator->updateBranch(LinkResolver::branchNameForIssue(issue), path, path);
+void IssuesInspectorView::startIssueBranchWork(const GitHubIssue& issue, const QString& repo,
+                                               IssueBranchWork work) {
+    startTask(this, "work on an issue's branch",
+              workOnIssueBranch(m_board, m_viewModel, issue, repo, m_project->path, work),
+              [this](const std::optional<QString>& failure) {
+                  if (failure)
+                      showError(*failure);
+              });
 }
 
 std::optional<ReminderTarget> IssuesInspectorView::reminderTargetFor(const GitHubIssue& issue) const {
@@ -375,7 +367,8 @@ std::optional<ReminderTarget> IssuesInspectorView::reminderTargetFor(const GitHu
 
 void IssuesInspectorView::remindAboutIssueAfterSnooze(const GitHubIssue& issue) {
     if (const std::optional<ReminderTarget> target = reminderTargetFor(issue); target && m_viewModel)
-        runQuickReminder(QPointer<IssuesInspectorView>(this), *target);
+        startTask(this, "remind after the snooze",
+                  runQuickReminder(QPointer<IssuesInspectorView>(this), *target));
 }
 
 QCoro::Task<void> IssuesInspectorView::runQuickReminder(QPointer<IssuesInspectorView> view,
@@ -397,26 +390,7 @@ void IssuesInspectorView::createBranchForIssue(const GitHubIssue& issue) {
     const std::optional<QString> repo = repoFullName();
     if (!m_project || !repo || !m_board || !m_viewModel)
         return;
-    runCreateBranch(QPointer<IssuesInspectorView>(this), issue, *repo, m_project->path);
-}
-
-QCoro::Task<void> IssuesInspectorView::runCreateBranch(QPointer<IssuesInspectorView> view, GitHubIssue issue,
-                                                       QString repo, QString path) {
-    QPointer<QuorvelBoardViewModel> board = view->m_board;
-    QPointer<MenuBarViewModel> coordinator = view->m_viewModel;
-    std::optional<QString> failure;
-    try {
-        co_await board->createBranchForIssue(issue, repo, path, coordinator->gitHubService());
-    } catch (...) {
-        failure = errorDescription(std::current_exception());
-    }
-    if (failure) {
-        if (view)
-            view->showError(*failure);
-        co_return;
-    }
-    if (coordinator)
-        coordinator->updateBranch(LinkResolver::branchNameForIssue(issue), path, path);
+    startIssueBranchWork(issue, *repo, IssueBranchWork::createBranch);
 }
 
 void IssuesInspectorView::switchToIssueBranch(const GitHubIssue& issue) {
@@ -426,7 +400,8 @@ void IssuesInspectorView::switchToIssueBranch(const GitHubIssue& issue) {
     const std::optional<IssueWorkLink> link = m_board->workLink(*repo, issue.number);
     if (!link || !link->branchName || link->branchName->isEmpty())
         return;
-    runSwitchBranch(QPointer<IssuesInspectorView>(this), *link->branchName, m_project->path);
+    startTask(this, "switch to an issue's branch",
+              runSwitchBranch(QPointer<IssuesInspectorView>(this), *link->branchName, m_project->path));
 }
 
 QCoro::Task<void> IssuesInspectorView::runSwitchBranch(QPointer<IssuesInspectorView> view, QString branch,
@@ -452,7 +427,8 @@ void IssuesInspectorView::goToIssueSession(const GitHubIssue& issue) {
     const std::optional<IssueWorkLink> link = m_board->workLink(*repo, issue.number);
     if (!link || !link->sessionID || link->sessionID->isEmpty())
         return;
-    runGoToSession(QPointer<IssuesInspectorView>(this), *link, m_project->path);
+    startTask(this, "go to an issue's session",
+              runGoToSession(QPointer<IssuesInspectorView>(this), *link, m_project->path));
 }
 
 QCoro::Task<void> IssuesInspectorView::runGoToSession(QPointer<IssuesInspectorView> view, IssueWorkLink link,

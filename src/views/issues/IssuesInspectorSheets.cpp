@@ -5,6 +5,7 @@
 #include "github/GitHubService.h"
 #include "system/DebugLine.h"
 #include "system/Preferences.h"
+#include "system/StartTask.h"
 #include "views/common/Alert.h"
 #include "views/common/ChecklistMenu.h"
 #include "views/common/DestructiveMenuItem.h"
@@ -252,7 +253,8 @@ void IssuesInspectorView::createQuickIssue() {
     m_quickMilestone.reset();
     m_quickLabels.clear();
     refreshQuickAdd();
-    runQuickAdd(QPointer<IssuesInspectorView>(this), split->first, split->second, draft);
+    startTask(this, "add an issue",
+              runQuickAdd(QPointer<IssuesInspectorView>(this), split->first, split->second, draft));
 }
 
 QCoro::Task<void> IssuesInspectorView::runQuickAdd(QPointer<IssuesInspectorView> view, QString owner,
@@ -284,7 +286,7 @@ QCoro::Task<void> IssuesInspectorView::runQuickAdd(QPointer<IssuesInspectorView>
     if (failure && mayExist) {
         // Not put back for another try, which could make a duplicate: the next poll tells whether
         // it was created, and only if not does the text come back.
-        view->m_uncertainDrafts.append({owner + QLatin1Char('/') + repo, draft});
+        view->m_uncertainDrafts.append({GitHubService::cacheKey(owner, repo), draft});
         view->refreshQuickAdd();
         view->showError(QStringLiteral("Couldn't confirm the new issue. ") + *failure);
         co_return;

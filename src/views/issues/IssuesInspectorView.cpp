@@ -10,6 +10,7 @@
 #include "sessions/SessionMonitor.h"
 #include "system/DebugLine.h"
 #include "system/Preferences.h"
+#include "system/StartTask.h"
 #include "views/common/ChecklistMenu.h"
 #include "views/common/DestructiveMenuItem.h"
 #include "views/common/Divider.h"
@@ -157,11 +158,12 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
             m_isLinkingRepo = true;
             m_linkRepoError.reset();
             refreshEmptyState();
-            runLink(QPointer<IssuesInspectorView>(this), m_project->path);
+            startTask(this, "link a repository",
+                      runLink(QPointer<IssuesInspectorView>(this), m_project->path));
         } else {
             m_isSyncingIssues = true;
             refreshEmptyState();
-            runSync(QPointer<IssuesInspectorView>(this));
+            startTask(this, "sync issues", runSync(QPointer<IssuesInspectorView>(this)));
         }
     });
     emptyLayout->addStretch(1);
@@ -470,7 +472,7 @@ void IssuesInspectorView::runAutoLinkNow() {
         m_autoLinkAgain = true;
         return;
     }
-    runAutoLink(QPointer<IssuesInspectorView>(this));
+    startTask(this, "link the repository found", runAutoLink(QPointer<IssuesInspectorView>(this)));
 }
 
 QCoro::Task<void> IssuesInspectorView::runAutoLink(QPointer<IssuesInspectorView> view) {

@@ -6,6 +6,7 @@
 #include "model/Project.h"
 #include "model/ReminderTarget.h"
 #include "model/StartWorkChoice.h"
+#include "views/common/IssueBranchWork.h"
 #include "views/common/StartWorkSheet.h"
 #include "views/issues/IssueActionItems.h"
 #include "views/issues/IssueEditing.h"
@@ -127,18 +128,16 @@ protected:
 
 private:
     void changeIssueState(const GitHubIssue& issue, bool close);
+    // Starts work on the issue's own branch in the pane's project; a failure shows in the alert.
+    void startIssueBranchWork(const GitHubIssue& issue, const QString& repo, IssueBranchWork work);
     static QCoro::Task<void> runStateChange(QPointer<IssuesInspectorView> view, QString owner, QString repo,
                                             qint64 number, bool close);
     static QCoro::Task<void> runQuickAdd(QPointer<IssuesInspectorView> view, QString owner, QString repo,
                                          IssueDraft draft);
-    static QCoro::Task<void> runCreateBranch(QPointer<IssuesInspectorView> view, GitHubIssue issue,
-                                             QString repo, QString path);
     static QCoro::Task<void> runSwitchBranch(QPointer<IssuesInspectorView> view, QString branch,
                                              QString path);
     static QCoro::Task<void> runGoToSession(QPointer<IssuesInspectorView> view, IssueWorkLink link,
                                             QString path);
-    static QCoro::Task<void> runStartWorking(QPointer<IssuesInspectorView> view, GitHubIssue issue,
-                                             QString repo, QString path);
     static QCoro::Task<void> runQuickReminder(QPointer<IssuesInspectorView> view, ReminderTarget target);
     static QCoro::Task<void> runAutoLink(QPointer<IssuesInspectorView> view);
     static QCoro::Task<void> runDiffLoads(QPointer<IssuesInspectorView> view);

@@ -1,5 +1,6 @@
 #include "app/MenuBarViewModel.h"
 #include "github/GitHubAuthService.h"
+#include "system/StartTask.h"
 #include "views/onboarding/OnboardingStepLayout.h"
 #include "views/onboarding/OnboardingSteps.h"
 #include "views/onboarding/OnboardingViewModel.h"
@@ -72,8 +73,9 @@ void GitHubStep::rebuild() {
             QPushButton* signIn = onboardingProminentButton(QStringLiteral("Sign in with GitHub"), m_group);
             signIn->setEnabled(browserAvailable);
             // The sign-in belongs to the service: leaving the page does not stop it.
-            connect(signIn, &QPushButton::clicked, m_model,
-                    [model = m_model, auth] { model->signInWithBrowser(auth); });
+            connect(signIn, &QPushButton::clicked, m_model, [model = m_model, auth] {
+                startTask(model, "sign in with GitHub", model->signInWithBrowser(auth));
+            });
             stack->addWidget(signIn, 0, Qt::AlignHCenter);
             if (!browserAvailable) {
                 QLabel* unavailable =
@@ -149,7 +151,8 @@ void GitHubStep::save() {
         return;
     // Exactly as typed: no trimming, no check with GitHub.
     const QString token = std::exchange(m_tokenInput, QString());
-    m_model->savePersonalAccessToken(m_coordinator->gitHubAuthService(), token);
+    startTask(m_model, "save a GitHub token",
+              m_model->savePersonalAccessToken(m_coordinator->gitHubAuthService(), token));
     rebuild();
 }
 

@@ -1,6 +1,7 @@
 #include "views/plan/PlanAchievedSection.h"
 
 #include "app/MenuBarViewModel.h"
+#include "system/StartTask.h"
 #include "views/common/EmptyState.h"
 #include "views/common/Palette.h"
 #include "views/common/TextStyle.h"
@@ -97,11 +98,13 @@ PlanCardActions PlanAchievedSection::actionsFor(const PlanItem& item) {
 }
 
 void PlanAchievedSection::runCircleAction(const PlanItem& item) {
-    runPlanTask(m_inputs.planViewModel->performCircleAction(item, m_inputs.viewModel->gitHubService()));
+    startTask(m_inputs.planViewModel, "complete a plan item",
+              m_inputs.planViewModel->performCircleAction(item, m_inputs.viewModel->gitHubService()));
 }
 
 void PlanAchievedSection::reopenIssue(const PlanItem& item) {
-    runPlanTask(m_inputs.planViewModel->reopenIssue(item, m_inputs.viewModel->gitHubService()));
+    startTask(m_inputs.planViewModel, "reopen an issue",
+              m_inputs.planViewModel->reopenIssue(item, m_inputs.viewModel->gitHubService()));
 }
 
 void PlanAchievedSection::handleCircleActionRequest() {

@@ -2,6 +2,7 @@
 
 #include "app/MenuBarViewModel.h"
 #include "github/GitHubService.h"
+#include "system/StartTask.h"
 #include "views/common/Alert.h"
 #include "views/common/EmptyState.h"
 #include "views/common/StartWorkSheet.h"
@@ -13,8 +14,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QVBoxLayout>
-
-#include <QCoro/QCoroTask>
 
 namespace quorvel {
 
@@ -82,11 +81,13 @@ PlanCardActions PlanActiveSection::actionsFor(const PlanItem& item) {
 }
 
 void PlanActiveSection::runCircleAction(const PlanItem& item) {
-    runPlanTask(m_inputs.planViewModel->performCircleAction(item, m_inputs.viewModel->gitHubService()));
+    startTask(m_inputs.planViewModel, "complete a plan item",
+              m_inputs.planViewModel->performCircleAction(item, m_inputs.viewModel->gitHubService()));
 }
 
 void PlanActiveSection::closeIssue(const PlanItem& item) {
-    runPlanTask(m_inputs.planViewModel->closeIssue(item, m_inputs.viewModel->gitHubService()));
+    startTask(m_inputs.planViewModel, "close an issue",
+              m_inputs.planViewModel->closeIssue(item, m_inputs.viewModel->gitHubService()));
 }
 
 void PlanActiveSection::startWork(const PlanItem& item) {
@@ -119,12 +120,11 @@ void PlanActiveSection::startWork(const PlanItem& item) {
 
 void PlanActiveSection::startWorkDirectly(const GitHubIssue& issue, const PlanItem& item,
                                           StartWorkChoice choice) {
-    QPointer<PlanActiveSection> self(this);
-    QCoro::connect(m_startWork.startWorkDirectly(issue, item, choice), qApp,
-                   [self](const std::optional<QString>& error) {
-                       if (self && error)
-                           self->showStartError(*error);
-                   });
+    startTask(this, "start work on a plan item", m_startWork.startWorkDirectly(issue, item, choice),
+              [this](const std::optional<QString>& error) {
+                  if (error)
+                      showStartError(*error);
+              });
 }
 
 void PlanActiveSection::switchToSession(const PlanItem& item) {

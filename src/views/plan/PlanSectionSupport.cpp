@@ -2,7 +2,6 @@
 
 #include "views/plan/PlanViewModel.h"
 
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
 
@@ -31,10 +30,6 @@ void PlanDropSection::dropEvent(QDropEvent* event) {
         event->acceptProposedAction();
     else
         event->ignore();
-}
-
-void runPlanTask(QCoro::Task<void>&& task) {
-    QCoro::connect(std::move(task), QCoreApplication::instance(), [] {});
 }
 
 std::optional<PlanItem> takeCircleActionRequest(PlanViewModel& plan, const QList<PlanItem>& items) {

@@ -9,8 +9,6 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <optional>
 
@@ -33,9 +31,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 };
-
-// Runs a plan task to its end, also after the screen that started it has gone.
-void runPlanTask(QCoro::Task<void>&& task);
 
 // The menu's "Advance Item" request when it names one of `items`: the request is cleared and the
 // item given; otherwise the request stays for the other list.

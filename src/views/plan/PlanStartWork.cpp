@@ -6,7 +6,7 @@
 #include "model/SessionKey.h"
 #include "sessions/SessionMonitor.h"
 #include "system/Preferences.h"
-#include "views/common/ErrorDescription.h"
+#include "views/common/IssueBranchWork.h"
 #include "views/plan/PlanViewModel.h"
 
 #include <QFileInfo>
@@ -86,14 +86,13 @@ QCoro::Task<std::optional<QString>> PlanStartWork::startWorkDirectly(GitHubIssue
     // The task finishes and links the item even when the plan screen has gone meanwhile.
     const Inputs inputs = m_inputs;
     QPointer<PlanViewModel> plan(inputs.planViewModel);
-    QPointer<GitHubService> gitHub(coordinator->gitHubService());
-    try {
-        QString repo = item.repoFullName;
-        QString path = *projectPath;
-        co_await board->startWorking(issue, repo, path, provider, gitHub.data());
-    } catch (...) {
-        co_return errorDescription(std::current_exception());
-    }
+    QPointer<MenuBarViewModel> coordinatorGuard(coordinator);
+    QString repo = item.repoFullName;
+    QString path = *projectPath;
+    const std::optional<QString> failure =
+        co_await workOnIssueBranch(board, coordinatorGuard, issue, repo, path, IssueBranchWork::startWorking);
+    if (failure)
+        co_return failure;
     if (!board || !plan)
         co_return std::nullopt;
     PlanStartWork(inputs).linkAndSwitch(item.id);

@@ -5,6 +5,7 @@
 #include "calendar/RemindersService.h"
 #include "model/ColorHex.h"
 #include "system/Preferences.h"
+#include "system/StartTask.h"
 #include "views/calendar/CalendarPermissionView.h"
 #include "views/common/Symbols.h"
 
@@ -110,8 +111,10 @@ void CalendarSettingsPane::updateAccess() {
     } else if (!m_service->isAuthorized()) {
         button = new QPushButton(symbols::icon(QStringLiteral("calendar.badge.plus")),
                                  QStringLiteral("Request Access"));
-        connect(button, &QPushButton::clicked, this,
-                [this] { runRequestAccess(QPointer<CalendarService>(m_service)); });
+        connect(button, &QPushButton::clicked, this, [this] {
+            startTask(this, "ask for calendar access",
+                      runRequestAccess(QPointer<CalendarService>(m_service)));
+        });
     }
     if (button) {
         button->setAccessibleName(button->text());
@@ -198,8 +201,9 @@ void CalendarSettingsPane::updateReminders() {
 
 void CalendarSettingsPane::syncToggled(bool on) {
     updateReminders();
-    runSync(QPointer<CalendarSettingsPane>(this), QPointer<MenuBarViewModel>(m_coordinator), on,
-            ++m_syncAttempt);
+    startTask(this, "turn reminder sync on or off",
+              runSync(QPointer<CalendarSettingsPane>(this), QPointer<MenuBarViewModel>(m_coordinator), on,
+                      ++m_syncAttempt));
 }
 
 QCoro::Task<void> CalendarSettingsPane::runSync(QPointer<CalendarSettingsPane> pane,

@@ -11,6 +11,7 @@
 #include "system/MonitoredRepoStore.h"
 #include "system/Preferences.h"
 #include "system/ProjectIcons.h"
+#include "system/StartTask.h"
 #include "views/common/EmptyState.h"
 #include "views/common/ErrorDescription.h"
 #include "views/common/ProjectIconPicker.h"
@@ -139,7 +140,8 @@ void GitHubSettingsPane::rebuildAccount() {
             retry->setAccessibleName(QStringLiteral("Read the Stored Token Again"));
             keyringLine->addWidget(retry);
             rows->addLayout(keyringLine);
-            connect(retry, &QPushButton::clicked, auth, [auth] { auth->loadStoredTokens(); });
+            connect(retry, &QPushButton::clicked, auth,
+                    [auth] { startTask(auth, "read the stored token", auth->loadStoredTokens()); });
         }
         m_account->addWidget(column);
         m_account->addCaption(
@@ -212,7 +214,7 @@ void GitHubSettingsPane::saveToken() {
     const QString token = m_tokenField->text();
     m_tokenField->clear();
     clearAccountError();
-    runSaveToken(QPointer<GitHubSettingsPane>(this), token);
+    startTask(this, "save a GitHub token", runSaveToken(QPointer<GitHubSettingsPane>(this), token));
 }
 
 QCoro::Task<void> GitHubSettingsPane::runSaveToken(QPointer<GitHubSettingsPane> pane, QString token) {
@@ -236,7 +238,7 @@ void GitHubSettingsPane::clearAccountError() {
 
 void GitHubSettingsPane::signOut() {
     clearAccountError();
-    runSignOut(QPointer<GitHubSettingsPane>(this));
+    startTask(this, "sign out of GitHub", runSignOut(QPointer<GitHubSettingsPane>(this)));
 }
 
 QCoro::Task<void> GitHubSettingsPane::runSignOut(QPointer<GitHubSettingsPane> pane) {
@@ -252,7 +254,9 @@ QCoro::Task<void> GitHubSettingsPane::runSignOut(QPointer<GitHubSettingsPane> pa
 }
 
 void GitHubSettingsPane::signInWithBrowser() {
-    runBrowserSignIn(QPointer<GitHubSettingsPane>(this), QPointer<MenuBarViewModel>(m_coordinator));
+    startTask(
+        this, "sign in with GitHub",
+        runBrowserSignIn(QPointer<GitHubSettingsPane>(this), QPointer<MenuBarViewModel>(m_coordinator)));
 }
 
 void GitHubSettingsPane::showSignInNote(const QString& note) {
@@ -350,7 +354,8 @@ void GitHubSettingsPane::chooseFolder() {
 }
 
 void GitHubSettingsPane::addRepository(const QString& folder) {
-    runAddRepository(QPointer<GitHubSettingsPane>(this), m_store, folder);
+    startTask(this, "link a repository",
+              runAddRepository(QPointer<GitHubSettingsPane>(this), m_store, folder));
 }
 
 // Bound to the store, not the pane: the repository is stored when the pane has gone meanwhile.

@@ -1,6 +1,7 @@
 #include "views/settings/UsageSettingsPane.h"
 
 #include "system/ClaudeCredentialsReader.h"
+#include "system/StartTask.h"
 #include "views/common/ColorDot.h"
 #include "views/common/Palette.h"
 #include "views/settings/SettingsForm.h"
@@ -190,7 +191,7 @@ void UsageSettingsPane::fill() {
 
 void UsageSettingsPane::showEvent(QShowEvent* event) {
     SettingsForm::showEvent(event);
-    checkSignIn();
+    startTask(this, "check the agent sign-in", checkSignIn());
 }
 
 QCoro::Task<void> UsageSettingsPane::checkSignIn() {

@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(selection.selectedSessionBranch().value_or(QString()), branch);
         if (active)
             QCOMPARE(selection.sessionWorkingDirectory(active->path, active->workspaces), workingDirectory);
-        const GitIdentity identity = GitIdentity::of(selection);
+        const GitIdentity identity = selection.gitIdentity();
         QCOMPARE(identity.isEmpty(), branch.isEmpty() || activeProject.isEmpty());
         if (!identity.isEmpty())
             QCOMPARE(identity.workingDirectory, workingDirectory);

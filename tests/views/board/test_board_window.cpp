@@ -5,6 +5,8 @@
 #include "support/TestMain.h"
 
 #include "app/MenuBarViewModel.h"
+#include "git/GitFolderWatcher.h"
+#include "git/GitStatusWatcher.h"
 #include "model/SessionKey.h"
 #include "sessions/LinkResolver.h"
 #include "sessions/SessionMonitor.h"
@@ -19,8 +21,6 @@
 #include "terminal/SessionDetailView.h"
 #include "views/board/BoardToolbar.h"
 #include "views/board/BoardWindow.h"
-#include "views/board/GitFolderWatcher.h"
-#include "views/board/GitStatusWatcher.h"
 #include "views/board/SessionPane.h"
 #include "views/board/sidebar/SidebarListModel.h"
 #include "views/board/sidebar/SidebarListView.h"

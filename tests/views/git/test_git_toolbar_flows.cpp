@@ -4,10 +4,10 @@
 #include "support/TestMain.h"
 
 #include "app/QuorvelBoardViewModel.h"
+#include "git/GitStatusWatcher.h"
 #include "github/GitHubService.h"
 #include "support/GitHubTestServer.h"
 #include "system/Preferences.h"
-#include "views/board/GitStatusWatcher.h"
 #include "views/common/Toast.h"
 #include "views/git/BranchPicker.h"
 #include "views/git/DiffBadges.h"

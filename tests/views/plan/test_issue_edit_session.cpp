@@ -1,7 +1,8 @@
 // Editing an issue in place against the GitHub test server: what each save sends (only the
 // fields changed, "" for cleared notes, the title alone while the issue is not cached), one
 // request per pause in typing, one save of an issue at a time, a save that outlives its editor, a
-// poll that lands while the user types, and the warning of the newest save.
+// poll that lands while the user types, a pick taken back while its save is on its way, and the
+// warning of the newest save.
 #include "support/SaveDelay.h"
 #include "support/TestMain.h"
 #include "views/plan/cards/IssueEditSession.h"
@@ -234,6 +235,36 @@ private slots:
         QCOMPARE(onGitHub, QStringLiteral("Newer title"));
         QCOMPARE(second->title(), QStringLiteral("Newer title"));
         delete second;
+    }
+
+    // A pick taken back while its save is on its way: GitHub's answer to the first save must not
+    // overwrite the newer choice, which goes out after it.
+    void pickTakenBackDuringItsSaveIsSentAfterIt() {
+        const QByteArray path = "/repos/octo/app/issues/2";
+        auto* session = new IssueEditSession(&f->service, "octo/app", 2);
+        f->server.holdReplies("PATCH", path);
+        session->chooseMilestone(milestone);
+        QTRY_COMPARE(f->server.heldCount(), 1);
+        session->chooseMilestone(std::nullopt);
+        f->server.releaseHeldAt(0);
+        QTRY_COMPARE(patches(f->server, 2).size(), 2);
+        QTRY_COMPARE(f->server.heldCount(), 1);
+        f->server.releaseHeldAt(0);
+        QTRY_VERIFY(!session->hasPendingSave());
+        session->toggleLabel("ui");
+        QTRY_COMPARE(f->server.heldCount(), 1);
+        session->toggleLabel("ui");
+        f->server.releaseHeldAt(0);
+        QTRY_COMPARE(patches(f->server, 2).size(), 4);
+        f->server.releaseHeld();
+        QTRY_VERIFY(!session->hasPendingSave());
+        QCOMPARE(patches(f->server, 2), (QList<QJsonObject>{{{"milestone", milestone}},
+                                                            {{"milestone", QJsonValue::Null}},
+                                                            {{"labels", QJsonArray{"ui"}}},
+                                                            {{"labels", QJsonArray{}}}}));
+        QCOMPARE(session->milestoneNumber(), std::nullopt);
+        QVERIFY(session->labelNames().isEmpty());
+        delete session;
     }
 
     void deletedMilestoneIsUnchosen() {

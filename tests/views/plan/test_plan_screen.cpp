@@ -7,8 +7,10 @@
 #include "app/QuorvelBoardViewModel.h"
 #include "github/GitHubService.h"
 #include "model/SessionKey.h"
+#include "sessions/LinkResolver.h"
 #include "sessions/SessionMonitor.h"
 #include "support/AwaitTask.h"
+#include "support/TempGitRepo.h"
 #include "support/TestMain.h"
 #include "support/ViewFixture.h"
 #include "support/VisibleAlerts.h"
@@ -765,6 +767,55 @@ private slots:
         QCOMPARE(m_board->pendingSession()->projectPath, checkout.path());
         QCOMPARE(screen->modes, QList<BoardMode>{BoardMode::sessions});
         QVERIFY(!visibleAlertTitled(QStringLiteral("Could Not Start")));
+    }
+
+    // Work on the item's own branch is recorded with the coordinator as soon as the branch is
+    // checked out, as the issues pane does: the project's link names the new branch at once, not
+    // at the next link pass. A start that fails (a linked folder that is no git working copy)
+    // says why, records nothing and leaves the item focused.
+    void startWorkOnItsOwnBranchRecordsTheBranch() {
+        auto screen = makeScreen();
+        PlanViewModel* plan = screen->plan.get();
+        MenuBarViewModel& vm = m_fixture->coordinator();
+        const GitHubIssue issue = m_open.at(1);
+        plan->addIssue(issue, m_repo);
+        const PlanItem item = plan->todayItems().first();
+        const QString branch = LinkResolver::branchNameForIssue(issue);
+        QCOMPARE(vm.projectLinks().value(m_projectPath).branch, QStringLiteral("main"));
+        auto backToMain = qScopeGuard([&] {
+            runProgram(QStringLiteral("git"), {"checkout", "-q", "main"}, m_projectPath);
+            vm.updateBranch(QStringLiteral("main"), m_projectPath, m_projectPath);
+        });
+
+        screen->view->activeSection()->startWorkDirectly(issue, item, StartWorkChoice::working);
+        QTRY_COMPARE_WITH_TIMEOUT(plan->todayItem(item.id)->status, PlanItemStatus::inProgress, 30000);
+        QString current;
+        QCOMPARE(runProgram(QStringLiteral("git"), {"branch", "--show-current"}, m_projectPath, &current), 0);
+        QCOMPARE(current.trimmed(), branch);
+        QCOMPARE(vm.projectLinks().value(m_projectPath).branch, branch);
+        QCOMPARE(screen->modes, QList<BoardMode>{BoardMode::sessions});
+        QVERIFY(!visibleAlertTitled(QStringLiteral("Could Not Start")));
+
+        QTemporaryDir notGit;
+        MonitoredRepo linked;
+        linked.owner = QStringLiteral("octo");
+        linked.name = QStringLiteral("not-a-working-copy");
+        linked.localPath = notGit.path();
+        QVERIFY(!m_fixture->store().insert(linked));
+        auto forget = qScopeGuard([&] { m_fixture->store().remove(linked.id); });
+        PlanItem elsewhere;
+        elsewhere.id = QUuid::createUuid();
+        elsewhere.issueNumber = issue.number;
+        elsewhere.repoFullName = QStringLiteral("octo/not-a-working-copy");
+        elsewhere.addedAt = QDateTime::currentDateTime();
+        plan->setTodayItems({elsewhere});
+        screen->modes.clear();
+        screen->view->activeSection()->startWorkDirectly(issue, elsewhere, StartWorkChoice::working);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleAlertTitled(QStringLiteral("Could Not Start")), 30000);
+        QVERIFY(!visibleAlertTitled(QStringLiteral("Could Not Start"))->informativeText().isEmpty());
+        QVERIFY(!vm.projectLinks().contains(notGit.path()));
+        QCOMPARE(plan->todayItem(elsewhere.id)->status, PlanItemStatus::focused);
+        QVERIFY(screen->modes.isEmpty());
     }
 
     // The plan changes under a card's own drag (as a close on GitHub, a refresh or a new day would)

@@ -6,6 +6,7 @@
 #include "sessions/NotificationService.h"
 #include "sessions/SessionMonitor.h"
 #include "system/ProjectIcons.h"
+#include "system/StartTask.h"
 #include "views/board/sidebar/RenameSessionSheet.h"
 #include "views/board/sidebar/SidebarListModel.h"
 #include "views/board/sidebar/SidebarListView.h"
@@ -192,7 +193,7 @@ void SidebarView::performMenuAction(SidebarMenuAction action, const std::optiona
         return;
     case A::remindAfterSnooze:
         if (session)
-            remindAfterSnooze(*session);
+            startTask(this, "remind after the snooze", remindAfterSnooze(*session));
         return;
     case A::remindAt:
         if (session)

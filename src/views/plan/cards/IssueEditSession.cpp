@@ -1,6 +1,7 @@
 #include "views/plan/cards/IssueEditSession.h"
 
 #include "github/GitHubService.h"
+#include "system/StartTask.h"
 
 #include <QHash>
 #include <QTimer>
@@ -104,14 +105,17 @@ void IssueEditSession::setIssue(const std::optional<GitHubIssue>& issue) {
     const Fields next = fieldsOf(*issue);
     const Fields before{m_title, m_body, m_labels, m_milestone};
     // A field the user has not changed follows GitHub; a changed one stays and is still sent.
-    // Before the issue was known only the title could be edited.
-    if (m_title == m_base.title)
+    // Before the issue was known only the title could be edited. While a save is on its way the
+    // user's last word is what it sends: a choice taken back meanwhile (back to what GitHub held
+    // before) is a change too, and must not be overwritten by the answer to that save.
+    const Fields& unchanged = m_inFlight > 0 ? m_sending : m_base;
+    if (m_title == unchanged.title)
         m_title = next.title;
-    if (!wasKnown || m_body == m_base.body)
+    if (!wasKnown || m_body == unchanged.body)
         m_body = next.body;
-    if (!wasKnown || m_labels == m_base.labels)
+    if (!wasKnown || m_labels == unchanged.labels)
         m_labels = next.labels;
-    if (!wasKnown || m_milestone == m_base.milestone)
+    if (!wasKnown || m_milestone == unchanged.milestone)
         m_milestone = next.milestone;
     m_base = next;
     if (!wasKnown)
@@ -303,9 +307,11 @@ void IssueEditSession::sendWanted() {
     const quint64 generation = ++m_nextGeneration;
     m_lastStarted = generation;
     ++m_inFlight;
+    m_sending = sent;
     ++savesOnTheirWay()[key];
-    runSave(this, m_github, names->first, names->second, m_issueNumber, title, body, labels, milestone,
-            clearMilestone, generation, sent, sendsText, sendsMetadata);
+    startTask(this, "save an issue",
+              runSave(this, m_github, names->first, names->second, m_issueNumber, title, body, labels,
+                      milestone, clearMilestone, generation, sent, sendsText, sendsMetadata));
 }
 
 QCoro::Task<void> IssueEditSession::runSave(QPointer<IssueEditSession> self, QPointer<GitHubService> github,

@@ -115,6 +115,8 @@ private:
     std::optional<GitHubIssue> m_issue;
     // What GitHub holds as far as we know: the last issue seen, updated by our own saves.
     Fields m_base;
+    // What the save on its way sends (GitHub's answer to it comes back as the issue).
+    Fields m_sending;
     QString m_title;
     QString m_body;
     QSet<QString> m_labels;

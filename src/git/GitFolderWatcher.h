@@ -1,12 +1,11 @@
 #pragma once
 
-#include "system/InotifyHub.h"
+#include "system/InotifyWatcher.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -22,7 +21,7 @@ namespace quorvel {
 // packed-refs. Object files are never watched (they are many and change only with the refs that
 // name them); lock files are ignored. Watching starts once git has named the folders; nothing
 // else runs git. Main thread only.
-class GitFolderWatcher : public QObject, private InotifySubscriber {
+class GitFolderWatcher : public InotifyWatcher {
     Q_OBJECT
 public:
     GitFolderWatcher(const QString& workingDirectory, double latency, std::function<void()> handler,
@@ -57,8 +56,6 @@ private:
     bool counts(Scope scope, const QByteArray& name) const;
 
     QString m_workingDirectory;
-    std::function<void()> m_handler;
-    QTimer m_latency;
     bool m_stopped = false;
     QString m_gitDirectory;
     QString m_commonDirectory;

@@ -1,11 +1,11 @@
 // The board's git status over real working copies: the diff badges and upstream counts follow a
 // commit made as in the terminal, in a main checkout and in a worktree, while an idle working copy
 // runs no git at all; a result for a working copy the board has left is dropped.
+#include "git/GitFolderWatcher.h"
+#include "git/GitStatusWatcher.h"
 #include "support/RecordingGit.h"
 #include "support/TempGitRepo.h"
 #include "support/TestMain.h"
-#include "views/board/GitFolderWatcher.h"
-#include "views/board/GitStatusWatcher.h"
 
 #include <QLoggingCategory>
 #include <QSignalSpy>

@@ -1,7 +1,8 @@
-#include "views/board/GitStatusWatcher.h"
+#include "git/GitStatusWatcher.h"
 
+#include "git/GitFolderWatcher.h"
 #include "git/GitService.h"
-#include "views/board/GitFolderWatcher.h"
+#include "system/StartTask.h"
 
 namespace quorvel {
 
@@ -56,7 +57,7 @@ void GitStatusWatcher::requestRefresh() {
         m_refreshAgain = true;
         return;
     }
-    refresh(m_identity);
+    startTask(this, "read the git status", refresh(m_identity));
 }
 
 void GitStatusWatcher::setStatus(const std::optional<BranchDiffSummary>& diff,
@@ -101,7 +102,7 @@ QCoro::Task<void> GitStatusWatcher::refresh(GitIdentity identity) {
     emit refreshFinished();
     if (m_refreshAgain) {
         m_refreshAgain = false;
-        refresh(m_identity);
+        startTask(this, "read the git status", refresh(m_identity));
     }
 }
 

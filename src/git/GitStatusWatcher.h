@@ -1,8 +1,8 @@
 #pragma once
 
 #include "git/AheadBehind.h"
+#include "git/GitIdentity.h"
 #include "model/BranchDiffSummary.h"
-#include "views/board/BoardLookups.h"
 
 #include <QObject>
 #include <QPointer>

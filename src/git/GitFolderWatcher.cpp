@@ -1,13 +1,11 @@
-#include "views/board/GitFolderWatcher.h"
+#include "git/GitFolderWatcher.h"
 
 #include "git/GitCommand.h"
+#include "system/StartTask.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 
-#include <cmath>
 #include <sys/inotify.h>
 
 namespace quorvel {
@@ -21,36 +19,17 @@ constexpr uint32_t kMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | 
 
 GitFolderWatcher::GitFolderWatcher(const QString& workingDirectory, double latency,
                                    std::function<void()> handler, QObject* parent)
-    : QObject(parent)
-    , m_workingDirectory(workingDirectory)
-    , m_handler(std::move(handler)) {
-    m_latency.setSingleShot(true);
-    m_latency.setInterval(std::max(0, int(std::lround(latency * 1000.0))));
-    connect(&m_latency, &QTimer::timeout, this, [this] {
-        // Scheduled rather than called here, so that a stop after this point still lets it run.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                const std::function<void()> handler = m_handler;
-                if (handler)
-                    handler();
-            },
-            Qt::QueuedConnection);
-    });
-    resolveAndWatch(workingDirectory);
+    : InotifyWatcher(latency, std::move(handler), parent)
+    , m_workingDirectory(workingDirectory) {
+    startTask(this, "watch git's folder", resolveAndWatch(workingDirectory));
 }
 
-GitFolderWatcher::~GitFolderWatcher() {
-    if (InotifyHub* hub = InotifyHub::existing())
-        hub->unsubscribe(this);
-}
+GitFolderWatcher::~GitFolderWatcher() = default;
 
 void GitFolderWatcher::stop() {
     m_stopped = true;
-    m_latency.stop();
     m_watches.clear();
-    if (InotifyHub* hub = InotifyHub::existing())
-        hub->unsubscribe(this);
+    stopWatching();
 }
 
 QCoro::Task<void> GitFolderWatcher::resolveAndWatch(QString workingDirectory) {
@@ -61,7 +40,7 @@ QCoro::Task<void> GitFolderWatcher::resolveAndWatch(QString workingDirectory) {
     if (!self || m_stopped)
         co_return;
     const QStringList lines = output ? output->split(QLatin1Char('\n')) : QStringList();
-    if (lines.size() == 2 && InotifyHub::instance()) {
+    if (lines.size() == 2) {
         m_gitDirectory = QDir::cleanPath(lines.at(0).trimmed());
         // The common folder may be given relative to the working copy.
         m_commonDirectory = QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(lines.at(1).trimmed()));
@@ -74,20 +53,15 @@ QCoro::Task<void> GitFolderWatcher::resolveAndWatch(QString workingDirectory) {
 }
 
 void GitFolderWatcher::watch(const QString& path, Scope scope) {
-    InotifyHub* hub = InotifyHub::instance();
-    const int wd = hub->addWatch(this, path, kMask | IN_DONT_FOLLOW);
+    const int wd = addWatch(path, kMask | IN_DONT_FOLLOW);
     if (wd < 0)
         return;
     m_watches.insert(wd, Watch{path, scope});
     if (scope != Scope::tree)
         return;
     // A folder made while this walk runs reports itself to its parent's watch, added above.
-    QDirIterator it(path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        const QString child = it.next();
-        if (!it.fileInfo().isSymLink())
-            watch(child, Scope::tree);
-    }
+    for (const QString& child : subfolders(path))
+        watch(child, Scope::tree);
 }
 
 bool GitFolderWatcher::counts(Scope scope, const QByteArray& name) const {
@@ -132,8 +106,8 @@ void GitFolderWatcher::inotifyEvents(const QList<InotifyEvent>& events, bool ove
         if (counts(watched.scope, event.name))
             changed = true;
     }
-    if (changed && !m_latency.isActive())
-        m_latency.start();
+    if (changed)
+        noteChange();
 }
 
 } // namespace quorvel

@@ -6,21 +6,24 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
 
-class MenuBarViewModel;
-
 // Keeps the branch the board shows for its working copy current. The branch checked out there is
 // read when the board turns to another working copy and whenever git's folder for it changes (a
-// checkout in the terminal, starting work on an issue), and a change is recorded with the
-// coordinator at once, so the branch picker and the project's links never wait for the next
-// periodic pass. One read at a time; one asked for meanwhile follows it. Main thread only.
+// checkout in the terminal, starting work on an issue), and handed at once to `record` (with the
+// working copy and its project's folder), so the branch picker and the project's links never
+// wait for the next periodic pass. One read at a time; one asked for meanwhile follows it. Main
+// thread only.
 class WorkingCopyBranch : public QObject {
     Q_OBJECT
 public:
-    explicit WorkingCopyBranch(MenuBarViewModel* coordinator, QObject* parent = nullptr);
+    using Record =
+        std::function<void(const QString& workingCopy, const QString& projectPath, const QString& branch)>;
+
+    explicit WorkingCopyBranch(Record record, QObject* parent = nullptr);
 
     // The working copy on screen and the folder of its project; none when nothing is shown.
     // A different working copy is read at once.
@@ -34,9 +37,8 @@ signals:
 
 private:
     static QCoro::Task<void> read(QPointer<WorkingCopyBranch> self);
-    void record(const QString& workingCopy, const QString& projectPath, const QString& branch);
 
-    MenuBarViewModel* m_coordinator;
+    Record m_record;
     std::optional<QString> m_workingCopy;
     QString m_projectPath;
     bool m_reading = false;
