@@ -2,6 +2,7 @@
 
 #include "sessions/AgentFileText.h"
 #include "sessions/HookLineDecoding.h"
+#include "system/LinesFromTheEnd.h"
 #include "system/RawFile.h"
 
 #include <QFile>
@@ -215,45 +216,6 @@ bool providerMatches(const SessionSpanReader::Span& span, const HookEvent& event
     return span.provider == QByteArrayView(rawValue(*event.provider).toUtf8());
 }
 
-// Hands `line` every line of the file that ends with a line feed, the last one first, without
-// its line feed; the bytes after the last line feed are left out. The file is read from its end
-// in blocks through one buffer: a copy of the whole file would be fresh memory the system must
-// fault in page by page, which costs more than reading it. A file cut short meanwhile ends the
-// reading where it was cut. Returns the offset just past the last line feed, or none without one.
-std::optional<qint64> forEachLineBackwards(RawFile& file, const std::function<void(QByteArrayView)>& line) {
-    constexpr qsizetype kBlockSize = 1024 * 1024;
-    std::optional<qint64> endOfLastLine;
-    QByteArray buffer;
-    QByteArray spare;      // the two take turns, so neither is ever made afresh
-    qsizetype carried = 0; // the start of a line whose end is known, at the buffer's start
-    qint64 position = file.size();
-    while (position > 0) {
-        const qsizetype block = qsizetype(qMin<qint64>(kBlockSize, position));
-        position -= block;
-        // The block goes in front of the bytes carried over from the block after it.
-        spare.resize(block + carried);
-        std::memcpy(spare.data() + block, buffer.constData(), size_t(carried));
-        std::swap(buffer, spare);
-        if (file.readAt(position, buffer.data(), block) != block)
-            return endOfLastLine;
-        const char* data = buffer.constData();
-        qsizetype lineEnd = buffer.size(); // where the line being looked for ends
-        while (const auto* feed = static_cast<const char*>(memrchr(data, '\n', size_t(lineEnd)))) {
-            const qsizetype at = feed - data;
-            if (endOfLastLine)
-                line(QByteArrayView(data + at + 1, lineEnd - at - 1));
-            else
-                endOfLastLine = position + at + 1;
-            lineEnd = at;
-        }
-        carried = endOfLastLine ? lineEnd : 0;
-    }
-    // The first line of the file has no line feed before it.
-    if (endOfLastLine)
-        line(QByteArrayView(buffer.constData(), carried));
-    return endOfLastLine;
-}
-
 } // namespace
 
 std::optional<QString> hookEventKeyText(const HookEvent& event) {
@@ -303,6 +265,7 @@ HookEventReplay replayHookEvents(const QString& path, qint64 now, int orphanLimi
         }
     };
 
+    // Lines that end with a line feed: the bytes after the last one are still being written.
     const auto handLine = [&](QByteArrayView line) {
         if (line.isEmpty())
             return;
@@ -331,8 +294,13 @@ HookEventReplay replayHookEvents(const QString& path, qint64 now, int orphanLimi
             event->sessionId == QString::fromUtf8(span->sessionId))
             seen.insert(span->bytes);
     };
-    if (const auto end = forEachLineBackwards(file, handLine))
-        replay.end = quint64(*end);
+    const LinesFromTheEnd read =
+        forEachLineBackwards(file, UnfinishedLine::leftOut, [&](QByteArrayView line) {
+            handLine(line);
+            return true;
+        });
+    if (read.endOfLastLine)
+        replay.end = quint64(*read.endOfLastLine);
     replay.orphans.reserve(orphansNewestFirst.size());
     for (auto it = orphansNewestFirst.crbegin(); it != orphansNewestFirst.crend(); ++it)
         replay.orphans.append(*it);

@@ -1,6 +1,7 @@
 #include "sessions/TranscriptAnalyzer.h"
 
 #include "sessions/AgentFileText.h"
+#include "system/LinesFromTheEnd.h"
 #include "system/RawFile.h"
 
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cstring>
 
 namespace quorvel::TranscriptAnalyzer {
 
@@ -104,65 +104,39 @@ QList<TranscriptEntry> entriesOf(QByteArrayView stretch) {
     return entries;
 }
 
-// The start of the stretch that ends just before `end` (at a line feed or the file's end).
-qsizetype stretchStart(QByteArrayView bytes, qsizetype end) {
-    const auto* feed = end > 0 ? static_cast<const char*>(memrchr(bytes.data(), '\n', size_t(end))) : nullptr;
-    return feed ? feed - bytes.data() + 1 : 0;
-}
-
-// The newest entry before `end` that is an API error. Only lines that name the field are decoded.
-std::optional<TranscriptEntry> newestApiErrorBefore(QByteArrayView bytes, qsizetype end) {
-    static constexpr char field[] = "isApiErrorMessage";
-    constexpr size_t fieldSize = sizeof field - 1;
-    QList<qsizetype> hits;
-    for (const char* from = bytes.data(); from < bytes.data() + end;) {
-        const auto* hit =
-            static_cast<const char*>(memmem(from, size_t(bytes.data() + end - from), field, fieldSize));
-        if (!hit)
-            break;
-        hits.append(hit - bytes.data());
-        from = hit + fieldSize;
-    }
-    qsizetype examinedFrom = end; // stretches from here on were decoded already
-    for (auto it = hits.crbegin(); it != hits.crend(); ++it) {
-        if (*it >= examinedFrom)
-            continue;
-        const qsizetype start = stretchStart(bytes, *it);
-        const auto* feed = static_cast<const char*>(std::memchr(bytes.data() + *it, '\n', size_t(end - *it)));
-        const qsizetype stop = feed ? feed - bytes.data() : end;
-        const QList<TranscriptEntry> entries = entriesOf(bytes.sliced(start, stop - start));
-        for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
-            if (entry->isApiErrorMessage.value_or(false))
-                return *entry;
-        }
-        examinedFrom = start;
-    }
-    return std::nullopt;
+bool isApiError(const TranscriptEntry& entry) {
+    return entry.isApiErrorMessage.value_or(false);
 }
 
 } // namespace
 
 std::optional<TranscriptVerdict> analyzeTranscript(const QString& path) {
-    // Copied, not mapped: the agent may cut the file short while it is read.
+    // Read in blocks from the end, not mapped: the agent may cut the file short while it is read.
     RawFile file(path);
     if (!file.isOpen())
         return std::nullopt;
-    bool failed = false;
-    const QByteArray copy = file.readAll(&failed);
-    if (failed || copy.isEmpty())
-        return std::nullopt;
-    const QByteArrayView bytes(copy);
-    const qsizetype size = bytes.size();
 
     // Only the turn after the user last spoke is decoded, read from the end back to that entry;
-    // the rest of the file is only searched for an API error, which counts wherever it is.
+    // the lines before it are only searched for an API error, which counts wherever it is.
     QList<TranscriptEntry> turn; // newest first
     std::optional<TranscriptEntry> userEntry;
     std::optional<TranscriptEntry> earlierApiError;
-    qsizetype end = size;
-    while (end > 0 && !userEntry) {
-        const qsizetype start = stretchStart(bytes, end);
-        const QList<TranscriptEntry> entries = entriesOf(bytes.sliced(start, end - start));
+    static constexpr char field[] = "isApiErrorMessage";
+    const QByteArrayView errorField(field, sizeof field - 1);
+    const LinesFromTheEnd read = forEachLineBackwards(file, UnfinishedLine::handed, [&](QByteArrayView line) {
+        if (userEntry) {
+            if (!line.contains(errorField))
+                return true;
+            const QList<TranscriptEntry> entries = entriesOf(line);
+            for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+                if (isApiError(*entry)) {
+                    earlierApiError = *entry;
+                    return false;
+                }
+            }
+            return true;
+        }
+        const QList<TranscriptEntry> entries = entriesOf(line);
         for (qsizetype i = entries.size() - 1; i >= 0; --i) {
             if (!isUserTurn(entries.at(i))) {
                 turn.append(entries.at(i));
@@ -170,22 +144,20 @@ std::optional<TranscriptVerdict> analyzeTranscript(const QString& path) {
             }
             userEntry = entries.at(i);
             for (qsizetype j = i - 1; j >= 0 && !earlierApiError; --j) {
-                if (entries.at(j).isApiErrorMessage.value_or(false))
+                if (isApiError(entries.at(j)))
                     earlierApiError = entries.at(j);
             }
-            break;
+            // An error in the turn is the newest; otherwise the search goes on further back.
+            return !earlierApiError && !isApiError(*userEntry) &&
+                   std::none_of(turn.cbegin(), turn.cend(), isApiError);
         }
-        end = start > 0 ? start - 1 : 0;
-    }
-    if (turn.isEmpty() && !userEntry)
+        return true;
+    });
+    // What is left of a file cut short while it was read is not the transcript asked about.
+    if (read.cutShort || (turn.isEmpty() && !userEntry))
         return std::nullopt;
-    const auto isApiError = [](const TranscriptEntry& entry) {
-        return entry.isApiErrorMessage.value_or(false);
-    };
     const bool errorInTurn =
         std::any_of(turn.cbegin(), turn.cend(), isApiError) || (userEntry && isApiError(*userEntry));
-    if (userEntry && !errorInTurn && !earlierApiError)
-        earlierApiError = newestApiErrorBefore(bytes, end);
 
     QList<TranscriptEntry> entries;
     entries.reserve(turn.size() + 2);

@@ -18,6 +18,7 @@
 #include "sessions/TranscriptAnalyzer.h"
 #include "support/AgentHomeBuilder.h"
 #include "support/HeavyStore.h"
+#include "system/AgentFilePool.h"
 #include "system/HomeDirectory.h"
 
 #include <QApplication>
@@ -33,7 +34,6 @@
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -324,13 +324,17 @@ int main(int argc, char** argv) {
     QList<double> stopGui;
     QList<double> stopAnalysis;
     for (int i = 0; i < 7; ++i) {
+        // The main thread's part: the handler, then the verdict's delivery once the agent-file
+        // thread is done (waited for outside the timing: on one core it would share the time).
         QElapsedTimer timer;
         timer.start();
         coordinator.handleSessionStateChange(stopped, Provider::claude, SessionState::completed,
                                              stoppedProject);
-        stopGui.append(timer.nsecsElapsed() / 1e6);
-        QThreadPool::globalInstance()->waitForDone();
+        double gui = timer.nsecsElapsed() / 1e6;
+        agentFilePool().waitForDone();
+        timer.restart();
         QCoreApplication::processEvents();
+        stopGui.append(gui + timer.nsecsElapsed() / 1e6);
         timer.restart();
         if (!TranscriptAnalyzer::analyzeTranscript(agent.transcriptPath(stopped, stoppedProject)))
             qFatal("the transcript gave no verdict");

@@ -244,7 +244,7 @@ void AgentFileFaultsTest::filesCutShortWhileReadAreSurvived() {
     int verdicts = 0;
     for (int round = 0; round < 300; ++round) {
         const auto verdict = TranscriptAnalyzer::analyzeTranscript(transcript);
-        // What was read is some prefix of the file: a verdict on it, or none when it was empty.
+        // A verdict on what the file held, or none when it was cut short while read.
         if (verdict)
             ++verdicts;
         const HookEventReplay replay = replayHookEvents(agent.eventsPath(), t, 10, 3600);

@@ -1,6 +1,7 @@
 #include "sessions/TranscriptAnalyzer.h"
 #include "support/TempHome.h"
 #include "support/TestMain.h"
+#include "system/BlockedReads.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +9,8 @@
 #include <QtTest>
 
 #include <random>
+
+#include <unistd.h>
 
 namespace transcript_analyzer_test {
 
@@ -53,6 +56,20 @@ QList<QPair<QString, QJsonValue>> named(const QStringList& names) {
     for (const QString& name : names)
         calls.append({name, QJsonObject{{"file_path", "/x"}}});
     return calls;
+}
+
+// A line of `size` bytes the agent writes beside the turns (no user or assistant entry).
+QByteArray padding(int size) {
+    QByteArray entry = line({{"type", "system"}, {"subtype", "informational"}, {"content", ""}});
+    entry.insert(entry.indexOf("\"\"") + 1, QByteArray(qMax(0, size - int(entry.size())), 'x'));
+    return entry;
+}
+
+// A tool's result, which the agent writes as a user entry.
+QByteArray toolResult(const QString& output) {
+    const QJsonArray blocks{
+        QJsonObject{{"type", "tool_result"}, {"tool_use_id", "toolu_1"}, {"content", output}}};
+    return line({{"type", "user"}, {"message", QJsonObject{{"role", "user"}, {"content", blocks}}}});
 }
 
 // Filler of exactly `length` characters that holds no sentence end and no review keyword.
@@ -269,6 +286,94 @@ private slots:
                          verdict->message == whole.message,
                      contents.constData());
         }
+    }
+
+    // Files of megabytes, read from the end in blocks of 1 MiB: the lines the verdict needs may
+    // cross a block's edge, be longer than a block, or lie far back.
+    void longFilesGiveTheVerdictOfTheWholeFile_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("message");
+        const int block = 1024 * 1024;
+        const QByteArray big = padding(3 * block);
+
+        // The tail after the prompt is 20 bytes short of a block: the block's edge cuts the
+        // prompt. Read as two broken halves, the turn would reach back to the Write.
+        const QByteArray edit = tools(named({"Edit"})) + '\n';
+        const QByteArray answer = '\n' + assistant("Fixed the bug") + '\n';
+        const QByteArray tail = edit + padding(block - 20 - int(edit.size() + answer.size())) + answer;
+        QVERIFY(tail.size() == block - 20);
+        QTest::newRow("the prompt across a block's edge")
+            << QByteArray(user("old prompt") + '\n' + tools(named({"Write"})) + '\n' +
+                          user("the new prompt, long enough to cross") + '\n' + tail)
+            << "taskCompleted" << QString::fromUtf8("Fixed the bug — 1 edited");
+        QTest::newRow("the prompt megabytes back")
+            << QByteArray(user("old prompt") + '\n' + tools(named({"Write"})) + '\n' + user("go") + '\n' +
+                          tools(named({"Edit"})) + '\n' + big + '\n' + assistant("Fixed the bug") + '\n')
+            << "taskCompleted" << QString::fromUtf8("Fixed the bug — 1 edited");
+        // A turn ended by a tool's result (a user entry) of megabytes: nothing said after it.
+        QTest::newRow("a tool result longer than a block after the last answer")
+            << QByteArray(user("go") + '\n' + tools(named({"Edit"})) + '\n' + assistant("Fixed the bug") +
+                          '\n' + toolResult(QString(3 * block, 'r')) + '\n')
+            << "taskCompleted"
+            << "Task completed";
+        QTest::newRow("an API error megabytes before the prompt")
+            << QByteArray(apiError("Overloaded") + '\n' + big + '\n' + user("go") + '\n' + big + '\n' +
+                          assistant("Fixed the bug") + '\n')
+            << "apiError"
+            << "Overloaded";
+        QTest::newRow("an unfinished last line longer than a block")
+            << QByteArray(user("go") + '\n' + assistant("Fixed the bug") + '\n' +
+                          toolResult(QString(3 * block, 'r')).chopped(block))
+            << "taskCompleted"
+            << "Fixed the bug";
+        QTest::newRow("the last line without its line feed")
+            << QByteArray(user("go") + '\n' + big + '\n' + assistant("Fixed the bug")) << "taskCompleted"
+            << "Fixed the bug";
+        QTest::newRow("one line of megabytes without a line feed")
+            << toolResult(QString(3 * block, 'r')) << "taskCompleted"
+            << "Task completed";
+    }
+    void longFilesGiveTheVerdictOfTheWholeFile() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, outcome);
+        QFETCH(QString, message);
+        test::TempHome home;
+        const auto verdict = TA::analyzeTranscript(home.write("t.jsonl", contents));
+        QVERIFY(verdict);
+        QCOMPARE(rawValue(verdict->outcome), outcome);
+        QCOMPARE(verdict->message, message);
+        const TranscriptVerdict whole =
+            TA::classifyTranscript(TA::parseTranscriptLines(QString::fromUtf8(contents)));
+        QCOMPARE(rawValue(whole.outcome), outcome);
+        QCOMPARE(whole.message, message);
+    }
+
+    // What is left of a file cut short while it is read is not the transcript asked about: no
+    // verdict, rather than one made of the part read before the cut.
+    void aFileCutShortWhileReadGivesNoVerdict() {
+        test::TempHome home;
+        const QByteArray contents = user("go") + '\n' + tools(named({"Edit"})) + '\n' +
+                                    padding(2 * 1024 * 1024) + '\n' + assistant("Fixed the bug") + '\n';
+        const QString path = home.write("t.jsonl", contents);
+        const auto whole = TA::analyzeTranscript(path);
+        QVERIFY(whole);
+        QCOMPARE(whole->message, QString::fromUtf8("Fixed the bug — 1 edited"));
+
+        const QByteArray encoded = QFile::encodeName(path);
+        int calls = 0;
+        bool cut = false;
+        // The file is cut to a few bytes at its third call: open, the last block, then the next.
+        BlockedReads::setCallHookForTesting([&](const QByteArray& called) {
+            if (called != encoded || ++calls != 3)
+                return;
+            QVERIFY(::truncate(encoded.constData(), 10) == 0);
+            cut = true;
+        });
+        const auto verdict = TA::analyzeTranscript(path);
+        BlockedReads::setCallHookForTesting({});
+        QVERIFY(cut);
+        QCOMPARE(verdict, std::nullopt);
     }
 
     void messagesAreCappedInCharacters() {

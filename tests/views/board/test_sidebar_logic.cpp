@@ -1,15 +1,19 @@
 // The sidebar's plain rules as tables: row styles and fades, the filter bar's chips and its
-// exclusive choices, the row menus and their counted titles, the section filters and orders.
+// exclusive choices, the row menus and their counted titles, the section filters and orders, and
+// the list model's updates by key.
 #include "model/SessionKey.h"
 #include "support/TestMain.h"
 #include "support/TestPalettes.h"
 #include "views/board/sidebar/SidebarFilterState.h"
+#include "views/board/sidebar/SidebarListModel.h"
 #include "views/board/sidebar/SidebarMenus.h"
 #include "views/board/sidebar/SidebarRowModel.h"
 #include "views/board/sidebar/SidebarSections.h"
 #include "views/board/sidebar/SidebarSessionFilters.h"
 #include "views/common/FolderNameOrder.h"
 
+#include <QAbstractItemModelTester>
+#include <QTreeView>
 #include <QtTest>
 
 #include <cmath>
@@ -41,6 +45,32 @@ QStringList ids(const QList<AgentSession>& sessions) {
 // Titles are the identifiers with their accents and cases as given.
 QString titleOf(const AgentSession& s) {
     return s.displayText;
+}
+
+// "A:a1,a2 B*:b1,b2*": sections and their rows by key; a star gives the section or row another title.
+QList<SidebarSection> sectionsOf(const QString& spec) {
+    QList<SidebarSection> sections;
+    for (const QString& part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString head = part.section(QLatin1Char(':'), 0, 0);
+        SidebarSection section;
+        section.id = QString(head).remove(QLatin1Char('*'));
+        section.title =
+            head.endsWith(QLatin1Char('*')) ? section.id + QStringLiteral(" renamed") : section.id;
+        for (const QString& token :
+             part.section(QLatin1Char(':'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            SidebarRow row;
+            row.key = QString(token).remove(QLatin1Char('*'));
+            row.model.title =
+                token.endsWith(QLatin1Char('*')) ? row.key + QStringLiteral(" renamed") : row.key;
+            section.rows.append(row);
+        }
+        sections.append(section);
+    }
+    return sections;
+}
+
+QString keyAt(const QModelIndex& index) {
+    return index.data(SidebarListModel::KeyRole).toString();
 }
 
 class SidebarLogicTest : public QObject {
@@ -454,6 +484,65 @@ private slots:
             }
         }
         QCOMPARE(out, (QStringList{"# ALPHA", "alpha", "# BETA", "new-beta", "old-beta"}));
+    }
+
+    void theListKeepsItsRowsAcrossRefreshes_data() {
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("changedKeys");
+        QTest::newRow("sections reordered") << "C:c1 B:b1,b2 A:a1,a2,a3" << QStringList();
+        QTest::newRow("rows moved, gone and new") << "A:a3,a2,a0 B:b2,b3 C:c1" << QStringList();
+        QTest::newRow("sections gone and new around") << "D:d1 B:b2 A:a2 E:e1" << QStringList();
+        QTest::newRow("renamed while moving")
+            << "C:c1 D:d1 B*:b2,b0 A:a3,a2*" << QStringList{QStringLiteral("B"), QStringLiteral("a2")};
+    }
+    void theListKeepsItsRowsAcrossRefreshes() {
+        QFETCH(QString, after);
+        QFETCH(QStringList, changedKeys);
+        SidebarListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setSections(sectionsOf(QStringLiteral("A:a1,a2,a3 B:b1,b2 C:c1")));
+        QTreeView view;
+        view.setModel(&model);
+        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view.expand(model.sectionIndex(QStringLiteral("A")));
+        view.expand(model.sectionIndex(QStringLiteral("C")));
+        const QModelIndex a2 = model.rowIndexes(QStringLiteral("a2")).value(0);
+        const QModelIndex b2 = model.rowIndexes(QStringLiteral("b2")).value(0);
+        view.selectionModel()->setCurrentIndex(a2, QItemSelectionModel::NoUpdate);
+        view.selectionModel()->select(b2, QItemSelectionModel::Select);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+        const QList<SidebarSection> next = sectionsOf(after);
+        model.setSections(next);
+
+        QCOMPARE(model.sections(), next);
+        for (int s = 0; s < next.size(); ++s) {
+            const QModelIndex section = model.index(s, 0);
+            QCOMPARE(keyAt(section), next.at(s).id);
+            QCOMPARE(model.rowCount(section), next.at(s).rows.size());
+            for (int r = 0; r < next.at(s).rows.size(); ++r) {
+                QCOMPARE(keyAt(model.index(r, 0, section)), next.at(s).rows.at(r).key);
+                QCOMPARE(model.index(r, 0, section).parent(), section);
+            }
+        }
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(layout.size(), 0);
+        QStringList reported;
+        for (const QList<QVariant>& args : std::as_const(changed))
+            reported << keyAt(args.at(0).value<QModelIndex>());
+        QCOMPARE(reported, changedKeys);
+        // The view's current row, selection and expansion stayed with their rows and sections.
+        QCOMPARE(keyAt(view.currentIndex()), QStringLiteral("a2"));
+        QCOMPARE(keyAt(view.currentIndex().parent()), QStringLiteral("A"));
+        QCOMPARE(view.selectionModel()->selectedIndexes().size(), 1);
+        QCOMPARE(keyAt(view.selectionModel()->selectedIndexes().at(0)), QStringLiteral("b2"));
+        QCOMPARE(keyAt(view.selectionModel()->selectedIndexes().at(0).parent()), QStringLiteral("B"));
+        QVERIFY(view.isExpanded(model.sectionIndex(QStringLiteral("A"))));
+        QVERIFY(!view.isExpanded(model.sectionIndex(QStringLiteral("B"))));
+        const QModelIndex c = model.sectionIndex(QStringLiteral("C"));
+        QVERIFY(!c.isValid() || view.isExpanded(c));
     }
 };
 

@@ -8,126 +8,54 @@
 namespace quorvel {
 
 SidebarListModel::SidebarListModel(QObject* parent)
-    : QAbstractItemModel(parent)
+    : KeyedRowsModel(parent)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); }) {}
 
 void SidebarListModel::setSections(QList<SidebarSection> next) {
-    // 1. Sections that are gone.
-    QSet<QString> nextIds;
-    for (const SidebarSection& s : std::as_const(next))
-        nextIds.insert(s.id);
-    for (int i = int(m_sections.size()) - 1; i >= 0; --i) {
-        if (nextIds.contains(m_sections.at(i).id))
-            continue;
-        beginRemoveRows({}, i, i);
-        m_sections.removeAt(i);
-        m_uids.removeAt(i);
-        endRemoveRows();
-    }
-    reindexSections();
-
-    // 2. Sections in their new order: moved, inserted, or updated in place.
-    for (int i = 0; i < next.size(); ++i) {
-        SidebarSection& wanted = next[i];
-        QList<SidebarRow> rows = std::move(wanted.rows);
-        wanted.rows.clear();
-        if (i < m_sections.size() && m_sections.at(i).id == wanted.id) {
-            // in place
-        } else {
-            int found = -1;
-            for (int j = i + 1; j < m_sections.size(); ++j)
-                if (m_sections.at(j).id == wanted.id) {
-                    found = j;
-                    break;
-                }
-            if (found >= 0) {
-                beginMoveRows({}, found, found, {}, i);
-                m_sections.move(found, i);
-                m_uids.move(found, i);
-                endMoveRows();
-            } else {
-                beginInsertRows({}, i, i);
-                SidebarSection fresh = wanted;
-                m_sections.insert(i, fresh);
-                m_uids.insert(i, m_nextUid++);
-                endInsertRows();
-            }
-            reindexSections();
-        }
-        // The header.
-        SidebarSection& current = m_sections[i];
-        QList<SidebarRow> currentRows = std::move(current.rows);
-        current.rows.clear();
-        const bool headerChanged = !(current == wanted);
-        if (headerChanged)
-            current = wanted;
-        current.rows = std::move(currentRows);
-        if (headerChanged) {
-            const QModelIndex header = index(i, 0);
-            emit dataChanged(header, header);
-        }
-        applyRows(i, std::move(rows));
-    }
+    applyKeyedRows(
+        {}, m_sections, next, [](const SidebarSection& s) { return s.id; },
+        [this](int i, const SidebarSection& wanted) { keepSection(i, wanted); },
+        [this] { reindexSections(); });
 }
 
-void SidebarListModel::applyRows(int sectionRow, QList<SidebarRow> next) {
+void SidebarListModel::keepSection(int sectionRow, const SidebarSection& next) {
+    SidebarSection& current = m_sections[sectionRow];
+    // The header; its rows are applied apart, so that only the rows that changed are reported.
+    SidebarSection header = next;
+    header.rows = current.rows;
+    if (!(current == header)) {
+        current = header;
+        const QModelIndex changed = index(sectionRow, 0);
+        emit dataChanged(changed, changed);
+    }
+    applyRows(sectionRow, next.rows);
+}
+
+void SidebarListModel::applyRows(int sectionRow, const QList<SidebarRow>& next) {
     QList<SidebarRow>& rows = m_sections[sectionRow].rows;
     // The very rows shown now (a caller that kept a section's rows hands the same list back).
     if (rows.constData() == next.constData() && rows.size() == next.size())
         return;
-    const QModelIndex parentIndex = index(sectionRow, 0);
-
-    // Read through a const view: a detach here would copy the caller's list and lose its identity.
-    QSet<QString> nextKeys;
-    for (const SidebarRow& r : std::as_const(next))
-        nextKeys.insert(r.key);
-    for (int i = int(rows.size()) - 1; i >= 0; --i) {
-        if (nextKeys.contains(rows.at(i).key))
-            continue;
-        beginRemoveRows(parentIndex, i, i);
-        rows.removeAt(i);
-        endRemoveRows();
-    }
-
-    for (int i = 0; i < next.size(); ++i) {
-        const SidebarRow& wanted = next.at(i);
-        if (i < rows.size() && rows.at(i).key == wanted.key) {
-            if (!(rows.at(i) == wanted)) {
-                rows[i] = wanted;
-                const QModelIndex changed = index(i, 0, parentIndex);
-                emit dataChanged(changed, changed);
-            }
-            continue;
-        }
-        int found = -1;
-        for (int j = i + 1; j < rows.size(); ++j)
-            if (rows.at(j).key == wanted.key) {
-                found = j;
-                break;
-            }
-        if (found >= 0) {
-            beginMoveRows(parentIndex, found, found, parentIndex, i);
-            rows.move(found, i);
-            endMoveRows();
-            if (!(rows.at(i) == wanted)) {
-                rows[i] = wanted;
-                const QModelIndex changed = index(i, 0, parentIndex);
-                emit dataChanged(changed, changed);
-            }
-        } else {
-            beginInsertRows(parentIndex, i, i);
-            rows.insert(i, wanted);
-            endInsertRows();
-        }
-    }
+    applyKeyedRows(index(sectionRow, 0), rows, next, [](const SidebarRow& r) { return r.key; });
     // Equal now: keep the caller's list, so that handing it back next time is seen at once.
     rows = next;
 }
 
+// Sections keep their identity by id; a new section gets a new one.
 void SidebarListModel::reindexSections() {
+    QHash<QString, quintptr> uids;
+    m_uids.clear();
     m_rowOfUid.clear();
-    for (int i = 0; i < m_uids.size(); ++i)
-        m_rowOfUid.insert(m_uids.at(i), i);
+    for (int i = 0; i < m_sections.size(); ++i) {
+        const QString& id = m_sections.at(i).id;
+        quintptr uid = m_uidOfSection.value(id);
+        if (uid == 0)
+            uid = m_nextUid++;
+        uids.insert(id, uid);
+        m_uids.append(uid);
+        m_rowOfUid.insert(uid, i);
+    }
+    m_uidOfSection = std::move(uids);
 }
 
 int SidebarListModel::sectionRowOf(quintptr uid) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/board/sidebar/SidebarSections.h"
+#include "views/common/KeyedRowsModel.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
@@ -8,11 +9,11 @@
 
 namespace quorvel {
 
-// The sidebar's list: sections at the top level, their rows below. A new list is applied by
-// comparing sections and rows by identity (section id, session key), so an unchanged row is
-// never touched: only removed, inserted, moved and changed rows are reported. Selection,
-// scrolling and expansion therefore survive every refresh.
-class SidebarListModel : public QAbstractItemModel {
+// The sidebar's list: sections at the top level, their rows below. A new list is applied level by
+// level by key (section id, session key), so an unchanged row is never touched: only removed,
+// inserted, moved and changed rows are reported. Selection, scrolling and expansion therefore
+// survive every refresh.
+class SidebarListModel : public KeyedRowsModel<QAbstractItemModel> {
     Q_OBJECT
 public:
     enum Role {
@@ -42,14 +43,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    void applyRows(int sectionRow, QList<SidebarRow> rows);
+    void keepSection(int sectionRow, const SidebarSection& next);
+    void applyRows(int sectionRow, const QList<SidebarRow>& rows);
     void reindexSections();
     int sectionRowOf(quintptr uid) const;
 
     QList<SidebarSection> m_sections;
     // A stable identity per section, carried by its rows' indexes (internal id), so persistent
-    // indexes of rows stay right while sections move.
+    // indexes of rows stay right while sections move. m_uids runs beside m_sections.
     QList<quintptr> m_uids;
+    QHash<QString, quintptr> m_uidOfSection;
     QHash<quintptr, int> m_rowOfUid;
     quintptr m_nextUid = 1;
     std::function<QDateTime()> m_clock;
