@@ -350,6 +350,9 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
     TitleLookup lookup{home, state.titleMisses};
     QList<AgentSession> sessions;
     sessions.reserve(winners.size());
+    // Room for every session at once: each step of growth would move every entry made so far
+    // into memory the system must fault in afresh.
+    state.built.reserve(winners.size());
     ClaudeTranscriptFolders transcriptFolders(home);
     for (const HistoryEntry& entry : std::as_const(winners)) {
         // What depends only on the winning line is built once and kept while that line wins.
@@ -416,9 +419,14 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
                 const QString summary =
                     built.transcriptPath.chopped(6) + QLatin1String("/session-memory/summary.md");
                 // The files are read by the paths found above: looking for the folder again
-                // would cost as much as reading a small file.
+                // would cost as much as reading a small file. Its stamp is the open file's.
+                RawFile file(summary);
+                const auto stamp = file.isOpen()
+                                       ? std::optional<FileStamp>(FileStamp{file.device(), file.inode(),
+                                                                            file.size(), file.modifiedNs()})
+                                       : std::nullopt;
                 session.sessionMemoryTitle =
-                    lookup(summary, fileStamp(summary), [&] { return sessionMemoryTitleInFile(summary); });
+                    lookup(summary, stamp, [&] { return sessionMemoryTitleInFile(file); });
                 if (session.sessionMemoryTitle)
                     sessionMemoryTitleCache.insert(built.key, *session.sessionMemoryTitle);
                 else if (journal && journal->view && !fileStamp(sessionFolder))
