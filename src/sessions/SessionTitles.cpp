@@ -200,6 +200,10 @@ std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QStr
 
 std::optional<QString> firstUserMessageInTranscript(const QString& path) {
     RawFile file(path);
+    return firstUserMessageInTranscript(file);
+}
+
+std::optional<QString> firstUserMessageInTranscript(RawFile& file) {
     if (!file.isOpen())
         return std::nullopt;
 

@@ -29,6 +29,8 @@ std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QStr
                                             const QString& home);
 // The same, from a transcript file already found.
 std::optional<QString> firstUserMessageInTranscript(const QString& path);
+// The same from a transcript already open, read from where it stands.
+std::optional<QString> firstUserMessageInTranscript(RawFile& file);
 
 // The text of one transcript line when it is a message the user typed, else none. Common lines
 // are read by a quick reader; the rest by the full JSON parser (typedUserMessageFull), with the
