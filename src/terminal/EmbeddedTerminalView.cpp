@@ -36,11 +36,15 @@ struct EmbeddedTerminalTasks {
                                    std::shared_ptr<Cancellation> cancellation,
                                    EmbeddedTerminalView::Timing timing) {
         for (int attempt = 0; attempt < timing.focusAttempts; ++attempt) {
-            if (cancellation->cancelled || !hasWindow(host) || !terminal || terminal->parentWidget() != host)
+            if (cancellation->cancelled || !host || !terminal || terminal->parentWidget() != host)
                 co_return;
-            terminal->setFocus(Qt::OtherFocusReason);
-            if (terminal->window()->focusWidget() == terminal)
-                co_return;
+            // A host is often given its terminal just before its page comes forward: it is waited
+            // for. A hidden widget must never take the keys (Qt would let it).
+            if (hasWindow(host)) {
+                terminal->setFocus(Qt::OtherFocusReason);
+                if (terminal->window()->focusWidget() == terminal)
+                    co_return;
+            }
             co_await QCoro::sleepFor(timing.focusInterval);
         }
     }

@@ -2,12 +2,13 @@
 
 #include "terminal/TerminalEmulatorView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QPushButton>
-#include <QToolButton>
+#include <QRadioButton>
 
 namespace quorvel {
 
@@ -42,18 +43,21 @@ protected:
 
 private:
     static bool pressButton(QWidget* focus, const QKeyEvent* key) {
-        if (!qobject_cast<QPushButton*>(focus) && !qobject_cast<QToolButton*>(focus))
+        // Any button, the app's own painted ones included (the branch picker, the sidebar's
+        // rows and segments); a check box or radio button keeps Return for its dialog.
+        auto* button = qobject_cast<QAbstractButton*>(focus);
+        if (!button || qobject_cast<QCheckBox*>(focus) || qobject_cast<QRadioButton*>(focus))
             return false;
         if (!focus->isEnabled() || key->isAutoRepeat())
             return true;
         // Exactly what Space does: pressed on the key's press, clicked on its release (a button
         // with a menu opens it).
-        QPointer<QWidget> button(focus);
+        QPointer<QAbstractButton> pressed(button);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-        QCoreApplication::sendEvent(button, &press);
-        if (button) {
+        QCoreApplication::sendEvent(pressed, &press);
+        if (pressed) {
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QCoreApplication::sendEvent(button, &release);
+            QCoreApplication::sendEvent(pressed, &release);
         }
         return true;
     }

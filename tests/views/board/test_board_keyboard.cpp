@@ -13,6 +13,8 @@
 #include "views/board/sidebar/SidebarListModel.h"
 #include "views/board/sidebar/SidebarListView.h"
 #include "views/board/sidebar/SidebarView.h"
+#include "views/git/BranchPicker.h"
+#include "views/git/GitPopover.h"
 #include "views/plan/PlanView.h"
 #include "views/scenes/IssuesWiring.h"
 #include "views/scenes/PlanWiring.h"
@@ -146,6 +148,98 @@ private slots:
                  qPrintable(viewItems.join(", ")));
     }
 
+    // A project header is a stop for the arrows (Return folds it), not a choice: the session
+    // shown stays, with its terminal and its project's issues.
+    void theArrowsPassAProjectHeaderKeepingTheSession() {
+        BoardWindow* board = openFullBoard();
+        QVERIFY(board);
+        board->setBoardMode(BoardMode::sessions);
+        SidebarListView* list = board->sidebarView()->listView();
+        auto* model = static_cast<SidebarListModel*>(list->model());
+        const QString key = QStringLiteral("claude:") + kSecondSession;
+        const QModelIndex row = model->rowIndexes(key).value(0);
+        QVERIFY(row.isValid());
+        const QModelIndex header = list->indexAbove(row);
+        QVERIFY(model->sectionAt(header));
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(row);
+        QTRY_COMPARE(board->boardViewModel()->primarySelectedSessionKey(), key);
+        EmbeddedTerminalView* host = board->sessionPane()->sessionDetail()->terminalHost();
+        QTRY_VERIFY(host->terminal() && host->terminal()->isVisible());
+
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->currentIndex(), header);
+        QTest::qWait(100);
+        QCOMPARE(board->boardViewModel()->primarySelectedSessionKey(), key);
+        QCOMPARE(board->sessionPane()->currentWidget(), board->sessionPane()->sessionDetail());
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isExpanded(header));
+        QCOMPARE(board->boardViewModel()->primarySelectedSessionKey(), key);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(list->isExpanded(header));
+        // Down again: the row is chosen once more, as it was.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex(), row);
+        QCOMPARE(board->boardViewModel()->primarySelectedSessionKey(), key);
+    }
+
+    // Return presses the board's own painted buttons as Space does: the sidebar's rows, the
+    // branch picker.
+    void returnPressesPaintedButtons() {
+        BoardWindow* board = openFullBoard();
+        QVERIFY(board);
+        board->setBoardMode(BoardMode::sessions);
+        board->boardViewModel()->selectSession(m_f->session(kFirstSession), true);
+        const auto button = [board](const QString& name) -> QAbstractButton* {
+            for (QAbstractButton* candidate : board->findChildren<QAbstractButton*>())
+                if (candidate->accessibleName() == name && candidate->isVisible())
+                    return candidate;
+            return nullptr;
+        };
+        const auto pressReturn = [](QAbstractButton* target) {
+            QVERIFY(target);
+            target->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), target);
+            QTest::keyClick(target, Qt::Key_Return);
+        };
+
+        QTRY_VERIFY(button(QStringLiteral("Plan")));
+        pressReturn(button(QStringLiteral("Plan")));
+        QCOMPARE(board->boardMode(), BoardMode::plan);
+        pressReturn(button(QStringLiteral("Sessions")));
+        QCOMPARE(board->boardMode(), BoardMode::sessions);
+
+        auto* picker = board->findChild<BranchPicker*>();
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->isVisible() && picker->isEnabled());
+        pressReturn(picker);
+        QTRY_VERIFY(picker->isPopoverPresented());
+        QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Find branch"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!picker->isPopoverPresented());
+        QTRY_COMPARE(QApplication::focusWidget(), picker);
+    }
+
+    // The toolbar lies outside the panes: F6 goes on to the first pane, Shift+F6 to the last.
+    void f6LeavesTheToolbarForThePanes() {
+        BoardWindow* board = openFullBoard();
+        QVERIFY(board);
+        board->setBoardMode(BoardMode::sessions);
+        board->boardViewModel()->selectSession(m_f->session(kFirstSession), true);
+        QAbstractButton* fetch = nullptr;
+        for (QAbstractButton* button : board->toolbar()->findChildren<QAbstractButton*>())
+            if (button->accessibleName() == QLatin1String("Fetch") && button->isVisible())
+                fetch = button;
+        QVERIFY(fetch);
+        QTRY_VERIFY(fetch->isEnabled());
+        for (const bool forward : {true, false}) {
+            fetch->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), fetch);
+            press(Qt::Key_F6, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            QCOMPARE(focusedPane(board), forward ? QStringLiteral("sidebar") : QStringLiteral("issues"));
+        }
+    }
+
     void f6GoesRoundThePlanAndTheCalendar() {
         BoardWindow* board = openFullBoard();
         QVERIFY(board);
@@ -212,6 +306,36 @@ private slots:
         QCOMPARE(items, expectedItems);
         QVERIFY(items.size() > 2);
         menu->close();
+    }
+
+    void aLaunchHandsItsTerminalTheKeys() {
+        BoardWindow* board = openFullBoard();
+        QVERIFY(board);
+        board->setBoardMode(BoardMode::sessions);
+        SidebarListView* list = board->sidebarView()->listView();
+        auto* model = static_cast<SidebarListModel*>(list->model());
+        // A session of the project chosen first, so "New Session" starts one in it.
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(model->rowIndexes(QStringLiteral("claude:") + kFirstSession).value(0));
+        EmbeddedTerminalView* chosen = board->sessionPane()->sessionDetail()->terminalHost();
+        QTRY_VERIFY(chosen->terminal() && chosen->terminal()->isVisible());
+
+        QAbstractButton* newSession = nullptr;
+        for (QAbstractButton* button : board->sidebarView()->findChildren<QAbstractButton*>())
+            if (button->accessibleName() == QLatin1String("New Session"))
+                newSession = button;
+        QVERIFY(newSession);
+        newSession->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), newSession);
+        QTest::keyClick(newSession, Qt::Key_Return);
+
+        // The new agent's terminal has the keys: what is typed next reaches it.
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<TerminalView*>(QApplication::focusWidget()), 5000);
+        auto* terminal = static_cast<TerminalView*>(QApplication::focusWidget());
+        QVERIFY(terminal != chosen->terminal());
+        QTRY_VERIFY_WITH_TIMEOUT(screen(terminal).contains(QStringLiteral("agent ready")), 10000);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hello"));
+        QTRY_VERIFY(screen(terminal).contains(QStringLiteral("hello")));
     }
 
     void aSheetGivesTheKeysBackToItsOpener() {

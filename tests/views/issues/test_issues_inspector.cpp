@@ -204,6 +204,39 @@ private slots:
         m_board->setSelectedIssueID(std::nullopt);
     }
 
+    // The tabs reached by the keyboard (F6 lands on the first) show the ring, chosen or not.
+    void theTabsShowTheKeyboardFocus() {
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.resize(320, 700);
+        view.setProject(m_project);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const auto named = [&view](const QString& name) -> QToolButton* {
+            for (QToolButton* candidate : view.findChildren<QToolButton*>())
+                if (candidate->accessibleName() == name)
+                    return candidate;
+            return nullptr;
+        };
+        QToolButton* open = named(QStringLiteral("Open issues"));
+        QToolButton* closed = named(QStringLiteral("Closed issues"));
+        QToolButton* addFilter = named(QStringLiteral("Add Filter"));
+        QVERIFY(open && closed && addFilter);
+        QVERIFY(open->isChecked() && !closed->isChecked());
+        addFilter->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(addFilter->hasFocus());
+        const QImage openUnfocused = open->grab().toImage();
+        const QImage closedUnfocused = closed->grab().toImage();
+        // Back from the filter bar: first the closed tab, then the open (chosen) one.
+        QTest::keyClick(addFilter, Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_VERIFY(closed->hasFocus());
+        QVERIFY(closed->grab().toImage() != closedUnfocused);
+        QTest::keyClick(closed, Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_VERIFY(open->hasFocus());
+        QVERIFY(open->grab().toImage() != openUnfocused);
+        QCOMPARE(closed->grab().toImage(), closedUnfocused);
+    }
+
     void pollWithNothingNewTouchesNoRow() {
         IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
         view.setProject(m_project);

@@ -119,6 +119,15 @@ void SidebarListView::keyPressEvent(QKeyEvent* event) {
     emit rowChosen(key);
 }
 
+QItemSelectionModel::SelectionFlags SidebarListView::selectionCommand(const QModelIndex& index,
+                                                                      const QEvent* event) const {
+    // The arrows stop on a project header (Return folds it) without choosing it, as a click on
+    // it chooses nothing: the session shown stays.
+    if (m_model->sectionAt(index))
+        return QItemSelectionModel::NoUpdate;
+    return QTreeView::selectionCommand(index, event);
+}
+
 void SidebarListView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second click of a double click toggles a header again and taps a row again in plan
     // mode; on rows it is otherwise an ordinary click (nothing opens or edits).
