@@ -199,7 +199,10 @@ private slots:
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_VERIFY(view.actionPopover() && view.actionPopover()->isVisible());
         QCOMPARE(m_board->selectedIssueID(), view.listModel()->rows().at(current.row()).issue.id);
+        // The first action has the keys (not the description above it).
+        QVERIFY(view.actionPopover()->findChild<QScrollArea*>());
         QVERIFY(view.actionPopover()->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Start Session"));
         view.actionPopover()->close();
         QTRY_VERIFY(!view.actionPopover());
         m_board->setSelectedIssueID(std::nullopt);
