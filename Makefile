@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build run test bench bench-terminal-vs-xterm clean format fuzz
+.PHONY: deps configure build run test bench bench-terminal-vs-xterm clean format fuzz lint
 
 deps:
 	@scripts/install-deps
@@ -35,6 +35,12 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 120
 fuzz: deps
 	scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# clang-tidy and clazy over src/, in a clang build folder of their own (docs/engineering.md);
+# fails on any finding. LINT_JOBS sets how many files are read at once.
+LINT_BUILD ?= build-lint
+lint: deps
+	scripts/lint $(LINT_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs -r clang-format -i

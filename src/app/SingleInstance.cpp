@@ -257,7 +257,8 @@ void SingleInstance::onNewConnection() {
             socket->flush();
             socket->disconnectFromServer();
             QStringList arguments;
-            for (const QJsonValue& value : document.array())
+            const QJsonArray values = document.array();
+            for (const QJsonValue& value : values)
                 arguments.append(value.toString());
             emit activated(arguments);
             for (const QString& argument : arguments) {

@@ -207,11 +207,11 @@ QCoro::Task<HttpReply> sendHttpRequest(QNetworkRequest request, QByteArray verb,
     // Qt ends a reply whose connection closed early as if it were whole: the declared length tells.
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     bool cutShort = length.isValid() && received.size() < length.toLongLong();
-    QByteArray body = received;
+    QByteArray replyBody = received;
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     if (!cutShort && !networkaccess::isConnectionFailure(error) && !received.isEmpty() &&
         (encoding == "gzip" || encoding == "deflate" || encoding == "x-gzip")) {
-        switch (networkaccess::inflate(received, limits.maxReplyBytes, &body)) {
+        switch (networkaccess::inflate(received, limits.maxReplyBytes, &replyBody)) {
         case networkaccess::Inflated::whole:
             break;
         case networkaccess::Inflated::cutShort:
@@ -233,7 +233,7 @@ QCoro::Task<HttpReply> sendHttpRequest(QNetworkRequest request, QByteArray verb,
             QStringLiteral("The connection to GitHub broke before the whole reply arrived."), true);
     HttpReply result;
     result.status = status.toInt();
-    result.body = body;
+    result.body = replyBody;
     result.headers = reply->rawHeaderPairs();
     co_return result;
 }

@@ -35,7 +35,8 @@ std::optional<PlanItem> PlanItem::fromJson(const QJsonObject& object, QString* e
     item.issueNumber = f.integer(QStringLiteral("issueNumber"));
     item.repoFullName = f.string(QStringLiteral("repoFullName"));
     item.issueTitle = f.string(QStringLiteral("issueTitle"));
-    for (const QJsonValue& entry : f.array(QStringLiteral("issueLabels"))) {
+    const QJsonArray labels = f.array(QStringLiteral("issueLabels"));
+    for (const QJsonValue& entry : labels) {
         if (!f.ok())
             break;
         QString labelError = QStringLiteral("not an object");
@@ -49,7 +50,8 @@ std::optional<PlanItem> PlanItem::fromJson(const QJsonObject& object, QString* e
         item.issueLabels.append(*label);
     }
     item.status = f.enumeration<PlanItemStatus>(QStringLiteral("status"));
-    for (const QJsonValue& entry : f.array(QStringLiteral("linkedSessionIDs"))) {
+    const QJsonArray sessionIDs = f.array(QStringLiteral("linkedSessionIDs"));
+    for (const QJsonValue& entry : sessionIDs) {
         if (!entry.isString()) {
             f.fail(QStringLiteral("\"linkedSessionIDs\" must hold strings"));
             break;

@@ -51,7 +51,8 @@ std::optional<QString> userPromptText(const QJsonObject& payload) {
     if (!content.isArray())
         return std::nullopt;
     QString joined;
-    for (const QJsonValue& part : content.toArray()) {
+    const QJsonArray parts = content.toArray();
+    for (const QJsonValue& part : parts) {
         if (!part.isObject())
             return std::nullopt;
         const QJsonValue text = part.toObject().value(QLatin1String("text"));

@@ -256,7 +256,8 @@ std::optional<QStringList> HooksManager::loadCodexNotifyBackup() const {
     if (!document.isArray())
         return std::nullopt;
     QStringList items;
-    for (const QJsonValue& value : document.array()) {
+    const QJsonArray values = document.array();
+    for (const QJsonValue& value : values) {
         if (!value.isString())
             return std::nullopt;
         items.append(value.toString());

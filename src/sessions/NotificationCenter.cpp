@@ -163,7 +163,8 @@ void NotificationCenter::loadPending() {
     file.close();
     QList<NotificationRequest> loaded;
     bool intact = document.isArray();
-    for (const QJsonValue& value : document.array()) {
+    const QJsonArray values = document.array();
+    for (const QJsonValue& value : values) {
         const auto request =
             value.isObject() ? NotificationRequest::fromJson(value.toObject()) : std::nullopt;
         if (!request || !request->fireDate) {

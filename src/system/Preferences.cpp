@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/statvfs.h>

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "model/GitHubIssue.h"
-#include "views/common/EditorSheet.h"
+#include "views/common/NamedRowsSheet.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -13,14 +12,24 @@
 #include <optional>
 
 class QLineEdit;
-class QPushButton;
 
 namespace quorvel {
+
+// A row of the milestone editor.
+struct MilestoneEditorRow {
+    qint64 id = 0;
+    qint64 number = 0;
+    QString originalTitle;
+    QString editedTitle;
+    bool isSaving = false;
+    bool isChanged() const { return editedTitle != originalTitle; }
+};
 
 // Manages one repository's milestones: renames rows, adds milestones by title, deletes them. Works
 // like the label editor: the presenter does the GitHub work, "Done" sends changed rows one at a
 // time and stops at the first failure. Creations and deletions are reported back.
-class EditMilestonesSheet : public EditorSheet {
+class EditMilestonesSheet
+    : public NamedRowsSheet<MilestoneEditorRow, GitHubIssue::Milestone, &MilestoneEditorRow::editedTitle> {
     Q_OBJECT
 public:
     struct Operations {
@@ -35,45 +44,21 @@ public:
         std::function<void(qint64 number)> onDeleted;
     };
 
-    struct Row {
-        qint64 id = 0;
-        qint64 number = 0;
-        QString originalTitle;
-        QString editedTitle;
-        bool isSaving = false;
-        bool isChanged() const { return editedTitle != originalTitle; }
-    };
-
     EditMilestonesSheet(QWidget* parent, const QList<GitHubIssue::Milestone>& milestones,
                         Operations operations);
 
-    const QList<Row>& rows() const { return m_rows; }
-
-    QLineEdit* newTitleField() const { return m_newTitle; }
-    QLineEdit* rowTitleField(int index) const;
-
-    void add() override;
-    void done() override;
-
-protected:
-    bool hasChangedRows() const override;
-
-public:
-    void requestDelete(qint64 id);
+    QLineEdit* newTitleField() const { return newNameField(); }
+    QLineEdit* rowTitleField(int index) const { return rowField(index); }
 
 private:
-    static QCoro::Task<void> runAdd(QPointer<EditMilestonesSheet> sheet, QString title);
-    static QCoro::Task<void> runDone(QPointer<EditMilestonesSheet> sheet, QList<qint64> ids);
-    static QCoro::Task<void> runDelete(QPointer<EditMilestonesSheet> sheet, Row target);
-    static Row rowFrom(const GitHubIssue::Milestone& milestone);
-    int indexOf(qint64 id) const;
-    void rebuildRows();
+    Row rowFrom(const GitHubIssue::Milestone& milestone) const override;
+    Call<GitHubIssue::Milestone> createCall(const QString& title) const override;
+    Call<GitHubIssue::Milestone> updateCall(const Row& row, const QString& title) const override;
+    Call<void> deleteCall(const Row& row) const override;
+    void created(const GitHubIssue::Milestone& milestone) override;
+    void deleted(const Row& row) override;
 
     Operations m_ops;
-    QList<Row> m_rows;
-
-    QList<QLineEdit*> m_rowFields;
-    QLineEdit* m_newTitle = nullptr;
 };
 
 } // namespace quorvel

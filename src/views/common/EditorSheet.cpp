@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -43,14 +44,12 @@ QHBoxLayout* EditorSheet::buildForm(const QString& newCaption, int newSectionSpa
     return newRow;
 }
 
-QPushButton* EditorSheet::createAddButton() {
+QLineEdit* EditorSheet::finishForm(QHBoxLayout* newRow, const QString& placeholder) {
+    m_newField = new QLineEdit;
     m_add = new QPushButton(symbols::icon(QStringLiteral("plus")), QStringLiteral("Add"), m_form);
     m_add->setAccessibleName(QStringLiteral("Add"));
-    return m_add;
-}
-
-void EditorSheet::finishForm(QLineEdit* newField) {
-    m_newField = newField;
+    newRow->addWidget(editorparts::framedField(m_newField, placeholder, m_form), 1);
+    newRow->addWidget(m_add);
     addWidget(m_form);
 
     m_error = editorparts::errorLine(this);
@@ -68,14 +67,30 @@ void EditorSheet::finishForm(QLineEdit* newField) {
     });
     connect(m_done, &QPushButton::clicked, this, &EditorSheet::done);
     orderTabsAsLaidOut();
+    return m_newField;
 }
 
 namespace {
 constexpr auto kRowKey = "editorRowKey";
 } // namespace
 
-void EditorSheet::markRowField(QLineEdit* field, const QVariant& rowKey) {
-    field->setProperty(kRowKey, rowKey);
+EditorSheet::RowLine EditorSheet::addRowLine(const std::function<QWidget*(QWidget* line)>& makeLead,
+                                             const QString& text, const QString& placeholder,
+                                             const QVariant& rowKey) {
+    auto* line = new QWidget(m_existing);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(8);
+    QWidget* lead = makeLead(line);
+    auto* name = new QLineEdit(text);
+    auto* trash = editorparts::trashButton(line);
+    name->setProperty(kRowKey, rowKey);
+    if (lead)
+        layout->addWidget(lead);
+    layout->addWidget(editorparts::framedField(name, placeholder, line), 1);
+    layout->addWidget(trash);
+    m_rowsLayout->addWidget(line);
+    return {lead, name, trash};
 }
 
 void EditorSheet::clearRows() {

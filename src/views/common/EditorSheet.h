@@ -5,12 +5,14 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quorvel {
@@ -34,18 +36,26 @@ protected:
     EditorSheet(QWidget* parent, const QString& title, int width);
 
     // Builds the form; the new section holds `newCaption` over the returned row, which the caller
-    // fills (with the button from createAddButton among its widgets).
+    // may start with widgets of its own before finishForm ends it.
     QHBoxLayout* buildForm(const QString& newCaption, int newSectionSpacing);
-    QPushButton* createAddButton();
-    // Adds the form, the error line and "Done"; "Add" is enabled while `newField` holds text.
-    void finishForm(QLineEdit* newField);
+    // Ends the new row with a name field (`placeholder`) and "Add", enabled while the field holds
+    // text, and adds the form, the error line and "Done". Returns the name field.
+    QLineEdit* finishForm(QHBoxLayout* newRow, const QString& placeholder);
     // Empties the rows layout before the rows are made again, remembering which row's field has
-    // the keyboard (fields carry their row's key, see markRowField).
+    // the keyboard (fields carry their row's key).
     void clearRows();
+    // Adds a row: what `makeLead` makes in the row's line (or nothing), a name field
+    // (`placeholder`) holding `text` and carrying `rowKey`, and a trash button.
+    struct RowLine {
+        QWidget* lead = nullptr;
+        QLineEdit* name = nullptr;
+        QToolButton* trash = nullptr;
+    };
+    RowLine addRowLine(const std::function<QWidget*(QWidget* line)>& makeLead, const QString& text,
+                       const QString& placeholder, const QVariant& rowKey);
     // Shows the "Existing" section only when there are rows, after the rows were made again; the
     // field of the row that had the keyboard gets it back, with its cursor where it was.
     void finishRows(bool hasRows);
-    static void markRowField(QLineEdit* field, const QVariant& rowKey);
     // A row edited and not yet sent.
     virtual bool hasChangedRows() const = 0;
     void refresh();

@@ -80,7 +80,9 @@ public:
     using QScrollArea::QScrollArea;
 
 protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+    bool focusNextPrevChild(bool next) override {
+        return QWidget::focusNextPrevChild(next); // NOLINT(bugprone-parent-virtual-call): skips QScrollArea's
+    }
 };
 
 } // namespace

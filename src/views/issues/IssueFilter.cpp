@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvel {
 
@@ -239,7 +240,7 @@ QList<IssueFilterToken> decodeRecentFilterTokens(const QVariant& stored) {
         return {};
     }
     QList<IssueFilterToken> tokens;
-    for (const QJsonValue& value : array) {
+    for (const QJsonValue& value : std::as_const(array)) {
         if (!value.isObject())
             return {};
         const QJsonObject object = value.toObject();

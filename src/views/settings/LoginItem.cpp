@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace quorvel {
 
 namespace {
@@ -77,7 +79,7 @@ std::optional<QString> LoginItem::execArgument(const QString& argument) {
     }
     // The string-value escapes come on top of the quoting, and "%" starts a field code.
     QString escaped;
-    for (QChar c : quoted) {
+    for (QChar c : std::as_const(quoted)) {
         if (c == QLatin1Char('\\'))
             escaped.append(QStringLiteral("\\\\"));
         else if (c == QLatin1Char('%'))

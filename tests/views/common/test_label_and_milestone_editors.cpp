@@ -282,6 +282,83 @@ private slots:
         QCOMPARE(m_fixture->server().requestsTo("DELETE", repoPath() + "/labels/" + encoded(a)).size(), 1);
     }
 
+    // A presenter without update or delete operations: using them shows the failure and keeps the
+    // row and the edit, in both editors.
+    void absentOperationsFailWhenUsed() {
+        const QString failed = QStringLiteral("The operation couldn't be completed.");
+        const auto useAbsent = [&](auto& sheet, QLineEdit* field, const auto& id) {
+            sheet.present();
+            sheet.requestDelete(id);
+            QMessageBox* box = nullptr;
+            QTRY_VERIFY((box = sheet.template findChild<QMessageBox*>()) != nullptr);
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == "Delete")
+                    button->click();
+            QTRY_COMPARE(sheet.errorMessage(), std::optional<QString>(failed));
+            QCOMPARE(sheet.rows().size(), 1);
+
+            retype(field, field->text() + "-renamed");
+            QTest::mouseClick(sheet.doneButton(), Qt::LeftButton);
+            QTRY_COMPARE(sheet.errorMessage(), std::optional<QString>(failed));
+            QVERIFY(sheet.isVisible());
+            QVERIFY(sheet.doneButton()->isEnabled());
+            QVERIFY(sheet.rows().at(0).isChanged());
+            QVERIFY(!sheet.rows().at(0).isSaving);
+        };
+        m_fixture->server().clearRequests();
+
+        EditLabelsSheet::Operations labelOps = gitHubLabelOperations(github(), QPair(m_owner, m_name));
+        labelOps.onUpdate = nullptr;
+        labelOps.onDelete = nullptr;
+        const QString label = unique("omega");
+        EditLabelsSheet labels(nullptr, addLabels({label}), labelOps);
+        useAbsent(labels, labels.rowNameField(0), label);
+        if (QTest::currentTestFailed())
+            return;
+
+        EditMilestonesSheet::Operations milestoneOps =
+            gitHubMilestoneOperations(github(), QPair(m_owner, m_name));
+        milestoneOps.onUpdate = nullptr;
+        milestoneOps.onDelete = nullptr;
+        const auto milestone = GitHubIssue::Milestone::fromJson(
+            m_fixture->server().addMilestone(m_owner + '/' + m_name, unique("o-m")));
+        EditMilestonesSheet milestones(nullptr, {*milestone}, milestoneOps);
+        useAbsent(milestones, milestones.rowTitleField(0), milestone->id);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", repoPath() + "/*").size(), 0);
+        QCOMPARE(m_fixture->server().requestsTo("DELETE", repoPath() + "/*").size(), 0);
+    }
+
+    // Closing the editor while a rename is on its way: the presenter's call runs to its end on what
+    // it was given, and nothing after it is sent.
+    void anEditorGoneMidSaveLetsTheCallRunOut() {
+        const QString a = unique("sigma"), b = unique("tau");
+        EditLabelsSheet::Operations ops = gitHubLabelOperations(github(), QPair(m_owner, m_name));
+        bool finished = false;
+        ops.onUpdate = [update = ops.onUpdate,
+                        &finished](QString current, QString name, QString color,
+                                   std::optional<QString> description) -> QCoro::Task<GitHubIssue::Label> {
+            const GitHubIssue::Label label = co_await update(current, name, color, description);
+            finished = true;
+            co_return label;
+        };
+        auto* sheet = new EditLabelsSheet(nullptr, addLabels({a, b}), ops);
+        sheet->present();
+        retype(sheet->rowNameField(0), a + "-renamed");
+        retype(sheet->rowNameField(1), b + "-renamed");
+        m_fixture->server().clearRequests();
+        m_fixture->server().holdReplies("PATCH", repoPath() + "/labels/*");
+        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_fixture->server().heldCount(), 1);
+        delete sheet;
+        m_fixture->server().releaseHeld();
+        QTRY_VERIFY(finished);
+        QTest::qWait(100);
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", repoPath() + "/labels/" + encoded(a)).size(), 1);
+        QCOMPARE(m_fixture->server().requestsTo("PATCH", repoPath() + "/labels/" + encoded(b)).size(), 0);
+    }
+
     // Deleted rows take their room with them: the title stays at the top of a sheet as tall as
     // what is left, with no blank band above it.
     void deletingRowsLeavesNoBlankBand() {

@@ -110,7 +110,11 @@ void BacklogListView::followSelection(int first, int last) {
     announceSelection();
     if (all || !isVisible())
         return;
-    for (const auto& [id, on] : {std::pair{previous, false}, std::pair{selected, true}}) {
+    // Named copies rather than a structured binding: the lambdas below capture them, which
+    // clang before 16 refuses for a binding (`make lint` reads this file with clang 14).
+    for (const auto& change : {std::pair{previous, false}, std::pair{selected, true}}) {
+        const auto id = change.first;
+        const bool on = change.second;
         if (!id)
             continue;
         Fade*& fade = m_selectionFades[id];
