@@ -194,11 +194,19 @@ private slots:
         QTRY_VERIFY(!list->hasFocus());
         QVERIFY(focused != list->viewport()->grab(rowRect).toImage());
 
+        // On a row with a description (shown above the actions in the popover).
+        const QList<IssueRow>& rows = view.listModel()->rows();
+        const auto described = std::find_if(rows.begin(), rows.end(), [](const IssueRow& each) {
+            return !each.issue.body.value_or(QString()).trimmed().isEmpty();
+        });
+        QVERIFY(described != rows.end());
+        const int describedRow = int(described - rows.begin());
         list->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(list->hasFocus());
+        list->setCurrentIndex(list->model()->index(describedRow, 0));
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_VERIFY(view.actionPopover() && view.actionPopover()->isVisible());
-        QCOMPARE(m_board->selectedIssueID(), view.listModel()->rows().at(current.row()).issue.id);
+        QCOMPARE(m_board->selectedIssueID(), view.listModel()->rows().at(describedRow).issue.id);
         // The first action has the keys (not the description above it).
         QVERIFY(view.actionPopover()->findChild<QScrollArea*>());
         QVERIFY(view.actionPopover()->isAncestorOf(QApplication::focusWidget()));
