@@ -8,10 +8,11 @@
 #include "system/AtomicFileWrite.h"
 #include "system/FileWatcher.h"
 #include "system/RawFile.h"
+#include "system/StartTask.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFutureWatcher>
+#include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -86,14 +87,11 @@ void SessionMonitor::loadExistingHookEvents() {
     m_eventsFileBusy = true;
     const QString path = eventsFilePath();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    auto* watcher = new QFutureWatcher<HookEventReplay>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        applyHookEventReplay(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(&agentFilePool(), [path, now] {
+    QFuture<HookEventReplay> replay = QtConcurrent::run(&agentFilePool(), [path, now] {
         return replayHookEvents(path, now, orphanHookRetentionLimit, orphanHookRetentionWindow);
-    }));
+    });
+    startTask(this, "replay the hook events file", std::move(replay),
+              [this](HookEventReplay read) { applyHookEventReplay(std::move(read)); });
 }
 
 void SessionMonitor::applyHookEventReplay(HookEventReplay replay) {
@@ -170,15 +168,12 @@ void SessionMonitor::compactEventsFileIfLarge(qint64 size) {
     const QString path = eventsFilePath();
     const quint64 inode = m_eventsFileInode;
     const quint64 offset = m_eventsFileOffset;
-    auto* watcher = new QFutureWatcher<EventsFileCompaction>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        applyEventsFileCompaction(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(
+    QFuture<EventsFileCompaction> compaction = QtConcurrent::run(
         [path, inode, offset, events = m_hookEventsByKeyText, orphans = m_orphanHookEvents] {
             return compactEventsFile(path, inode, offset, compactedEventLines(events, orphans));
-        }));
+        });
+    startTask(this, "compact the hook events file", std::move(compaction),
+              [this](const EventsFileCompaction& done) { applyEventsFileCompaction(done); });
 }
 
 void SessionMonitor::applyEventsFileCompaction(const EventsFileCompaction& compaction) {

@@ -2,10 +2,12 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <concepts>
 #include <type_traits>
 #include <utility>
@@ -50,8 +52,11 @@ QCoro::Task<void> awaitAndLog(QPointer<QObject> context, const char* name, const
     }
 }
 
+// Hands the work's end over from the event loop, as a QFutureWatcher does, also when it is done
+// already: the continuation never runs inside the startTask call, before its caller has gone on.
 template <typename T>
 QCoro::Task<T> awaitFuture(QFuture<T> future) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if constexpr (std::is_void_v<T>)
         co_await future;
     else

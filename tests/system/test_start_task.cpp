@@ -173,6 +173,14 @@ private slots:
                   [&received](int value) { received = value; });
         QTRY_COMPARE(received, 5);
 
+        // Work already done when it is handed over still reaches the continuation from the event
+        // loop, after the caller has gone on, as a QFutureWatcher delivers it.
+        QFuture<int> done = QtConcurrent::run([] { return 7; });
+        done.waitForFinished();
+        startTask(context.get(), "count", done, [&received](int value) { received = value; });
+        QCOMPARE(received, 5);
+        QTRY_COMPARE(received, 7);
+
         QSemaphore release;
         QFuture<int> held = QtConcurrent::run([&release] {
             release.acquire();
@@ -183,7 +191,7 @@ private slots:
         release.release();
         held.waitForFinished();
         QTest::qWait(20);
-        QCOMPARE(received, 5);
+        QCOMPARE(received, 7);
         QVERIFY(log.warnings.isEmpty());
     }
 };
