@@ -13,13 +13,35 @@ namespace quorvel {
 
 namespace agentfiletext {
 
-// True when none of the 16 bytes at `p` has its high bit set.
-bool sixteenAscii(const unsigned char* p) {
-    quint64 first = 0;
-    quint64 second = 0;
-    std::memcpy(&first, p, 8);
-    std::memcpy(&second, p + 8, 8);
-    return ((first | second) & 0x8080808080808080ULL) == 0;
+// The end of the run of plain ASCII that starts at `p`, to within 16 bytes: the first block of
+// 16 that holds another byte, or the last few bytes before `end`. 64 bytes a step where the
+// processor allows.
+Q_ALWAYS_INLINE const unsigned char* asciiRunEnd(const unsigned char* p, const unsigned char* end) {
+#ifdef __SSE2__
+    const auto load = [](const unsigned char* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    while (end - p >= 64) {
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(load(p), load(p + 16)), _mm_or_si128(load(p + 32), load(p + 48)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+        p += 64;
+    }
+    while (end - p >= 16 && _mm_movemask_epi8(load(p)) == 0)
+        p += 16;
+#else
+    while (end - p >= 16) {
+        quint64 first = 0;
+        quint64 second = 0;
+        std::memcpy(&first, p, 8);
+        std::memcpy(&second, p + 8, 8);
+        if (((first | second) & 0x8080808080808080ULL) != 0)
+            break;
+        p += 16;
+    }
+#endif
+    return p;
 }
 
 // The first byte at or after `i` that may begin a line break: U+000A..U+000D, or the lead byte
@@ -82,8 +104,7 @@ bool isValidUtf8(QByteArrayView bytes) {
     const auto* end = p + bytes.size();
     while (p < end) {
         // Runs of plain ASCII, the bulk of every agent file, are passed 16 bytes at a time.
-        while (end - p >= 16 && agentfiletext::sixteenAscii(p))
-            p += 16;
+        p = agentfiletext::asciiRunEnd(p, end);
         if (p == end)
             break;
         const unsigned char c = *p;

@@ -350,6 +350,9 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
     TitleLookup lookup{home, state.titleMisses};
     QList<AgentSession> sessions;
     sessions.reserve(winners.size());
+    // Room for every session at once: each step of growth would move every entry made so far
+    // into memory the system must fault in afresh.
+    state.built.reserve(winners.size());
     ClaudeTranscriptFolders transcriptFolders(home);
     for (const HistoryEntry& entry : std::as_const(winners)) {
         // What depends only on the winning line is built once and kept while that line wins.
@@ -390,8 +393,19 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
         const bool untouched =
             journal && journal->view && built.stampSequence &&
             journal->view->unchangedSince(folder, built.transcriptFile, built.stampSequence);
+        // A transcript whose first message is still to be read is opened at once, and the open
+        // file's status is its stamp: one system call fewer than asking for the status apart.
+        const auto cachedFirstMessage = firstUserMessageCache.constFind(built.key);
+        const bool readsFirstMessage =
+            !session.firstUserMessage && cachedFirstMessage == firstUserMessageCache.cend();
+        std::optional<RawFile> transcript;
         if (!untouched) {
-            const auto stamp = fileStamp(built.transcriptFile);
+            if (readsFirstMessage)
+                transcript.emplace(built.transcriptFile);
+            // A file refused for reading (a FIFO, no permission) still has a status.
+            const auto stamp = transcript && transcript->isOpen()
+                                   ? std::optional<FileStamp>(fileStamp(*transcript))
+                                   : fileStamp(built.transcriptFile);
             if (stamp != built.transcriptStamp || built.stampSequence == 0) {
                 built.transcriptStamp = stamp;
                 session.lastActive = stamp ? stamp->modificationDate() : session.startedAt;
@@ -416,9 +430,11 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
                 const QString summary =
                     built.transcriptPath.chopped(6) + QLatin1String("/session-memory/summary.md");
                 // The files are read by the paths found above: looking for the folder again
-                // would cost as much as reading a small file.
+                // would cost as much as reading a small file. Its stamp is the open file's.
+                RawFile file(summary);
+                const auto stamp = file.isOpen() ? std::optional<FileStamp>(fileStamp(file)) : std::nullopt;
                 session.sessionMemoryTitle =
-                    lookup(summary, fileStamp(summary), [&] { return sessionMemoryTitleInFile(summary); });
+                    lookup(summary, stamp, [&] { return sessionMemoryTitleInFile(file); });
                 if (session.sessionMemoryTitle)
                     sessionMemoryTitleCache.insert(built.key, *session.sessionMemoryTitle);
                 else if (journal && journal->view && !fileStamp(sessionFolder))
@@ -426,12 +442,12 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
             }
         }
         if (!session.firstUserMessage) {
-            if (const auto cached = firstUserMessageCache.constFind(built.key);
-                cached != firstUserMessageCache.cend()) {
-                session.firstUserMessage = *cached;
+            if (!readsFirstMessage) {
+                session.firstUserMessage = *cachedFirstMessage;
             } else {
                 session.firstUserMessage = lookup(built.transcriptPath, transcriptStamp, [&] {
-                    return firstUserMessageInTranscript(built.transcriptPath);
+                    return transcript ? firstUserMessageInTranscript(*transcript)
+                                      : firstUserMessageInTranscript(built.transcriptPath);
                 });
                 if (session.firstUserMessage)
                     firstUserMessageCache.insert(built.key, *session.firstUserMessage);

@@ -1,6 +1,7 @@
 #include "sessions/FileStamp.h"
 
 #include "system/BlockedReads.h"
+#include "system/RawFile.h"
 
 #include <QFile>
 
@@ -26,6 +27,10 @@ std::optional<FileStamp> fileStamp(const QByteArray& encodedPath) {
     stamp.size = info.st_size;
     stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     return stamp;
+}
+
+FileStamp fileStamp(const RawFile& file) {
+    return {file.device(), file.inode(), file.size(), file.modifiedNs()};
 }
 
 std::optional<FileStamp> fileStamp(const QString& path) {

@@ -7,6 +7,8 @@
 
 namespace quorvel {
 
+class RawFile;
+
 // What the readers' caches key a file by: its identity, size and modification time. A file whose
 // stamp is unchanged is taken to hold what it held.
 struct FileStamp {
@@ -24,5 +26,7 @@ struct FileStamp {
 // The stamp of a regular file or folder, or none when it cannot be read.
 std::optional<FileStamp> fileStamp(const QString& path);
 std::optional<FileStamp> fileStamp(const QByteArray& encodedPath);
+// The stamp of a file open for reading, from its status when it was opened.
+FileStamp fileStamp(const RawFile& file);
 
 } // namespace quorvel

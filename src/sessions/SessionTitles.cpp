@@ -163,6 +163,10 @@ std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QS
 
 std::optional<QString> sessionMemoryTitleInFile(const QString& path) {
     RawFile file(path);
+    return sessionMemoryTitleInFile(file);
+}
+
+std::optional<QString> sessionMemoryTitleInFile(RawFile& file) {
     if (!file.isOpen())
         return std::nullopt;
     bool failed = false;
@@ -196,6 +200,10 @@ std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QStr
 
 std::optional<QString> firstUserMessageInTranscript(const QString& path) {
     RawFile file(path);
+    return firstUserMessageInTranscript(file);
+}
+
+std::optional<QString> firstUserMessageInTranscript(RawFile& file) {
     if (!file.isOpen())
         return std::nullopt;
 

@@ -8,6 +8,8 @@
 
 namespace quorvel {
 
+class RawFile;
+
 // The two titles a Claude session can carry besides its prompt text. Both readers only read
 // files and keep no state, so they run on any thread. `home` is the user's home folder.
 
@@ -17,6 +19,8 @@ std::optional<QString> loadSessionMemoryTitle(const QString& sessionId, const QS
                                               const QString& home);
 // The same, from a summary file already found.
 std::optional<QString> sessionMemoryTitleInFile(const QString& path);
+// The same from a file already open, read from where it stands.
+std::optional<QString> sessionMemoryTitleInFile(RawFile& file);
 
 // The first line of the first message the user typed found in the first 65,536 bytes of the
 // transcript: lines the agent marks as its own ("isMeta") and lines holding only its command
@@ -25,6 +29,8 @@ std::optional<QString> loadFirstUserMessage(const QString& sessionId, const QStr
                                             const QString& home);
 // The same, from a transcript file already found.
 std::optional<QString> firstUserMessageInTranscript(const QString& path);
+// The same from a transcript already open, read from where it stands.
+std::optional<QString> firstUserMessageInTranscript(RawFile& file);
 
 // The text of one transcript line when it is a message the user typed, else none. Common lines
 // are read by a quick reader; the rest by the full JSON parser (typedUserMessageFull), with the

@@ -59,7 +59,10 @@ RawFile::~RawFile() {
 bool RawFile::seek(qint64 offset) {
     if (m_fd < 0 || offset < 0)
         return false;
-    return ::lseek(m_fd, off_t(offset), SEEK_SET) == off_t(offset);
+    if (::lseek(m_fd, off_t(offset), SEEK_SET) != off_t(offset))
+        return false;
+    m_position = offset;
+    return true;
 }
 
 QByteArray RawFile::read(qsizetype size, bool* failed) {
@@ -93,7 +96,12 @@ qsizetype RawFile::readInto(char* data, qsizetype size, bool* failed) {
         if (got == 0)
             break;
         filled += got;
+        // Short of what was asked, exactly at the size the file had when opened: its end then,
+        // taken without a further call to be told so (a file grown since was grown after it).
+        if (filled < size && m_position + filled == m_size)
+            break;
     }
+    m_position += filled;
     return filled;
 }
 
@@ -119,8 +127,7 @@ QByteArray RawFile::readAll(bool* failed) {
     QByteArray all;
     // What the size at opening leaves is a good first guess; the file may have grown or shrunk
     // since.
-    const off_t at = m_fd >= 0 ? ::lseek(m_fd, 0, SEEK_CUR) : 0;
-    qsizetype step = qMax<qsizetype>(16384, qsizetype(m_size - qMax<qint64>(at, 0)) + 1);
+    qsizetype step = qMax<qsizetype>(16384, qsizetype(m_size - m_position) + 1);
     while (true) {
         bool error = false;
         const QByteArray more = read(step, &error);

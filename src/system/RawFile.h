@@ -65,6 +65,7 @@ private:
     quint64 m_device = 0;
     quint64 m_inode = 0;
     qint64 m_modifiedNs = 0;
+    qint64 m_position = 0; // the read position, kept here to save a system call asking for it
 };
 
 } // namespace quorvel

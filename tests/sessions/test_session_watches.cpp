@@ -143,14 +143,18 @@ void SessionWatchesTest::theWatchLimitFallsBackToThePeriodicRefresh() {
         agent.writeTranscript(QStringLiteral("s%1").arg(p), QStringLiteral("/home/ana/project%1").arg(p),
                               {AgentHomeBuilder::userLine("hello")}, QDateTime::currentDateTimeUtc());
     }
-    applied.clear();
+    // A refresh the watched folders' changes started may still be under way, read before the
+    // last writes: the one asked for here follows it.
     monitor.refreshSessions(); // what the 30-second timer does
-    QVERIFY(applied.wait(10000));
-    for (int p = 0; p < 6; ++p) {
-        const AgentSession* session = findSession(monitor, QStringLiteral("s%1").arg(p));
-        QVERIFY(session);
-        QVERIFY2(session->lastActive.secsTo(QDateTime::currentDateTimeUtc()) < 60, qPrintable(session->id));
-    }
+    const auto allFresh = [&] {
+        for (int p = 0; p < 6; ++p) {
+            const AgentSession* session = findSession(monitor, QStringLiteral("s%1").arg(p));
+            if (!session || session->lastActive.secsTo(QDateTime::currentDateTimeUtc()) >= 60)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allFresh(), 10000);
 }
 
 QUORVEL_TEST_GUILESS_MAIN(SessionWatchesTest)

@@ -262,10 +262,10 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
         connect(m_board, &QuorvelBoardViewModel::issueWorkLinksChanged, this, &IssuesInspectorView::refresh);
     }
     if (m_viewModel) {
-        connect(m_viewModel, &MenuBarViewModel::issueSyncStatusChanged, this,
+        connect(m_viewModel->linker(), &RepositoryLinker::issueSyncStatusChanged, this,
                 &IssuesInspectorView::refreshEmptyState);
         // A link pass may name this project's repository now.
-        connect(m_viewModel, &MenuBarViewModel::resolvedRepoNamesChanged, this,
+        connect(m_viewModel->linker(), &RepositoryLinker::resolvedRepoNamesChanged, this,
                 &IssuesInspectorView::cachesChanged);
         if (m_viewModel->preferences())
             m_recents = loadRecentFilterTokens(*m_viewModel->preferences());
@@ -276,7 +276,7 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
 std::optional<QString> IssuesInspectorView::repoFullName() const {
     if (!m_project || !m_viewModel)
         return std::nullopt;
-    return m_viewModel->repoFullName(m_project->path);
+    return m_viewModel->linker()->repoFullName(m_project->path);
 }
 
 void IssuesInspectorView::setProject(const std::optional<Project>& project) {
@@ -373,6 +373,7 @@ void IssuesInspectorView::refresh() {
     }
     if (!rows.isEmpty())
         rows.last().showSeparator = false;
+    const bool keysInList = window()->focusWidget() == m_list;
     m_model->setRows(rows);
     m_stack->setCurrentIndex(rows.isEmpty() ? 1 : 0);
 
@@ -384,6 +385,11 @@ void IssuesInspectorView::refresh() {
     refreshFilterBar(result);
     refreshEmptyState();
     refreshQuickAdd();
+    if (keysInList && rows.isEmpty()) {
+        // The list went away under the keys (its last issue closed or reopened): they go to the
+        // tab of what was listed, not nowhere.
+        (m_filter.selectedTab == IssueTab::open ? m_openTab : m_closedTab)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void IssuesInspectorView::refreshFilterBar(const IssueListResult& result) {
