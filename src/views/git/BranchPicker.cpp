@@ -232,6 +232,8 @@ void BranchPicker::buildPopover() {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setMaximumHeight(280);
+    // Down reaches the rows; the area itself would be a Tab stop showing nothing.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_rowsHost = new QWidget(m_scroll);
     m_rowsLayout = new QVBoxLayout(m_rowsHost);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);

@@ -19,6 +19,7 @@
 #include "views/issues/PaintedControls.h"
 #include "views/issues/RepoEditorOperations.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -60,7 +61,9 @@ bool IssuesInspectorView::eventFilter(QObject* watched, QEvent* event) {
             if (QWidget* popover = m_popover.data(); popover && popover->isVisible()) {
                 for (QWidget* widget = popover->nextInFocusChain(); widget && widget != popover;
                      widget = widget->nextInFocusChain()) {
-                    if (popover->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+                    // An action: not the description's scroll area, which comes first in Tab order.
+                    if (popover->isAncestorOf(widget) && qobject_cast<QAbstractButton*>(widget) &&
+                        widget->isVisible() && widget->isEnabled() &&
                         (widget->focusPolicy() & Qt::TabFocus)) {
                         widget->setFocus(Qt::TabFocusReason);
                         break;

@@ -373,6 +373,7 @@ void IssuesInspectorView::refresh() {
     }
     if (!rows.isEmpty())
         rows.last().showSeparator = false;
+    const bool keysInList = window()->focusWidget() == m_list;
     m_model->setRows(rows);
     m_stack->setCurrentIndex(rows.isEmpty() ? 1 : 0);
 
@@ -384,6 +385,11 @@ void IssuesInspectorView::refresh() {
     refreshFilterBar(result);
     refreshEmptyState();
     refreshQuickAdd();
+    if (keysInList && rows.isEmpty()) {
+        // The list went away under the keys (its last issue closed or reopened): they go to the
+        // tab of what was listed, not nowhere.
+        (m_filter.selectedTab == IssueTab::open ? m_openTab : m_closedTab)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void IssuesInspectorView::refreshFilterBar(const IssueListResult& result) {

@@ -211,7 +211,9 @@ private slots:
 
         auto* picker = board->findChild<BranchPicker*>();
         QVERIFY(picker);
-        QTRY_VERIFY(picker->isVisible() && picker->isEnabled());
+        // It opens once the working copy's branch is known.
+        QTRY_VERIFY_WITH_TIMEOUT(picker->isVisible() && picker->isEnabled() && picker->inputs().currentBranch,
+                                 10000);
         pressReturn(picker);
         QTRY_VERIFY(picker->isPopoverPresented());
         QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Find branch"));

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QToolButton>
@@ -181,6 +182,13 @@ private slots:
         // Tab goes through the rows too, before the new branch's name.
         QTest::keyClick(picker->searchField(), Qt::Key_Tab);
         QVERIFY(picker->rows().contains(qobject_cast<QToolButton*>(QApplication::focusWidget())));
+        // Round the popover by Tab, every stop is a control (the rows' scroll area is none).
+        for (int stop = 0; stop < 12 && QApplication::focusWidget() != picker->searchField(); ++stop) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(!qobject_cast<QScrollArea*>(QApplication::focusWidget()),
+                     "Tab stops on the rows' scroll area");
+        }
+        QCOMPARE(QApplication::focusWidget(), picker->searchField());
 
         // A name no branch has: Return offers it as a new branch, nothing switches.
         picker->searchField()->setFocus();

@@ -14,6 +14,7 @@
 #include "terminal/TerminalView.h"
 #include "views/common/EditLabelsSheet.h"
 #include "views/common/FilterBar.h"
+#include "views/common/KeyboardConventions.h"
 #include "views/common/LabelColor.h"
 #include "views/issues/EditIssueSheet.h"
 #include "views/issues/EmptyStateCard.h"
@@ -193,15 +194,92 @@ private slots:
         QTRY_VERIFY(!list->hasFocus());
         QVERIFY(focused != list->viewport()->grab(rowRect).toImage());
 
+        // On a row with a description (shown above the actions in the popover).
+        const QList<IssueRow>& rows = view.listModel()->rows();
+        const auto described = std::find_if(rows.begin(), rows.end(), [](const IssueRow& each) {
+            return !each.issue.body.value_or(QString()).trimmed().isEmpty();
+        });
+        QVERIFY(described != rows.end());
+        const int describedRow = int(described - rows.begin());
         list->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(list->hasFocus());
+        list->setCurrentIndex(list->model()->index(describedRow, 0));
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_VERIFY(view.actionPopover() && view.actionPopover()->isVisible());
-        QCOMPARE(m_board->selectedIssueID(), view.listModel()->rows().at(current.row()).issue.id);
+        QCOMPARE(m_board->selectedIssueID(), view.listModel()->rows().at(describedRow).issue.id);
+        // The first action has the keys (not the description above it).
+        QVERIFY(view.actionPopover()->findChild<QScrollArea*>());
         QVERIFY(view.actionPopover()->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Start Session"));
         view.actionPopover()->close();
         QTRY_VERIFY(!view.actionPopover());
         m_board->setSelectedIssueID(std::nullopt);
+    }
+
+    // Closed and reopened by keys alone, with the list narrowed to the one issue: each time the
+    // list empties under the keys they land on the tab shown, never nowhere.
+    void anIssueIsClosedAndReopenedByKeys() {
+        installKeyboardConventions();
+        IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
+        view.resize(320, 700);
+        view.setProject(m_project);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        m_board->setSelectedIssueID(std::nullopt);
+        const GitHubIssue issue = m_fixture->coordinator().gitHubService()->issues().value(m_repo).first();
+        QTest::keyClicks(view.filterBar()->queryField(), issue.title);
+        QTRY_COMPARE(view.listModel()->rowCount(), 1);
+        QListView* list = nullptr;
+        for (QListView* candidate : view.findChildren<QListView*>())
+            if (candidate->accessibleName() == QLatin1String("Issue list"))
+                list = candidate;
+        QVERIFY(list);
+        const auto tab = [&view](const QString& name) -> QToolButton* {
+            for (QToolButton* candidate : view.findChildren<QToolButton*>())
+                if (candidate->accessibleName() == name)
+                    return candidate;
+            return nullptr;
+        };
+        const auto act = [&](const QString& action) {
+            list->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(list->hasFocus());
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+            QTRY_VERIFY(view.actionPopover() && view.actionPopover()->isVisible());
+            QPushButton* button = nullptr;
+            for (QPushButton* candidate : view.actionPopover()->findChildren<QPushButton*>())
+                if (candidate->accessibleName() == action)
+                    button = candidate;
+            QVERIFY2(button, qPrintable(action));
+            while (QApplication::focusWidget() != button) {
+                QWidget* before = QApplication::focusWidget();
+                QTest::keyClick(before, Qt::Key_Tab);
+                QVERIFY2(QApplication::focusWidget() != before, "Tab does not reach the action");
+            }
+            QTest::keyClick(button, Qt::Key_Return);
+            // The offscreen platform leaves no window active once the popover has gone.
+            QTRY_VERIFY(!view.actionPopover());
+            view.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&view));
+        };
+
+        act(QStringLiteral("Close Issue"));
+        QTRY_COMPARE(view.listModel()->rowCount(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), tab(QStringLiteral("Open issues")));
+
+        QTest::keyClick(tab(QStringLiteral("Closed issues")), Qt::Key_Space);
+        QTRY_COMPARE(view.listModel()->rowCount(), 1);
+        act(QStringLiteral("Reopen Issue"));
+        QTRY_COMPARE(view.listModel()->rowCount(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), tab(QStringLiteral("Closed issues")));
+        const auto isOpen = [&] {
+            const QList<GitHubIssue> open = m_fixture->coordinator().gitHubService()->issues().value(m_repo);
+            return std::any_of(open.begin(), open.end(),
+                               [&issue](const GitHubIssue& each) { return each.id == issue.id; });
+        };
+        QTRY_VERIFY(isOpen());
+        view.filterBar()->queryField()->clear();
     }
 
     // The tabs reached by the keyboard (F6 lands on the first) show the ring, chosen or not.
