@@ -7,6 +7,7 @@
 #include "sessions/SessionMonitor.h"
 #include "system/MonitoredRepoStore.h"
 #include "system/ProjectIcons.h"
+#include "system/StartTask.h"
 #include "terminal/EmbeddedTerminalManager.h"
 
 #include <QPainter>
@@ -69,8 +70,8 @@ QString MenuBarViewModel::sessionDisplayTitle(const AgentSession& session) const
         if (!cleaned.isEmpty())
             return shortened(cleaned, 80);
     }
-    if (const auto link = m_projectLinks.constFind(session.projectPath);
-        link != m_projectLinks.constEnd() && link->issue)
+    const auto& links = m_linker->projectLinks();
+    if (const auto link = links.constFind(session.projectPath); link != links.constEnd() && link->issue)
         return shortened(link->issue->title, 50);
     const QString display = firstLine(cleanedMessage(session.displayText.trimmed()));
     if (!display.isEmpty())
@@ -84,8 +85,9 @@ bool MenuBarViewModel::usesFallbackTitle(const AgentSession& session) const {
         return false;
     if (session.firstUserMessage && !firstLine(cleanedMessage(*session.firstUserMessage)).isEmpty())
         return false;
-    const auto link = m_projectLinks.constFind(session.projectPath);
-    return !(link != m_projectLinks.constEnd() && link->issue);
+    const auto& links = m_linker->projectLinks();
+    const auto link = links.constFind(session.projectPath);
+    return !(link != links.constEnd() && link->issue);
 }
 
 std::optional<QString> MenuBarViewModel::sessionSubtitle(const AgentSession& session) const {
@@ -214,7 +216,7 @@ void MenuBarViewModel::resumeSession(const AgentSession& session) {
         emit boardRequested();
         return;
     }
-    m_launcher->resumeInTerminal(session);
+    startTask(m_launcher, "resumeInTerminal", m_launcher->resumeInTerminal(session));
 }
 
 void MenuBarViewModel::dismissSession(const AgentSession& session) {
@@ -240,55 +242,7 @@ void MenuBarViewModel::renameSession(const AgentSession& session, const QString&
 void MenuBarViewModel::updateBranch(const QString& branch, const QString& workspacePath,
                                     const QString& projectPath) {
     m_sessionMonitor->updateWorkspaceBranch(branch, workspacePath);
-    const auto it = m_projectLinks.constFind(projectPath);
-    if (it == m_projectLinks.constEnd() || it->branch != branch) {
-        ProjectLink link;
-        link.branch = branch;
-        if (it != m_projectLinks.constEnd()) {
-            link.issue = it->issue;
-            link.pullRequest = it->pullRequest;
-        }
-        setProjectLink(projectPath, link);
-        raiseLinkResolutionVersion();
-    }
-    resolveAllLinks(fetchRepos());
-}
-
-std::optional<QString> MenuBarViewModel::repoFullName(const QString& path) const {
-    const QString key = folderMatchKey(path);
-    if (m_repoStore)
-        for (const MonitoredRepo& repo : m_repoStore->repos())
-            if (folderMatchKey(repo.localPath) == key)
-                return repo.fullName();
-    if (const auto it = m_resolvedRepoNames.constFind(path); it != m_resolvedRepoNames.constEnd())
-        return *it;
-    return std::nullopt;
-}
-
-QList<GitHubPR> MenuBarViewModel::openPRs(const QString& projectPath) const {
-    const auto fullName = repoFullName(projectPath);
-    if (!fullName) {
-        printDebugLine(QStringLiteral("[Links] openPRs: no repo match for project '") + projectPath +
-                       QLatin1Char('\''));
-        return {};
-    }
-    const QList<GitHubPR> pulls = m_allPRsByRepo.value(*fullName);
-    printDebugLine(QStringLiteral("[Links] openPRs: matched repo '") + *fullName + QStringLiteral("' with ") +
-                   QString::number(pulls.size()) + QStringLiteral(" PRs for project '") + projectPath +
-                   QLatin1Char('\''));
-    return pulls;
-}
-
-QList<QPair<Project, GitHubIssue>> MenuBarViewModel::allProjectIssues() const {
-    QList<QPair<Project, GitHubIssue>> result;
-    for (const Project& project : m_sessionMonitor->projects()) {
-        const auto fullName = repoFullName(project.path);
-        if (!fullName)
-            continue;
-        for (const GitHubIssue& issue : m_gitHubService->issues().value(*fullName))
-            result.append({project, issue});
-    }
-    return result;
+    m_linker->takeBranch(branch, projectPath);
 }
 
 std::optional<QString> MenuBarViewModel::projectIcon(const AgentSession& session) const {
@@ -325,17 +279,6 @@ QIcon MenuBarViewModel::menuBarIcon() const {
     painter.drawEllipse(QRectF(side - dot - side / 16.0, side / 16.0, dot, dot));
     painter.end();
     return QIcon(pixmap);
-}
-
-QString MenuBarViewModel::relativeTimeString(const QDateTime& date, const QDateTime& now) {
-    const qint64 seconds = date.secsTo(now);
-    if (seconds < 60)
-        return QStringLiteral("now");
-    if (seconds < 3600)
-        return QString::number(seconds / 60) + QLatin1Char('m');
-    if (seconds < 86400)
-        return QString::number(seconds / 3600) + QLatin1Char('h');
-    return QString::number(seconds / 86400) + QLatin1Char('d');
 }
 
 } // namespace quorvel

@@ -1,4 +1,4 @@
-// The coordinator's start routine, the linked-repository store and the state-change handler.
+// The coordinator's start routine and the state-change handler.
 #include "app/MenuBarViewModel.h"
 #include "model/SessionKey.h"
 #include "system/DebugLine.h"
@@ -17,10 +17,10 @@
 #include "system/HomeDirectory.h"
 #include "system/MonitoredRepoStore.h"
 #include "system/Preferences.h"
+#include "system/StartTask.h"
 #include "usage/UsageService.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QSet>
 #include <QTimer>
 
@@ -33,7 +33,7 @@ void MenuBarViewModel::startServices(MonitoredRepoStore* repoStore) {
     if (m_started)
         return;
     m_started = true;
-    m_repoStore = repoStore;
+    m_linker->useStore(repoStore);
 
     QPointer<MenuBarViewModel> self(this);
     m_sessionMonitor->setOnSessionStateChange(
@@ -41,90 +41,10 @@ void MenuBarViewModel::startServices(MonitoredRepoStore* repoStore) {
             if (self)
                 self->handleSessionStateChange(sessionId, provider, state, projectPath);
         });
-    connect(m_gitHubService, &GitHubService::repositoryMoved, this, &MenuBarViewModel::recordMovedRepository);
     m_sessionMonitor->startMonitoring();
     if (m_usageService->showUsage())
         m_usageService->startPolling();
-    startGitHubAndLinks();
-}
-
-QCoro::Task<void> MenuBarViewModel::startGitHubAndLinks() {
-    // Detection, the first link pass and the link timer need git only, no token: they start at
-    // once, whatever the keychain is doing (its unlock prompt may stay unanswered for long).
-    const QList<MonitoredRepo> linked = fetchRepos();
-    if (linked.isEmpty()) {
-        // Detection looks at the monitored projects: it runs once the monitor has read them.
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(m_sessionMonitor, &SessionMonitor::refreshApplied, this, [this, once] {
-            disconnect(*once);
-            autoDetectRepos();
-        });
-    }
-    resolveAllLinks(linked);
-    m_linkTimer = new QTimer(this);
-    m_linkTimer->setInterval(kLinkTimerIntervalMs);
-    connect(m_linkTimer, &QTimer::timeout, this, [this] { resolveAllLinks(fetchRepos()); });
-    m_linkTimer->start();
-
-    // GitHub polling waits for the stored token; with one, a pass then brings in GitHub's data.
-    QPointer<MenuBarViewModel> self(this);
-    QPointer<GitHubAuthService> auth(m_gitHubAuthService);
-    co_await auth->loadStoredTokens();
-    if (!self)
-        co_return;
-    if (const QList<MonitoredRepo> repos = fetchRepos(); !repos.isEmpty()) {
-        if (m_gitHubAuthService->isAuthenticated())
-            resolveAllLinks(repos); // polls, and links with the fresh lists
-        else
-            pollRepositories(repos);
-    }
-    // A sign-in (or a new token) brings GitHub's data at once, not at the next tick.
-    for (auto signal : {&GitHubAuthService::cachedPATChanged, &GitHubAuthService::cachedOAuthTokenChanged})
-        connect(m_gitHubAuthService, signal, this, [this] {
-            if (m_gitHubAuthService->isAuthenticated())
-                resolveAllLinks(fetchRepos());
-        });
-    emit servicesStarted();
-}
-
-QList<MonitoredRepo> MenuBarViewModel::fetchRepos() const {
-    if (!m_repoStore) {
-        printDebugLine(QStringLiteral("[Links] fetchRepos: no model container"));
-        return {};
-    }
-    const QList<MonitoredRepo> repos = m_repoStore->repos();
-    printDebugLine(QStringLiteral("[Links] fetchRepos: found ") + QString::number(repos.size()) +
-                   QStringLiteral(" repos"));
-    return repos;
-}
-
-QCoro::Task<void> MenuBarViewModel::autoDetectRepos() {
-    if (!m_repoStore)
-        co_return;
-    QPointer<MenuBarViewModel> self(this);
-    QSet<QString> known;
-    for (const MonitoredRepo& repo : fetchRepos())
-        known.insert(repo.normalizedRemote);
-    const QList<Project> projects = m_sessionMonitor->projects();
-    int inserted = 0;
-    for (const Project& project : projects) {
-        const LocalRepositoryCandidate candidate = co_await resolveLocalRepository(project.path);
-        if (!self || !self->m_repoStore)
-            co_return;
-        if (candidate.validationError || candidate.normalizedRemote.isEmpty() ||
-            known.contains(candidate.normalizedRemote))
-            continue;
-        const MonitoredRepo repo = candidate.toMonitoredRepo();
-        if (m_repoStore->insert(repo))
-            continue; // not stored: nothing to count
-        known.insert(candidate.normalizedRemote);
-        ++inserted;
-    }
-    if (inserted == 0)
-        co_return;
-    const QList<MonitoredRepo> repos = fetchRepos();
-    pollRepositories(repos);
-    resolveAllLinks(repos);
+    startTask(m_linker, "linker start", m_linker->start());
 }
 
 void MenuBarViewModel::handleSessionStateChange(const QString& sessionId, Provider provider,
@@ -170,18 +90,15 @@ void MenuBarViewModel::handleSessionStateChange(const QString& sessionId, Provid
             reading.firstUserMessage = firstUserMessageInTranscript(*transcript);
         return reading;
     };
-    auto* watcher = new QFutureWatcher<TranscriptReading>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, found, state, projectName, branch, sessionId, provider, projectPath] {
-                watcher->deleteLater();
-                const TranscriptReading reading = watcher->result();
-                const QString title =
-                    found ? sessionDisplayTitle(*found)
-                          : unlistedSessionTitle(sessionId, provider, projectPath, reading.firstUserMessage);
-                postSessionStateChange(state, reading.verdict, projectName, title, branch, sessionId,
-                                       projectPath);
-            });
-    watcher->setFuture(QtConcurrent::run(&agentFilePool(), read));
+    startTask(this, "read a transcript for a notification", QtConcurrent::run(&agentFilePool(), read),
+              [this, found, state, projectName, branch, sessionId, provider,
+               projectPath](const TranscriptReading& reading) {
+                  const QString title = found ? sessionDisplayTitle(*found)
+                                              : unlistedSessionTitle(sessionId, provider, projectPath,
+                                                                     reading.firstUserMessage);
+                  postSessionStateChange(state, reading.verdict, projectName, title, branch, sessionId,
+                                         projectPath);
+              });
 }
 
 std::optional<QString> MenuBarViewModel::notificationBranch(const QString& sessionId, Provider provider,
@@ -197,7 +114,8 @@ std::optional<QString> MenuBarViewModel::notificationBranch(const QString& sessi
             }
         }
     }
-    if (const auto it = m_projectLinks.constFind(projectPath); it != m_projectLinks.constEnd())
+    const auto& links = m_linker->projectLinks();
+    if (const auto it = links.constFind(projectPath); it != links.constEnd())
         return it->branch;
     return std::nullopt;
 }

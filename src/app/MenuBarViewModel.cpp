@@ -51,6 +51,8 @@ MenuBarViewModel::MenuBarViewModel(QObject* parent, CalendarStoreMaker calendarS
     m_usageService = new UsageService(m_preferences, this);
     m_gitHubAuthService = new GitHubAuthService(this);
     m_gitHubService = new GitHubService(m_gitHubAuthService, this);
+    m_linker = new RepositoryLinker(m_sessionMonitor, m_gitHubAuthService, m_gitHubService, this);
+    connect(m_linker, &RepositoryLinker::started, this, &MenuBarViewModel::servicesStarted);
     m_notificationCenter = new NotificationCenter(this);
     m_notificationService = new NotificationService(m_notificationCenter, m_soundPlayer, this);
     m_reminders = new ReminderScheduler(m_notificationService, m_calendarService, m_preferences, this);
@@ -60,9 +62,23 @@ MenuBarViewModel::MenuBarViewModel(QObject* parent, CalendarStoreMaker calendarS
     connect(m_settings, &AppSettings::projectIconSettingsAssigned, m_sessionMonitor,
             &SessionMonitor::refreshSessions);
     m_settings->load();
+    // Tearing a service down may run the event loop (the calendar store's GLib objects dispatch
+    // the main context as they go), and that resumes the work of the services still alive. QObject
+    // deletes its children first to last, once this coordinator is past reach (its guards
+    // cleared, its connections cut): held last to first, each service goes before the ones it was
+    // given, which whatever runs meanwhile finds alive.
+    const QObjectList made = children();
+    for (auto it = made.crbegin(); it != made.crend(); ++it) {
+        (*it)->setParent(nullptr);
+        (*it)->setParent(this);
+    }
 }
 
-MenuBarViewModel::~MenuBarViewModel() = default;
+MenuBarViewModel::~MenuBarViewModel() {
+    // The services outlive this destructor's body (see the constructor): none may call back in.
+    m_sessionMonitor->setOnSessionStateChange({});
+    m_embeddedTerminalManager->setWorkingCheck({});
+}
 
 // ---- observed state ----
 
@@ -91,20 +107,9 @@ void MenuBarViewModel::setPendingReminderTarget(const std::optional<ReminderTarg
 void MenuBarViewModel::setIssueTitleBySessionID(const QHash<QString, QString>& titles) {
     assign(this, m_issueTitleBySessionID, titles, &MenuBarViewModel::issueTitleBySessionIDChanged);
 }
-void MenuBarViewModel::setIssueSyncStatus(IssueSyncStatus status) {
-    assign(this, m_issueSyncStatus, status, &MenuBarViewModel::issueSyncStatusChanged);
-}
-void MenuBarViewModel::raiseLinkResolutionVersion() {
-    ++m_linkResolutionVersion;
-    emit linkResolutionVersionChanged();
-}
 void MenuBarViewModel::raiseSessionVersion() {
     ++m_sessionVersion;
     emit sessionVersionChanged();
-}
-void MenuBarViewModel::setProjectLink(const QString& path, const ProjectLink& link) {
-    m_projectLinks.insert(path, link);
-    emit projectLinksChanged();
 }
 
 // ---- provider-filtered lists ----

@@ -4,6 +4,7 @@
 #include "app/ExternalLauncher.h"
 #include "app/IssueWorkLinkStore.h"
 #include "app/ReminderScheduler.h"
+#include "app/RepositoryLinker.h"
 #include "model/AgentSession.h"
 #include "model/GitHubIssue.h"
 #include "model/GitHubPR.h"
@@ -45,20 +46,14 @@ class SessionMonitor;
 class SoundPlayer;
 class UsageService;
 
-// The application's coordinator: creates and owns every long-lived service (the application-wide
-// settings among them), starts
-// monitoring, GitHub polling and the link pass, turns session-state changes into notifications,
-// links projects to GitHub, titles sessions and launches sessions and tools outside the app.
-// One instance for the life of the process, on the main thread.
+// The application's coordinator: creates and owns every long-lived service and wires them,
+// starts monitoring, GitHub polling and the link pass, turns session-state changes into
+// notifications, titles sessions and holds what the windows share of the user's choices (the
+// selected project, a resume or reminder the board is to show). One instance for the life of the
+// process, on the main thread.
 class MenuBarViewModel : public QObject {
     Q_OBJECT
 public:
-    enum class IssueSyncStatus { idle, syncing, synced, noReposLinked, notAuthenticated };
-    Q_ENUM(IssueSyncStatus)
-
-    static constexpr int kPollingIntervalSeconds = 120;
-    static constexpr int kLinkTimerIntervalMs = 30000;
-
     // `calendarStore` makes the calendar service's store (tests give their own); by default the
     // desktop's Evolution Data Server.
     using CalendarStoreMaker = std::function<CalendarBackend*()>;
@@ -83,8 +78,8 @@ public:
     ReminderScheduler* reminders() const { return m_reminders; }
     // Sessions, projects, tools and pages started outside the app.
     ExternalLauncher* launcher() const { return m_launcher; }
-    // The store of linked repositories; none until startServices().
-    MonitoredRepoStore* repoStore() const { return m_repoStore; }
+    // Linked repositories, the link pass and what it found.
+    RepositoryLinker* linker() const { return m_linker; }
 
     // ---- observed state ----
     int sessionVersion() const { return m_sessionVersion; }
@@ -98,17 +93,8 @@ public:
     void setPendingResumeSessionID(const std::optional<QString>& id);
     const std::optional<ReminderTarget>& pendingReminderTarget() const { return m_pendingReminderTarget; }
     void setPendingReminderTarget(const std::optional<ReminderTarget>& target);
-    const QHash<QString, ProjectLink>& projectLinks() const { return m_projectLinks; }
     const QHash<QString, QString>& issueTitleBySessionID() const { return m_issueTitleBySessionID; }
     void setIssueTitleBySessionID(const QHash<QString, QString>& titles);
-    int linkResolutionVersion() const { return m_linkResolutionVersion; }
-    // Whether the linked repositories and the projects' repositories are known: the store is
-    // there and a link pass has matched the projects to them. Until then no project has a
-    // repository, which must not be read as "belongs to none".
-    bool repositoriesKnown() const { return m_repositoriesKnown; }
-    const QHash<QString, QList<GitHubPR>>& allPRsByRepo() const { return m_allPRsByRepo; }
-    const QHash<QString, QString>& resolvedRepoNames() const { return m_resolvedRepoNames; }
-    IssueSyncStatus issueSyncStatus() const { return m_issueSyncStatus; }
 
     // ---- provider-filtered lists ----
     // Worked out once per monitor list and provider filter.
@@ -118,31 +104,15 @@ public:
     bool hasStaleSessions() const;
 
     // ---- start ----
-    // Keeps the store, connects the monitor, starts monitoring and polling, runs the first link
-    // pass and arms the link timer. Called once.
+    // Hands the store to the linker, connects the monitor, starts monitoring and polling, runs
+    // the first link pass and arms the link timer. Called once.
     void startServices(MonitoredRepoStore* repoStore);
-    QList<MonitoredRepo> fetchRepos() const;
-    QCoro::Task<void> autoDetectRepos();
-    QTimer* linkTimer() const { return m_linkTimer; }
 
     // ---- state changes ----
     // Posts what the state calls for. A completed session's transcript is read off the main
     // thread; its notification follows when that is done.
     void handleSessionStateChange(const QString& sessionId, Provider provider, SessionState state,
                                   const QString& projectPath);
-
-    // ---- links ----
-    // Starts a link pass over `repos`. While one is still running none starts; one more pass then
-    // follows it (however often it was asked for meanwhile).
-    void resolveAllLinks(const QList<MonitoredRepo>& repos);
-    QCoro::Task<void> resolveProjectLinks(QList<MonitoredRepo> repos);
-    bool isResolvingLinks() const { return m_isResolvingLinks; }
-    QCoro::Task<std::optional<MonitoredRepo>> matchRepo(QString projectPath, QList<MonitoredRepo> repos);
-    // Nothing on success, else the message to show.
-    QCoro::Task<std::optional<QString>> linkRepo(QString path);
-    QCoro::Task<void> syncIssues();
-    // The folder match key: the standardised path without any leading or trailing "/".
-    static QString folderMatchKey(const QString& path);
 
     // ---- titles and lists ----
     QString sessionDisplayTitle(const AgentSession& session) const;
@@ -166,15 +136,10 @@ public:
     void unpinSession(const AgentSession& session);
     void renameSession(const AgentSession& session, const QString& name);
     void updateBranch(const QString& branch, const QString& workspacePath, const QString& projectPath);
-    std::optional<QString> repoFullName(const QString& path) const;
-    QList<GitHubPR> openPRs(const QString& projectPath) const;
-    QList<QPair<Project, GitHubIssue>> allProjectIssues() const;
     std::optional<QString> projectIcon(const AgentSession& session) const;
     // The tray icon: the terminal symbol, with an orange dot while a session waits, else a red dot
     // while one is stale.
     QIcon menuBarIcon() const;
-    static QString relativeTimeString(const QDateTime& date,
-                                      const QDateTime& now = QDateTime::currentDateTimeUtc());
     static QString shortened(const QString& text, int limit);
     static QString cleanedMessage(const QString& text);
 
@@ -190,14 +155,7 @@ signals:
     void showMenuBarWorktreeSheetChanged();
     void pendingResumeSessionIDChanged();
     void pendingReminderTargetChanged();
-    void projectLinksChanged();
     void issueTitleBySessionIDChanged();
-    void linkResolutionVersionChanged();
-    void allPRsByRepoChanged();
-    void resolvedRepoNamesChanged();
-    void issueSyncStatusChanged();
-    // A link pass finished (after linkResolutionVersion was raised).
-    void linkPassFinished();
     // Something the user asked for is shown in the board window, which should open.
     void boardRequested();
     // The start routine has read the stored tokens, started polling and armed the link timer.
@@ -220,16 +178,7 @@ private:
     void postSessionFinished(const std::optional<TranscriptVerdict>& verdict, const QString& projectName,
                              const QString& title, const std::optional<QString>& branch,
                              const QString& sessionId, const QString& projectPath);
-    void setIssueSyncStatus(IssueSyncStatus status);
-    void setProjectLink(const QString& path, const ProjectLink& link);
-    void raiseLinkResolutionVersion();
     void raiseSessionVersion();
-    QCoro::Task<void> runLinkPass(QList<MonitoredRepo> repos);
-    QCoro::Task<void> startGitHubAndLinks();
-    // Polling over `repos`, started anew only when the list of repositories changed.
-    void pollRepositories(const QList<MonitoredRepo>& repos);
-    // GitHub moved a linked repository: the store takes its new name.
-    void recordMovedRepository(const QString& oldFullName, const QString& newFullName);
 
     Preferences* m_preferences = nullptr;
     AppSettings* m_settings = nullptr;
@@ -246,12 +195,8 @@ private:
     CalendarService* m_calendarService = nullptr;
     ReminderScheduler* m_reminders = nullptr;
     ExternalLauncher* m_launcher = nullptr;
-    QPointer<MonitoredRepoStore> m_repoStore;
-    QTimer* m_linkTimer = nullptr;
+    RepositoryLinker* m_linker = nullptr;
     bool m_started = false;
-    bool m_isResolvingLinks = false;
-    bool m_linkPassRequested = false;
-    bool m_repositoriesKnown = false;
 
     int m_sessionVersion = 0;
     std::optional<Project> m_selectedProject;
@@ -259,12 +204,7 @@ private:
     bool m_showMenuBarWorktreeSheet = false;
     std::optional<QString> m_pendingResumeSessionID;
     std::optional<ReminderTarget> m_pendingReminderTarget;
-    QHash<QString, ProjectLink> m_projectLinks;
     QHash<QString, QString> m_issueTitleBySessionID;
-    int m_linkResolutionVersion = 0;
-    QHash<QString, QList<GitHubPR>> m_allPRsByRepo;
-    QHash<QString, QString> m_resolvedRepoNames;
-    IssueSyncStatus m_issueSyncStatus = IssueSyncStatus::idle;
     // The provider-filtered projects, kept while the monitor's list (held here, so its storage
     // cannot be reused by a newer one) and the filter stay the same.
     mutable QList<Project> m_filteredSource;

@@ -3,6 +3,7 @@
 #include "system/AtomicFileWrite.h"
 #include "system/Preferences.h"
 #include "system/SharedNetwork.h"
+#include "system/StartTask.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCryptographicHash>
@@ -230,13 +231,13 @@ void UpdaterBridge::checkIfDue() {
     const auto last = lastUpdateCheckDate();
     if (last && last->secsTo(now()) < kCheckIntervalSeconds && *last <= now())
         return;
-    check(false);
+    startTask(this, "check for updates", check(false));
 }
 
 void UpdaterBridge::checkForUpdates() {
     if (!m_canCheck)
         return;
-    check(true);
+    startTask(this, "check for updates", check(true));
 }
 
 QCoro::Task<> UpdaterBridge::runCheck() {

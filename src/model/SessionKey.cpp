@@ -1,5 +1,7 @@
 #include "model/SessionKey.h"
 
+#include <QUuid>
+
 namespace quorvel {
 
 QString sessionKey(Provider provider, const QString& sessionId) {
@@ -21,6 +23,13 @@ std::optional<ParsedSessionKey> parseSessionKey(QStringView key) {
     if (!provider)
         return std::nullopt;
     return ParsedSessionKey{*provider, identifier.toString()};
+}
+
+bool sameSessionId(const QString& a, const QString& b) {
+    if (a == b)
+        return true;
+    const QUuid left = QUuid::fromString(a);
+    return !left.isNull() && a.size() == 36 && b.size() == 36 && left == QUuid::fromString(b);
 }
 
 } // namespace quorvel

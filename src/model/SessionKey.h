@@ -28,4 +28,9 @@ struct ParsedSessionKey {
 // it (further ":" included). A key without a known provider or without an identifier gives none.
 std::optional<ParsedSessionKey> parseSessionKey(QStringView key);
 
+// Whether two agent session identifiers name the same session. The agent may write a UUID it was
+// given in another case than the launch key: identifiers shaped like UUIDs are the same session
+// whatever their case.
+bool sameSessionId(const QString& a, const QString& b);
+
 } // namespace quorvel

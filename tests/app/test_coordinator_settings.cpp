@@ -1,5 +1,6 @@
 #include "app/MenuBarViewModel.h"
 #include "app/UpdaterViewModel.h"
+#include "model/RelativeTime.h"
 #include "support/TestMain.h"
 #include "system/Preferences.h"
 
@@ -167,7 +168,7 @@ private slots:
         QFETCH(qint64, secondsAgo);
         QFETCH(QString, text);
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        QCOMPARE(MenuBarViewModel::relativeTimeString(now.addSecs(-secondsAgo), now), text);
+        QCOMPARE(relativeTimeString(now.addSecs(-secondsAgo), now), text);
     }
 
     void titlesAndSubtitles_data() {

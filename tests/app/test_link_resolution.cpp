@@ -1,10 +1,13 @@
 // Matching monitored folders to linked repositories, linking a folder, the manual issue sync, and
 // the coordinator's session lookups, over real git working copies and the local GitHub server.
 #include "app/MenuBarViewModel.h"
+#include "app/RepositoryLinker.h"
 #include "github/GitHubAuthService.h"
 #include "github/GitHubService.h"
 #include "model/SessionKey.h"
+#include "sessions/SessionMonitor.h"
 #include "support/AwaitTask.h"
+#include "support/FakeCalendarBackend.h"
 #include "support/GitHubTestServer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGitRepo.h"
@@ -60,7 +63,7 @@ private slots:
         QSignalSpy started(m_model.get(), &MenuBarViewModel::servicesStarted);
         m_model->startServices(m_store.get());
         QVERIFY(started.wait(10000));
-        QTRY_VERIFY(!m_model->isResolvingLinks());
+        QTRY_VERIFY(!m_model->linker()->isResolvingLinks());
     }
 
     void cleanup() {
@@ -73,8 +76,8 @@ private slots:
         // No linked repository and no token: no polling, no detection; one pass, and the timer.
         QVERIFY(m_model->gitHubService()->pollingRepos().isEmpty());
         QVERIFY(m_server.requests().isEmpty());
-        QVERIFY(m_model->linkResolutionVersion() >= 1);
-        QVERIFY(m_model->linkTimer()->isActive());
+        QVERIFY(m_model->linker()->linkResolutionVersion() >= 1);
+        QVERIFY(m_model->linker()->linkTimer()->isActive());
         QVERIFY(m_store->repos().isEmpty());
     }
 
@@ -114,8 +117,8 @@ private slots:
             folder = cloneWithOrigin(QStringLiteral("second"), origin);
             storedPath = m_dir.filePath(QStringLiteral("elsewhere"));
         }
-        const auto found =
-            awaitTask(m_model->matchRepo(folder, {repo(storedPath, storedNormalized, storedRemoteURL)}));
+        const auto found = awaitTask(
+            m_model->linker()->matchRepo(folder, {repo(storedPath, storedNormalized, storedRemoteURL)}));
         QVERIFY(found.ok());
         QCOMPARE(found.value->has_value(), matches);
     }
@@ -123,19 +126,19 @@ private slots:
     void linkingAFolder() {
         // No origin at all.
         m_repo->git({"remote", "remove", "origin"});
-        auto outcome = awaitTask(m_model->linkRepo(m_repo->path()));
+        auto outcome = awaitTask(m_model->linker()->linkRepo(m_repo->path()));
         QCOMPARE(*outcome.value, QStringLiteral("No git remote named origin found."));
         // An origin that is not on GitHub.
         m_repo->git({"remote", "add", "origin", "https://gitlab.com/octo/app.git"});
-        outcome = awaitTask(m_model->linkRepo(m_repo->path()));
+        outcome = awaitTask(m_model->linker()->linkRepo(m_repo->path()));
         QCOMPARE(*outcome.value, QStringLiteral("Origin is not a GitHub repository URL."));
         QVERIFY(m_store->repos().isEmpty());
         // A GitHub origin: linked once.
         m_repo->git({"remote", "set-url", "origin", "https://github.com/octo/app.git"});
-        outcome = awaitTask(m_model->linkRepo(m_repo->path()));
+        outcome = awaitTask(m_model->linker()->linkRepo(m_repo->path()));
         QVERIFY(!*outcome.value);
-        QTRY_VERIFY(!m_model->isResolvingLinks());
-        outcome = awaitTask(m_model->linkRepo(m_repo->path()));
+        QTRY_VERIFY(!m_model->linker()->isResolvingLinks());
+        outcome = awaitTask(m_model->linker()->linkRepo(m_repo->path()));
         QVERIFY(!*outcome.value);
         QCOMPARE(m_store->repos().size(), 1);
         QCOMPARE(m_store->repos().first().linkMethodRaw, QStringLiteral("detectedFromLocal"));
@@ -143,20 +146,20 @@ private slots:
     }
 
     void issueSyncReportsItsOutcome() {
-        QSignalSpy status(m_model.get(), &MenuBarViewModel::issueSyncStatusChanged);
-        QVERIFY(awaitTask(m_model->syncIssues()).ok());
-        QCOMPARE(m_model->issueSyncStatus(), MenuBarViewModel::IssueSyncStatus::noReposLinked);
+        QSignalSpy status(m_model->linker(), &RepositoryLinker::issueSyncStatusChanged);
+        QVERIFY(awaitTask(m_model->linker()->syncIssues()).ok());
+        QCOMPARE(m_model->linker()->issueSyncStatus(), RepositoryLinker::IssueSyncStatus::noReposLinked);
         QVERIFY(!m_store->insert(repo(m_repo->path(), QStringLiteral("github.com/octo/app"))));
         m_model->gitHubAuthService()->setCachedPAT(std::nullopt);
         m_model->gitHubAuthService()->setCachedOAuthToken(std::nullopt);
-        QVERIFY(awaitTask(m_model->syncIssues()).ok());
-        QCOMPARE(m_model->issueSyncStatus(), MenuBarViewModel::IssueSyncStatus::notAuthenticated);
+        QVERIFY(awaitTask(m_model->linker()->syncIssues()).ok());
+        QCOMPARE(m_model->linker()->issueSyncStatus(), RepositoryLinker::IssueSyncStatus::notAuthenticated);
         // A token GitHub refuses still ends in synced: the failure is the client's to show.
         m_server.acceptToken(QStringLiteral("ghp_accepted"));
         m_model->gitHubAuthService()->setCachedPAT(QStringLiteral("ghp_refused"));
         m_server.clearRequests();
-        QVERIFY(awaitTask(m_model->syncIssues()).ok());
-        QCOMPARE(m_model->issueSyncStatus(), MenuBarViewModel::IssueSyncStatus::synced);
+        QVERIFY(awaitTask(m_model->linker()->syncIssues()).ok());
+        QCOMPARE(m_model->linker()->issueSyncStatus(), RepositoryLinker::IssueSyncStatus::synced);
         QVERIFY(!m_server.requests().isEmpty());
         QCOMPARE(status.count(), 6); // syncing and a result, three times
     }
@@ -170,10 +173,10 @@ private slots:
         m_server.clearRequests();
         m_model->gitHubAuthService()->setCachedPAT(QStringLiteral("ghp_accepted"));
         QTRY_COMPARE(m_server.requestsTo("GET", "/repos/octo/app/labels").size(), 1);
-        QTRY_VERIFY(!m_model->isResolvingLinks());
+        QTRY_VERIFY(!m_model->linker()->isResolvingLinks());
         for (int pass = 0; pass < 3; ++pass) {
-            m_model->resolveAllLinks(m_store->repos());
-            QTRY_VERIFY(!m_model->isResolvingLinks());
+            m_model->linker()->resolveAllLinks(m_store->repos());
+            QTRY_VERIFY(!m_model->linker()->isResolvingLinks());
         }
         QTest::qWait(300);
         QCOMPARE(m_server.requestsTo("GET", "/repos/octo/app/labels").size(), 1);
@@ -181,7 +184,7 @@ private slots:
         QCOMPARE(m_server.requestsTo("GET", "/repos/octo/app/pulls").size(), 1);
         QVERIFY(m_model->gitHubService()->pollTimer()->isActive());
         QCOMPARE(m_model->gitHubService()->pollTimer()->interval(),
-                 MenuBarViewModel::kPollingIntervalSeconds * 1000);
+                 RepositoryLinker::kPollingIntervalSeconds * 1000);
         QCOMPARE(m_model->gitHubService()->lastError(), std::nullopt);
     }
 
@@ -204,21 +207,49 @@ private slots:
     }
 
     void updateBranchRecordsTheNewBranch() {
-        QTRY_VERIFY(!m_model->isResolvingLinks());
-        const int version = m_model->linkResolutionVersion();
+        QTRY_VERIFY(!m_model->linker()->isResolvingLinks());
+        const int version = m_model->linker()->linkResolutionVersion();
         m_model->updateBranch(QStringLiteral("feat/3-three"), m_repo->path(),
                               QStringLiteral("/not/monitored"));
-        QCOMPARE(m_model->projectLinks().value(QStringLiteral("/not/monitored")).branch,
+        QCOMPARE(m_model->linker()->projectLinks().value(QStringLiteral("/not/monitored")).branch,
                  QStringLiteral("feat/3-three"));
-        QVERIFY(m_model->linkResolutionVersion() > version);
-        QTRY_VERIFY(!m_model->isResolvingLinks());
+        QVERIFY(m_model->linker()->linkResolutionVersion() > version);
+        QTRY_VERIFY(!m_model->linker()->isResolvingLinks());
         // The same branch again: no new link, but still a pass.
-        QSignalSpy finished(m_model.get(), &MenuBarViewModel::linkPassFinished);
-        QSignalSpy links(m_model.get(), &MenuBarViewModel::projectLinksChanged);
+        QSignalSpy finished(m_model->linker(), &RepositoryLinker::linkPassFinished);
+        QSignalSpy links(m_model->linker(), &RepositoryLinker::projectLinksChanged);
         m_model->updateBranch(QStringLiteral("feat/3-three"), m_repo->path(),
                               QStringLiteral("/not/monitored"));
         QCOMPARE(links.count(), 0);
         QTRY_COMPARE(finished.count(), 1);
+    }
+
+    // Tearing a service down may run the event loop (the calendar store's objects do), and work
+    // waiting for git or GitHub resumes then: the services made after the store, the linker among
+    // them, are gone by that time, and the monitor the linker reads is still there.
+    void teardownGoesFromTheLastServiceMade() {
+        FakeCalendarBackend* store = nullptr;
+        auto coordinator =
+            std::make_unique<MenuBarViewModel>(nullptr, [&store] { return store = new FakeCalendarBackend; });
+        QVERIFY(store);
+        QPointer<RepositoryLinker> linker(coordinator->linker());
+        QPointer<SessionMonitor> monitor(coordinator->sessionMonitor());
+        QPointer<GitHubService> github(coordinator->gitHubService());
+        QSignalSpy started(coordinator.get(), &MenuBarViewModel::servicesStarted);
+        coordinator->startServices(m_store.get());
+        QVERIFY(started.wait(10000));
+        std::optional<bool> linkerGone, githubGone, monitorThere;
+        connect(store, &QObject::destroyed, this, [&] {
+            linkerGone = linker.isNull();
+            githubGone = github.isNull();
+            monitorThere = !monitor.isNull();
+            QTest::qWait(200);
+        });
+        coordinator.reset();
+        QCOMPARE(linkerGone, std::optional<bool>(true));
+        QCOMPARE(githubGone, std::optional<bool>(true));
+        QCOMPARE(monitorThere, std::optional<bool>(true));
+        QVERIFY(!monitor);
     }
 };
 

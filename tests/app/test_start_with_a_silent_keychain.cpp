@@ -63,8 +63,8 @@ private slots:
         QSignalSpy started(&model, &MenuBarViewModel::servicesStarted);
         model.startServices(&store);
         QTRY_VERIFY_WITH_TIMEOUT(!m_service.held.isEmpty(), 10000); // the token is being asked for
-        QTRY_VERIFY_WITH_TIMEOUT(model.linkResolutionVersion() >= 1, 10000);
-        QVERIFY(model.linkTimer() && model.linkTimer()->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(model.linker()->linkResolutionVersion() >= 1, 10000);
+        QVERIFY(model.linker()->linkTimer() && model.linker()->linkTimer()->isActive());
         // The project's GitHub repository is detected and linked.
         QTRY_COMPARE_WITH_TIMEOUT(store.repos().size(), 1, 20000);
         QCOMPARE(store.repos().first().normalizedRemote, QStringLiteral("github.com/octo/app"));

@@ -41,14 +41,14 @@ constexpr auto kRepo = "acme/storefront";
 
 QString storefrontPath(ShotContext& context) {
     for (const QString& path : context.fixture.projectPaths())
-        if (context.coordinator.repoFullName(path) == QLatin1String(kRepo))
+        if (context.coordinator.linker()->repoFullName(path) == QLatin1String(kRepo))
             return path;
     return {};
 }
 
 QString scratchPath(ShotContext& context) {
     for (const QString& path : context.fixture.projectPaths())
-        if (!context.coordinator.repoFullName(path))
+        if (!context.coordinator.linker()->repoFullName(path))
             return path;
     return {};
 }
@@ -181,7 +181,7 @@ const SceneRegistration noMatches("issues-empty-no-matches", [](ShotContext& con
 const SceneRegistration syncPrompt("issues-empty-sync", [](ShotContext& context) {
     // A repository with no closed issues: the closed tab offers a sync.
     for (const QString& path : context.fixture.projectPaths()) {
-        const auto repo = context.coordinator.repoFullName(path);
+        const auto repo = context.coordinator.linker()->repoFullName(path);
         if (repo && context.coordinator.gitHubService()->closedIssues().value(*repo).isEmpty()) {
             PaneWindow w = paneWindow(context, path);
             w.pane->setSelectedTab(IssueTab::closed);
@@ -204,7 +204,7 @@ const SceneRegistration linkError("issues-empty-link-error", [](ShotContext& con
 // A sync under way: GitHub's answers wait until the picture is taken.
 const SceneRegistration syncing("issues-empty-syncing", [](ShotContext& context) {
     for (const QString& path : context.fixture.projectPaths()) {
-        const auto repo = context.coordinator.repoFullName(path);
+        const auto repo = context.coordinator.linker()->repoFullName(path);
         if (!repo || !context.coordinator.gitHubService()->closedIssues().value(*repo).isEmpty())
             continue;
         PaneWindow w = paneWindow(context, path);
@@ -252,7 +252,7 @@ EditIssueSheet* issueSheet(QWidget* window, ShotContext& context, std::optional<
     inputs.issue = issue;
     if (!issue)
         for (const QString& path : context.fixture.projectPaths())
-            if (const auto repo = context.coordinator.repoFullName(path))
+            if (const auto repo = context.coordinator.linker()->repoFullName(path))
                 inputs.availableRepos.append({QFileInfo(path).fileName().toUpper(), *repo});
     inputs.labelsForRepo = [github](const QString& repo) { return github->repoLabels().value(repo); };
     inputs.milestonesForRepo = [github](const QString& repo) { return github->repoMilestones().value(repo); };

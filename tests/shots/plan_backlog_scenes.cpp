@@ -41,8 +41,8 @@ BacklogWindow backlogWindow(ShotContext& context) {
     auto* content = new QWidget;
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(16, 8, 16, 16);
-    result.section =
-        new PlanBacklogSection(PlanViewServices::fromCoordinator(&context.coordinator, nullptr), content);
+    result.section = new PlanBacklogSection(
+        PlanViewServices::fromCoordinator(&context.coordinator, nullptr, content), content);
     contentLayout->addWidget(result.section);
     scroll->setWidget(content);
     layout->addWidget(scroll);

@@ -54,8 +54,8 @@ CardsWindow cardsWindow(ShotContext& context, int count) {
 
 PlanItemCard* addCard(CardsWindow& w, ShotContext& context, const PlanItem& item, const PlanCardState& state,
                       const PlanCardActions& actions) {
-    auto* card =
-        new PlanItemCard(PlanViewServices::fromCoordinator(&context.coordinator, nullptr), w.plan, w.window);
+    auto* card = new PlanItemCard(PlanViewServices::fromCoordinator(&context.coordinator, nullptr, w.window),
+                                  w.plan, w.window);
     card->setItem(item);
     card->setState(state);
     card->setActions(actions);

@@ -46,6 +46,7 @@ PlanWindow planWindow(ShotContext& context, bool calendar) {
     inputs.viewModel = &context.coordinator;
     inputs.planViewModel = result.plan;
     inputs.boardViewModel = board;
+    inputs.services = PlanViewServices::fromCoordinator(&context.coordinator, nullptr, result.plan);
     result.view = new PlanView(inputs, result.window);
     if (calendar)
         result.view->setCalendarPane(

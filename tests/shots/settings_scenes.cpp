@@ -75,7 +75,7 @@ const SceneRegistration noResults("settings-no-results", [](ShotContext& c) {
 // The linked repositories, with the fixture's folder that has no remote added as a warning row
 // (taken out again when the window goes).
 const SceneRegistration settingsGitHub("settings-github", [](ShotContext& c) {
-    MonitoredRepoStore* store = c.coordinator.repoStore();
+    MonitoredRepoStore* store = c.coordinator.linker()->repoStore();
     MonitoredRepo scratch;
     scratch.localPath = c.fixture.home() + QStringLiteral("/code/scratch");
     scratch.linkMethodRaw = QStringLiteral("detectedFromLocal");

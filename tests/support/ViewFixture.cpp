@@ -83,7 +83,8 @@ bool ViewFixture::start(int timeoutMs) {
                      [&started] { started = true; });
     QObject::connect(coordinator.sessionMonitor(), &SessionMonitor::refreshApplied, &listening,
                      [&refreshes] { ++refreshes; });
-    QObject::connect(&coordinator, &MenuBarViewModel::linkPassFinished, &listening, [&passes] { ++passes; });
+    QObject::connect(coordinator.linker(), &RepositoryLinker::linkPassFinished, &listening,
+                     [&passes] { ++passes; });
     coordinator.startServices(m_store.get());
     // The private bus has no keychain: the token is handed over once the stored ones were read.
     if (!view_fixture::waitFor([&] { return started; }, deadline)) {
@@ -92,7 +93,7 @@ bool ViewFixture::start(int timeoutMs) {
     }
     coordinator.gitHubAuthService()->setCachedPAT(QString::fromLatin1(fixture::kToken));
     const QList<MonitoredRepo> repos = m_store->repos();
-    coordinator.gitHubService()->startPolling(repos, MenuBarViewModel::kPollingIntervalSeconds);
+    coordinator.gitHubService()->startPolling(repos, RepositoryLinker::kPollingIntervalSeconds);
     const auto ready = [&] {
         const auto& issues = coordinator.gitHubService()->issues();
         for (const QString& repo : fixture::repositories())
@@ -114,8 +115,9 @@ bool ViewFixture::start(int timeoutMs) {
     }
     // One pass with the projects and caches in place links the folders.
     passes = 0;
-    coordinator.resolveAllLinks(repos);
-    if (!view_fixture::waitFor([&] { return passes > 0 && !coordinator.isResolvingLinks(); }, deadline)) {
+    coordinator.linker()->resolveAllLinks(repos);
+    if (!view_fixture::waitFor([&] { return passes > 0 && !coordinator.linker()->isResolvingLinks(); },
+                               deadline)) {
         std::fprintf(stderr, "fixture: the link pass did not finish\n");
         return false;
     }
@@ -124,7 +126,7 @@ bool ViewFixture::start(int timeoutMs) {
 
 std::optional<ViewFixture::IssueProject> ViewFixture::projectWithIssues(int minimumIssues) {
     for (const QString& path : m_projectPaths) {
-        const auto repo = m_coordinator->repoFullName(path);
+        const auto repo = m_coordinator->linker()->repoFullName(path);
         if (repo && m_coordinator->gitHubService()->issues().value(*repo).size() >= minimumIssues)
             return IssueProject{*repo, path};
     }

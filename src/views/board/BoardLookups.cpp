@@ -34,7 +34,7 @@ BoardSelection BoardSelection::read(const MenuBarViewModel& coordinator, const Q
     selection.selectedProjectPath = board.selectedProjectPath();
     selection.filteredProjects = coordinator.filteredProjects();
     selection.pinnedSessions = coordinator.pinnedSessions();
-    selection.projectLinks = coordinator.projectLinks();
+    selection.projectLinks = coordinator.linker()->projectLinks();
     selection.monitorProjects = coordinator.sessionMonitor()->projects();
     return selection;
 }
@@ -58,9 +58,9 @@ std::optional<AgentSession> BoardSelection::selectedSession() const {
 }
 
 std::optional<Project> BoardSelection::projectAtPath(const QString& path) const {
-    const QString wanted = MenuBarViewModel::folderMatchKey(path);
+    const QString wanted = RepositoryLinker::folderMatchKey(path);
     for (const Project& project : monitorProjects)
-        if (MenuBarViewModel::folderMatchKey(project.path) == wanted)
+        if (RepositoryLinker::folderMatchKey(project.path) == wanted)
             return project;
     return std::nullopt;
 }

@@ -399,7 +399,7 @@ void BoardWindow::updateContent() {
     toolbar.showCalendarPane = m_showCalendarPane;
     if (active) {
         toolbar.issue = current.projectLinks.value(active->path).issue;
-        toolbar.pullRequests = m_coordinator->openPRs(active->path);
+        toolbar.pullRequests = m_coordinator->linker()->openPRs(active->path);
     }
     m_toolbar->apply(toolbar);
     updateGitToolbar(current, toolbar.pullRequests);
@@ -440,9 +440,9 @@ void BoardWindow::connectHandlers() {
     for (auto signal : {&AppSettings::providerFilterChanged, &AppSettings::skipPermissionsChanged,
                         &AppSettings::runToolPresetChanged})
         connect(m_coordinator->settings(), signal, this, &BoardWindow::scheduleUpdate);
-    for (auto signal : {&MenuBarViewModel::projectLinksChanged, &MenuBarViewModel::allPRsByRepoChanged,
-                        &MenuBarViewModel::resolvedRepoNamesChanged})
-        connect(m_coordinator, signal, this, &BoardWindow::scheduleUpdate);
+    for (auto signal : {&RepositoryLinker::projectLinksChanged, &RepositoryLinker::allPRsByRepoChanged,
+                        &RepositoryLinker::resolvedRepoNamesChanged})
+        connect(m_coordinator->linker(), signal, this, &BoardWindow::scheduleUpdate);
     connect(monitor, &SessionMonitor::projectsChanged, this, &BoardWindow::scheduleUpdate);
     connect(monitor, &SessionMonitor::pinnedSessionsChanged, this, &BoardWindow::scheduleUpdate);
 
@@ -454,7 +454,7 @@ void BoardWindow::connectHandlers() {
     connect(vm, &QuorvelBoardViewModel::sessionChosen, m_coordinator->embeddedTerminalManager(),
             &EmbeddedTerminalManager::releaseEndedTerminal);
     connect(monitor, &SessionMonitor::projectsChanged, this, &BoardWindow::linkPlanToSessions);
-    connect(m_coordinator, &MenuBarViewModel::linkResolutionVersionChanged, this, [this] {
+    connect(m_coordinator->linker(), &RepositoryLinker::linkResolutionVersionChanged, this, [this] {
         runAutoLink();
         linkPlanToSessions();
         syncPlanWithClosedIssues();

@@ -145,7 +145,7 @@ void BoardWindow::reportGivenUpLaunch(const QString& terminalKey) {
 
 void BoardWindow::linkPlanToSessions() {
     // Before the first link pass no project has its repository yet; the pass's end runs this.
-    if (!m_plan.linkSessionsToItems || !m_coordinator->repositoriesKnown())
+    if (!m_plan.linkSessionsToItems || !m_coordinator->linker()->repositoriesKnown())
         return;
     QPointer<MenuBarViewModel> coordinator(m_coordinator);
     m_plan.linkSessionsToItems(
@@ -159,14 +159,14 @@ void BoardWindow::linkPlanToSessions() {
 std::optional<QString> BoardWindow::repoFullNameForPath(const QString& path) const {
     for (const Project& project : m_coordinator->sessionMonitor()->projects())
         if (project.path == path)
-            return m_coordinator->repoFullName(path);
+            return m_coordinator->linker()->repoFullName(path);
     return std::nullopt;
 }
 
 void BoardWindow::runAutoLink() {
     m_boardViewModel->autoLinkSessions(
-        m_coordinator->sessionMonitor()->projects(), m_coordinator->projectLinks(),
-        [this](const Project& project) { return m_coordinator->repoFullName(project.path); });
+        m_coordinator->sessionMonitor()->projects(), m_coordinator->linker()->projectLinks(),
+        [this](const Project& project) { return m_coordinator->linker()->repoFullName(project.path); });
 }
 
 void BoardWindow::runPlanPasses() {

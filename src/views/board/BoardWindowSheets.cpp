@@ -25,8 +25,9 @@ CreateIssueSheetInputs BoardWindow::createIssueSheetInputs() {
     CreateIssueSheetInputs inputs;
     QPointer<MenuBarViewModel> coordinator(m_coordinator);
     inputs.availableRepos =
-        newIssueRepoChoices(m_coordinator->sessionMonitor()->projects(),
-                            [coordinator](const QString& path) { return coordinator->repoFullName(path); });
+        newIssueRepoChoices(m_coordinator->sessionMonitor()->projects(), [coordinator](const QString& path) {
+            return coordinator->linker()->repoFullName(path);
+        });
     inputs.labelsForRepo = [coordinator](const QString& repo) {
         return coordinator ? coordinator->gitHubService()->repoLabels().value(repo)
                            : QList<GitHubIssue::Label>();

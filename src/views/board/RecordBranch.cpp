@@ -1,6 +1,7 @@
 #include "views/board/RecordBranch.h"
 
 #include "app/MenuBarViewModel.h"
+#include "app/RepositoryLinker.h"
 #include "sessions/SessionMonitor.h"
 #include "sessions/SessionPaths.h"
 
@@ -11,8 +12,8 @@ void recordCheckedOutBranch(MenuBarViewModel& coordinator, const QString& workin
     // The project's own checkout carries the project's link (its issue and pull request follow
     // the branch); a worktree only its workspace's branch.
     if (workspacePathKey(workingCopy) == workspacePathKey(projectPath)) {
-        const auto link = coordinator.projectLinks().constFind(projectPath);
-        if (link == coordinator.projectLinks().cend() || link->branch != branch) {
+        const auto link = coordinator.linker()->projectLinks().constFind(projectPath);
+        if (link == coordinator.linker()->projectLinks().cend() || link->branch != branch) {
             coordinator.updateBranch(branch, workingCopy, projectPath);
             return;
         }

@@ -27,8 +27,8 @@ bool skipKey(MenuBarViewModel* coordinator, const char* key) {
 std::optional<ProjectLink> linkOf(const MenuBarViewModel& coordinator, const GitTarget& target) {
     if (!target.project)
         return std::nullopt;
-    const auto found = coordinator.projectLinks().find(target.project->path);
-    if (found == coordinator.projectLinks().end())
+    const auto found = coordinator.linker()->projectLinks().find(target.project->path);
+    if (found == coordinator.linker()->projectLinks().end())
         return std::nullopt;
     return *found;
 }
@@ -158,7 +158,8 @@ QCoro::Task<PRInfo> buildPRInfo(QPointer<MenuBarViewModel> coordinator, GitTarge
     info.base = (co_await GitService::defaultBranch(directory)).value_or(QStringLiteral("main"));
     std::optional<ProjectLink> link;
     if (coordinator && target.project) {
-        if (const auto names = gittoolbar::ownerAndRepo(coordinator->repoFullName(target.project->path))) {
+        if (const auto names =
+                gittoolbar::ownerAndRepo(coordinator->linker()->repoFullName(target.project->path))) {
             info.owner = names->first;
             info.repo = names->second;
         }

@@ -28,8 +28,8 @@ void IssuesInspectorView::refreshEmptyState() {
         else
             m_empty->setButton(QStringLiteral("Link Repository"), QStringLiteral("link.badge.plus"));
     } else if (text.prompt == EmptyStateText::Prompt::sync) {
-        using S = MenuBarViewModel::IssueSyncStatus;
-        const S status = m_viewModel ? m_viewModel->issueSyncStatus() : S::idle;
+        using S = RepositoryLinker::IssueSyncStatus;
+        const S status = m_viewModel ? m_viewModel->linker()->issueSyncStatus() : S::idle;
         QString hint = QStringLiteral("Issues not appearing? Try syncing with GitHub.");
         if (status == S::notAuthenticated)
             hint = QStringLiteral("GitHub is not connected. Sign in via Settings.");
@@ -49,7 +49,7 @@ QCoro::Task<void> IssuesInspectorView::runLink(QPointer<IssuesInspectorView> vie
     QPointer<MenuBarViewModel> vm = view->m_viewModel;
     std::optional<QString> error;
     if (vm)
-        error = co_await vm->linkRepo(path);
+        error = co_await vm->linker()->linkRepo(path);
     if (!view)
         co_return;
     view->m_linkRepoError = error;
@@ -60,7 +60,7 @@ QCoro::Task<void> IssuesInspectorView::runLink(QPointer<IssuesInspectorView> vie
 QCoro::Task<void> IssuesInspectorView::runSync(QPointer<IssuesInspectorView> view) {
     QPointer<MenuBarViewModel> vm = view->m_viewModel;
     if (vm)
-        co_await vm->syncIssues();
+        co_await vm->linker()->syncIssues();
     if (!view)
         co_return;
     view->m_isSyncingIssues = false;

@@ -262,10 +262,10 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
         connect(m_board, &QuorvelBoardViewModel::issueWorkLinksChanged, this, &IssuesInspectorView::refresh);
     }
     if (m_viewModel) {
-        connect(m_viewModel, &MenuBarViewModel::issueSyncStatusChanged, this,
+        connect(m_viewModel->linker(), &RepositoryLinker::issueSyncStatusChanged, this,
                 &IssuesInspectorView::refreshEmptyState);
         // A link pass may name this project's repository now.
-        connect(m_viewModel, &MenuBarViewModel::resolvedRepoNamesChanged, this,
+        connect(m_viewModel->linker(), &RepositoryLinker::resolvedRepoNamesChanged, this,
                 &IssuesInspectorView::cachesChanged);
         if (m_viewModel->preferences())
             m_recents = loadRecentFilterTokens(*m_viewModel->preferences());
@@ -276,7 +276,7 @@ IssuesInspectorView::IssuesInspectorView(MenuBarViewModel* viewModel, QuorvelBoa
 std::optional<QString> IssuesInspectorView::repoFullName() const {
     if (!m_project || !m_viewModel)
         return std::nullopt;
-    return m_viewModel->repoFullName(m_project->path);
+    return m_viewModel->linker()->repoFullName(m_project->path);
 }
 
 void IssuesInspectorView::setProject(const std::optional<Project>& project) {

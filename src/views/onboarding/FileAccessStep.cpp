@@ -1,4 +1,4 @@
-#include "app/MenuBarViewModel.h"
+#include "app/AppSettings.h"
 #include "system/FileAccessChecker.h"
 #include "views/onboarding/OnboardingStepLayout.h"
 #include "views/onboarding/OnboardingSteps.h"
@@ -36,10 +36,10 @@ private:
 
 } // namespace
 
-FileAccessStep::FileAccessStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, QWidget* parent)
+FileAccessStep::FileAccessStep(AppSettings* settings, OnboardingViewModel* model, QWidget* parent)
     : OnboardingStep(QStringLiteral("folder.badge.questionmark"), false, QStringLiteral("File Access"),
                      QStringLiteral("Quorvel reads coding agent sessions stored on this computer"), parent)
-    , m_coordinator(coordinator)
+    , m_settings(settings)
     , m_model(model) {
     content()->addWidget(
         onboardingText(QStringLiteral("To monitor your sessions, Quorvel needs to read files stored "
@@ -63,7 +63,7 @@ void FileAccessStep::rebuildStatus() {
                                                     QStringLiteral("Access not available"), ColorName::orange,
                                                     TextStyle::body, m_status),
                          0, Qt::AlignHCenter);
-        const ProviderMode mode = m_coordinator->settings()->providerMode();
+        const ProviderMode mode = m_settings->providerMode();
         // The agent whose folder is out of reach: Codex only for a Codex user.
         const QString agent =
             mode == ProviderMode::codex ? QStringLiteral("Codex") : QStringLiteral("Claude Code");
@@ -79,7 +79,7 @@ void FileAccessStep::rebuildStatus() {
     } else {
         QPushButton* grant = onboardingProminentButton(QStringLiteral("Grant Access"), this);
         connect(grant, &QPushButton::clicked, m_model,
-                [this] { m_model->checkFileAccess(m_coordinator->settings()->providerMode()); });
+                [this] { m_model->checkFileAccess(m_settings->providerMode()); });
         m_status = grant;
     }
     content()->addWidget(m_status, 0, Qt::AlignHCenter);

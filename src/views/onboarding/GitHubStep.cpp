@@ -1,4 +1,3 @@
-#include "app/MenuBarViewModel.h"
 #include "github/GitHubAuthService.h"
 #include "system/StartTask.h"
 #include "views/onboarding/OnboardingStepLayout.h"
@@ -15,12 +14,11 @@
 
 namespace quorvel {
 
-GitHubStep::GitHubStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, QWidget* parent)
+GitHubStep::GitHubStep(GitHubAuthService* auth, OnboardingViewModel* model, QWidget* parent)
     : OnboardingStep(QStringLiteral("link.badge.plus"), false, QStringLiteral("Connect GitHub"),
                      QStringLiteral("Link issues, PRs, and repositories to your sessions"), parent)
-    , m_coordinator(coordinator)
+    , m_auth(auth)
     , m_model(model) {
-    GitHubAuthService* auth = m_coordinator->gitHubAuthService();
     for (auto signal : {&GitHubAuthService::cachedPATChanged, &GitHubAuthService::cachedOAuthTokenChanged,
                         &GitHubAuthService::isAuthorizingChanged, &GitHubAuthService::authErrorChanged,
                         &GitHubAuthService::browserStepChanged, &GitHubAuthService::accountLoginChanged})
@@ -31,6 +29,7 @@ GitHubStep::GitHubStep(MenuBarViewModel* coordinator, OnboardingViewModel* model
 }
 
 void GitHubStep::rebuild() {
+    GitHubAuthService* auth = m_auth;
     const bool fieldHadFocus =
         m_group && m_group->findChild<QLineEdit*>() && m_group->findChild<QLineEdit*>()->hasFocus();
     delete m_group;
@@ -38,7 +37,6 @@ void GitHubStep::rebuild() {
     auto* stack = new QVBoxLayout(m_group);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
-    GitHubAuthService* auth = m_coordinator->gitHubAuthService();
 
     if (auth->isAuthenticated()) {
         stack->addWidget(new OnboardingOutcomeLabel(QStringLiteral("checkmark.circle.fill"),
@@ -151,8 +149,7 @@ void GitHubStep::save() {
         return;
     // Exactly as typed: no trimming, no check with GitHub.
     const QString token = std::exchange(m_tokenInput, QString());
-    startTask(m_model, "save a GitHub token",
-              m_model->savePersonalAccessToken(m_coordinator->gitHubAuthService(), token));
+    startTask(m_model, "save a GitHub token", m_model->savePersonalAccessToken(m_auth, token));
     rebuild();
 }
 

@@ -1,4 +1,4 @@
-#include "app/MenuBarViewModel.h"
+#include "app/AppSettings.h"
 #include "sessions/HooksManager.h"
 #include "views/onboarding/OnboardingStepLayout.h"
 #include "views/onboarding/OnboardingSteps.h"
@@ -10,10 +10,11 @@
 
 namespace quorvel {
 
-HooksStep::HooksStep(MenuBarViewModel* coordinator, QWidget* parent)
+HooksStep::HooksStep(HooksManager* hooks, AppSettings* settings, QWidget* parent)
     : OnboardingStep(QStringLiteral("bolt.circle"), false, QStringLiteral("Real-Time Tracking"),
                      QStringLiteral("Get instant updates when sessions change"), parent)
-    , m_coordinator(coordinator) {
+    , m_hooks(hooks)
+    , m_settings(settings) {
     content()->addWidget(
         onboardingText(QStringLiteral("Tracking callbacks notify Quorvel when coding agent sessions "
                                       "start, stop, or need attention."),
@@ -25,17 +26,15 @@ HooksStep::HooksStep(MenuBarViewModel* coordinator, QWidget* parent)
                                       "alerts."),
                        TextStyle::caption, ColorName::tertiary, 360, this),
         0, Qt::AlignHCenter);
-    HooksManager* hooks = m_coordinator->hooksManager();
     connect(hooks, &HooksManager::isClaudeInstalledChanged, this, &HooksStep::rebuildStatus);
     connect(hooks, &HooksManager::isCodexInstalledChanged, this, &HooksStep::rebuildStatus);
     connect(hooks, &HooksManager::lastErrorChanged, this, &HooksStep::rebuildStatus);
-    connect(m_coordinator->settings(), &AppSettings::providerModeChanged, this, &HooksStep::rebuildStatus);
+    connect(m_settings, &AppSettings::providerModeChanged, this, &HooksStep::rebuildStatus);
     rebuildStatus();
 }
 
-bool HooksStep::trackingInstalled(MenuBarViewModel* coordinator) {
-    HooksManager* hooks = coordinator->hooksManager();
-    const QList<Provider> providers = hooks->installedProviders(coordinator->settings()->providerMode());
+bool HooksStep::trackingInstalled(HooksManager* hooks, ProviderMode mode) {
+    const QList<Provider> providers = hooks->installedProviders(mode);
     // With no agent folder nothing was installed: that is not "installed".
     if (providers.isEmpty())
         return false;
@@ -67,26 +66,23 @@ void HooksStep::rebuildStatus() {
     auto* stack = new QVBoxLayout(m_status);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
-    if (m_coordinator->hooksManager()
-            ->installedProviders(m_coordinator->settings()->providerMode())
-            .isEmpty()) {
+    if (m_hooks->installedProviders(m_settings->providerMode()).isEmpty()) {
         stack->addWidget(new OnboardingOutcomeLabel(QStringLiteral("exclamationmark.triangle.fill"),
-                                                    noAgentText(m_coordinator->settings()->providerMode()),
+                                                    noAgentText(m_settings->providerMode()),
                                                     ColorName::orange, TextStyle::body, m_status),
                          0, Qt::AlignHCenter);
-    } else if (trackingInstalled(m_coordinator)) {
+    } else if (trackingInstalled(m_hooks, m_settings->providerMode())) {
         stack->addWidget(new OnboardingOutcomeLabel(QStringLiteral("checkmark.circle.fill"),
                                                     QStringLiteral("Tracking installed"), ColorName::green,
                                                     TextStyle::body, m_status),
                          0, Qt::AlignHCenter);
     } else {
         QPushButton* install = onboardingProminentButton(QStringLiteral("Install Tracking"), m_status);
-        connect(install, &QPushButton::clicked, this, [this] {
-            m_coordinator->hooksManager()->installHooks(m_coordinator->settings()->providerMode());
-        });
+        connect(install, &QPushButton::clicked, this,
+                [this] { m_hooks->installHooks(m_settings->providerMode()); });
         stack->addWidget(install, 0, Qt::AlignHCenter);
     }
-    if (const auto error = m_coordinator->hooksManager()->lastError())
+    if (const auto error = m_hooks->lastError())
         stack->addWidget(new OnboardingOutcomeLabel(QStringLiteral("exclamationmark.triangle.fill"), *error,
                                                     ColorName::red, TextStyle::caption, m_status),
                          0, Qt::AlignHCenter);

@@ -1,4 +1,3 @@
-#include "app/MenuBarViewModel.h"
 #include "views/onboarding/OnboardingStepLayout.h"
 #include "views/onboarding/OnboardingSteps.h"
 #include "views/onboarding/OnboardingViewModel.h"
@@ -10,11 +9,10 @@
 
 namespace quorvel {
 
-NotificationsStep::NotificationsStep(MenuBarViewModel* coordinator, OnboardingViewModel* model,
-                                     QWidget* parent)
+NotificationsStep::NotificationsStep(NotificationCenter* center, OnboardingViewModel* model, QWidget* parent)
     : OnboardingStep(QStringLiteral("bell.badge"), false, QStringLiteral("Stay in the Loop"),
                      QStringLiteral("Know when your sessions need attention"), parent)
-    , m_coordinator(coordinator)
+    , m_center(center)
     , m_model(model) {
     auto* list = new QWidget(this);
     auto* rows = new QVBoxLayout(list);
@@ -46,9 +44,7 @@ void NotificationsStep::rebuildStatus() {
         QPushButton* enable = onboardingProminentButton(QStringLiteral("Enable Notifications"), this);
         // The answer goes to the window's view model: it may come after this page has gone.
         connect(enable, &QPushButton::clicked, m_model,
-                [model = m_model, center = m_coordinator->notificationCenter()] {
-                    model->requestNotifications(center);
-                });
+                [model = m_model, center = m_center] { model->requestNotifications(center); });
         m_status = enable;
     }
     content()->addWidget(m_status, 0, Qt::AlignHCenter);

@@ -11,7 +11,10 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class MenuBarViewModel;
+class AppSettings;
+class GitHubAuthService;
+class HooksManager;
+class NotificationCenter;
 class OnboardingStepLayout;
 class OnboardingViewModel;
 
@@ -48,7 +51,7 @@ private:
 class ProviderDetectionStep : public OnboardingStep {
     Q_OBJECT
 public:
-    ProviderDetectionStep(bool claudeDetected, bool codexDetected, MenuBarViewModel* coordinator,
+    ProviderDetectionStep(bool claudeDetected, bool codexDetected, AppSettings* settings,
                           QWidget* parent = nullptr);
 
 protected:
@@ -61,7 +64,7 @@ private:
 
     bool m_claudeDetected;
     bool m_codexDetected;
-    MenuBarViewModel* m_coordinator;
+    AppSettings* m_settings;
     int m_shownMode;
     QList<QPushButton*> m_options;
 };
@@ -69,12 +72,12 @@ private:
 class FileAccessStep : public OnboardingStep {
     Q_OBJECT
 public:
-    FileAccessStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, QWidget* parent = nullptr);
+    FileAccessStep(AppSettings* settings, OnboardingViewModel* model, QWidget* parent = nullptr);
 
 private:
     void rebuildStatus();
 
-    MenuBarViewModel* m_coordinator;
+    AppSettings* m_settings;
     OnboardingViewModel* m_model;
     QPointer<QWidget> m_status;
 };
@@ -82,28 +85,29 @@ private:
 class HooksStep : public OnboardingStep {
     Q_OBJECT
 public:
-    HooksStep(MenuBarViewModel* coordinator, QWidget* parent = nullptr);
+    HooksStep(HooksManager* hooks, AppSettings* settings, QWidget* parent = nullptr);
     // What the page says when the mode's agents have no folder in the home folder.
     static QString noAgentText(ProviderMode mode);
     // Tracking counts as installed: every provider of the mode whose folder exists has its hooks.
-    static bool trackingInstalled(MenuBarViewModel* coordinator);
+    static bool trackingInstalled(HooksManager* hooks, ProviderMode mode);
 
 private:
     void rebuildStatus();
 
-    MenuBarViewModel* m_coordinator;
+    HooksManager* m_hooks;
+    AppSettings* m_settings;
     QPointer<QWidget> m_status;
 };
 
 class NotificationsStep : public OnboardingStep {
     Q_OBJECT
 public:
-    NotificationsStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, QWidget* parent = nullptr);
+    NotificationsStep(NotificationCenter* center, OnboardingViewModel* model, QWidget* parent = nullptr);
 
 private:
     void rebuildStatus();
 
-    MenuBarViewModel* m_coordinator;
+    NotificationCenter* m_center;
     OnboardingViewModel* m_model;
     QPointer<QWidget> m_status;
 };
@@ -113,13 +117,13 @@ class GitHubStep : public OnboardingStep {
 public:
     static constexpr auto kTokenFieldName = "github-pat-field";
 
-    GitHubStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, QWidget* parent = nullptr);
+    GitHubStep(GitHubAuthService* auth, OnboardingViewModel* model, QWidget* parent = nullptr);
 
 private:
     void rebuild();
     void save();
 
-    MenuBarViewModel* m_coordinator;
+    GitHubAuthService* m_auth;
     OnboardingViewModel* m_model;
     bool m_showPATField = false;
     QString m_tokenInput;
@@ -129,7 +133,8 @@ private:
 class ReadyStep : public OnboardingStep {
     Q_OBJECT
 public:
-    ReadyStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, QWidget* parent = nullptr);
+    ReadyStep(AppSettings* settings, HooksManager* hooks, GitHubAuthService* auth, OnboardingViewModel* model,
+              QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -137,7 +142,9 @@ protected:
 private:
     void rebuildSummary();
 
-    MenuBarViewModel* m_coordinator;
+    AppSettings* m_settings;
+    HooksManager* m_hooks;
+    GitHubAuthService* m_auth;
     OnboardingViewModel* m_model;
     QWidget* m_box;
 };

@@ -105,23 +105,24 @@ void OnboardingView::showStep() {
         break;
     case Step::claudeCode:
         m_page = new ProviderDetectionStep(QFileInfo::exists(home + QStringLiteral("/.claude")),
-                                           QFileInfo::exists(home + QStringLiteral("/.codex")), m_coordinator,
-                                           m_pageArea);
+                                           QFileInfo::exists(home + QStringLiteral("/.codex")),
+                                           m_coordinator->settings(), m_pageArea);
         break;
     case Step::fileAccess:
-        m_page = new FileAccessStep(m_coordinator, m_model, m_pageArea);
+        m_page = new FileAccessStep(m_coordinator->settings(), m_model, m_pageArea);
         break;
     case Step::hooks:
-        m_page = new HooksStep(m_coordinator, m_pageArea);
+        m_page = new HooksStep(m_coordinator->hooksManager(), m_coordinator->settings(), m_pageArea);
         break;
     case Step::notifications:
-        m_page = new NotificationsStep(m_coordinator, m_model, m_pageArea);
+        m_page = new NotificationsStep(m_coordinator->notificationCenter(), m_model, m_pageArea);
         break;
     case Step::gitHub:
-        m_page = new GitHubStep(m_coordinator, m_model, m_pageArea);
+        m_page = new GitHubStep(m_coordinator->gitHubAuthService(), m_model, m_pageArea);
         break;
     case Step::ready:
-        m_page = new ReadyStep(m_coordinator, m_model, m_pageArea);
+        m_page = new ReadyStep(m_coordinator->settings(), m_coordinator->hooksManager(),
+                               m_coordinator->gitHubAuthService(), m_model, m_pageArea);
         break;
     }
     m_pageArea->layout()->addWidget(m_page);

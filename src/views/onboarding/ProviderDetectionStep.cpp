@@ -1,4 +1,4 @@
-#include "app/MenuBarViewModel.h"
+#include "app/AppSettings.h"
 #include "views/onboarding/OnboardingStepLayout.h"
 #include "views/onboarding/OnboardingSteps.h"
 
@@ -22,14 +22,14 @@ QWidget* detectionLine(const QString& name, bool detected, QWidget* parent) {
 
 } // namespace
 
-ProviderDetectionStep::ProviderDetectionStep(bool claudeDetected, bool codexDetected,
-                                             MenuBarViewModel* coordinator, QWidget* parent)
+ProviderDetectionStep::ProviderDetectionStep(bool claudeDetected, bool codexDetected, AppSettings* settings,
+                                             QWidget* parent)
     : OnboardingStep(QStringLiteral("terminal"), false, QStringLiteral("Coding Agents"),
                      QStringLiteral("Quorvel monitors your coding agent sessions"), parent)
     , m_claudeDetected(claudeDetected)
     , m_codexDetected(codexDetected)
-    , m_coordinator(coordinator)
-    , m_shownMode(static_cast<int>(coordinator->settings()->providerMode())) {
+    , m_settings(settings)
+    , m_shownMode(static_cast<int>(settings->providerMode())) {
     content()->setSpacing(16);
     content()->addWidget(detectionLine(QStringLiteral("Claude Code"), claudeDetected, this), 0,
                          Qt::AlignHCenter);
@@ -73,8 +73,8 @@ ProviderDetectionStep::ProviderDetectionStep(bool claudeDetected, bool codexDete
                          0, Qt::AlignHCenter);
 
     connect(group, &QButtonGroup::idClicked, this,
-            [this](int id) { m_coordinator->settings()->setProviderMode(static_cast<ProviderMode>(id)); });
-    connect(m_coordinator->settings(), &AppSettings::providerModeChanged, this, [this] {
+            [this](int id) { m_settings->setProviderMode(static_cast<ProviderMode>(id)); });
+    connect(m_settings, &AppSettings::providerModeChanged, this, [this] {
         syncProviderFilter();
         updatePicker();
     });
@@ -89,28 +89,27 @@ void ProviderDetectionStep::showEvent(QShowEvent* event) {
 
 void ProviderDetectionStep::preselectProviderMode() {
     if (m_claudeDetected && m_codexDetected)
-        m_coordinator->settings()->setProviderMode(ProviderMode::both);
+        m_settings->setProviderMode(ProviderMode::both);
     else if (m_codexDetected)
-        m_coordinator->settings()->setProviderMode(ProviderMode::codex);
+        m_settings->setProviderMode(ProviderMode::codex);
     else
-        m_coordinator->settings()->setProviderMode(ProviderMode::claude);
+        m_settings->setProviderMode(ProviderMode::claude);
 }
 
 void ProviderDetectionStep::syncProviderFilter() {
-    const int old = std::exchange(m_shownMode, static_cast<int>(m_coordinator->settings()->providerMode()));
-    const ProviderMode mode = m_coordinator->settings()->providerMode();
+    const int old = std::exchange(m_shownMode, static_cast<int>(m_settings->providerMode()));
+    const ProviderMode mode = m_settings->providerMode();
     if (static_cast<int>(mode) == old)
         return;
     if (mode == ProviderMode::claude)
-        m_coordinator->settings()->setProviderFilter(Provider::claude);
+        m_settings->setProviderFilter(Provider::claude);
     else if (mode == ProviderMode::codex)
-        m_coordinator->settings()->setProviderFilter(Provider::codex);
+        m_settings->setProviderFilter(Provider::codex);
 }
 
 void ProviderDetectionStep::updatePicker() {
     for (QPushButton* button : std::as_const(m_options))
-        button->setChecked(button->property("mode").toInt() ==
-                           static_cast<int>(m_coordinator->settings()->providerMode()));
+        button->setChecked(button->property("mode").toInt() == static_cast<int>(m_settings->providerMode()));
 }
 
 } // namespace quorvel

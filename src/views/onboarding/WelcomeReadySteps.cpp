@@ -1,5 +1,5 @@
 // The frame shared by the setup pages, and the first and last page.
-#include "app/MenuBarViewModel.h"
+#include "app/AppSettings.h"
 #include "github/GitHubAuthService.h"
 #include "sessions/HooksManager.h"
 #include "system/AnalyticsClient.h"
@@ -79,20 +79,21 @@ protected:
 
 } // namespace
 
-ReadyStep::ReadyStep(MenuBarViewModel* coordinator, OnboardingViewModel* model, QWidget* parent)
+ReadyStep::ReadyStep(AppSettings* settings, HooksManager* hooks, GitHubAuthService* auth,
+                     OnboardingViewModel* model, QWidget* parent)
     : OnboardingStep(QStringLiteral("checkmark.circle"), true, QStringLiteral("You’re All Set"),
                      QStringLiteral("Quorvel is ready to monitor your sessions"), parent)
-    , m_coordinator(coordinator)
+    , m_settings(settings)
+    , m_hooks(hooks)
+    , m_auth(auth)
     , m_model(model) {
     m_box = new SummaryBox(this);
     content()->addWidget(m_box, 0, Qt::AlignHCenter);
     const auto rebuild = [this] { rebuildSummary(); };
     connect(m_model, &OnboardingViewModel::flagsChanged, this, rebuild);
-    connect(m_coordinator->settings(), &AppSettings::providerModeChanged, this, rebuild);
-    HooksManager* hooks = m_coordinator->hooksManager();
+    connect(m_settings, &AppSettings::providerModeChanged, this, rebuild);
     connect(hooks, &HooksManager::isClaudeInstalledChanged, this, rebuild);
     connect(hooks, &HooksManager::isCodexInstalledChanged, this, rebuild);
-    GitHubAuthService* auth = m_coordinator->gitHubAuthService();
     connect(auth, &GitHubAuthService::cachedPATChanged, this, rebuild);
     connect(auth, &GitHubAuthService::cachedOAuthTokenChanged, this, rebuild);
     rebuildSummary();
@@ -104,16 +105,16 @@ void ReadyStep::rebuildSummary() {
         delete item->widget();
         delete item;
     }
-    HooksManager* hooks = m_coordinator->hooksManager();
     OnboardingViewModel::SummaryInputs inputs;
-    inputs.mode = m_coordinator->settings()->providerMode();
+    inputs.mode = m_settings->providerMode();
     inputs.hasAgentDataFolder = OnboardingViewModel::hasAgentDataFolder();
-    for (const Provider provider : hooks->installedProviders(inputs.mode))
-        inputs.trackedProviders.append({provider, provider == Provider::claude ? hooks->isClaudeInstalled()
-                                                                               : hooks->isCodexInstalled()});
+    for (const Provider provider : m_hooks->installedProviders(inputs.mode))
+        inputs.trackedProviders.append({provider, provider == Provider::claude
+                                                      ? m_hooks->isClaudeInstalled()
+                                                      : m_hooks->isCodexInstalled()});
     inputs.fileAccessGranted = m_model->fileAccessGranted();
     inputs.notificationsGranted = m_model->notificationsGranted();
-    inputs.gitHubConnected = m_coordinator->gitHubAuthService()->isAuthenticated();
+    inputs.gitHubConnected = m_auth->isAuthenticated();
     for (const auto& line : OnboardingViewModel::readySummary(inputs)) {
         auto* label = new OnboardingOutcomeLabel(
             line.done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), line.text,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/PlanItem.h"
+#include "views/plan/cards/PlanViewServices.h"
 
 #include <QWidget>
 
@@ -12,12 +13,13 @@ class MenuBarViewModel;
 class PlanViewModel;
 class ToastTarget;
 
-// What every plan card and the backlog are given: the coordinator, the window's plan and the
-// window's banner (for "Copied").
+// What every plan card and the backlog are given: the coordinator, the window's plan, the
+// window's banner (for "Copied") and the services the screen made once for all its cards.
 struct PlanCardContext {
     MenuBarViewModel* viewModel = nullptr;
     PlanViewModel* planViewModel = nullptr;
     ToastTarget* toasts = nullptr;
+    PlanViewServices services;
 };
 
 // The actions a section offers on a card; a card offers an action only when it is given.

@@ -1,30 +1,12 @@
 #include "views/plan/PlanLiveSessions.h"
 
-#include "app/MenuBarViewModel.h"
-#include "sessions/SessionMonitor.h"
-
 #include <QDateTime>
-#include <QPointer>
 
 namespace quorvel {
 
 PlanLiveSessions::PlanLiveSessions(ProjectsSource projects, QObject* parent)
     : QObject(parent)
     , m_projects(std::move(projects)) {}
-
-PlanLiveSessions* PlanLiveSessions::of(MenuBarViewModel* coordinator) {
-    if (!coordinator)
-        return nullptr;
-    if (auto* existing = coordinator->findChild<PlanLiveSessions*>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    QPointer<MenuBarViewModel> vm(coordinator);
-    auto* live =
-        new PlanLiveSessions([vm] { return vm ? vm->filteredProjects() : QList<Project>(); }, coordinator);
-    connect(coordinator->sessionMonitor(), &SessionMonitor::projectsChanged, live,
-            &PlanLiveSessions::refresh);
-    connect(coordinator->settings(), &AppSettings::providerFilterChanged, live, &PlanLiveSessions::refresh);
-    return live;
-}
 
 PlanLiveSessions::Follower& PlanLiveSessions::follower(QObject* object) {
     auto it = m_followers.find(object);

@@ -14,8 +14,6 @@
 
 namespace quorvel {
 
-class MenuBarViewModel;
-
 // What the plan's items in progress show of their linked agent sessions, worked out for all cards
 // at once. A monitor refresh reads only the projects whose session list changed, looking for the
 // sessions some card follows, and tells only the cards whose state changed.
@@ -25,10 +23,8 @@ public:
     // The monitor's projects with only the sessions of the provider shown, in the monitor's order.
     using ProjectsSource = std::function<QList<Project>()>;
 
+    // Refreshed by its owner whenever what `projects` gives may have changed.
     explicit PlanLiveSessions(ProjectsSource projects, QObject* parent = nullptr);
-    // The coordinator's (one per coordinator, made at the first call): it refreshes when the
-    // monitor's projects or the provider filter change.
-    static PlanLiveSessions* of(MenuBarViewModel* coordinator);
 
     // The state of the sessions `follower` links, as of now. From then on the follower follows
     // these sessions (none: nothing) until it asks again or is destroyed.

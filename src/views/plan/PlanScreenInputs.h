@@ -15,10 +15,12 @@ struct PlanScreenInputs {
     PlanViewModel* planViewModel = nullptr;
     QuorvelBoardViewModel* boardViewModel = nullptr;
     ToastTarget* toasts = nullptr;
+    // Made once by the scene (see PlanViewServices::fromCoordinator) and shared by every card.
+    PlanViewServices services;
     // Switches the window between its plan and its sessions.
     std::function<void(BoardMode)> setBoardMode;
 
-    PlanCardContext cardContext() const { return {viewModel, planViewModel, toasts}; }
+    PlanCardContext cardContext() const { return {viewModel, planViewModel, toasts, services}; }
 };
 
 } // namespace quorvel

@@ -66,14 +66,14 @@ QCoro::Task<std::optional<QString>> PlanStartWork::startWorkDirectly(GitHubIssue
     MenuBarViewModel* coordinator = m_inputs.viewModel;
     std::optional<QString> projectPath;
     for (const Project& project : coordinator->sessionMonitor()->projects()) {
-        if (coordinator->repoFullName(project.path) == item.repoFullName) {
+        if (coordinator->linker()->repoFullName(project.path) == item.repoFullName) {
             projectPath = project.path;
             break;
         }
     }
     // No session has run in the repository's folder yet: its linked checkout still is one.
     if (!projectPath)
-        projectPath = linkedCheckout(coordinator->fetchRepos(), item.repoFullName);
+        projectPath = linkedCheckout(coordinator->linker()->fetchRepos(), item.repoFullName);
     if (!projectPath)
         co_return missingProjectMessage(item);
     QPointer<QuorvelBoardViewModel> board(m_inputs.boardViewModel);

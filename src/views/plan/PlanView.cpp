@@ -73,8 +73,7 @@ PlanView::PlanView(PlanScreenInputs inputs, QWidget* parent)
     m_summary = new PlanSummaryStrip(plan, column);
     m_active = new PlanActiveSection(m_inputs, column);
     m_achieved = new PlanAchievedSection(m_inputs, column);
-    m_backlog = new PlanBacklogSection(PlanViewServices::fromCoordinator(m_inputs.viewModel, m_inputs.toasts),
-                                       column);
+    m_backlog = new PlanBacklogSection(m_inputs.services, column);
     bindBacklog();
     layout->addWidget(m_header);
     layout->addWidget(m_summary);

@@ -138,13 +138,13 @@ MenuBarPopover::MenuBarPopover(MenuBarViewModel* coordinator, OpenWindow openWin
          {&MenuBarViewModel::selectedProjectChanged, &MenuBarViewModel::selectedMenuBarWorkspaceIDChanged,
           &MenuBarViewModel::sessionVersionChanged})
         connect(coordinator, signal, this, &MenuBarPopover::refreshIfShown);
-    for (auto signal :
-         {&MenuBarViewModel::issueTitleBySessionIDChanged, &MenuBarViewModel::projectLinksChanged})
-        connect(coordinator, signal, this, [this] {
-            m_rows->forgetTitles();
-            if (isVisible())
-                refreshSessions();
-        });
+    const auto titlesChanged = [this] {
+        m_rows->forgetTitles();
+        if (isVisible())
+            refreshSessions();
+    };
+    connect(coordinator, &MenuBarViewModel::issueTitleBySessionIDChanged, this, titlesChanged);
+    connect(coordinator->linker(), &RepositoryLinker::projectLinksChanged, this, titlesChanged);
     for (auto signal : {&AppSettings::showProjectIconsChanged, &AppSettings::projectIconStyleChanged})
         connect(coordinator->settings(), signal, this, [this] {
             m_rows->forgetIcons();

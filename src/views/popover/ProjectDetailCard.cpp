@@ -133,9 +133,9 @@ ProjectDetailCard::ProjectDetailCard(MenuBarViewModel* coordinator, QWidget* par
         m_coordinator->setSelectedMenuBarWorkspaceID(id);
         refresh();
     });
-    for (auto signal : {&MenuBarViewModel::projectLinksChanged, &MenuBarViewModel::allPRsByRepoChanged,
-                        &MenuBarViewModel::resolvedRepoNamesChanged})
-        connect(m_coordinator, signal, this, &ProjectDetailCard::refresh);
+    for (auto signal : {&RepositoryLinker::projectLinksChanged, &RepositoryLinker::allPRsByRepoChanged,
+                        &RepositoryLinker::resolvedRepoNamesChanged})
+        connect(m_coordinator->linker(), signal, this, &ProjectDetailCard::refresh);
     for (auto signal : {&AppSettings::gitToolNameChanged, &AppSettings::buildToolNameChanged,
                         &AppSettings::showExperimentalWorktreesChanged})
         connect(m_coordinator->settings(), signal, this, &ProjectDetailCard::refresh);
@@ -160,10 +160,11 @@ std::optional<QString> ProjectDetailCard::shownBranch() const {
 }
 
 void ProjectDetailCard::refresh() {
-    const auto link = m_coordinator->projectLinks().constFind(m_project.path);
+    const auto link = m_coordinator->linker()->projectLinks().constFind(m_project.path);
     const std::optional<QString> branch = popover::cardBranch(
         m_project, m_coordinator->settings()->showExperimentalWorktrees(), m_selectedWorkspaceID,
-        link == m_coordinator->projectLinks().constEnd() ? std::nullopt : std::optional<ProjectLink>(*link));
+        link == m_coordinator->linker()->projectLinks().constEnd() ? std::nullopt
+                                                                   : std::optional<ProjectLink>(*link));
     m_branch->setText(isolatedLine(branch.value_or(QString())));
     m_branch->setToolTip(plainToolTip(branch.value_or(QString())));
     m_branch->setVisible(branch.has_value());
@@ -188,7 +189,7 @@ void ProjectDetailCard::refresh() {
 }
 
 void ProjectDetailCard::updatePullRequests() {
-    const QList<GitHubPR> pulls = m_coordinator->openPRs(m_project.path);
+    const QList<GitHubPR> pulls = m_coordinator->linker()->openPRs(m_project.path);
     m_pullsBox->setVisible(!pulls.isEmpty());
     if (sameRows(pulls, m_shownPulls))
         return;

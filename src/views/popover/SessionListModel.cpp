@@ -1,7 +1,7 @@
 #include "views/popover/SessionListModel.h"
 
-#include "app/MenuBarViewModel.h"
 #include "model/DisplayText.h"
+#include "model/RelativeTime.h"
 #include "views/common/SessionStateMark.h"
 
 namespace quorvel {
@@ -17,7 +17,7 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const {
         return isolatedLine(r.title);
     case Qt::AccessibleDescriptionRole:
         return sessionStateLabel(r.session.state) + QStringLiteral(", ") +
-               MenuBarViewModel::relativeTimeString(r.session.lastActive);
+               relativeTimeString(r.session.lastActive);
     case SessionIdRole:
         return r.session.id;
     default:

@@ -1,7 +1,7 @@
 #include "views/popover/SessionRowDelegate.h"
 #include "model/DisplayText.h"
 
-#include "app/MenuBarViewModel.h"
+#include "model/RelativeTime.h"
 #include "views/common/Palette.h"
 #include "views/common/ProjectIconView.h"
 #include "views/common/SessionStateMark.h"
@@ -86,7 +86,7 @@ void SessionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     int right = content.right() + 1;
     if (!hovered) {
         const QFont ageFont = textstyle::monospaced(TextStyle::caption);
-        const QString age = MenuBarViewModel::relativeTimeString(row.session.lastActive);
+        const QString age = relativeTimeString(row.session.lastActive);
         const int width = QFontMetrics(ageFont).horizontalAdvance(age);
         painter->setFont(ageFont);
         painter->setPen(palette::color(ColorName::secondary, colors));

@@ -31,6 +31,8 @@ PlanViewModel* attachPlanArea(BoardWindow* board) {
     inputs.planViewModel = plan;
     inputs.boardViewModel = board->boardViewModel();
     inputs.toasts = board->gitActionsState();
+    // Owned by the coordinator, which outlives every window and its cards.
+    inputs.services = PlanViewServices::fromCoordinator(coordinator, board->gitActionsState(), coordinator);
     inputs.setBoardMode = [window](BoardMode mode) {
         if (window)
             window->setBoardMode(mode);
@@ -88,7 +90,7 @@ PlanViewModel* attachPlanArea(BoardWindow* board) {
     // Session titles also come from the issue titles and project links the coordinator keeps.
     QObject::connect(coordinator, &MenuBarViewModel::issueTitleBySessionIDChanged, plan,
                      &PlanViewModel::forgetSessionTitles);
-    QObject::connect(coordinator, &MenuBarViewModel::projectLinksChanged, plan,
+    QObject::connect(coordinator->linker(), &RepositoryLinker::projectLinksChanged, plan,
                      &PlanViewModel::forgetSessionTitles);
     // A plan edit, a carry-over or a new day may name issues the sessions already mention.
     QObject::connect(plan, &PlanViewModel::plansChanged, board, [window] {

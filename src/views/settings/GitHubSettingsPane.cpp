@@ -275,7 +275,7 @@ QCoro::Task<void> GitHubSettingsPane::runBrowserSignIn(QPointer<GitHubSettingsPa
     co_await quorvel::signInWithBrowser(auth, showNote);
     if (!coordinator || !auth || !auth->isAuthenticated())
         co_return;
-    co_await coordinator->autoDetectRepos();
+    co_await coordinator->linker()->autoDetectRepos();
 }
 
 // ---- repositories ----

@@ -223,7 +223,8 @@ QWidget* SettingsView::makePane(SettingsCategory category) {
         return new SessionsSettingsPane(coordinator, m_environment.terminals);
     case SettingsCategory::gitHub:
         return new GitHubSettingsPane(coordinator, coordinator->gitHubService(),
-                                      m_environment.store ? m_environment.store : coordinator->repoStore());
+                                      m_environment.store ? m_environment.store
+                                                          : coordinator->linker()->repoStore());
     case SettingsCategory::notifications:
         return new NotificationsSettingsPane(coordinator);
     case SettingsCategory::calendar:

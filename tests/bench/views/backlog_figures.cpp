@@ -29,7 +29,8 @@ const FigureRegistration applyPoll("backlog_apply_poll_ms", "ms", [](ViewBench& 
     QObject context;
     QObject::connect(github, &GitHubService::issuesChanged, &context, [&timer] { timer.start(); });
     QScrollArea scroll;
-    auto* section = new PlanBacklogSection(PlanViewServices::fromCoordinator(&bench.coordinator(), nullptr));
+    auto* section = new PlanBacklogSection(
+        PlanViewServices::fromCoordinator(&bench.coordinator(), nullptr, &bench.coordinator()));
     scroll.setWidget(section);
     scroll.setWidgetResizable(true);
     scroll.resize(900, 800);

@@ -412,7 +412,7 @@ private slots:
     void theBranchShownFollowsCheckoutsInTheWorkingCopy() {
         BoardWindow* board = m_f->openBoard();
         QVERIFY(board);
-        QVERIFY(awaitTask(m_f->coordinator->resolveProjectLinks({})).ok()); // the periodic pass
+        QVERIFY(awaitTask(m_f->coordinator->linker()->resolveProjectLinks({})).ok()); // the periodic pass
         QuorvelBoardViewModel* vm = board->boardViewModel();
         vm->selectSession(m_f->session(kFirstSession), true);
         BranchPicker* picker = board->gitToolbar()->branchPicker();
@@ -438,7 +438,7 @@ private slots:
         QCOMPARE(m_f->repo->git({"branch", "--show-current"}).trimmed(), branch);
         QVERIFY(vm->pendingSession());
         QTRY_COMPARE_WITH_TIMEOUT(picker->inputs().currentBranch, branch, 10000);
-        QCOMPARE(m_f->coordinator->projectLinks().value(m_f->repo->path()).branch, branch);
+        QCOMPARE(m_f->coordinator->linker()->projectLinks().value(m_f->repo->path()).branch, branch);
         QVERIFY(hold.remove());
         QTRY_VERIFY_WITH_TIMEOUT(!vm->pendingSession(), 15000);
         QTRY_COMPARE(picker->inputs().currentBranch, branch);

@@ -5,6 +5,7 @@
 #include "app/MainMenuCommands.h"
 #include "app/MenuBarViewModel.h"
 #include "app/QuorvelBoardViewModel.h"
+#include "app/RepositoryLinker.h"
 #include "github/GitHubService.h"
 #include "model/SessionKey.h"
 #include "sessions/LinkResolver.h"
@@ -127,6 +128,7 @@ class PlanScreenTest : public QObject {
         inputs.viewModel = &vm;
         inputs.planViewModel = screen->plan.get();
         inputs.boardViewModel = m_board.get();
+        inputs.services = PlanViewServices::fromCoordinator(&vm, nullptr, screen->plan.get());
         Screen* raw = screen.get();
         inputs.setBoardMode = [raw](BoardMode mode) { raw->modes.append(mode); };
         screen->window = std::make_unique<QWidget>();
@@ -781,7 +783,7 @@ private slots:
         plan->addIssue(issue, m_repo);
         const PlanItem item = plan->todayItems().first();
         const QString branch = LinkResolver::branchNameForIssue(issue);
-        QCOMPARE(vm.projectLinks().value(m_projectPath).branch, QStringLiteral("main"));
+        QCOMPARE(vm.linker()->projectLinks().value(m_projectPath).branch, QStringLiteral("main"));
         auto backToMain = qScopeGuard([&] {
             runProgram(QStringLiteral("git"), {"checkout", "-q", "main"}, m_projectPath);
             vm.updateBranch(QStringLiteral("main"), m_projectPath, m_projectPath);
@@ -792,7 +794,7 @@ private slots:
         QString current;
         QCOMPARE(runProgram(QStringLiteral("git"), {"branch", "--show-current"}, m_projectPath, &current), 0);
         QCOMPARE(current.trimmed(), branch);
-        QCOMPARE(vm.projectLinks().value(m_projectPath).branch, branch);
+        QCOMPARE(vm.linker()->projectLinks().value(m_projectPath).branch, branch);
         QCOMPARE(screen->modes, QList<BoardMode>{BoardMode::sessions});
         QVERIFY(!visibleAlertTitled(QStringLiteral("Could Not Start")));
 
@@ -813,7 +815,7 @@ private slots:
         screen->view->activeSection()->startWorkDirectly(issue, elsewhere, StartWorkChoice::working);
         QTRY_VERIFY_WITH_TIMEOUT(visibleAlertTitled(QStringLiteral("Could Not Start")), 30000);
         QVERIFY(!visibleAlertTitled(QStringLiteral("Could Not Start"))->informativeText().isEmpty());
-        QVERIFY(!vm.projectLinks().contains(notGit.path()));
+        QVERIFY(!vm.linker()->projectLinks().contains(notGit.path()));
         QCOMPARE(plan->todayItem(elsewhere.id)->status, PlanItemStatus::focused);
         QVERIFY(screen->modes.isEmpty());
     }

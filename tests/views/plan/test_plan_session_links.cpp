@@ -117,8 +117,8 @@ private slots:
             everLinked = everLinked || !scene.item(3, paymentsRepo).linkedSessionIDs.isEmpty();
         });
         MenuBarViewModel* coordinator = scene.app->coordinator();
-        QTRY_VERIFY_WITH_TIMEOUT(coordinator->repositoriesKnown() &&
-                                     coordinator->repoFullName(scene.repo.path()) ==
+        QTRY_VERIFY_WITH_TIMEOUT(coordinator->linker()->repositoriesKnown() &&
+                                     coordinator->linker()->repoFullName(scene.repo.path()) ==
                                          QStringLiteral("octo/app"),
                                  20000);
         // The storefront's own #3, planned now, is linked: the pass runs and matches by repository.
@@ -151,11 +151,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(hasSession(), 20000);
         // The session's repository is known (the first link pass found it from the remote).
         MenuBarViewModel* coordinator = scene.app->coordinator();
-        QTRY_VERIFY_WITH_TIMEOUT(coordinator->repositoriesKnown() &&
-                                     coordinator->repoFullName(scene.repo.path()) ==
+        QTRY_VERIFY_WITH_TIMEOUT(coordinator->linker()->repositoriesKnown() &&
+                                     coordinator->linker()->repoFullName(scene.repo.path()) ==
                                          QStringLiteral("octo/app"),
                                  20000);
-        QTRY_VERIFY(!coordinator->isResolvingLinks());
+        QTRY_VERIFY(!coordinator->linker()->isResolvingLinks());
 
         QSignalSpy refreshes(monitor, &SessionMonitor::projectsChanged);
         scene.addIssue(1200, 12, QStringLiteral("Header"));

@@ -59,6 +59,7 @@ class PlanStartIsolatedTest : public QObject {
         inputs.viewModel = &vm;
         inputs.planViewModel = screen->plan.get();
         inputs.boardViewModel = m_board.get();
+        inputs.services = PlanViewServices::fromCoordinator(&vm, nullptr, screen->plan.get());
         Screen* raw = screen.get();
         inputs.setBoardMode = [raw](BoardMode mode) { raw->modes.append(mode); };
         screen->window = std::make_unique<QWidget>();

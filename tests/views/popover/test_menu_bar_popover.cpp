@@ -238,8 +238,8 @@ private slots:
         m_coordinator->startServices(m_store.get());
         QVERIFY(started.wait(10000));
         QTRY_VERIFY_WITH_TIMEOUT(!m_coordinator->filteredSessions().isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_coordinator->openPRs(m_repo->path()).isEmpty() &&
-                                     m_coordinator->projectLinks().value(m_repo->path()).branch,
+        QTRY_VERIFY_WITH_TIMEOUT(!m_coordinator->linker()->openPRs(m_repo->path()).isEmpty() &&
+                                     m_coordinator->linker()->projectLinks().value(m_repo->path()).branch,
                                  20000);
 
         m_analytics = std::make_unique<AnalyticsClient>(QUrl(QStringLiteral("http://127.0.0.1:9/signals")));

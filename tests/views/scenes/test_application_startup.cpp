@@ -80,10 +80,10 @@ class ApplicationStartupTest : public QObject {
     // Runs one link pass to its end once the start-up pass is over.
     static bool runLinkPass(MenuBarViewModel* coordinator) {
         QDeadlineTimer deadline(20000);
-        while (coordinator->isResolvingLinks() && !deadline.hasExpired())
+        while (coordinator->linker()->isResolvingLinks() && !deadline.hasExpired())
             QTest::qWait(50);
-        QSignalSpy finished(coordinator, &MenuBarViewModel::linkPassFinished);
-        coordinator->resolveAllLinks(coordinator->fetchRepos());
+        QSignalSpy finished(coordinator->linker(), &RepositoryLinker::linkPassFinished);
+        coordinator->linker()->resolveAllLinks(coordinator->linker()->fetchRepos());
         return finished.wait(20000);
     }
 
@@ -294,19 +294,19 @@ private slots:
         QSignalSpy servicesStarted(coordinator, &MenuBarViewModel::servicesStarted);
         QVERIFY(servicesStarted.wait(15000));
         QVERIFY(coordinator->gitHubAuthService()->isAuthenticated()); // read from the keyring
-        QCOMPARE(coordinator->linkTimer()->interval(), 30000);
-        QVERIFY(coordinator->linkTimer()->isActive());
+        QCOMPARE(coordinator->linker()->linkTimer()->interval(), 30000);
+        QVERIFY(coordinator->linker()->linkTimer()->isActive());
         QVERIFY(waitForProjects(coordinator));
 
         QStringList lines;
         const auto previous = setDebugLineObserver([&](const QString& l) { lines << l; });
         QVERIFY(runLinkPass(coordinator));
         // Passes asked for while one runs do not start alongside it: one more follows it.
-        QSignalSpy finished(coordinator, &MenuBarViewModel::linkPassFinished);
-        coordinator->resolveAllLinks(coordinator->fetchRepos());
-        QVERIFY(coordinator->isResolvingLinks());
-        coordinator->resolveAllLinks(coordinator->fetchRepos());
-        coordinator->resolveAllLinks(coordinator->fetchRepos());
+        QSignalSpy finished(coordinator->linker(), &RepositoryLinker::linkPassFinished);
+        coordinator->linker()->resolveAllLinks(coordinator->linker()->fetchRepos());
+        QVERIFY(coordinator->linker()->isResolvingLinks());
+        coordinator->linker()->resolveAllLinks(coordinator->linker()->fetchRepos());
+        coordinator->linker()->resolveAllLinks(coordinator->linker()->fetchRepos());
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
         QTest::qWait(300);
         setDebugLineObserver(previous);
@@ -314,14 +314,15 @@ private slots:
         QCOMPARE(lines.count(QStringLiteral("[Links] Previous link pass still running; another follows it")),
                  2);
 
-        const ProjectLink link = coordinator->projectLinks().value(m_repo->path());
+        const ProjectLink link = coordinator->linker()->projectLinks().value(m_repo->path());
         QCOMPARE(link.branch, QStringLiteral("feat/1-fix-login"));
         QVERIFY(link.issue);
         QCOMPARE(link.issue->number, 1);
         QVERIFY(link.pullRequest);
-        QCOMPARE(coordinator->resolvedRepoNames().value(m_repo->path()), QStringLiteral("octo/app"));
-        QCOMPARE(coordinator->repoFullName(m_repo->path()), QStringLiteral("octo/app"));
-        QCOMPARE(coordinator->openPRs(m_repo->path()).size(), 1);
+        QCOMPARE(coordinator->linker()->resolvedRepoNames().value(m_repo->path()),
+                 QStringLiteral("octo/app"));
+        QCOMPARE(coordinator->linker()->repoFullName(m_repo->path()), QStringLiteral("octo/app"));
+        QCOMPARE(coordinator->linker()->openPRs(m_repo->path()).size(), 1);
         QVERIFY(!m_server.requestsTo("GET", "/repos/octo/app/issues").isEmpty());
 
         // The session is titled from its first message, and the issue's branch shows in the
@@ -449,9 +450,15 @@ private slots:
         QSignalSpy servicesStarted(coordinator, &MenuBarViewModel::servicesStarted);
         QVERIFY(servicesStarted.wait(15000));
         QVERIFY(waitForProjects(coordinator));
-        QTRY_VERIFY_WITH_TIMEOUT(!coordinator->isResolvingLinks(), 20000);
-        QVERIFY(awaitTask(coordinator->autoDetectRepos()).ok());
-        QVERIFY(awaitTask(coordinator->autoDetectRepos()).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!coordinator->linker()->isResolvingLinks(), 20000);
+        QVERIFY(awaitTask(coordinator->linker()->autoDetectRepos()).ok());
+        QVERIFY(awaitTask(coordinator->linker()->autoDetectRepos()).ok());
+        QCOMPARE(app->store()->repos().size(), 1);
+        // Two at once, as the one at start-up and one asked for in the settings may run.
+        QVERIFY(!app->store()->remove(app->store()->repos().first().id));
+        auto first = coordinator->linker()->autoDetectRepos();
+        QVERIFY(awaitTask(coordinator->linker()->autoDetectRepos()).ok());
+        QVERIFY(awaitTask(std::move(first)).ok());
         const QList<MonitoredRepo> repos = app->store()->repos();
         QCOMPARE(repos.size(), 1);
         QCOMPARE(repos.first().fullName(), QStringLiteral("Octo/App"));

@@ -1,7 +1,7 @@
 #include "views/board/sidebar/SidebarListModel.h"
 
-#include "app/MenuBarViewModel.h"
 #include "model/DisplayText.h"
+#include "model/RelativeTime.h"
 #include "views/board/sidebar/SidebarFilterState.h"
 #include "views/common/PlainText.h"
 
@@ -164,7 +164,7 @@ QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
         QStringList words;
         words << (row->kind == SidebarRowKind::dismissed ? QStringLiteral("Dismissed")
                                                          : sessionStateLabel(row->session.state));
-        words << MenuBarViewModel::relativeTimeString(row->session.lastActive, m_clock());
+        words << relativeTimeString(row->session.lastActive, m_clock());
         if (row->kind == SidebarRowKind::pinned)
             words << QStringLiteral("Pinned in ") + isolatedLine(row->model.projectName);
         return words.join(QStringLiteral(", "));

@@ -1,7 +1,7 @@
 #include "views/board/sidebar/SidebarNewWork.h"
 
-#include "app/MenuBarViewModel.h"
 #include "app/QuorvelBoardViewModel.h"
+#include "app/RepositoryLinker.h"
 #include "model/SessionKey.h"
 #include "views/common/TextMatch.h"
 
@@ -12,9 +12,9 @@
 namespace quorvel {
 
 std::optional<Project> projectForPath(const QString& path, const QList<Project>& projects) {
-    const QString key = MenuBarViewModel::folderMatchKey(path);
+    const QString key = RepositoryLinker::folderMatchKey(path);
     for (const Project& project : projects)
-        if (MenuBarViewModel::folderMatchKey(project.path) == key)
+        if (RepositoryLinker::folderMatchKey(project.path) == key)
             return project;
     return std::nullopt;
 }

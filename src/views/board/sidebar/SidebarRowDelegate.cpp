@@ -1,7 +1,7 @@
 #include "views/board/sidebar/SidebarRowDelegate.h"
 #include "model/DisplayText.h"
 
-#include "app/MenuBarViewModel.h"
+#include "model/RelativeTime.h"
 #include "views/board/sidebar/SidebarListModel.h"
 #include "views/common/FocusRing.h"
 #include "views/common/Palette.h"
@@ -215,7 +215,7 @@ void SidebarRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
     const AgentSession& session = row->session;
     const QDateTime now = m_clock();
     const double minutes = idleMinutes(session.lastActive, now);
-    const QString age = MenuBarViewModel::relativeTimeString(session.lastActive, now);
+    const QString age = relativeTimeString(session.lastActive, now);
     const bool dismissed = row->kind == SidebarRowKind::dismissed;
 
     // The state indicator: the dismissed view shows every session as finished.

@@ -53,7 +53,7 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
     , m_list(new SidebarListView(m_model, m_delegate, this))
     , m_newWork(new SidebarNewWorkControls(
           [coordinator] {
-              MonitoredRepoStore* store = coordinator->repoStore();
+              MonitoredRepoStore* store = coordinator->linker()->repoStore();
               return store ? store->repos() : QList<MonitoredRepo>();
           },
           this)) {
@@ -134,13 +134,16 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
     fillFilterMenu(m_filterBar->filterMenu());
     updateFilterBar();
     // Title sources: the rows' models are made again.
+    const auto titleSourcesChanged = [this] {
+        m_rowCache.clear();
+        invalidateRows();
+    };
     for (auto signal :
-         {&MenuBarViewModel::issueTitleBySessionIDChanged, &MenuBarViewModel::projectLinksChanged,
-          &MenuBarViewModel::linkResolutionVersionChanged, &MenuBarViewModel::sessionVersionChanged})
-        connect(coordinator, signal, this, [this] {
-            m_rowCache.clear();
-            invalidateRows();
-        });
+         {&MenuBarViewModel::issueTitleBySessionIDChanged, &MenuBarViewModel::sessionVersionChanged})
+        connect(coordinator, signal, this, titleSourcesChanged);
+    for (auto signal :
+         {&RepositoryLinker::projectLinksChanged, &RepositoryLinker::linkResolutionVersionChanged})
+        connect(coordinator->linker(), signal, this, titleSourcesChanged);
     for (auto signal : {&AppSettings::showProjectIconsChanged, &AppSettings::projectIconStyleChanged})
         connect(coordinator->settings(), signal, this, [this] {
             m_iconCache.clear();

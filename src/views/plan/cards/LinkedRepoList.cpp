@@ -1,32 +1,23 @@
 #include "views/plan/cards/LinkedRepoList.h"
 
-#include "app/MenuBarViewModel.h"
+#include "app/RepositoryLinker.h"
 #include "github/GitHubService.h"
 
 namespace quorvel {
 
-LinkedRepoList* LinkedRepoList::of(MenuBarViewModel* coordinator) {
-    if (!coordinator)
-        return nullptr;
-    if (auto* existing = coordinator->findChild<LinkedRepoList*>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new LinkedRepoList(coordinator);
-}
-
-LinkedRepoList::LinkedRepoList(MenuBarViewModel* coordinator)
-    : QObject(coordinator)
-    , m_coordinator(coordinator) {
+LinkedRepoList::LinkedRepoList(RepositoryLinker* linker, GitHubService* github, QObject* parent)
+    : QObject(parent)
+    , m_linker(linker) {
     // Linking or unlinking restarts polling over the new list; a colour edit changes the links.
-    connect(coordinator->gitHubService(), &GitHubService::pollingReposChanged, this,
-            &LinkedRepoList::refetch);
-    connect(coordinator, &MenuBarViewModel::projectLinksChanged, this, &LinkedRepoList::refetch);
-    m_repos = coordinator->fetchRepos();
+    connect(github, &GitHubService::pollingReposChanged, this, &LinkedRepoList::refetch);
+    connect(linker, &RepositoryLinker::projectLinksChanged, this, &LinkedRepoList::refetch);
+    m_repos = linker->fetchRepos();
 }
 
 void LinkedRepoList::refetch() {
-    if (!m_coordinator)
+    if (!m_linker)
         return;
-    QList<MonitoredRepo> repos = m_coordinator->fetchRepos();
+    QList<MonitoredRepo> repos = m_linker->fetchRepos();
     bool same = repos.size() == m_repos.size();
     for (qsizetype i = 0; same && i < repos.size(); ++i)
         same = repos.at(i).sameFields(m_repos.at(i));

@@ -8,14 +8,15 @@
 
 namespace quorvel {
 
-class MenuBarViewModel;
+class GitHubService;
+class RepositoryLinker;
 
 // The linked repositories as the plan's cards and backlog read them: fetched from the store once,
-// and again only when the links change, so drawing never reads the store. One per coordinator.
+// and again only when the links change, so drawing never reads the store.
 class LinkedRepoList : public QObject {
     Q_OBJECT
 public:
-    static LinkedRepoList* of(MenuBarViewModel* coordinator);
+    LinkedRepoList(RepositoryLinker* linker, GitHubService* github, QObject* parent = nullptr);
 
     const QList<MonitoredRepo>& repos() const { return m_repos; }
 
@@ -23,10 +24,9 @@ signals:
     void changed();
 
 private:
-    explicit LinkedRepoList(MenuBarViewModel* coordinator);
     void refetch();
 
-    QPointer<MenuBarViewModel> m_coordinator;
+    QPointer<RepositoryLinker> m_linker;
     QList<MonitoredRepo> m_repos;
 };
 

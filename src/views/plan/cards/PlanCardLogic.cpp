@@ -1,6 +1,5 @@
 #include "views/plan/cards/PlanCardLogic.h"
-
-#include "app/MenuBarViewModel.h"
+#include "model/RelativeTime.h"
 
 #include <QSet>
 
@@ -67,8 +66,7 @@ LiveSessionStatus liveSessionStatus(const QList<AgentSession>& linked, const QDa
             chosen = &session;
     switch (chosen->state) {
     case SessionState::running:
-        return {LiveSessionStatus::Kind::running,
-                MenuBarViewModel::relativeTimeString(chosen->lastActive, now)};
+        return {LiveSessionStatus::Kind::running, relativeTimeString(chosen->lastActive, now)};
     case SessionState::waitingForInput:
         return {LiveSessionStatus::Kind::waiting, QStringLiteral("Waiting")};
     default:

@@ -517,8 +517,7 @@ bool PlanItemCard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 PlanItemCardBase* makePlanItemCard(const PlanCardContext& context, QWidget* parent) {
-    return new PlanItemCard(PlanViewServices::fromCoordinator(context.viewModel, context.toasts),
-                            context.planViewModel, parent);
+    return new PlanItemCard(context.services, context.planViewModel, parent);
 }
 
 } // namespace quorvel

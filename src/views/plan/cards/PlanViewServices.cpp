@@ -3,6 +3,7 @@
 #include "app/MainMenuCommands.h"
 #include "app/MenuBarViewModel.h"
 #include "github/GitHubService.h"
+#include "sessions/SessionMonitor.h"
 #include "views/plan/PlanLiveSessions.h"
 #include "views/plan/cards/LinkedRepoList.h"
 
@@ -12,20 +13,29 @@
 
 namespace quorvel {
 
-PlanViewServices PlanViewServices::fromCoordinator(MenuBarViewModel* coordinator, ToastTarget* toasts) {
+PlanViewServices PlanViewServices::fromCoordinator(MenuBarViewModel* coordinator, ToastTarget* toasts,
+                                                   QObject* owner) {
     PlanViewServices services;
-    QPointer<MenuBarViewModel> vm(coordinator);
-    services.github = coordinator ? coordinator->gitHubService() : nullptr;
     services.toasts = toasts;
-    QPointer<LinkedRepoList> linked(LinkedRepoList::of(coordinator));
+    services.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    if (!coordinator)
+        return services;
+    QPointer<MenuBarViewModel> vm(coordinator);
+    services.github = coordinator->gitHubService();
+    QPointer<LinkedRepoList> linked(
+        new LinkedRepoList(coordinator->linker(), coordinator->gitHubService(), owner));
     services.fetchRepos = [linked] { return linked ? linked->repos() : QList<MonitoredRepo>(); };
     services.openUrl = [vm](const QString& text) { return vm && vm->launcher()->openURLString(text); };
-    services.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     services.watchRepos = [linked](QObject* context, std::function<void()> handler) {
         if (linked)
             QObject::connect(linked, &LinkedRepoList::changed, context, handler);
     };
-    services.liveSessions = PlanLiveSessions::of(coordinator);
+    auto* live = new PlanLiveSessions([vm] { return vm ? vm->filteredProjects() : QList<Project>(); }, owner);
+    QObject::connect(coordinator->sessionMonitor(), &SessionMonitor::projectsChanged, live,
+                     &PlanLiveSessions::refresh);
+    QObject::connect(coordinator->settings(), &AppSettings::providerFilterChanged, live,
+                     &PlanLiveSessions::refresh);
+    services.liveSessions = live;
     return services;
 }
 

@@ -34,9 +34,11 @@ struct PlanViewServices {
     // a live state.
     PlanLiveSessions* liveSessions = nullptr;
 
-    // The coordinator's: its GitHub client and store, its provider-filtered projects, its
-    // openURLString and the desktop clipboard.
-    static PlanViewServices fromCoordinator(MenuBarViewModel* coordinator, ToastTarget* toasts);
+    // The coordinator's: its GitHub client, its linked repositories and provider-filtered projects
+    // (followed by a LinkedRepoList and a PlanLiveSessions made here and owned by `owner`, so make
+    // them once per screen and hand them on), its openURLString and the desktop clipboard.
+    static PlanViewServices fromCoordinator(MenuBarViewModel* coordinator, ToastTarget* toasts,
+                                            QObject* owner);
 
     // The state of the sessions `follower` links (none when it shows no live state), and a call of
     // `handler` whenever that state changes.

@@ -1,6 +1,4 @@
-// Linked repositories, the link pass and the manual issue sync.
-#include "app/MenuBarViewModel.h"
-#include "system/DebugLine.h"
+#include "app/RepositoryLinker.h"
 
 #include "git/GitService.h"
 #include "github/GitHubAuthService.h"
@@ -8,15 +6,146 @@
 #include "sessions/LinkResolver.h"
 #include "sessions/LocalRepositoryCandidate.h"
 #include "sessions/SessionMonitor.h"
+#include "system/DebugLine.h"
 #include "system/MonitoredRepoStore.h"
+#include "system/StartTask.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <memory>
+
 namespace quorvel {
 
-QString MenuBarViewModel::folderMatchKey(const QString& path) {
+RepositoryLinker::RepositoryLinker(SessionMonitor* monitor, GitHubAuthService* auth, GitHubService* github,
+                                   QObject* parent)
+    : QObject(parent)
+    , m_sessionMonitor(monitor)
+    , m_gitHubAuthService(auth)
+    , m_gitHubService(github) {}
+
+void RepositoryLinker::setIssueSyncStatus(IssueSyncStatus status) {
+    if (m_issueSyncStatus == status)
+        return;
+    m_issueSyncStatus = status;
+    emit issueSyncStatusChanged();
+}
+
+void RepositoryLinker::setProjectLink(const QString& path, const ProjectLink& link) {
+    m_projectLinks.insert(path, link);
+    emit projectLinksChanged();
+}
+
+void RepositoryLinker::raiseLinkResolutionVersion() {
+    ++m_linkResolutionVersion;
+    emit linkResolutionVersionChanged();
+}
+
+void RepositoryLinker::takeBranch(const QString& branch, const QString& projectPath) {
+    const auto it = m_projectLinks.constFind(projectPath);
+    if (it == m_projectLinks.constEnd() || it->branch != branch) {
+        ProjectLink link;
+        link.branch = branch;
+        if (it != m_projectLinks.constEnd()) {
+            link.issue = it->issue;
+            link.pullRequest = it->pullRequest;
+        }
+        setProjectLink(projectPath, link);
+        raiseLinkResolutionVersion();
+    }
+    resolveAllLinks(fetchRepos());
+}
+
+void RepositoryLinker::useStore(MonitoredRepoStore* repoStore) {
+    m_repoStore = repoStore;
+    connect(m_gitHubService, &GitHubService::repositoryMoved, this, &RepositoryLinker::recordMovedRepository);
+}
+
+QCoro::Task<void> RepositoryLinker::start() {
+    // Detection, the first link pass and the link timer need git only, no token: they start at
+    // once, whatever the keychain is doing (its unlock prompt may stay unanswered for long).
+    const QList<MonitoredRepo> linked = fetchRepos();
+    if (linked.isEmpty()) {
+        // Detection looks at the monitored projects: it runs once the monitor has read them.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(m_sessionMonitor, &SessionMonitor::refreshApplied, this, [this, once] {
+            disconnect(*once);
+            startTask(this, "autoDetectRepos", autoDetectRepos());
+        });
+    }
+    resolveAllLinks(linked);
+    m_linkTimer = new QTimer(this);
+    m_linkTimer->setInterval(kLinkTimerIntervalMs);
+    connect(m_linkTimer, &QTimer::timeout, this, [this] { resolveAllLinks(fetchRepos()); });
+    m_linkTimer->start();
+
+    // GitHub polling waits for the stored token; with one, a pass then brings in GitHub's data.
+    QPointer<RepositoryLinker> self(this);
+    QPointer<GitHubAuthService> auth(m_gitHubAuthService);
+    co_await auth->loadStoredTokens();
+    if (!self)
+        co_return;
+    if (const QList<MonitoredRepo> repos = fetchRepos(); !repos.isEmpty()) {
+        if (m_gitHubAuthService->isAuthenticated())
+            resolveAllLinks(repos); // polls, and links with the fresh lists
+        else
+            pollRepositories(repos);
+    }
+    // A sign-in (or a new token) brings GitHub's data at once, not at the next tick.
+    for (auto signal : {&GitHubAuthService::cachedPATChanged, &GitHubAuthService::cachedOAuthTokenChanged})
+        connect(m_gitHubAuthService, signal, this, [this] {
+            if (m_gitHubAuthService->isAuthenticated())
+                resolveAllLinks(fetchRepos());
+        });
+    emit started();
+}
+
+QList<MonitoredRepo> RepositoryLinker::fetchRepos() const {
+    if (!m_repoStore) {
+        printDebugLine(QStringLiteral("[Links] fetchRepos: no model container"));
+        return {};
+    }
+    const QList<MonitoredRepo> repos = m_repoStore->repos();
+    printDebugLine(QStringLiteral("[Links] fetchRepos: found ") + QString::number(repos.size()) +
+                   QStringLiteral(" repos"));
+    return repos;
+}
+
+QCoro::Task<void> RepositoryLinker::autoDetectRepos() {
+    if (!m_repoStore)
+        co_return;
+    QPointer<RepositoryLinker> self(this);
+    const QList<Project> projects = m_sessionMonitor->projects();
+    int inserted = 0;
+    for (const Project& project : projects) {
+        const LocalRepositoryCandidate candidate = co_await resolveLocalRepository(project.path);
+        if (!self || !self->m_repoStore)
+            co_return;
+        if (candidate.validationError || candidate.normalizedRemote.isEmpty())
+            continue;
+        // Read the store again after git answered: another detection (the one at start-up, or one
+        // asked for in the settings) may have linked the repository meanwhile.
+        const QList<MonitoredRepo> linked = m_repoStore->repos();
+        if (std::any_of(linked.cbegin(), linked.cend(), [&candidate](const MonitoredRepo& repo) {
+                return repo.normalizedRemote == candidate.normalizedRemote;
+            }))
+            continue;
+        const MonitoredRepo repo = candidate.toMonitoredRepo();
+        if (m_repoStore->insert(repo))
+            continue; // not stored: nothing to count
+        ++inserted;
+    }
+    if (inserted == 0)
+        co_return;
+    const QList<MonitoredRepo> repos = fetchRepos();
+    pollRepositories(repos);
+    resolveAllLinks(repos);
+}
+
+QString RepositoryLinker::folderMatchKey(const QString& path) {
     QString clean =
         QDir::cleanPath(QUrl::fromLocalFile(path).adjusted(QUrl::NormalizePathSegments).toLocalFile());
     while (clean.startsWith(QLatin1Char('/')))
@@ -26,7 +155,7 @@ QString MenuBarViewModel::folderMatchKey(const QString& path) {
     return clean;
 }
 
-void MenuBarViewModel::resolveAllLinks(const QList<MonitoredRepo>& repos) {
+void RepositoryLinker::resolveAllLinks(const QList<MonitoredRepo>& repos) {
     printDebugLine(QStringLiteral("[Links] resolveAllLinks called with ") + QString::number(repos.size()) +
                    QStringLiteral(" repos, ") + QString::number(m_sessionMonitor->projects().size()) +
                    QStringLiteral(" projects"));
@@ -40,10 +169,10 @@ void MenuBarViewModel::resolveAllLinks(const QList<MonitoredRepo>& repos) {
     }
     if (!repos.isEmpty() && m_gitHubAuthService->isAuthenticated())
         pollRepositories(repos);
-    runLinkPass(repos);
+    startTask(this, "runLinkPass", runLinkPass(repos));
 }
 
-void MenuBarViewModel::pollRepositories(const QList<MonitoredRepo>& repos) {
+void RepositoryLinker::pollRepositories(const QList<MonitoredRepo>& repos) {
     // Restarting polling runs a pass at once: only a changed list of repositories calls for that.
     const auto names = [](const QList<MonitoredRepo>& list) {
         QStringList result;
@@ -57,7 +186,7 @@ void MenuBarViewModel::pollRepositories(const QList<MonitoredRepo>& repos) {
     m_gitHubService->startPolling(repos, kPollingIntervalSeconds);
 }
 
-void MenuBarViewModel::recordMovedRepository(const QString& oldFullName, const QString& newFullName) {
+void RepositoryLinker::recordMovedRepository(const QString& oldFullName, const QString& newFullName) {
     if (!m_repoStore)
         return;
     const QStringList parts = newFullName.split(QLatin1Char('/'));
@@ -77,9 +206,9 @@ void MenuBarViewModel::recordMovedRepository(const QString& oldFullName, const Q
     resolveAllLinks(fetchRepos());
 }
 
-QCoro::Task<void> MenuBarViewModel::runLinkPass(QList<MonitoredRepo> repos) {
+QCoro::Task<void> RepositoryLinker::runLinkPass(QList<MonitoredRepo> repos) {
     m_isResolvingLinks = true;
-    QPointer<MenuBarViewModel> self(this);
+    QPointer<RepositoryLinker> self(this);
     co_await resolveProjectLinks(repos);
     if (!self)
         co_return;
@@ -91,8 +220,8 @@ QCoro::Task<void> MenuBarViewModel::runLinkPass(QList<MonitoredRepo> repos) {
     }
 }
 
-QCoro::Task<void> MenuBarViewModel::resolveProjectLinks(QList<MonitoredRepo> repos) {
-    QPointer<MenuBarViewModel> self(this);
+QCoro::Task<void> RepositoryLinker::resolveProjectLinks(QList<MonitoredRepo> repos) {
+    QPointer<RepositoryLinker> self(this);
     QPointer<GitHubService> github(m_gitHubService);
     if (!repos.isEmpty() && m_gitHubAuthService->isAuthenticated()) {
         printDebugLine(QStringLiteral("[Links] Fetching GitHub data for ") + QString::number(repos.size()) +
@@ -147,7 +276,7 @@ QCoro::Task<void> MenuBarViewModel::resolveProjectLinks(QList<MonitoredRepo> rep
     raiseLinkResolutionVersion();
 }
 
-QCoro::Task<std::optional<MonitoredRepo>> MenuBarViewModel::matchRepo(QString projectPath,
+QCoro::Task<std::optional<MonitoredRepo>> RepositoryLinker::matchRepo(QString projectPath,
                                                                       QList<MonitoredRepo> repos) {
     const QString key = folderMatchKey(projectPath);
     for (const MonitoredRepo& repo : repos)
@@ -172,10 +301,10 @@ QCoro::Task<std::optional<MonitoredRepo>> MenuBarViewModel::matchRepo(QString pr
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> MenuBarViewModel::linkRepo(QString path) {
+QCoro::Task<std::optional<QString>> RepositoryLinker::linkRepo(QString path) {
     if (!m_repoStore)
         co_return QStringLiteral("Internal error: no data store available.");
-    QPointer<MenuBarViewModel> self(this);
+    QPointer<RepositoryLinker> self(this);
     const LocalRepositoryCandidate candidate = co_await resolveLocalRepository(path);
     if (!self)
         co_return std::nullopt;
@@ -208,7 +337,7 @@ QCoro::Task<std::optional<QString>> MenuBarViewModel::linkRepo(QString path) {
     co_return std::nullopt;
 }
 
-QCoro::Task<void> MenuBarViewModel::syncIssues() {
+QCoro::Task<void> RepositoryLinker::syncIssues() {
     setIssueSyncStatus(IssueSyncStatus::syncing);
     const QList<MonitoredRepo> repos = fetchRepos();
     if (repos.isEmpty()) {
@@ -219,13 +348,50 @@ QCoro::Task<void> MenuBarViewModel::syncIssues() {
         setIssueSyncStatus(IssueSyncStatus::notAuthenticated);
         co_return;
     }
-    QPointer<MenuBarViewModel> self(this);
+    QPointer<RepositoryLinker> self(this);
     QPointer<GitHubService> github(m_gitHubService);
     co_await github->fetchAll(repos);
     if (!self)
         co_return;
     resolveAllLinks(fetchRepos());
     setIssueSyncStatus(IssueSyncStatus::synced);
+}
+
+std::optional<QString> RepositoryLinker::repoFullName(const QString& path) const {
+    const QString key = folderMatchKey(path);
+    if (m_repoStore)
+        for (const MonitoredRepo& repo : m_repoStore->repos())
+            if (folderMatchKey(repo.localPath) == key)
+                return repo.fullName();
+    if (const auto it = m_resolvedRepoNames.constFind(path); it != m_resolvedRepoNames.constEnd())
+        return *it;
+    return std::nullopt;
+}
+
+QList<GitHubPR> RepositoryLinker::openPRs(const QString& projectPath) const {
+    const auto fullName = repoFullName(projectPath);
+    if (!fullName) {
+        printDebugLine(QStringLiteral("[Links] openPRs: no repo match for project '") + projectPath +
+                       QLatin1Char('\''));
+        return {};
+    }
+    const QList<GitHubPR> pulls = m_allPRsByRepo.value(*fullName);
+    printDebugLine(QStringLiteral("[Links] openPRs: matched repo '") + *fullName + QStringLiteral("' with ") +
+                   QString::number(pulls.size()) + QStringLiteral(" PRs for project '") + projectPath +
+                   QLatin1Char('\''));
+    return pulls;
+}
+
+QList<QPair<Project, GitHubIssue>> RepositoryLinker::allProjectIssues() const {
+    QList<QPair<Project, GitHubIssue>> result;
+    for (const Project& project : m_sessionMonitor->projects()) {
+        const auto fullName = repoFullName(project.path);
+        if (!fullName)
+            continue;
+        for (const GitHubIssue& issue : m_gitHubService->issues().value(*fullName))
+            result.append({project, issue});
+    }
+    return result;
 }
 
 } // namespace quorvel
