@@ -333,7 +333,8 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
                                        QHash<QString, QString>& sessionMemoryTitleCache,
                                        const QDateTime& refreshDate, double idleThresholdMinutes,
                                        double stalenessThresholdMinutes, const QString& home,
-                                       ClaudeStoreCache* cache, ChangeJournalUse* journal) {
+                                       ClaudeStoreCache* cache, ChangeJournalUse* journal,
+                                       qsizetype roomAfter) {
     ClaudeStoreCache scratch;
     ClaudeStoreCache& state = cache ? *cache : scratch;
     if (!updateHistory(home + QLatin1String("/.claude/history.jsonl"), state))
@@ -349,7 +350,7 @@ QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customName
 
     TitleLookup lookup{home, state.titleMisses};
     QList<AgentSession> sessions;
-    sessions.reserve(winners.size());
+    sessions.reserve(winners.size() + roomAfter);
     // Room for every session at once: each step of growth would move every entry made so far
     // into memory the system must fault in afresh.
     state.built.reserve(winners.size());

@@ -72,13 +72,14 @@ QList<HistoryEntry> newestHistoryEntries(QByteArrayView bytes);
 
 // Every Claude Code session in the history, one per session identifier, with its provisional
 // state, its titles (through the two caches, which gain every title found) and its custom name.
+// The list has room for `roomAfter` more sessions, which the caller appends.
 QList<AgentSession> loadClaudeSessions(const QHash<QString, QString>& customNameOverrides,
                                        QHash<QString, QString>& firstUserMessageCache,
                                        QHash<QString, QString>& sessionMemoryTitleCache,
                                        const QDateTime& refreshDate, double idleThresholdMinutes,
                                        double stalenessThresholdMinutes, const QString& home,
-                                       ClaudeStoreCache* cache = nullptr,
-                                       ChangeJournalUse* journal = nullptr);
+                                       ClaudeStoreCache* cache = nullptr, ChangeJournalUse* journal = nullptr,
+                                       qsizetype roomAfter = 0);
 
 // The modification date of the session's transcript, or none when it cannot be read.
 std::optional<QDateTime> claudeTranscriptModificationDate(const QString& sessionId,

@@ -102,13 +102,16 @@ RefreshOutput SessionMonitor::computeRefresh(RefreshInput input) {
     output.claudeStoreCache = std::move(input.claudeStoreCache);
 
     ChangeJournalUse journal{&input.journal, {}};
-    QList<AgentSession> sessions =
-        loadClaudeSessions(input.customNameOverrides, output.firstUserMessageCache,
-                           output.sessionMemoryTitleCache, input.refreshDate, input.idleThresholdMinutes,
-                           input.stalenessThresholdMinutes, input.home, &output.claudeStoreCache, &journal);
-    sessions += loadCodexSessions(input.customNameOverrides, output.codexSessionCache,
-                                  output.firstUserMessageCache, input.refreshDate, input.idleThresholdMinutes,
-                                  input.stalenessThresholdMinutes, input.home, &journal);
+    // The Codex sessions are read first, so that the list of all sessions is made once with room
+    // for them: grown after, every session would move into memory the system faults in afresh.
+    QList<AgentSession> codex = loadCodexSessions(
+        input.customNameOverrides, output.codexSessionCache, output.firstUserMessageCache, input.refreshDate,
+        input.idleThresholdMinutes, input.stalenessThresholdMinutes, input.home, &journal);
+    QList<AgentSession> sessions = loadClaudeSessions(
+        input.customNameOverrides, output.firstUserMessageCache, output.sessionMemoryTitleCache,
+        input.refreshDate, input.idleThresholdMinutes, input.stalenessThresholdMinutes, input.home,
+        &output.claudeStoreCache, &journal, codex.size());
+    sessions.append(std::move(codex));
     output.journalFolders = std::move(journal.folders);
 
     output.dismissedSessionIds = std::move(input.dismissedSessionIds);

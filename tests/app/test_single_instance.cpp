@@ -41,6 +41,47 @@ std::optional<uid_t> nobody() {
     return entry ? std::optional<uid_t>(entry->pw_uid) : std::nullopt;
 }
 
+// Holds "<server name>.lock" the way a running instance does, until the end of the scope.
+class InstanceLock {
+public:
+    explicit InstanceLock(const QString& serverName)
+        : m_fd(::open(QFile::encodeName(serverName + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                      0600)) {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~InstanceLock() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    bool isHeld() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
+// Listens at `name` in a running instance's place.
+bool listenInPlace(QLocalServer& server, const QString& name) {
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(name);
+    return server.listen(name);
+}
+
+// Reads the argument list a launch sent on `connection` and answers that it was taken.
+QStringList takeArguments(QLocalSocket* connection) {
+    QByteArray received = connection->readAll(); // what arrived before the caller looked
+    while (!received.contains('\n') && connection->waitForReadyRead(5000))
+        received += connection->readAll();
+    connection->write("ok\n");
+    connection->waitForBytesWritten(5000);
+    QStringList arguments;
+    for (const QJsonValue& value : QJsonDocument::fromJson(received).array())
+        arguments.append(value.toString());
+    return arguments;
+}
+
 // Sets an environment variable (or removes it, for a null value) until the end of the scope.
 class ScopedEnvironment {
 public:
@@ -163,11 +204,8 @@ private slots:
     // on: it waits for the other and hands over. (Before the lock, both kept running.)
     void aLaunchWaitsForTheOneHoldingTheLock() {
         const QString name = SingleInstance::defaultServerName();
-        const int lock =
-            ::open(QFile::encodeName(name + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        QVERIFY(lock >= 0);
-        const auto unlock = qScopeGuard([lock] { ::close(lock); });
-        QVERIFY(::flock(lock, LOCK_EX | LOCK_NB) == 0);
+        const InstanceLock lock(name);
+        QVERIFY(lock.isHeld());
         const QString callback = QStringLiteral("quorvel://oauth-callback?code=7&state=8");
         QProcess launch;
         launch.start(quorvel(), {callback});
@@ -179,17 +217,9 @@ private slots:
         QVERIFY(!probe.waitForConnected(500)); // nobody listens in the lock holder's place
 
         QLocalServer holder;
-        holder.setSocketOptions(QLocalServer::UserAccessOption);
-        QLocalServer::removeServer(name);
-        QVERIFY(holder.listen(name));
+        QVERIFY(listenInPlace(holder, name));
         QVERIFY(holder.waitForNewConnection(10000));
-        QLocalSocket* connection = holder.nextPendingConnection();
-        QByteArray received;
-        while (!received.contains('\n') && connection->waitForReadyRead(5000))
-            received += connection->readAll();
-        QCOMPARE(QJsonDocument::fromJson(received).array().first().toString(), callback);
-        connection->write("ok\n");
-        QVERIFY(connection->waitForBytesWritten(5000));
+        QCOMPARE(takeArguments(holder.nextPendingConnection()), QStringList{callback});
         QVERIFY(launch.waitForFinished(10000));
         QCOMPARE(launch.exitCode(), 0);
     }
@@ -412,15 +442,10 @@ private slots:
     // answers late: the launch waits on its one connection and hands its arguments over once.
     void aSlowInstanceGetsTheArgumentsOnce() {
         const QString name = SingleInstance::defaultServerName();
-        const int lock =
-            ::open(QFile::encodeName(name + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        QVERIFY(lock >= 0);
-        const auto unlock = qScopeGuard([lock] { ::close(lock); });
-        QVERIFY(::flock(lock, LOCK_EX | LOCK_NB) == 0);
+        const InstanceLock lock(name);
+        QVERIFY(lock.isHeld());
         QLocalServer holder;
-        holder.setSocketOptions(QLocalServer::UserAccessOption);
-        QLocalServer::removeServer(name);
-        QVERIFY(holder.listen(name));
+        QVERIFY(listenInPlace(holder, name));
 
         const QString callback = QStringLiteral("quorvel://oauth-callback?code=5&state=6");
         QProcess launch;
@@ -431,13 +456,7 @@ private slots:
         while (QLocalSocket* connection = holder.nextPendingConnection())
             connections.append(connection);
         QCOMPARE(connections.size(), 1);
-        QLocalSocket* connection = connections.first();
-        QByteArray received = connection->readAll(); // arrived while the test waited
-        while (!received.contains('\n') && connection->waitForReadyRead(5000))
-            received += connection->readAll();
-        QCOMPARE(QJsonDocument::fromJson(received).array().first().toString(), callback);
-        connection->write("ok\n");
-        QVERIFY(connection->waitForBytesWritten(5000));
+        QCOMPARE(takeArguments(connections.first()), QStringList{callback});
         QVERIFY(launch.waitForFinished(10000));
         QCOMPARE(launch.exitCode(), 0);
         QVERIFY(!holder.hasPendingConnections());

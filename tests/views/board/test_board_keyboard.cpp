@@ -13,6 +13,7 @@
 #include "views/board/sidebar/SidebarListModel.h"
 #include "views/board/sidebar/SidebarListView.h"
 #include "views/board/sidebar/SidebarView.h"
+#include "views/common/FilterBar.h"
 #include "views/git/BranchPicker.h"
 #include "views/git/GitPopover.h"
 #include "views/plan/PlanView.h"
@@ -22,6 +23,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -146,6 +148,29 @@ private slots:
         QVERIFY2(viewItems.contains(QStringLiteral("Next Pane F6")), qPrintable(viewItems.join(", ")));
         QVERIFY2(viewItems.contains(QStringLiteral("Previous Pane Shift+F6")),
                  qPrintable(viewItems.join(", ")));
+    }
+
+    // Found by typing in the sidebar's filter: Down goes from the field to the first session
+    // that matches, choosing it; Return then hands the keys to its terminal.
+    void aSessionIsFoundFromTheFilterByKeys() {
+        BoardWindow* board = openFullBoard();
+        QVERIFY(board);
+        board->setBoardMode(BoardMode::sessions);
+        SidebarListView* list = board->sidebarView()->listView();
+        QLineEdit* field = board->sidebarView()->filterBar()->queryField();
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, QStringLiteral("docs"));
+        auto* model = static_cast<SidebarListModel*>(list->model());
+        const QString key = QStringLiteral("claude:") + kSecondSession;
+        QTRY_VERIFY(model->rowIndexes(QStringLiteral("claude:") + kFirstSession).isEmpty());
+
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex(), model->rowIndexes(key).value(0));
+        QTRY_COMPARE(board->boardViewModel()->primarySelectedSessionKey(), key);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<TerminalView*>(QApplication::focusWidget()));
     }
 
     // A project header is a stop for the arrows (Return folds it), not a choice: the session

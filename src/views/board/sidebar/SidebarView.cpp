@@ -18,6 +18,8 @@
 #include "views/common/Palette.h"
 #include "views/common/WorkspaceTabsView.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -119,6 +121,8 @@ SidebarView::SidebarView(MenuBarViewModel* coordinator, QuorvelBoardViewModel* b
     connect(monitor, &SessionMonitor::recencyFilterChanged, this, &SidebarView::filterValuesChanged);
     // The filter bar shows the four filters and edits them through this sidebar.
     connect(this, &SidebarView::filterValuesChanged, this, &SidebarView::updateFilterBar);
+    // Down from the filter goes into the list, on the first session that matches.
+    m_filterBar->queryField()->installEventFilter(this);
     connect(m_filterBar, &FilterBar::filterQueryEdited, this, [this](const QString& text) {
         SidebarFilterValues values = filterValues();
         values.query = text;
@@ -352,6 +356,24 @@ void SidebarView::onHeaderClicked(const QModelIndex& index) {
     else
         m_projectExpansion.insert(section->projectId, expanded);
     m_list->setExpanded(index, expanded);
+}
+
+bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_filterBar->queryField() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            for (QModelIndex index = m_model->index(0, 0); index.isValid();
+                 index = m_list->indexBelow(index)) {
+                if (m_model->rowAt(index)) {
+                    m_list->setFocus(Qt::TabFocusReason);
+                    m_list->setCurrentIndex(index);
+                    break;
+                }
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace quorvel

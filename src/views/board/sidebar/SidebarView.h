@@ -104,6 +104,9 @@ signals:
     // The filters changed (the recency also when changed elsewhere).
     void filterValuesChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void scheduleRebuild();
     void rebuild();
