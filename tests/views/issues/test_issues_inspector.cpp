@@ -58,6 +58,22 @@ class IssuesInspectorTest : public QObject {
     QString m_repo;
     Project m_project;
 
+    // Shows `view` on the fixture's project in an active window of its own, as the keys want it.
+    bool showActive(IssuesInspectorView& view) {
+        view.resize(320, 700);
+        view.setProject(m_project);
+        view.show();
+        view.activateWindow();
+        return QTest::qWaitForWindowActive(&view);
+    }
+
+    static QListView* issueList(IssuesInspectorView& view) {
+        for (QListView* candidate : view.findChildren<QListView*>())
+            if (candidate->accessibleName() == QLatin1String("Issue list"))
+                return candidate;
+        return nullptr;
+    }
+
 private slots:
     void initTestCase() {
         m_fixture = std::make_unique<ViewFixture>();
@@ -172,16 +188,9 @@ private slots:
     // does, with the keys in them.
     void anIssueRowOpensByKeys() {
         IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
-        view.resize(320, 700);
-        view.setProject(m_project);
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(showActive(view));
         m_board->setSelectedIssueID(std::nullopt);
-        QListView* list = nullptr;
-        for (QListView* candidate : view.findChildren<QListView*>())
-            if (candidate->accessibleName() == QLatin1String("Issue list"))
-                list = candidate;
+        QListView* list = issueList(view);
         QVERIFY(list && list->model()->rowCount() > 1);
         list->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(list->hasFocus());
@@ -221,19 +230,12 @@ private slots:
     void anIssueIsClosedAndReopenedByKeys() {
         installKeyboardConventions();
         IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
-        view.resize(320, 700);
-        view.setProject(m_project);
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(showActive(view));
         m_board->setSelectedIssueID(std::nullopt);
         const GitHubIssue issue = m_fixture->coordinator().gitHubService()->issues().value(m_repo).first();
         QTest::keyClicks(view.filterBar()->queryField(), issue.title);
         QTRY_COMPARE(view.listModel()->rowCount(), 1);
-        QListView* list = nullptr;
-        for (QListView* candidate : view.findChildren<QListView*>())
-            if (candidate->accessibleName() == QLatin1String("Issue list"))
-                list = candidate;
+        QListView* list = issueList(view);
         QVERIFY(list);
         const auto tab = [&view](const QString& name) -> QToolButton* {
             for (QToolButton* candidate : view.findChildren<QToolButton*>())
@@ -285,11 +287,7 @@ private slots:
     // The tabs reached by the keyboard (F6 lands on the first) show the ring, chosen or not.
     void theTabsShowTheKeyboardFocus() {
         IssuesInspectorView view(&m_fixture->coordinator(), m_board.get());
-        view.resize(320, 700);
-        view.setProject(m_project);
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(showActive(view));
         const auto named = [&view](const QString& name) -> QToolButton* {
             for (QToolButton* candidate : view.findChildren<QToolButton*>())
                 if (candidate->accessibleName() == name)
