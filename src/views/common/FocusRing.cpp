@@ -2,6 +2,7 @@
 
 #include "views/common/Palette.h"
 
+#include <QAbstractButton>
 #include <QPainter>
 
 #include <algorithm>
@@ -28,6 +29,17 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, const QPalette& palet
 void paintFocusRingOnFill(QPainter& painter, const QRectF& fill, const QPalette& palette, qreal radius) {
     strokeRounded(painter, fill.adjusted(2.25, 2.25, -2.25, -2.25), palette::prominentText(palette),
                   std::max<qreal>(radius - 2, 1));
+}
+
+void paintCapsuleFocusRing(QPainter& painter, const QAbstractButton& button) {
+    if (!button.hasFocus() || !button.window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    // On the chosen capsule's fill the accent would vanish.
+    const qreal radius = button.height() / 2.0;
+    if (button.isChecked())
+        paintFocusRingOnFill(painter, QRectF(button.rect()), button.palette(), radius);
+    else
+        paintFocusRing(painter, QRectF(button.rect()).adjusted(1, 1, -1, -1), button.palette(), radius - 1);
 }
 
 } // namespace quorvel

@@ -63,14 +63,7 @@ void CapsuleTab::paintEvent(QPaintEvent*) {
         isChecked() ? palette::prominentText(palette()) : palette::color(ColorName::secondary, palette());
     const QRect target((width() - side) / 2, (height() - side) / 2, side, side);
     painter.drawPixmap(target, symbols::tintedPixmap(m_symbol, target.size(), color, devicePixelRatioF()));
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        // On the chosen tab's fill the accent would vanish.
-        const qreal radius = height() / 2.0;
-        if (isChecked())
-            paintFocusRingOnFill(painter, QRectF(rect()), palette(), radius);
-        else
-            paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), palette(), radius - 1);
-    }
+    paintCapsuleFocusRing(painter, *this);
 }
 
 ProminentButton::ProminentButton(const QString& symbol, const QString& title, QWidget* parent)

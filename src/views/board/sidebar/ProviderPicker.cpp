@@ -33,14 +33,7 @@ protected:
         painter.setPen(isChecked() ? palette::prominentText(palette())
                                    : palette::color(ColorName::secondary, palette()));
         painter.drawText(rect(), Qt::AlignCenter, text());
-        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-            // On the chosen segment's fill the accent would vanish.
-            const qreal radius = height() / 2.0;
-            if (isChecked())
-                paintFocusRingOnFill(painter, QRectF(rect()), palette(), radius);
-            else
-                paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), palette(), radius - 1);
-        }
+        paintCapsuleFocusRing(painter, *this);
     }
 };
 
